@@ -3,8 +3,10 @@
 #include "model/ParamDef.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace zelvano
@@ -18,6 +20,15 @@ struct AutomationParameter
     int min = 0;
     int max = 0;
     int defaultValue = 0;  // min + (max - min) / 2
+};
+
+// How the editor reports to its host. Both empty in the standalone application.
+struct AutomationCallbacks
+{
+    // A value changed in the editor (gesture true for the user's own edit) or came from the unit (false).
+    std::function<void (const juce::String& id, int value, bool gesture)> parameterEdited;
+    // A new MIDI_SETTINGS tree was published.
+    std::function<void (const juce::ValueTree& settings)> midiSettingsChanged;
 };
 
 } // namespace zelvano
