@@ -1,4 +1,13 @@
 #pragma once
 
-// The PCM 70's two firmware generations (firmware combo ids). Any other value is read as firmware 3.
-namespace pcm70 { enum Firmware { firmware2 = 2, firmware3 = 3 }; }
+namespace pcm70
+{
+
+// The PCM 70's older and newer firmware; the number is what settings and file names store.
+enum Firmware
+{
+    firmware2 = 2,
+    firmware3 = 3
+};
+
+} // namespace pcm70
