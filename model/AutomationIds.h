@@ -52,6 +52,10 @@ juce::String automationName (int model, int variant, const juce::String& page, c
 int variantFor (int model, int algorithm, const std::array<int, 4>& machineAlgorithm,
                 const zelvano::ParamDef& definition);
 
+// The id of a definition in the editor's current state (variantFor, then automationToken).
+juce::String automationIdFor (int model, int algorithm, const std::array<int, 4>& machineAlgorithm,
+                              const zelvano::ParamDef& definition);
+
 // One model variant's definitions, as the host list walks them.
 struct Batch
 {

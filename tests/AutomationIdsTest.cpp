@@ -11,7 +11,8 @@ using zelvano::ParamDef;
 
 namespace
 {
-ParamDef def (const char* page, const char* name, int offset = 0, int min = 0, int max = 100, int kind = 0, int type = 1)
+ParamDef def (const char* page, const char* name, int offset = 0, int min = 0, int max = 100, int kind = 0,
+              int type = 1)
 {
     ParamDef d;
     d.page = page;
@@ -61,7 +62,8 @@ TEST (AutomationIds, TokenText)
     EXPECT_EQ (id, "m5_a1_k0_t1_o2_p_" + longName.substring (0, 46));
 
     // Letters outside ASCII stay (the platform's letter class decides); symbols do not.
-    const auto accented = pcmAutomation::automationToken (5, 1, 0, 1, 2, "P", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x80\x99"));
+    const auto text = juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 \xe2\x80\x99");
+    const auto accented = pcmAutomation::automationToken (5, 1, 0, 1, 2, "P", text);
     EXPECT_TRUE (accented.startsWith ("m5_a1_k0_t1_o2_p_"));
     EXPECT_TRUE (accented.endsWith ("_"));
     EXPECT_FALSE (accented.contains ("__"));
@@ -94,6 +96,11 @@ TEST (AutomationIds, VariantOfADefinition)
         EXPECT_EQ (pcmAutomation::variantFor (c.model, c.algorithm, machines, def ("P", "N", 0, 0, 1, 0, c.type)),
                    c.variant)
             << c.model << " type " << c.type;
+
+    EXPECT_EQ (pcmAutomation::automationIdFor (6, 0, machines, def ("Controls", "Mix", 48, 0, 127, 3, 2)),
+               "m6_a5_k3_t2_o48_controls_mix");
+    EXPECT_EQ (pcmAutomation::automationIdFor (3, 7, machines, def ("Levels", "Voice 1", 50)),
+               "m3_a-1_k0_t1_o50_levels_voice_1");
 }
 
 TEST (AutomationIds, ListWalkFirstIdWins)

@@ -220,7 +220,8 @@ TEST (ModelPcm90, HardwarePagesMapToEditorPages)
         { "Controls", "Controls" }, { "LFO1", "LFO 1" },         { "LFO2", "LFO 2" },         { "Follow", "Envelopes" },
         { "AR Env", "Envelopes" },  { "AREnv", "Envelopes" },    { "Sw 1", "Switches" },      { "Sw 2", "Switches" },
         { "Sw1", "Switches" },      { "Sw2", "Switches" },       { "Delay", "Delay" },        { "Time", "Time" },
-        { "Time:A", "Time A" },     { "Time:B", "Time B" },      { "Design:A", "Design A" },  { "Design:B", "Design B" },
+        { "Time:A", "Time A" },     { "Time:B", "Time B" },      { "Design:A", "Design A" },
+        { "Design:B", "Design B" },
         { "Reflect", "Reflect" },   { "Reflect:A", "Reflect A" }, { "Reflect:B", "Reflect B" }, { "Echo", "Echo" },
         { "Echo:A", "Echo A" },     { "Echo:B", "Echo B" },      { "Compress", "Compress" },  { "Expand", "Expand" },
         { "SpatialEQ", "Spatial EQ" }, { "Design", "Design" },
@@ -274,9 +275,11 @@ TEST (ModelPcm90, PageRulesForLearntParameters)
     }
     learnt.push_back (onPage ("Bespoke"));
     learnt.push_back (onPage ("Echo B"));
-    EXPECT_EQ (pagesOf (zelvano::modelPCM90, learnt), strings ({ "Time A", "Echo B", "Patches", "LFO / Env", "Bespoke" }));
+    EXPECT_EQ (pagesOf (zelvano::modelPCM90, learnt),
+               strings ({ "Time A", "Echo B", "Patches", "LFO / Env", "Bespoke" }));
     // Other models keep the order of first appearance.
-    EXPECT_EQ (pagesOf (zelvano::modelPCM80, learnt), strings ({ "Echo B", "Patches", "Time A", "LFO / Env", "Bespoke" }));
+    EXPECT_EQ (pagesOf (zelvano::modelPCM80, learnt),
+               strings ({ "Echo B", "Patches", "Time A", "LFO / Env", "Bespoke" }));
 }
 
 TEST (ModelPcm90, RefreshSettlesTheCurrentPage)
