@@ -1,0 +1,41 @@
+#include "protocol/SafeMidiInput.h"
+
+namespace pcm91
+{
+
+SafeMidiInput::SafeMidiInput (std::unique_ptr<Impl> implementation) : impl (std::move (implementation)) {}
+
+SafeMidiInput::~SafeMidiInput() = default;
+
+juce::Array<juce::MidiDeviceInfo> SafeMidiInput::getAvailableDevices() { return juce::MidiInput::getAvailableDevices(); }
+
+std::unique_ptr<SafeMidiInput> SafeMidiInput::openDevice (const juce::String& identifier,
+                                                          juce::MidiInputCallback* callback, const LogFunction& log)
+{
+    return openDevice (pcmIo::juceMidiPorts(), identifier, callback, log);
+}
+
+std::unique_ptr<SafeMidiInput> SafeMidiInput::openDevice (pcmIo::PortSystem& ports, const juce::String& identifier,
+                                                          juce::MidiInputCallback* callback, const LogFunction& log)
+{
+    if (log)
+        log ("Opening JUCE/CoreMIDI input");
+
+    auto input = ports.openInput (identifier, callback);
+    if (input == nullptr)
+        return nullptr;
+
+    auto impl = std::make_unique<Impl>();
+    impl->input = std::move (input);
+    return std::unique_ptr<SafeMidiInput> (new SafeMidiInput (std::move (impl)));
+}
+
+bool SafeMidiInput::start()
+{
+    impl->input->start();
+    return true;
+}
+
+void SafeMidiInput::stop() { impl->input->stop(); }
+
+} // namespace pcm91
