@@ -1,0 +1,340 @@
+#include "editor/PresetDatabase.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zelvano
+{
+namespace
+{
+constexpr int keywordCount = 4;
+constexpr int type1Count = 110;
+constexpr int type2Count = 32;
+
+// JUCE's var conversion, except that numbers outside the int range saturate instead of
+// overflowing the cast (a hand-edited file may hold anything).
+int toInt (const juce::var& v)
+{
+    if (v.isDouble())
+    {
+        const double d = static_cast<double> (v);
+        if (std::isnan (d))
+            return 0;
+        if (d >= static_cast<double> (std::numeric_limits<int>::max()))
+            return std::numeric_limits<int>::max();
+        if (d <= static_cast<double> (std::numeric_limits<int>::min()))
+            return std::numeric_limits<int>::min();
+        return static_cast<int> (d);
+    }
+    if (v.isInt64())
+        return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max(),
+                                                            static_cast<juce::int64> (v)));
+    return static_cast<int> (v);
+}
+
+template <typename Dest>
+void readIntArray (const juce::var& source, Dest& dest, int count)
+{
+    if (const auto* array = source.getArray())
+        for (int i = 0; i < juce::jmin (count, array->size()); ++i)
+            dest[(size_t) i] = toInt (array->getReference (i));
+}
+
+template <typename Source>
+juce::var intArray (const Source& source, int count)
+{
+    juce::Array<juce::var> out;
+    out.ensureStorageAllocated (count);
+    for (int i = 0; i < count; ++i)
+        out.add (static_cast<int> (source[(size_t) i]));
+    return out;
+}
+
+juce::var presetObject (int key, const pcm91::EffectDump& dump)
+{
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("key", key);
+    obj->setProperty ("algorithm", dump.algorithm);
+    obj->setProperty ("name", dump.name);
+    obj->setProperty ("keywords", intArray (dump.keywords, keywordCount));
+    juce::Array<juce::var> tempo;
+    tempo.ensureStorageAllocated (type1Count);
+    for (int i = 0; i < type1Count; ++i)
+        tempo.add (dump.tempo[(size_t) i] ? 1 : 0);
+    obj->setProperty ("type1", intArray (dump.type1, type1Count));
+    obj->setProperty ("tempo", tempo);
+    obj->setProperty ("type2", intArray (dump.type2, type2Count));
+    return juce::var (obj);
+}
+
+juce::var algorithmObject (int id, const std::vector<ParamDef>& definitions)
+{
+    juce::Array<juce::var> parameters;
+    for (const auto& d : definitions)
+    {
+        auto* p = new juce::DynamicObject();
+        p->setProperty ("page", d.page);
+        p->setProperty ("name", d.name);
+        p->setProperty ("type", d.type);
+        p->setProperty ("offset", d.offset);
+        p->setProperty ("maximum", d.max);
+        parameters.add (juce::var (p));
+    }
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty ("id", id);
+    obj->setProperty ("parameters", parameters);
+    return juce::var (obj);
+}
+
+pcm91::EffectDump readPreset (const juce::var& element, int key, bool pcm70)
+{
+    pcm91::EffectDump dump {};
+    dump.bank = key / 50;
+    dump.preset = key % 50;
+    dump.algorithm = toInt (element.getProperty ("algorithm", 0));
+    if (pcm70)
+        dump.programType = dump.algorithm;
+    dump.name = element.getProperty ("name", juce::String()).toString();
+    readIntArray (element.getProperty ("keywords", {}), dump.keywords, keywordCount);
+    readIntArray (element.getProperty ("type1", {}), dump.type1, type1Count);
+    readIntArray (element.getProperty ("type2", {}), dump.type2, type2Count);
+    if (const auto* tempo = element.getProperty ("tempo", {}).getArray())
+        for (int i = 0; i < juce::jmin (type1Count, tempo->size()); ++i)
+            dump.tempo[(size_t) i] = toInt (tempo->getReference (i)) != 0;
+    return dump;
+}
+
+std::vector<ParamDef> readParameters (const juce::var& list)
+{
+    std::vector<ParamDef> definitions;
+    if (const auto* array = list.getArray())
+    {
+        for (const auto& element : *array)
+        {
+            ParamDef d;
+            d.page = element.getProperty ("page", juce::String()).toString();
+            d.name = element.getProperty ("name", juce::String()).toString();
+            d.type = toInt (element.getProperty ("type", 1));
+            d.offset = toInt (element.getProperty ("offset", 0));
+            d.max = toInt (element.getProperty ("maximum", 100));
+            // A definition no unit could have sent (edited or damaged file) would address
+            // nothing sensible; leave it out rather than build a row for it.
+            if (isValidStoredDefinition (kindSysEx, d.type, d.offset, d.min, d.max))
+                definitions.push_back (d);
+        }
+    }
+    return definitions;
+}
+
+} // namespace
+
+PresetDatabase::PresetDatabase (juce::File folderToUse) : folder (std::move (folderToUse)) {}
+
+juce::File PresetDatabase::defaultFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zelvano");
+}
+
+juce::String PresetDatabase::modelText (int model)
+{
+    if (model >= modelPCM70 && model <= modelPCM96)
+        return "PCM" + juce::String (model == modelPCM70   ? 70
+                                     : model == modelPCM80 ? 80
+                                     : model == modelPCM81 ? 81
+                                     : model == modelPCM90 ? 90
+                                     : model == modelPCM91 ? 91
+                                     : model == modelPCM92 ? 92
+                                                           : 96);
+    return "PCM";
+}
+
+int PresetDatabase::fileDeviceId (int deviceIdChoice) noexcept
+{
+    return deviceIdChoice < 2 ? 0 : deviceIdChoice - 1;
+}
+
+juce::String PresetDatabase::fileName (const Target& target)
+{
+    const auto id = juce::String (fileDeviceId (target.deviceIdChoice));
+    if (target.model == modelPCM70)
+        return "PCM70_FW" + juce::String (firmwareOf (target.pcm70Firmware)) + "_Device_ID_" + id + "_Presets.json";
+    return modelText (target.model) + "_Device_ID_" + id + "_Presets.json";
+}
+
+juce::String PresetDatabase::olderFileName (int model)
+{
+    return modelText (model) + "_Factory_Presets.json";
+}
+
+juce::File PresetDatabase::fileFor (const Target& target) const
+{
+    folder.createDirectory();
+    return folder.getChildFile (fileName (target));
+}
+
+juce::String PresetDatabase::toText (const Target& target, const Presets& presets, const Algorithms& algorithms)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("format", formatVersion);
+    if (target.model == modelPCM70)
+        root->setProperty ("pcm70ParameterMap", pcm70ParameterMapVersion);
+    root->setProperty ("deviceId", fileDeviceId (target.deviceIdChoice));
+
+    juce::Array<juce::var> presetList;
+    for (const auto& [key, dump] : presets)
+        presetList.add (presetObject (key, dump));
+    root->setProperty ("presets", presetList);
+
+    juce::Array<juce::var> algorithmList;
+    for (const auto& [id, definitions] : algorithms)
+        algorithmList.add (algorithmObject (id, definitions));
+    root->setProperty ("algorithms", algorithmList);
+
+    return juce::JSON::toString (juce::var (root), true, 15);
+}
+
+bool PresetDatabase::isUsableText (const juce::String& text, const Target& target)
+{
+    Presets presets;
+    Algorithms algorithms;
+    return fromText (text, target, presets, algorithms).outcome == LoadOutcome::loaded;
+}
+
+PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, const Target& target, Presets& presets,
+                                                     Algorithms& algorithms)
+{
+    LoadResult result;
+    result.outcome = LoadOutcome::unusable;
+
+    juce::var root;
+    const auto parsed = juce::JSON::parse (text, root);
+    if (parsed.failed())
+    {
+        result.message = "could not be read (" + parsed.getErrorMessage() + ")";
+        return result;
+    }
+    if (! root.isObject() || ! root.getProperty ("presets", {}).isArray())
+    {
+        result.message = "is not a preset database";
+        return result;
+    }
+
+    const bool pcm70 = target.model == modelPCM70;
+    if (pcm70 && toInt (root.getProperty ("pcm70ParameterMap", 0)) != pcm70ParameterMapVersion)
+    {
+        result.message = "was written for an older PCM70 parameter map";
+        return result;
+    }
+
+    result.outcome = LoadOutcome::loaded;
+    for (const auto& element : *root.getProperty ("presets", {}).getArray())
+    {
+        const int key = toInt (element.getProperty ("key", -1));
+        if (key < 0)
+            continue;
+        presets[key] = readPreset (element, key, pcm70);
+        ++result.presetsRead;
+    }
+
+    const int format = toInt (root.getProperty ("format", 1));
+    if (format > 4)
+    {
+        if (const auto* list = root.getProperty ("algorithms", {}).getArray())
+        {
+            for (const auto& element : *list)
+            {
+                const int id = toInt (element.getProperty ("id", -1));
+                auto definitions = readParameters (element.getProperty ("parameters", {}));
+                if (id < 0 || definitions.empty())
+                    continue;
+                algorithms[id] = std::move (definitions);
+                ++result.algorithmsRead;
+            }
+        }
+    }
+    return result;
+}
+
+PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& presets, Algorithms& algorithms)
+{
+    const auto file = fileFor (target);
+    bool seeded = false;
+
+    if (! file.existsAsFile() && target.model != modelPCM70)
+    {
+        // The older file has no device ID in its name: it seeds the first file of every ID.
+        const auto older = folder.getChildFile (olderFileName (target.model));
+        if (older.existsAsFile())
+            seeded = older.copyFileTo (file);
+    }
+
+    if (! file.existsAsFile())
+    {
+        LoadResult result;
+        result.outcome = LoadOutcome::noFile;
+        return result;
+    }
+
+    auto result = fromText (file.loadFileAsString(), target, presets, algorithms);
+    result.seededFromOlderFile = seeded;
+    if (result.outcome == LoadOutcome::unusable)
+        result.message = "Preset database " + file.getFileName() + " " + result.message
+                         + " - nothing loaded; the file is kept until new programs are stored";
+    return result;
+}
+
+PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Presets& presets,
+                                                 const Algorithms& algorithms)
+{
+    SaveResult result;
+    const auto file = fileFor (target);
+
+    if (file.existsAsFile() && ! isUsableText (file.loadFileAsString(), target))
+    {
+        if (presets.empty() && algorithms.empty())
+        {
+            result.skipped = true;
+            result.message = "Preset database " + file.getFileName() + " left as it is - nothing to store yet";
+            return result;
+        }
+        // Keep what could not be read before the file is replaced; if even that fails, keep the
+        // old file and write nothing.
+        const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.json")
+                              .getNonexistentSibling (false);
+        if (! file.copyFileTo (copy))
+        {
+            result.message = "Preset database " + file.getFileName() + " not saved - could not keep a copy of the unreadable file";
+            return result;
+        }
+        result.keptCopy = copy;
+    }
+
+    const auto text = toText (target, presets, algorithms);
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk())
+        {
+            result.message = "Preset database " + file.getFileName() + " not saved - " + out.getStatus().getErrorMessage();
+            return result;
+        }
+        const bool wrote = out.writeText (text, false, false, "\r\n");
+        out.flush();
+        if (! wrote || out.getStatus().failed())
+        {
+            result.message = "Preset database " + file.getFileName() + " not saved - write failed";
+            return result;
+        }
+    }
+    if (! temp.overwriteTargetFileWithTemporary())
+    {
+        result.message = "Preset database " + file.getFileName() + " not saved - could not replace the file";
+        return result;
+    }
+
+    result.written = true;
+    return result;
+}
+
+} // namespace zelvano

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/ParamDef.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <juce_core/juce_core.h>
+#include <map>
+#include <vector>
+
+namespace zelvano
+{
+
+// The per-model, per-device-ID file of programs read from a PCM 70 to PCM 91 and of parameter
+// lists learnt from the unit. One JSON object on one line, "format" 5.
+//
+// The maps themselves belong to the caller (the editor engine keeps them as members); this class
+// names the file, reads it into the maps and writes them out. Message thread only.
+//
+// Stored programs are never thrown away by accident: a file that cannot be read, is cut short or
+// is not one of ours loads as nothing, is left as it is while there is nothing to save, and is
+// kept beside the new file (a ".unreadable" copy) before a save replaces it. The class keeps no
+// state besides its folder, so callers may make one whenever they need it.
+class PresetDatabase
+{
+public:
+    using Presets = std::map<int, pcm91::EffectDump>;
+    using Algorithms = std::map<int, std::vector<ParamDef>>;
+
+    static constexpr int formatVersion = 5;
+    static constexpr int pcm70ParameterMapVersion = 2;
+
+    // What picks the file: the model number, the Device ID combo's selected id (0 = none) and,
+    // on the PCM 70, its firmware (2 or 3; anything else counts as 3).
+    struct Target
+    {
+        int model = modelPCM91;
+        int deviceIdChoice = 1;
+        int pcm70Firmware = 3;
+    };
+
+    enum class LoadOutcome
+    {
+        loaded,     // the file was read (it may have held no entries)
+        noFile,     // nothing on disk and nothing to seed from: the maps are unchanged
+        unusable    // the file exists but is broken, cut short, foreign or of an old PCM 70 map
+    };
+
+    struct LoadResult
+    {
+        LoadOutcome outcome = LoadOutcome::noFile;
+        bool seededFromOlderFile = false;
+        int presetsRead = 0;
+        int algorithmsRead = 0;
+        juce::String message; // a line for the log or status; empty when all went well
+    };
+
+    struct SaveResult
+    {
+        bool written = false;
+        bool skipped = false;       // nothing to save over an unusable file
+        juce::File keptCopy;        // where an unusable file was kept before it was replaced
+        juce::String message;       // empty on success
+    };
+
+    // folder: where the files live (created when a file name is computed). Production passes
+    // defaultFolder(); tests a temporary folder.
+    explicit PresetDatabase (juce::File folder);
+
+    // The child "Zelvano" of the user's application data folder.
+    static juce::File defaultFolder();
+
+    // "PCM70".."PCM96"; "PCM" for any other number.
+    static juce::String modelText (int model);
+    // The id written into the file name: Device ID choice - 1, 0 when the choice is below 2.
+    static int fileDeviceId (int deviceIdChoice) noexcept;
+    static juce::String fileName (const Target& target);
+    static juce::String olderFileName (int model);
+    static int firmwareOf (int pcm70Firmware) noexcept { return pcm70Firmware == 2 ? 2 : 3; }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+    // The current file; creates the folder when missing (a failure to create it is not reported).
+    juce::File fileFor (const Target& target) const;
+
+    // Adds the file's entries to the maps (it does not empty them; a later entry of the same key
+    // wins). A missing file is first seeded from the older file name, except on the PCM 70.
+    LoadResult load (const Target& target, Presets& presets, Algorithms& algorithms);
+
+    // Replaces the file with the maps through a hidden temporary file beside it; a failed write
+    // leaves the old file as it was. An existing file that does not read as a database of this
+    // model is left alone while both maps are empty, and otherwise copied aside first.
+    SaveResult save (const Target& target, const Presets& presets, const Algorithms& algorithms);
+
+    // The document as written (one line, no line breaks) and its reader. fromText reports
+    // LoadOutcome::unusable for text that is not a database of this model.
+    static juce::String toText (const Target& target, const Presets& presets, const Algorithms& algorithms);
+    static LoadResult fromText (const juce::String& text, const Target& target, Presets& presets,
+                                Algorithms& algorithms);
+    // Whether the text reads as a database of the target's model (what save() will replace).
+    static bool isUsableText (const juce::String& text, const Target& target);
+
+private:
+    juce::File folder;
+};
+
+} // namespace zelvano

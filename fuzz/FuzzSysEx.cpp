@@ -1,0 +1,51 @@
+// Every reply parser over arbitrary bytes: no parser may crash, read out of
+// bounds or hand back a value outside its documented range.
+#include "protocol/PCM91SysEx.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+void check (bool ok)
+{
+    if (! ok)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+
+    // The unit only ever sends 7-bit data inside F0 .. F7.
+    juce::HeapBlock<uint8_t> body (size + 1);
+    for (size_t i = 0; i < size; ++i)
+        body[i] = data[i] & 0x7f;
+
+    const auto message = juce::MidiMessage::createSysExMessage (body.get(), (int) size);
+
+    if (auto h = pcm91::parseHeader (message))
+        check (h->size == (int) size && h->data != nullptr);
+    if (auto v = pcm91::parseParameterValue (message))
+        check (v->value >= 0 && v->value <= 65535);
+    if (auto v = pcm91::parsePCM70ParameterValue (message))
+        check (v->value >= 0 && v->value <= 1023 && v->offset >= 0 && v->offset <= 89);
+    if (auto d = pcm91::parseParameterDisplay (message))
+        check (d->text.length() <= 20);
+    if (auto s = pcm91::parseParameterSpec (message))
+        check (s->max_value >= 0 && s->max_value <= 65535 && s->row.length() <= 12 && s->name.length() <= 12);
+    if (auto c = pcm91::parseCustomControlName (message))
+        check (c->name.length() <= 20);
+    if (auto k = pcm91::parseKeywordDump (message))
+        for (int kw : k->keywords)
+            check (kw >= 0 && kw <= 49);
+    if (auto e = pcm91::parseEffectDump (message))
+        check (e->bank >= 0 && e->bank <= 127 && e->preset >= 0 && e->preset <= 127);
+    for (auto fw : { pcm70::firmware2, pcm70::firmware3 })
+        if (auto e = pcm91::parsePCM70EffectDump (message, fw))
+            check (e->programType >= 4 && e->programType <= 14);
+
+    return 0;
+}

@@ -1,0 +1,386 @@
+#include "editor/PresetDatabase.h"
+
+#include <gtest/gtest.h>
+
+using zelvano::PresetDatabase;
+
+namespace
+{
+using Target = PresetDatabase::Target;
+
+juce::File testData (const char* name)
+{
+    return juce::File (ZELVANO_TEST_DATA).getChildFile (name);
+}
+
+pcm91::EffectDump makeDump (int algorithm, const char* name, int seed)
+{
+    pcm91::EffectDump d;
+    d.algorithm = algorithm;
+    d.name = name;
+    for (int i = 0; i < 4; ++i)
+        d.keywords[(size_t) i] = (seed + i) % 50;
+    for (int i = 0; i < 110; ++i)
+    {
+        d.type1[(size_t) i] = (seed * 31 + i * 7) % 65536;
+        d.tempo[(size_t) i] = ((seed + i) % 5) == 0;
+    }
+    for (int i = 0; i < 32; ++i)
+        d.type2[(size_t) i] = seed + i;
+    return d;
+}
+
+zelvano::ParamDef makeDef (const char* page, const char* name, int type, int offset, int max)
+{
+    zelvano::ParamDef d;
+    d.page = page;
+    d.name = name;
+    d.type = type;
+    d.offset = offset;
+    d.max = max;
+    return d;
+}
+
+class PresetDatabaseFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getChildFile ("zelvano_db_" + juce::Uuid().toString());
+        folder = root.getChildFile ("Zelvano");
+    }
+    void TearDown() override { root.deleteRecursively(); }
+
+    juce::MemoryBlock bytesOf (const juce::File& f) const
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return block;
+    }
+
+    juce::File root, folder;
+    Target pcm91 { zelvano::modelPCM91, 1, 3 };
+    Target pcm70 { zelvano::modelPCM70, 1, 3 };
+};
+
+} // namespace
+
+TEST (PresetDatabaseNames, FileNamesPerModelDeviceAndFirmware)
+{
+    struct Case
+    {
+        int model, choice, firmware;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { zelvano::modelPCM70, 1, 3, "PCM70_FW3_Device_ID_0_Presets.json" },
+        { zelvano::modelPCM70, 16, 2, "PCM70_FW2_Device_ID_15_Presets.json" },
+        { zelvano::modelPCM70, 5, 9, "PCM70_FW3_Device_ID_4_Presets.json" }, // other firmware counts as 3
+        { zelvano::modelPCM80, 0, 3, "PCM80_Device_ID_0_Presets.json" },     // nothing selected
+        { zelvano::modelPCM81, 2, 3, "PCM81_Device_ID_1_Presets.json" },
+        { zelvano::modelPCM90, 127, 3, "PCM90_Device_ID_126_Presets.json" },
+        { zelvano::modelPCM91, 17, 2, "PCM91_Device_ID_16_Presets.json" },
+        { zelvano::modelPCM92, 3, 3, "PCM92_Device_ID_2_Presets.json" },
+        { zelvano::modelPCM96, 1, 3, "PCM96_Device_ID_0_Presets.json" },
+        { 0, 1, 3, "PCM_Device_ID_0_Presets.json" },
+        { 8, 4, 3, "PCM_Device_ID_3_Presets.json" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetDatabase::fileName ({ c.model, c.choice, c.firmware }), juce::String (c.expected))
+            << "model " << c.model << " choice " << c.choice;
+
+    EXPECT_EQ (PresetDatabase::olderFileName (zelvano::modelPCM91), "PCM91_Factory_Presets.json");
+    EXPECT_EQ (PresetDatabase::olderFileName (zelvano::modelPCM70), "PCM70_Factory_Presets.json");
+    EXPECT_EQ (PresetDatabase::olderFileName (12), "PCM_Factory_Presets.json");
+}
+
+TEST (PresetDatabaseText, EmptyDatabaseHoldsHeaderAndTwoEmptyArrays)
+{
+    PresetDatabase::Presets presets;
+    PresetDatabase::Algorithms algorithms;
+    EXPECT_EQ (PresetDatabase::toText ({ zelvano::modelPCM91, 17, 3 }, presets, algorithms),
+               R"({"format": 5, "deviceId": 16, "presets": [], "algorithms": []})");
+    EXPECT_EQ (PresetDatabase::toText ({ zelvano::modelPCM70, 4, 2 }, presets, algorithms),
+               R"({"format": 5, "pcm70ParameterMap": 2, "deviceId": 3, "presets": [], "algorithms": []})");
+}
+
+TEST (PresetDatabaseText, EntriesAreWrittenInKeyOrderWithFixedPropertyOrder)
+{
+    PresetDatabase::Presets presets;
+    presets[149] = makeDump (3, "Deep Blue", 1);
+    presets[2] = makeDump (0, "Large \"Hall\"", 2);
+    PresetDatabase::Algorithms algorithms;
+    algorithms[15] = { makeDef ("Reverb", "Decay", 1, 4, 255) };
+    algorithms[0] = {};
+
+    const auto text = PresetDatabase::toText ({ zelvano::modelPCM91, 1, 3 }, presets, algorithms);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.startsWith (R"({"format": 5, "deviceId": 0, "presets": [{"key": 2, "algorithm": 0, )"
+                                  R"("name": "Large \"Hall\"", "keywords": [2, 3, 4, 5], "type1": [)"));
+    EXPECT_LT (text.indexOf (R"("key": 2,)"), text.indexOf (R"("key": 149,)"));
+    const int k = text.indexOf (R"("key": 149)");
+    const auto entry = text.substring (k);
+    EXPECT_LT (entry.indexOf ("\"type1\""), entry.indexOf ("\"tempo\""));
+    EXPECT_LT (entry.indexOf ("\"tempo\""), entry.indexOf ("\"type2\""));
+    EXPECT_TRUE (text.endsWith (R"("algorithms": [{"id": 0, "parameters": []}, {"id": 15, "parameters": [)"
+                                R"({"page": "Reverb", "name": "Decay", "type": 1, "offset": 4, "maximum": 255}]}]})"));
+}
+
+TEST_F (PresetDatabaseFileTest, SaveLoadSaveGivesTheSameBytes)
+{
+    PresetDatabase db (folder);
+    PresetDatabase::Presets presets;
+    for (int key : { 0, 49, 50, 149, 449, 450 })
+        presets[key] = makeDump (key % 15, "Program", key);
+    PresetDatabase::Algorithms algorithms;
+    algorithms[15] = { makeDef ("Reverb", "Decay", 1, 4, 255), makeDef ("Delay", "Time", 2, 31, 65535) };
+
+    for (const auto& target : { pcm91, pcm70 })
+    {
+        ASSERT_TRUE (db.save (target, presets, algorithms).written);
+        const auto file = db.fileFor (target);
+        const auto first = bytesOf (file);
+        EXPECT_FALSE (first.toString().containsAnyOf ("\r\n"));
+        EXPECT_NE ((juce::uint8) first[0], 0xef); // no byte order mark
+
+        PresetDatabase::Presets loadedPresets;
+        PresetDatabase::Algorithms loadedAlgorithms;
+        const auto result = db.load (target, loadedPresets, loadedAlgorithms);
+        ASSERT_EQ (result.outcome, PresetDatabase::LoadOutcome::loaded);
+        ASSERT_EQ (loadedPresets.size(), presets.size());
+        const auto& d = loadedPresets.at (149);
+        EXPECT_EQ (d.bank, 2);
+        EXPECT_EQ (d.preset, 49);
+        EXPECT_EQ (d.type1, presets[149].type1);
+        EXPECT_EQ (d.tempo, presets[149].tempo);
+        EXPECT_EQ (d.type2, presets[149].type2);
+        EXPECT_EQ (d.keywords, presets[149].keywords);
+        EXPECT_EQ (d.programType, target.model == zelvano::modelPCM70 ? d.algorithm : 0);
+        ASSERT_EQ (loadedAlgorithms.at (15).size(), 2u);
+        EXPECT_EQ (loadedAlgorithms.at (15)[1].max, 65535);
+
+        ASSERT_TRUE (db.save (target, loadedPresets, loadedAlgorithms).written);
+        EXPECT_EQ (bytesOf (file), first);
+    }
+}
+
+TEST_F (PresetDatabaseFileTest, ReaderTakesValuesAsFoundAndSkipsWhatItCannotUse)
+{
+    PresetDatabase db (folder);
+    testData ("db_pcm91_edge_cases.json").copyFileTo (db.fileFor (pcm91));
+
+    PresetDatabase::Presets presets;
+    presets[300] = makeDump (1, "Already here", 3); // loading adds, it does not empty
+    PresetDatabase::Algorithms algorithms;
+    const auto result = db.load (pcm91, presets, algorithms);
+    ASSERT_EQ (result.outcome, PresetDatabase::LoadOutcome::loaded);
+
+    EXPECT_EQ (presets.count (300), 1u);
+    EXPECT_EQ (presets.count (-1), 0u);
+    ASSERT_EQ (presets.size(), 5u); // 149, 7, 8, 9, 300
+
+    const auto& a = presets.at (149);
+    EXPECT_EQ (a.bank, 2);
+    EXPECT_EQ (a.preset, 49);
+    EXPECT_EQ (a.algorithm, 3);
+    EXPECT_EQ (a.programType, 0);
+    EXPECT_EQ (a.keywords, (std::array<int, 4> { 1, 2, 3, 4 })); // longer array cut
+    EXPECT_EQ (a.type1[4], 14);
+    EXPECT_EQ (a.type1[5], 0);
+    EXPECT_TRUE (a.tempo[1]); // 2 reads as on
+    EXPECT_TRUE (a.tempo[3]);
+    EXPECT_FALSE (a.tempo[0]);
+    EXPECT_EQ (a.type2[0], 7);
+    EXPECT_EQ (a.type2[31], 0);
+
+    EXPECT_EQ (presets.at (7).name, "Second"); // the later entry wins
+    EXPECT_EQ (presets.at (8).algorithm, 12);  // digits in text
+    EXPECT_EQ (presets.at (8).name, "42");
+    EXPECT_EQ (presets.at (8).type1[0], 0);
+    EXPECT_EQ (presets.at (8).keywords[0], 0);
+    EXPECT_EQ (presets.at (9).type1[109], 109); // 200 elements: the first 110
+    EXPECT_EQ (presets.at (9).algorithm, std::numeric_limits<int>::max());
+
+    ASSERT_EQ (algorithms.size(), 2u); // 15 and 18; -1, empty and missing lists skipped
+    const auto& list = algorithms.at (15);
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0].page, "Reverb");
+    EXPECT_EQ (list[0].max, 255);
+    EXPECT_EQ (list[1].page, "");
+    EXPECT_EQ (list[1].name, "Bare");
+    EXPECT_EQ (list[1].type, 1);
+    EXPECT_EQ (list[1].offset, 0);
+    EXPECT_EQ (list[1].max, 100);
+    EXPECT_EQ (list[1].kind, 0);
+    EXPECT_FALSE (list[1].hasDisplayRange);
+    ASSERT_EQ (algorithms.at (18).size(), 1u); // the definition with offset 300 is left out
+    EXPECT_EQ (algorithms.at (18)[0].name, "Kept");
+
+    // A tempo flag read as 2 is written back as 1.
+    ASSERT_TRUE (db.save (pcm91, presets, algorithms).written);
+    const auto text = db.fileFor (pcm91).loadFileAsString();
+    EXPECT_TRUE (text.contains (R"("tempo": [0, 1, 0, 1, 0)"));
+}
+
+TEST_F (PresetDatabaseFileTest, FormatFourLoadsPresetsButNoAlgorithms)
+{
+    const Target pcm80 { zelvano::modelPCM80, 1, 3 };
+    PresetDatabase db (folder);
+    testData ("db_pcm80_format4.json").copyFileTo (db.fileFor (pcm80));
+    PresetDatabase::Presets presets;
+    PresetDatabase::Algorithms algorithms;
+    algorithms[3] = { makeDef ("Mem", "Held", 1, 1, 10) };
+    ASSERT_EQ (db.load (pcm80, presets, algorithms).outcome, PresetDatabase::LoadOutcome::loaded);
+    EXPECT_EQ (presets.at (3).name, "Old Format");
+    EXPECT_EQ (algorithms.count (12), 0u);
+
+    ASSERT_TRUE (db.save (pcm80, presets, algorithms).written);
+    const auto text = db.fileFor (pcm80).loadFileAsString();
+    EXPECT_TRUE (text.startsWith (R"({"format": 5, "deviceId": 0, )"));
+    EXPECT_TRUE (text.contains (R"({"id": 3, "parameters": [{"page": "Mem", "name": "Held")"));
+}
+
+TEST_F (PresetDatabaseFileTest, MissingFileIsSeededFromTheOlderFileExceptOnThePcm70)
+{
+    PresetDatabase db (folder);
+    PresetDatabase::Presets presets;
+    PresetDatabase::Algorithms algorithms;
+
+    // Nothing on disk: nothing changes and loading creates no file.
+    auto result = db.load (pcm91, presets, algorithms);
+    EXPECT_EQ (result.outcome, PresetDatabase::LoadOutcome::noFile);
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    PresetDatabase::Presets seed;
+    seed[5] = makeDump (2, "Seeded", 5);
+    const auto olderText = PresetDatabase::toText (pcm91, seed, {});
+    ASSERT_TRUE (folder.getChildFile ("PCM91_Factory_Presets.json").replaceWithText (olderText));
+    ASSERT_TRUE (folder.getChildFile ("PCM70_Factory_Presets.json")
+                     .replaceWithText (PresetDatabase::toText (pcm70, seed, {})));
+
+    const Target device16 { zelvano::modelPCM91, 17, 3 };
+    result = db.load (device16, presets, algorithms);
+    EXPECT_EQ (result.outcome, PresetDatabase::LoadOutcome::loaded);
+    EXPECT_TRUE (result.seededFromOlderFile);
+    EXPECT_EQ (presets.at (5).name, "Seeded");
+    EXPECT_TRUE (folder.getChildFile ("PCM91_Device_ID_16_Presets.json").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("PCM91_Factory_Presets.json").existsAsFile());
+
+    PresetDatabase::Presets pcm70Presets;
+    EXPECT_EQ (db.load (pcm70, pcm70Presets, algorithms).outcome, PresetDatabase::LoadOutcome::noFile);
+    EXPECT_TRUE (pcm70Presets.empty());
+    EXPECT_FALSE (db.fileFor (pcm70).exists());
+}
+
+TEST_F (PresetDatabaseFileTest, DeviceIdsAndFirmwaresKeepSeparateFiles)
+{
+    PresetDatabase db (folder);
+    PresetDatabase::Presets a, b;
+    a[1] = makeDump (1, "FW2", 1);
+    b[1] = makeDump (1, "FW3", 2);
+    const Target fw2 { zelvano::modelPCM70, 1, 2 };
+    ASSERT_TRUE (db.save (fw2, a, {}).written);
+    ASSERT_TRUE (db.save (pcm70, b, {}).written);
+
+    PresetDatabase::Presets loaded;
+    PresetDatabase::Algorithms algorithms;
+    db.load (fw2, loaded, algorithms);
+    EXPECT_EQ (loaded.at (1).name, "FW2");
+    loaded.clear();
+    db.load (pcm70, loaded, algorithms);
+    EXPECT_EQ (loaded.at (1).name, "FW3");
+    EXPECT_EQ (loaded.at (1).programType, 1);
+}
+
+TEST_F (PresetDatabaseFileTest, UnusableFilesLoadAsNothingAndAreKeptUntilRealDataReplacesThem)
+{
+    PresetDatabase::Presets real;
+    real[10] = makeDump (4, "Real", 10);
+    const auto good = PresetDatabase::toText (pcm91, real, {});
+
+    struct Case
+    {
+        const char* what;
+        Target target;
+        juce::String content;
+    };
+    const Case cases[] = {
+        { "garbage", pcm91, "this is not json" },
+        { "truncated", pcm91, good.substring (0, good.length() / 2) },
+        { "empty", pcm91, "" },
+        { "array", pcm91, "[1, 2, 3]" },
+        { "foreign object", pcm91, R"({"banks": [], "format": 5})" },
+        { "older PCM70 map", pcm70, R"({"format": 5, "deviceId": 0, "presets": [{"key": 1, "name": "Old"}]})" },
+        { "PCM70 map 1", pcm70, R"({"format": 5, "pcm70ParameterMap": 1, "presets": []})" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        root.deleteRecursively();
+        PresetDatabase db (folder);
+        const auto file = db.fileFor (c.target);
+        ASSERT_TRUE (file.replaceWithText (c.content));
+        const auto original = bytesOf (file);
+
+        PresetDatabase::Presets presets;
+        PresetDatabase::Algorithms algorithms;
+        const auto result = db.load (c.target, presets, algorithms);
+        EXPECT_EQ (result.outcome, PresetDatabase::LoadOutcome::unusable);
+        EXPECT_TRUE (result.message.startsWith ("Preset database " + file.getFileName()));
+        EXPECT_TRUE (presets.empty());
+
+        // Nothing to store yet: the file stays exactly as it was.
+        const auto skipped = db.save (c.target, presets, algorithms);
+        EXPECT_FALSE (skipped.written);
+        EXPECT_TRUE (skipped.skipped);
+        EXPECT_EQ (bytesOf (file), original);
+
+        // Real data: the old content is kept beside the new file.
+        const auto saved = db.save (c.target, real, algorithms);
+        ASSERT_TRUE (saved.written) << saved.message;
+        ASSERT_TRUE (saved.keptCopy.existsAsFile());
+        EXPECT_EQ (saved.keptCopy.getParentDirectory(), folder);
+        EXPECT_EQ (bytesOf (saved.keptCopy), original);
+        EXPECT_TRUE (PresetDatabase::isUsableText (file.loadFileAsString(), c.target));
+
+        // A usable file is replaced without a further copy.
+        const auto again = db.save (c.target, real, algorithms);
+        EXPECT_TRUE (again.written);
+        EXPECT_EQ (again.keptCopy, juce::File());
+    }
+}
+
+TEST_F (PresetDatabaseFileTest, FailedSaveReportsAndLeavesTheTargetAlone)
+{
+    PresetDatabase::Presets presets;
+    presets[1] = makeDump (1, "One", 1);
+
+    // The folder cannot be made: a plain file stands where it should be.
+    ASSERT_TRUE (root.createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+    {
+        PresetDatabase db (folder);
+        const auto result = db.save (pcm91, presets, {});
+        EXPECT_FALSE (result.written);
+        EXPECT_TRUE (result.message.contains ("not saved"));
+        EXPECT_EQ (folder.loadFileAsString(), "in the way");
+    }
+
+    // The target cannot be replaced: a folder with content stands in its place.
+    ASSERT_TRUE (folder.deleteFile());
+    PresetDatabase db (folder);
+    const auto target = db.fileFor (pcm91);
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.getChildFile ("keep.txt").replaceWithText ("kept"));
+    const auto result = db.save (pcm91, presets, {});
+    EXPECT_FALSE (result.written);
+    EXPECT_FALSE (result.message.isEmpty());
+    EXPECT_EQ (target.getChildFile ("keep.txt").loadFileAsString(), "kept");
+    // No temporary file is left behind.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
+                   + folder.getNumberOfChildFiles (juce::File::findFiles, ".*"),
+               0);
+}
