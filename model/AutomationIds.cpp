@@ -61,6 +61,12 @@ int variantFor (int model, int algorithm, const std::array<int, 4>& machineAlgor
     }
 }
 
+juce::String automationIdFor (int model, int algorithm, const std::array<int, 4>& machineAlgorithm,
+                              const zelvano::ParamDef& d)
+{
+    return automationToken (model, variantFor (model, algorithm, machineAlgorithm, d), d);
+}
+
 std::vector<Batch> batchesForModel (int model)
 {
     std::vector<Batch> batches;

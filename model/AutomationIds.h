@@ -3,8 +3,10 @@
 #include "model/ParamDef.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace zelvano
@@ -18,6 +20,15 @@ struct AutomationParameter
     int min = 0;
     int max = 0;
     int defaultValue = 0;  // min + (max - min) / 2
+};
+
+// How the editor reports to its host. Both empty in the standalone application.
+struct AutomationCallbacks
+{
+    // A value changed in the editor (gesture true for the user's own edit) or came from the unit (false).
+    std::function<void (const juce::String& id, int value, bool gesture)> parameterEdited;
+    // A new MIDI_SETTINGS tree was published.
+    std::function<void (const juce::ValueTree& settings)> midiSettingsChanged;
 };
 
 } // namespace zelvano
@@ -40,6 +51,10 @@ juce::String automationName (int model, int variant, const juce::String& page, c
 // machine (machineAlgorithm[type - 1] for type 1..4, else -1).
 int variantFor (int model, int algorithm, const std::array<int, 4>& machineAlgorithm,
                 const zelvano::ParamDef& definition);
+
+// The id of a definition in the editor's current state (variantFor, then automationToken).
+juce::String automationIdFor (int model, int algorithm, const std::array<int, 4>& machineAlgorithm,
+                              const zelvano::ParamDef& definition);
 
 // One model variant's definitions, as the host list walks them.
 struct Batch

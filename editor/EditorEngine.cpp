@@ -1,0 +1,95 @@
+#include "editor/EditorEngine.h"
+
+namespace zelvano
+{
+
+EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
+                            juce::File logFolder, AutomationCallbacks callbacks)
+    : automationCallbacks (std::move (callbacks)),
+      ports (portSystem),
+      clock (clockToUse),
+      presetDatabaseFolder (std::move (databaseFolder)),
+      connectionLogFolder (std::move (logFolder))
+{
+}
+
+EditorEngine::~EditorEngine()
+{
+    closeMidiConnection();
+}
+
+juce::File EditorEngine::defaultConnectionLogFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Orbiquent")
+        .getChildFile ("Zelvano");
+}
+
+juce::File EditorEngine::defaultPresetDatabaseFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zelvano");
+}
+
+void EditorEngine::setUi (Ui* newUi) noexcept
+{
+    ui = newUi != nullptr ? newUi : &nullUi;
+}
+
+void EditorEngine::updateStatus (const juce::String& text)
+{
+    ui->showStatus (text);
+}
+
+//==============================================================================
+void EditorEngine::releaseRequestTracker()
+{
+    awaitedType = -1;
+    unansweredCount = 0;
+    sendNotBeforeMs = clock.nowMs() + 75.0;
+}
+
+void EditorEngine::resetRequestTracker (bool delayNextSend)
+{
+    awaitedType = -1;
+    unansweredCount = 0;
+    readsStopped = false;
+    const auto now = clock.nowMs();
+    sendNotBeforeMs = delayNextSend ? now + 75.0 : now;
+}
+
+void EditorEngine::raiseDuplexGuard (double untilMs)
+{
+    duplexGuard.raise (untilMs);
+}
+
+void EditorEngine::resetDuplexGuard()
+{
+    duplexGuard.reset();
+}
+
+void EditorEngine::stopFactorySyncState()
+{
+    syncActive = false;
+    syncRequestOutstanding = false;
+    syncRequestDueMs = 0.0;
+    syncDeadlineMs = 0.0;
+    ui->setSyncButtonEnabled (true);
+}
+
+void EditorEngine::endReadBackAndSpecLoad()
+{
+    readBackState = 0;
+    readBackDeadlineMs = 0.0;
+    specRequestAlgorithm = -1;
+    specRequestDueMs = 0.0;
+    specSettleDeadlineMs = 0.0;
+    receivedSpecs.clear();
+}
+
+bool EditorEngine::changesOtherDisplays (const juce::String& name)
+{
+    const auto n = pcmDisplay::compact (name);
+    return n == "size" || n == "link" || n.contains ("mstr") || n.contains ("master");
+}
+
+} // namespace zelvano

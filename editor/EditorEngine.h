@@ -1,0 +1,406 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include "editor/HardwareDisplayCache.h"
+#include "model/ModelCatalogue.h"
+#include "model/PCMDisplay.h"
+#include "model/ParamDef.h"
+#include "protocol/Clock.h"
+#include "protocol/MidiPorts.h"
+#include "protocol/MidiReceiveQueue.h"
+#include "protocol/PCM91SysEx.h"
+#include "protocol/SafeMidiInput.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace zelvano
+{
+
+// The window-free half of the editor: everything that talks to the unit and the
+// state it keeps. The window owns one engine, mirrors its plain fields into
+// widgets and reacts to the Ui calls; tests drive it headless with a simulated
+// unit and a ManualClock.
+//
+// Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
+// the receive queue, the duplex guard and the user library hook. Everything else
+// runs on the message thread (tick() is the 8 ms timer's body).
+class EditorEngine : public juce::MidiInputCallback
+{
+public:
+    //==============================================================================
+    // What the engine needs from the window. Every call comes on the message
+    // thread; the default bodies do nothing, so tests override only what they watch.
+    class Ui
+    {
+    public:
+        virtual ~Ui() = default;
+
+        // Status line (and, by the window's rule, the state indicator).
+        virtual void showStatus (const juce::String& text) { juce::ignoreUnused (text); }
+        // The state indicator alone ("READING").
+        virtual void setStateText (const juce::String& text) { juce::ignoreUnused (text); }
+        virtual void setSyncButtonEnabled (bool enabled) { juce::ignoreUnused (enabled); }
+        // Progress bar of the factory sync: its text and syncProgress (0..1).
+        virtual void setProgress (const juce::String& text, double fraction) { juce::ignoreUnused (text, fraction); }
+        virtual void setAlgorithmTitle (const juce::String& text) { juce::ignoreUnused (text); }
+        // definitions / pages / page changed: rebuild tabs and rows from the engine.
+        virtual void parameterSetChanged() {}
+        // Many values changed at once (rows re-read the engine's maps).
+        virtual void valuesChanged() {}
+        // bank / preset changed from the unit's side, or the program list's names
+        // changed: refill the program list, select bank and preset, write the header.
+        virtual void programSelectionChanged() {}
+        // inputDevices / outputDevices or the chosen port indices changed.
+        virtual void midiDevicesChanged() {}
+
+        // Rows of the current page. Matching: kind 0 and 3 by type and offset,
+        // kind 1 (custom control) and kind 2 (keyword slot) by offset alone.
+        // Showing a value never sends it back to the unit.
+        virtual void rowsShowValue (int kind, int type, int offset, int value)
+        {
+            juce::ignoreUnused (kind, type, offset, value);
+        }
+        virtual void rowsSetTempoMode (int type, int offset, bool tempo) { juce::ignoreUnused (type, offset, tempo); }
+        virtual void rowsSetDisplayText (int type, int offset, const juce::String& text)
+        {
+            juce::ignoreUnused (type, offset, text);
+        }
+        // Custom control rows (kind 1) with this offset; an empty name is ignored by the row.
+        virtual void rowsSetName (int offset, const juce::String& name) { juce::ignoreUnused (offset, name); }
+        // New display contexts: each row takes displayContextForPage (its page).
+        virtual void displayContextsChanged() {}
+    };
+
+    // Host side of automation (empty in the standalone application).
+    struct AutomationCallbacks
+    {
+        std::function<void (const juce::String& id, int value, bool gesture)> parameterEdited;
+        std::function<void (const juce::ValueTree& settings)> midiSettingsChanged;
+    };
+
+    using ParamDef = zelvano::ParamDef;
+    using ReceiveQueue = pcm91::MidiReceiveQueue<juce::MidiMessage>;
+
+    struct PendingLocalParameter
+    {
+        int value = 0;          // raw value sent
+        double expiresMs = 0.0; // sent + 15000, confirmed + 6000
+        bool confirmed = false;
+    };
+
+    // The display-text request that left last; the reply is taken only while all of it still holds.
+    struct PendingDisplayRequest
+    {
+        int generation = 0;
+        int key = -1; // -1 = none
+        int raw = -1;
+        bool tempo = false;
+    };
+
+    // Display contexts per side of the algorithm (PCM 80..91), or the one PCM 70 context.
+    struct DisplayContexts
+    {
+        pcmDisplay::Context sideA, sideB, noSide;
+    };
+
+    //==============================================================================
+    // presetDatabaseFolder holds the preset database files; connectionLogFolder the
+    // connection log. Both are created when first written.
+    EditorEngine (pcmIo::PortSystem& ports, pcmIo::Clock& clock, juce::File presetDatabaseFolder,
+                  juce::File connectionLogFolder, AutomationCallbacks callbacks = {});
+    ~EditorEngine() override;
+
+    // The window's folders: documents/Orbiquent/Zelvano and the user application data's Zelvano.
+    static juce::File defaultConnectionLogFolder();
+    static juce::File defaultPresetDatabaseFolder();
+
+    // Null means no window (tests); the Ui must outlive the engine or be reset first.
+    void setUi (Ui* newUi) noexcept;
+
+    //==============================================================================
+    // Send loop
+    void tick(); // the 8 ms timer's body
+    void drainIncomingMidi();
+    // Appends at the back; a data request identical to one already queued is dropped.
+    void queueMessage (const juce::MidiMessage& message);
+    void beginLocalMidiEdit();
+    // A value the user, a row or the host changed: recorded, published and queued for the unit.
+    void sendParameter (const ParamDef& definition, int value);
+
+    // Input thread: the Direct MIDI In's callback.
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    // Every received message but Active Sensing and Clock, on the input thread (the user library's pushGlobal).
+    std::function<void (const juce::MidiMessage&)> userLibraryInput;
+    // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
+    std::function<void (const juce::String& identifier)> userLibraryGlobalInput;
+
+    //==============================================================================
+    // Connection
+    void refreshMidiDevices();
+    void connectMidi();
+    void retryProjectMidiConnection (double now);
+    void logMidiConnection (const juce::String& text) const;
+    juce::File connectionLogFile() const;
+    bool isInputOpen() const noexcept { return midiInput != nullptr; }
+    bool isOutputOpen() const noexcept { return midiOutput != nullptr; }
+    // The selected ports of the setup panel (index into inputDevices / outputDevices, -1 = none).
+    bool hasSelectedInput() const noexcept { return juce::isPositiveAndBelow (selectedInputIndex, inputDevices.size()); }
+    bool hasSelectedOutput() const noexcept { return juce::isPositiveAndBelow (selectedOutputIndex, outputDevices.size()); }
+    // Closes the pair: receive queue, input, output (restore and shutdown).
+    void closeMidiConnection();
+    // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
+    // from now while the saved ports stay closed, at most 12 attempts in all.
+    void scheduleProjectReconnect (const juce::ValueTree& savedSettings);
+
+    //==============================================================================
+    // Dispatch (message thread, from drainIncomingMidi)
+    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
+
+    //==============================================================================
+    // Display cache and contexts
+    void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
+    void refreshDisplayContexts();
+    void applyCachedHardwareDisplays();
+    pcmDisplay::Context displayContextForPage (const juce::String& page) const;
+    // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
+    std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
+    // Definitions shown as rows on the current page (at most 12, list order).
+    std::vector<ParamDef> currentPageDefinitions() const;
+
+    //==============================================================================
+    // Request tracker
+    void releaseRequestTracker(); // an answer arrived: next send not before now + 75
+    void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
+    bool isRequestAwaited() const noexcept { return awaitedType >= 0; }
+
+    // Duplex guard: raising only ever moves the window later; both bump the generation.
+    void raiseDuplexGuard (double untilMs);
+    void resetDuplexGuard();
+
+    //==============================================================================
+    // Shared clean-ups named by several commands.
+    void clearOutgoing() { outgoing.clear(); }
+    void stopFactorySyncState();     // sync flags and times cleared, sync button enabled; no save
+    void endReadBackAndSpecLoad();   // read-back idle, spec load idle, receivedSpecs emptied
+    void updateStatus (const juce::String& text);
+
+    //==============================================================================
+    // Model facts of the current selection.
+    juce::uint8 currentProductCode() const;
+    juce::String currentModelName() const;
+    bool acceptsProduct (juce::uint8 product) const;
+    bool isSoftRowModel() const noexcept { return model == modelPCM92 || model == modelPCM96; }
+    bool isPcm70() const noexcept { return model == modelPCM70; }
+    int factoryBankCount() const;
+    int factoryPresetCount() const;
+    int selectedSoftMachine() const;
+    int midiChannelForMachine (int machine) const;
+    int currentMidiBankNumber() const;
+    juce::uint8 deviceByte() const; // Device ID choice - 1, at least 0
+    juce::String algorithmName (int algorithmNumber) const;
+    pcm70::Firmware firmware() const noexcept;
+    // The catalogue's view of the current selection.
+    ModelCatalogue catalogue() const;
+    static juce::String twoDigits (int value);
+
+    //==============================================================================
+    // Program recall and read-back
+    void recallPreset();
+    void requestCurrentEffect (bool current);
+    void readHardwareSound();
+    void resendCurrentState();
+    bool applyStoredPreset (int bankNumber, int presetNumber);
+    void applyEffectData (const pcm91::EffectDump& dump);
+
+    // Factory sync
+    void startFactoryPresetSync();
+    void beginFactorySyncPreset();
+    void advanceFactorySync();
+
+    // Preset database
+    juce::File factoryDatabaseFile() const;
+    void loadFactoryDatabase();
+    void saveFactoryDatabase();
+
+    // Parameter reads and specification load
+    void requestVisibleValues();
+    void requestParameterDisplay (const ParamDef& definition);
+    void requestAllParameterDisplays (bool displaysOnly);
+    void requestCurrentParameterSpecs();
+    void finishDynamicParameterLoad();
+
+    // Settings and snapshot trees, host automation
+    juce::ValueTree captureParameterSnapshot() const;
+    void restoreParameterSnapshot (const juce::ValueTree& tree);
+    void publishMidiSettings();
+    void restoreMidiSettings (const juce::ValueTree& tree);
+    void restoreUserPresetLibrary (const juce::ValueTree& tree);
+    void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
+    void applyAutomationValue (const juce::String& id, int value);
+    juce::String automationIdFor (const ParamDef& definition) const;
+
+    // Soft-row presets (PCM 92/96)
+    void saveCurrentSoftPresetSnapshot();
+    bool loadCurrentSoftPresetSnapshot();
+
+    // Pages of the current definitions, keeping the current page when it still exists.
+    void refreshPagesFromParameters();
+    // Page of a parameter learnt from the unit's specification (row and name as the unit sent them).
+    juce::String pageForParameter (const juce::String& row, const juce::String& name) const;
+
+    //==============================================================================
+    // State. Plain fields: the window sets the selection fields when the user changes
+    // a widget and reads the rest to draw. Times are milliseconds on the clock.
+
+    // Selection
+    int model = modelPCM91;
+    int bank = 0;
+    int preset = 0;
+    int algorithm = -1;
+    int pcm70Firmware = 3;
+    int deviceIdChoice = 1;        // selected id of the Device ID combo (0 = none)
+    int machineChoice = 1;         // selected id of the machine combo (PCM 92/96)
+    int softAlgorithmChoice = 1;   // selected id of the algorithm combo (PCM 92/96)
+    std::array<int, 4> machineAlgorithm { { 1, 1, 1, 1 } };
+    std::vector<ParamDef> definitions;
+    juce::StringArray pages;
+    juce::String page { "Time" };
+
+    // Values
+    std::map<int, int> values;
+    std::map<int, bool> tempoFlags;
+    std::array<int, 4> keywords { { 0, 0, 0, 0 } };
+    std::array<int, 16> lastBankSelect { { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
+
+    // Outgoing queue and request tracker
+    std::deque<juce::MidiMessage> outgoing;
+    int awaitedType = -1;
+    int awaitedFirst = 0;
+    int awaitedSecond = 0;
+    double requestDeadlineMs = 0.0;
+    int unansweredCount = 0;
+    double sendNotBeforeMs = 0.0;
+    bool readsStopped = false;
+    double lastSendMs = 0.0;
+    double requestHoldUntilMs = 0.0;
+    PendingDisplayRequest pendingDisplayRequest;
+    std::map<int, PendingLocalParameter> pendingLocal;
+    bool readyPending = false;
+
+    // Receive path
+    ReceiveQueue receiveQueue;
+    pcm91::MidiDuplexGuard duplexGuard;
+
+    // Connection
+    juce::Array<juce::MidiDeviceInfo> inputDevices, outputDevices;
+    int selectedInputIndex = -1;
+    int selectedOutputIndex = -1;
+    std::unique_ptr<pcm91::SafeMidiInput> midiInput;
+    std::unique_ptr<pcmIo::OutputPort> midiOutput;
+    double initialReadDeadlineMs = 0.0;
+    double reconnectRetryAtMs = 0.0;
+    int reconnectRetryCount = 0;
+
+    // Display cache
+    pcm91::HardwareDisplayCache displayCache;
+    int displayCacheGeneration = 0;
+    DisplayContexts displayContexts;
+    pcmDisplay::Context pcm70Context;
+    bool displayRefreshPending = false;
+
+    // Read-back
+    int readBackState = 0; // 0 idle, 1 recall sent, 2..4 edit-buffer requests, 5 stored-program request
+    double readBackDeadlineMs = 0.0;
+
+    // Specification load
+    int specRequestAlgorithm = -1;
+    double specRequestDueMs = 0.0;
+    double specSettleDeadlineMs = 0.0;
+    std::map<int, ParamDef> receivedSpecs;
+
+    // Factory sync
+    bool syncActive = false;
+    int syncIndex = 0;
+    int syncRetries = 0;
+    bool syncRequestOutstanding = false;
+    double syncRequestDueMs = 0.0;
+    double syncDeadlineMs = 0.0;
+    std::optional<pcm91::EffectDump> lastPcm70SyncDump;
+    double syncProgress = 0.0;
+
+    // Preset database
+    std::map<int, pcm91::EffectDump> presetDatabase;
+    std::map<int, std::vector<ParamDef>> algorithmDefinitions;
+
+    // Settings trees and project restore
+    juce::ValueTree midiSettings { "MIDI_SETTINGS" };
+    bool restoringSettings = false;
+    bool applyingAutomation = false;
+    bool projectRestorePending = false;
+    double projectRestoreNotBeforeMs = 0.0;
+    juce::ValueTree pendingParameterState;
+    std::map<juce::String, int> heldAutomation;
+    bool replayingHeldAutomation = false;
+    bool firstTickDone = false;
+    AutomationCallbacks automationCallbacks;
+
+    pcmIo::PortSystem& ports;
+    pcmIo::Clock& clock;
+    const juce::File presetDatabaseFolder;
+    const juce::File connectionLogFolder;
+
+    // Names of the connection log and its folder under the documents folder.
+    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_0.11.68.log";
+
+private:
+    //==============================================================================
+    // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
+    // and restore steps test their own times.
+    void oneTimeStartup();
+    void stepProjectRestore (double now);
+    void stepInitialRead (double now);
+    void stepFactorySync (double now);
+    void stepReadBack (double now);
+    void stepSpecLoad (double now);
+    void stepDisplayRefresh (double now);
+    bool stepRequestTracking (double now); // true when this tick may send
+    bool stepSend (double now);            // false when a held request ends the tick
+    void stepReady();
+
+    void carryOutReadsStop();
+    bool queueHoldsUnsentRecall() const;
+    bool isRequestMessage (const juce::MidiMessage& message) const;
+
+    // Dispatch handlers (EngineDispatch*.cpp)
+    bool passesGate (juce::uint64 generation, double now) const;
+    void handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now);
+    void handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now);
+    void handleFailureReply (double now);
+    void handleProgramChanged (const pcm91::Header& header);
+    void handleParameterValue (const pcm91::ParameterValue& value, double now);
+    void handleCustomControl (const pcm91::Header& header);
+    void handleParameterDisplay (const pcm91::ParameterDisplay& display);
+    void handleProgramDump (const pcm91::EffectDump& dump, const pcm91::Header& header, double now);
+    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
+    void handleKeywordDump (const pcm91::KeywordDump& dump);
+    void handleCustomControlName (const pcm91::CustomControlName& name);
+
+    // A parameter whose value changes how the texts of others read.
+    static bool changesOtherDisplays (const juce::String& name);
+
+    Ui nullUi;
+    Ui* ui = &nullUi;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorEngine)
+};
+
+} // namespace zelvano

@@ -1,0 +1,218 @@
+#include "editor/EditorEngine.h"
+
+namespace zelvano
+{
+
+namespace
+{
+constexpr double initialReadDelayMs = 500.0;
+constexpr double reconnectIntervalMs = 1000.0;
+constexpr int maxReconnectAttempts = 12;
+
+int indexOfName (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
+{
+    int found = -1;
+    for (int i = 0; i < devices.size(); ++i)
+        if (devices.getReference (i).name == name)
+            found = i; // the last of several ports with that name
+    return found;
+}
+
+// Applies a saved port to one selection: exact identifier match first, else the only port of that name.
+void matchSavedPort (int& selection, const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& savedId,
+                     const juce::String& savedName)
+{
+    if (savedId.isEmpty() && savedName.isEmpty())
+    {
+        if (! juce::isPositiveAndBelow (selection, devices.size()) && ! devices.isEmpty())
+            selection = 0;
+        return;
+    }
+
+    int exact = -1, byName = -1, nameCount = 0;
+    for (int i = 0; i < devices.size(); ++i)
+    {
+        const auto& device = devices.getReference (i);
+        if (device.identifier == savedId && (savedName.isEmpty() || device.name == savedName))
+            exact = i;
+        if (device.name == savedName)
+        {
+            byName = i;
+            ++nameCount;
+        }
+    }
+
+    if (exact >= 0)
+        selection = exact;
+    else if (nameCount == 1)
+        selection = byName;
+    else
+        selection = -1;
+}
+} // namespace
+
+juce::File EditorEngine::connectionLogFile() const
+{
+    return connectionLogFolder.getChildFile (connectionLogFileName);
+}
+
+void EditorEngine::logMidiConnection (const juce::String& text) const
+{
+    if (! connectionLogFolder.isDirectory() && ! connectionLogFolder.createDirectory().wasOk())
+        return;
+
+    juce::FileOutputStream stream (connectionLogFile()); // appends
+    if (! stream.openedOk())
+        return;
+
+    // One line per entry, CR LF, UTF-8 without a byte-order mark.
+    const auto line = (juce::Time::getCurrentTime().toISO8601 (true) + " " + text)
+                          .replace ("\r\n", "\n")
+                          .replace ("\n", "\r\n");
+    stream.writeText (line + "\r\n", false, false, nullptr);
+    stream.flush();
+}
+
+//==============================================================================
+void EditorEngine::refreshMidiDevices()
+{
+    const auto shownInput = hasSelectedInput() ? inputDevices.getReference (selectedInputIndex).name : juce::String();
+    const auto shownOutput = hasSelectedOutput() ? outputDevices.getReference (selectedOutputIndex).name : juce::String();
+
+    inputDevices = ports.availableInputs();
+    outputDevices = ports.availableOutputs();
+
+    selectedInputIndex = shownInput.isNotEmpty() ? indexOfName (inputDevices, shownInput) : -1;
+    selectedOutputIndex = shownOutput.isNotEmpty() ? indexOfName (outputDevices, shownOutput) : -1;
+
+    matchSavedPort (selectedInputIndex, inputDevices, midiSettings.getProperty ("inputId").toString(),
+                    midiSettings.getProperty ("inputName").toString());
+    matchSavedPort (selectedOutputIndex, outputDevices, midiSettings.getProperty ("outputId").toString(),
+                    midiSettings.getProperty ("outputName").toString());
+
+    ui->midiDevicesChanged();
+    updateStatus ("MIDI devices refreshed");
+}
+
+void EditorEngine::closeMidiConnection()
+{
+    receiveQueue.close();
+
+    if (midiInput != nullptr)
+    {
+        midiInput->stop();
+        midiInput.reset();
+    }
+
+    if (midiOutput != nullptr)
+    {
+        midiOutput->stopBackgroundThread();
+        midiOutput.reset();
+    }
+}
+
+void EditorEngine::connectMidi()
+{
+    logMidiConnection ("CONNECT begin");
+
+    closeMidiConnection();
+    resetDuplexGuard();
+
+    outgoing.clear();
+    displayRefreshPending = false;
+    pendingDisplayRequest.key = -1;
+    resetRequestTracker();
+
+    stopFactorySyncState();
+    readBackState = 0;
+    readBackDeadlineMs = 0.0;
+    specRequestAlgorithm = -1;
+    specRequestDueMs = 0.0;
+    specSettleDeadlineMs = 0.0;
+    initialReadDeadlineMs = 0.0;
+
+    if (! hasSelectedInput() || ! hasSelectedOutput())
+    {
+        logMidiConnection ("FAILED: select both input and output");
+        updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
+        return;
+    }
+
+    const auto input = inputDevices.getReference (selectedInputIndex);
+    const auto output = outputDevices.getReference (selectedOutputIndex);
+
+    if (userLibraryGlobalInput)
+        userLibraryGlobalInput (input.identifier);
+
+    logMidiConnection ("Opening OUT: " + output.name);
+    auto openedOutput = ports.openOutput (output.identifier);
+    if (openedOutput == nullptr)
+    {
+        logMidiConnection ("FAILED: output open returned null");
+        updateStatus ("MIDI OUT could not be opened - check whether another application owns the port");
+        return;
+    }
+
+    logMidiConnection ("OUT opened; opening IN: " + input.name);
+    auto openedInput = pcm91::SafeMidiInput::openDevice (ports, input.identifier, this,
+                                                         [this] (const juce::String& text) { logMidiConnection (text); });
+    if (openedInput == nullptr)
+    {
+        logMidiConnection ("FAILED: input open returned null");
+        updateStatus ("MIDI IN unavailable - free this port in Nuendo / other apps; see connection log");
+        return; // the output just opened is released here
+    }
+
+    logMidiConnection ("IN opened");
+    midiOutput = std::move (openedOutput);
+    midiInput = std::move (openedInput);
+
+    logMidiConnection ("Starting output thread");
+    midiOutput->startBackgroundThread();
+
+    receiveQueue.open();
+
+    logMidiConnection ("Starting input");
+    midiInput->start();
+
+    logMidiConnection ("Input started; delayed initial read scheduled");
+    initialReadDeadlineMs = clock.nowMs() + initialReadDelayMs;
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
+}
+
+void EditorEngine::retryProjectMidiConnection (double now)
+{
+    if (reconnectRetryAtMs <= 0.0 || reconnectRetryAtMs > now)
+        return;
+
+    reconnectRetryAtMs = 0.0;
+    if (isInputOpen() && isOutputOpen())
+    {
+        reconnectRetryCount = 0;
+        return;
+    }
+
+    ++reconnectRetryCount;
+    logMidiConnection ("PROJECT auto-connect retry " + juce::String (reconnectRetryCount));
+    restoreMidiSettings (midiSettings.createCopy());
+}
+
+void EditorEngine::scheduleProjectReconnect (const juce::ValueTree& tree)
+{
+    reconnectRetryAtMs = 0.0;
+    if (isInputOpen() && isOutputOpen())
+    {
+        reconnectRetryCount = 0;
+        return;
+    }
+
+    if (! tree.hasProperty ("inputId") && ! tree.hasProperty ("inputName"))
+        return;
+
+    if (reconnectRetryCount >= maxReconnectAttempts)
+        updateStatus ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry");
+    else
+        reconnectRetryAtMs = clock.nowMs() + reconnectIntervalMs;
+}
+
+} // namespace zelvano

@@ -1,0 +1,337 @@
+#include "editor/EditorEngine.h"
+
+// What each parsed reply of the PCM 70 to PCM 91 changes. A reply answers the
+// awaited request only when its type and address match; display texts and
+// specifications are taken only as such answers.
+
+namespace zelvano
+{
+
+namespace
+{
+constexpr double confirmedLocalLifetimeMs = 6000.0;
+constexpr double specSettleMs = 350.0;
+constexpr double specLoadDelayMs = 300.0;
+} // namespace
+
+void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, double now)
+{
+    const int key = paramKey (received.type, received.offset);
+
+    const bool answered = awaitedType == pcm91::typeParameterValue && awaitedFirst == received.type
+                          && awaitedSecond == received.offset;
+    if (answered)
+        releaseRequestTracker();
+
+    if (auto pending = pendingLocal.find (key); pending != pendingLocal.end())
+    {
+        if (now > pending->second.expiresMs)
+        {
+            pendingLocal.erase (pending);
+        }
+        else if (received.value != pending->second.value)
+        {
+            return; // an older reply overtaken by the local edit
+        }
+        else if (answered && ! pending->second.confirmed)
+        {
+            pending->second.confirmed = true;
+            pending->second.expiresMs = now + confirmedLocalLifetimeMs;
+        }
+    }
+
+    if (syncActive || readBackState > 0)
+        return;
+
+    auto oldValue = values.find (key);
+    const bool changed = oldValue == values.end() || oldValue->second != received.value;
+    values[key] = received.value;
+
+    bool tempoChanged = false;
+    if (! isPcm70())
+    {
+        auto oldTempo = tempoFlags.find (key);
+        tempoChanged = oldTempo == tempoFlags.end() || oldTempo->second != received.tempo;
+        tempoFlags[key] = received.tempo;
+    }
+
+    if (! changed && ! tempoChanged)
+        return;
+
+    if (! isPcm70())
+        ui->rowsSetTempoMode (received.type, received.offset, received.tempo);
+    ui->rowsShowValue (kindSysEx, received.type, received.offset, received.value);
+
+    for (const auto& definition : definitions)
+        if (definition.kind == kindSysEx && definition.type == received.type && definition.offset == received.offset)
+            publishAutomationValue (definition, received.value, false);
+
+    displayCache.erase (key);
+
+    if (! answered)
+    {
+        // Changed on the unit itself: its text is asked for, or all texts when it changes how others read.
+        const auto snapshot = definitions;
+        for (const auto& definition : snapshot)
+        {
+            if (definition.kind != kindSysEx || definition.type != received.type || definition.offset != received.offset)
+                continue;
+
+            if (changesOtherDisplays (definition.name))
+            {
+                clearDisplayCache();
+                displayRefreshPending = true;
+            }
+            else
+            {
+                requestParameterDisplay (definition);
+            }
+        }
+    }
+
+    refreshDisplayContexts();
+    publishMidiSettings();
+
+    updateStatus (currentModelName() + " parameter received: T" + juce::String (received.type) + " #"
+                  + juce::String (received.offset) + " = " + juce::String (received.value));
+}
+
+void EditorEngine::handleCustomControl (const pcm91::Header& header)
+{
+    const bool singleControl = model == modelPCM80 || model == modelPCM81;
+    if (header.size < (singleControl ? 5 : 6))
+        return;
+
+    const int control = singleControl ? 0 : header.data[4];
+    const int value = singleControl ? header.data[4] : header.data[5];
+
+    if (syncActive || readBackState > 0)
+        return;
+
+    ui->rowsShowValue (kindCustomControl, 0, control, value);
+    for (const auto& definition : definitions)
+    {
+        if (definition.kind == kindCustomControl && definition.offset == control)
+        {
+            values[paramKey (definition)] = value;
+            publishAutomationValue (definition, value, false);
+        }
+    }
+
+    publishMidiSettings();
+    updateStatus (currentModelName() + " Custom control received");
+}
+
+void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& display)
+{
+    const int key = paramKey (display.type, display.offset);
+
+    const bool answered = awaitedType == pcm91::typeParameterDisplay && awaitedFirst == display.type
+                          && awaitedSecond == display.offset;
+    if (answered)
+        releaseRequestTracker();
+
+    if (syncActive || readBackState > 0 || ! answered)
+        return;
+
+    // A text asked for before the value, its tempo mode or the cache changed describes another value.
+    auto value = values.find (key);
+    auto tempo = tempoFlags.find (key);
+    const bool currentTempo = tempo != tempoFlags.end() && tempo->second;
+    if (key != pendingDisplayRequest.key || value == values.end() || value->second != pendingDisplayRequest.raw
+        || pendingDisplayRequest.generation != displayCacheGeneration || currentTempo != pendingDisplayRequest.tempo)
+        return;
+
+    pendingDisplayRequest.key = -1;
+
+    if (auto pending = pendingLocal.find (key); pending != pendingLocal.end())
+    {
+        if (clock.nowMs() > pending->second.expiresMs)
+            pendingLocal.erase (pending);
+        else if (! pending->second.confirmed)
+            return;
+    }
+
+    displayCache.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
+
+    logMidiConnection ("DISPLAY T" + juce::String (display.type) + " #" + juce::String (display.offset)
+                       + " raw=" + juce::String (value->second) + " text=" + display.text);
+
+    publishMidiSettings();
+    ui->rowsSetDisplayText (display.type, display.offset, display.text);
+}
+
+void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const pcm91::Header& header, double now)
+{
+    auto dump = received;
+
+    const bool answered = awaitedType == pcm91::typeEffectDump && awaitedFirst == dump.bank
+                          && awaitedSecond == dump.preset;
+    if (answered)
+        releaseRequestTracker();
+
+    std::optional<pcm70::FactorySlot> pcm70Slot;
+
+    if (syncActive && isPcm70())
+    {
+        pcm70Slot = pcm70::factorySlot (syncIndex, firmware());
+        if (! answered || ! syncRequestOutstanding || ! pcm70Slot || dump.preset != 50 || header.data[2] > 0x0F
+            || ! pcm70Slot->acceptsType (dump.programType))
+            return;
+
+        // The same sound again means the unit did not change program.
+        if (lastPcm70SyncDump && lastPcm70SyncDump->algorithm == dump.algorithm
+            && lastPcm70SyncDump->name == dump.name && lastPcm70SyncDump->type1 == dump.type1)
+            return;
+    }
+    else if (syncActive)
+    {
+        if (! answered || ! syncRequestOutstanding || dump.bank != syncIndex / 50 || dump.preset != syncIndex % 50)
+            return;
+    }
+    else if (readBackState > 0)
+    {
+        if (! isPcm70())
+        {
+            if (! answered || readBackState == 1)
+                return;
+            const bool editBuffer = dump.bank == 0x7F && dump.preset == 0x7F;
+            if (! editBuffer && ! (dump.bank == bank && dump.preset == preset))
+                return;
+        }
+    }
+    else if (! answered && ! isPcm70())
+    {
+        // Sent by the unit unasked: it shows its program, so select it first.
+        if (dump.bank >= 0 && dump.bank <= factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
+        {
+            if (dump.bank != bank || dump.preset != preset)
+                pendingLocal.clear();
+            bank = dump.bank;
+            preset = dump.preset;
+            ui->programSelectionChanged();
+        }
+    }
+
+    const int previousReadBackState = readBackState;
+    readBackState = 0;
+    readBackDeadlineMs = 0.0;
+
+    auto applied = dump;
+    if (previousReadBackState == 0 && ! syncActive && dump.algorithm == algorithm)
+    {
+        // An edit still in flight is not undone by an older dump.
+        for (const auto& [key, pending] : pendingLocal)
+        {
+            if (now > pending.expiresMs)
+                continue;
+            if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
+                applied.type1[(size_t) (key - 0x100)] = pending.value;
+            else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
+                applied.type2[(size_t) (key - 0x200)] = pending.value;
+        }
+    }
+
+    applyEffectData (applied);
+    readyPending = true;
+
+    if (syncActive && syncRequestOutstanding)
+    {
+        const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : syncIndex;
+        if (isPcm70())
+            lastPcm70SyncDump = dump;
+        dump.bank = key / 50;
+        dump.preset = key % 50;
+        presetDatabase[key] = dump;
+
+        syncRequestOutstanding = false;
+        syncDeadlineMs = 0.0;
+        specSettleDeadlineMs = 0.0;
+        specRequestDueMs = 0.0;
+        specRequestAlgorithm = -1;
+        receivedSpecs.clear();
+        advanceFactorySync();
+        return;
+    }
+
+    if (previousReadBackState > 0 && dump.bank >= 0)
+    {
+        // The edit buffer (7F 7F; the PCM 70's current program 50) holds the program just
+        // recalled: keep it under that program's key, not under the buffer's address.
+        const bool editBuffer = isPcm70() ? dump.preset == 50 : (dump.bank == 0x7F && dump.preset == 0x7F);
+        if (editBuffer)
+        {
+            dump.bank = bank;
+            dump.preset = preset;
+        }
+        bank = dump.bank;
+        preset = dump.preset;
+        presetDatabase[bank * 50 + preset] = dump;
+        saveFactoryDatabase();
+        ui->programSelectionChanged();
+    }
+
+    if (answered && ! isPcm70())
+    {
+        if (algorithmDefinitions.count (dump.algorithm) > 0)
+        {
+            requestAllParameterDisplays (true);
+            if (previousReadBackState > 0)
+                updateStatus ("Preset parameters received from " + currentModelName());
+        }
+        else
+        {
+            receivedSpecs.clear();
+            specRequestAlgorithm = -1;
+            specRequestDueMs = now + specLoadDelayMs;
+        }
+    }
+}
+
+void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
+{
+    if (awaitedType != pcm91::typeParameterSpec || awaitedFirst != spec.type || awaitedSecond != spec.offset)
+        return;
+    releaseRequestTracker();
+
+    if (specRequestAlgorithm != algorithm)
+        return;
+    if ((model == modelPCM90 || model == modelPCM91) && algorithm == 0)
+        return; // built in
+    if (spec.max_value <= 0 || spec.name.isEmpty() || spec.name.startsWith ("?"))
+        return;
+
+    ParamDef definition;
+    definition.page = pageForParameter (spec.row, spec.name);
+    definition.name = spec.name;
+    definition.type = spec.type;
+    definition.offset = spec.offset;
+    definition.max = spec.max_value;
+
+    receivedSpecs[paramKey (spec.type, spec.offset)] = definition;
+    specSettleDeadlineMs = now + specSettleMs;
+}
+
+void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
+{
+    if (awaitedType == pcm91::typeKeywordDump)
+        releaseRequestTracker();
+
+    keywords = dump.keywords;
+    for (int slot = 0; slot < 4; ++slot)
+        ui->rowsShowValue (kindKeyword, 0, slot, keywords[(size_t) slot]);
+
+    publishMidiSettings();
+    updateStatus (currentModelName() + " Custom KeyWords received");
+}
+
+void EditorEngine::handleCustomControlName (const pcm91::CustomControlName& controlName)
+{
+    if (awaitedType == pcm91::typeCustomControlName && awaitedFirst == controlName.index)
+        releaseRequestTracker();
+
+    ui->rowsSetName (controlName.index, controlName.name);
+    updateStatus (currentModelName() + " Custom Control name received");
+}
+
+} // namespace zelvano

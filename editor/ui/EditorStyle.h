@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's palette and the two small styling helpers every widget goes through.
+namespace editorStyle
+{
+constexpr juce::uint32 accent = 0xff26d8ff;
+constexpr juce::uint32 captionGrey = 0xffbbbbc0;
+constexpr juce::uint32 comboBackground = 0xff111113;
+constexpr juce::uint32 comboOutline = 0xff66666b;
+constexpr juce::uint32 setupPanel = 0xff303035;
+constexpr juce::uint32 contentBackground = 0xff222225;
+constexpr juce::uint32 graphPanel = 0xff09090b;
+constexpr juce::uint32 graphOutline = 0xff48484d;
+constexpr juce::uint32 rowLine = 0xff48484d;
+constexpr juce::uint32 headerValueBackground = 0xff08080a;
+constexpr juce::uint32 versionGrey = 0xffaaaaaf;
+constexpr juce::uint32 rangeGrey = 0xff99999f;
+constexpr juce::uint32 valueOutline = 0xff55555a;
+
+// Font of that height, bold or plain, and that text colour.
+void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bold);
+
+// Popup menus of a combo read their colours from the look-and-feel, not from the combo,
+// so combos get this one. White menu, black text, accent highlight.
+class ComboLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    ComboLookAndFeel();
+};
+
+// Combo colours plus the shared menu look-and-feel (which must outlive the combo).
+void styleCombo (juce::ComboBox& combo, ComboLookAndFeel& lookAndFeel);
+} // namespace editorStyle
