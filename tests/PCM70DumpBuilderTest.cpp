@@ -1,3 +1,4 @@
+#include "protocol/PCM91SysEx.h"
 #include "sim/PCM70DumpBuilder.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,65 @@ TEST (PCM70DumpBuilder, FixChecksumAfterEditingNibbles)
     for (size_t i = 6; i < 340; ++i)
         sum += d[i];
     EXPECT_EQ (d[340], sum & 0x7F);
+}
+
+int offsetFromTables (int programType, int parameter, int firmware)
+{
+    const auto* spec = pcm70Display::spec (programType, parameter, firmware);
+    return spec != nullptr ? spec->dumpOffset : -1;
+}
+
+// The parser takes the builder's dumps and reads every described parameter back from its slot.
+TEST (PCM70DumpBuilder, ParserReadsBuiltDumpsBack)
+{
+    for (int firmware : { 2, 3 })
+        for (int type = 4; type <= 14; ++type)
+        {
+            SCOPED_TRACE ("type " + std::to_string (type) + " firmware " + std::to_string (firmware));
+            pcm70Sim::PCM70DumpBuilder dump (type, 12);
+            dump.setName ("TEST PROGRAM");
+            if (const auto* table = pcm70Display::specTable (type, firmware))
+                for (const auto& r : *table)
+                    dump.setParameter (r.number, r.min + (r.number % (r.max - r.min + 1)), firmware);
+            for (int p = 60; p <= 89; ++p)
+                dump.setPatch (p, p - 50);
+
+            const auto parsed = pcm91::parsePCM70EffectDump (dump.message(), (pcm70::Firmware) firmware,
+                                                             &offsetFromTables);
+            if (type == 14 && firmware == 2)
+            {
+                EXPECT_FALSE (parsed.has_value());
+                continue;
+            }
+            ASSERT_TRUE (parsed.has_value());
+            EXPECT_EQ (parsed->programType, type);
+            EXPECT_EQ (parsed->preset, 12);
+            for (int n = 0; n < 60; ++n)
+            {
+                const auto* r = pcm70Display::spec (type, n, firmware);
+                EXPECT_EQ (parsed->type1[(size_t) n], r != nullptr ? r->min + (n % (r->max - r->min + 1)) : 0) << n;
+            }
+            for (int p = 60; p <= 89; ++p)
+                EXPECT_EQ (parsed->type1[(size_t) p], p - 50);
+        }
+}
+
+TEST (PCM70DumpBuilder, ParserRejectsBrokenDumps)
+{
+    const auto good = pcm70Sim::PCM70DumpBuilder (7, 3).data();
+    ASSERT_TRUE (pcm91::parsePCM70EffectDump (pcm70Sim::PCM70DumpBuilder::toMessage (good), pcm70::firmware3,
+                                              &offsetFromTables).has_value());
+
+    auto badChecksum = good;
+    badChecksum[340] = (uint8_t) ((badChecksum[340] + 1) & 0x7F);
+    auto badNibble = good;
+    badNibble[50] = 0x10;
+    pcm70Sim::PCM70DumpBuilder::fixChecksum (badNibble);
+    auto shortDump = good;
+    shortDump.pop_back();
+    for (const auto* d : { &badChecksum, &badNibble, &shortDump })
+        EXPECT_FALSE (pcm91::parsePCM70EffectDump (pcm70Sim::PCM70DumpBuilder::toMessage (*d), pcm70::firmware3,
+                                                   &offsetFromTables).has_value());
 }
 
 } // namespace
