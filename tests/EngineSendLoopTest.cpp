@@ -121,7 +121,7 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         SCOPED_TRACE (c.what);
         pcmIo::ManualClock clock (5000.0);
         sim::SimulatedUnit unit (clock, c.model);
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zg", "");
+        auto folder = uniqueTempFolder();
         zelvano::EditorEngine engine (unit, clock, folder, folder);
         engine.firstTickDone = true;
         engine.model = c.model;
