@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/HardwareDisplayCache.h"
+#include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
 #include "model/ParamDef.h"
@@ -81,11 +82,7 @@ public:
     };
 
     // Host side of automation (empty in the standalone application).
-    struct AutomationCallbacks
-    {
-        std::function<void (const juce::String& id, int value, bool gesture)> parameterEdited;
-        std::function<void (const juce::ValueTree& settings)> midiSettingsChanged;
-    };
+    using AutomationCallbacks = zelvano::AutomationCallbacks;
 
     using ParamDef = zelvano::ParamDef;
     using ReceiveQueue = pcm91::MidiReceiveQueue<juce::MidiMessage>;
