@@ -232,6 +232,9 @@ public:
     void resendCurrentState();
     bool applyStoredPreset (int bankNumber, int presetNumber);
     void applyEffectData (const pcm91::EffectDump& dump);
+    // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
+    // Tabs and rows are the caller's.
+    void setPCM70ProgramType (int programType);
 
     // Factory sync
     void startFactoryPresetSync();
@@ -351,6 +354,7 @@ public:
     double syncDeadlineMs = 0.0;
     std::optional<pcm91::EffectDump> lastPcm70SyncDump;
     double syncProgress = 0.0;
+    std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
 
     // Preset database
     std::map<int, pcm91::EffectDump> presetDatabase;

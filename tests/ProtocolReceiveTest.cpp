@@ -140,7 +140,10 @@ struct FakeInput final : pcmIo::InputPort
 
 struct FakePorts final : pcmIo::PortSystem
 {
-    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return { juce::MidiDeviceInfo ("Unit In", "unit-in") }; }
+    juce::Array<juce::MidiDeviceInfo> availableInputs() override
+    {
+        return { juce::MidiDeviceInfo ("Unit In", "unit-in") };
+    }
     juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
     std::unique_ptr<pcmIo::InputPort> openInput (const juce::String& id, juce::MidiInputCallback* cb) override
     {
