@@ -277,3 +277,8 @@ void MainComponent::publishMidiSettings()
 {
     engine.publishMidiSettings();
 }
+
+std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList()
+{
+    return pcmAutomation::createAutomationParameterList();
+}

@@ -27,6 +27,7 @@ public:
     using ParamRow = zelvano::ParamRow;
     using ValueLabel = zelvano::ValueLabel;
     using AutomationCallbacks = zelvano::EditorEngine::AutomationCallbacks;
+    using AutomationParameter = zelvano::AutomationParameter;
 
     // The drawing surface of fixed size; MainComponent scales it as a whole.
     class ContentHost : public juce::Component
@@ -77,6 +78,8 @@ public:
     void applyAutomationValue (const juce::String& id, int value);
     void restoreMidiSettings (const juce::ValueTree& tree);
     void publishMidiSettings();
+    // Every automation parameter of every model, in host order; needs no instance, any thread.
+    static std::vector<AutomationParameter> createAutomationParameterList();
 
     zelvano::EditorEngine& getEngine() noexcept { return engine; }
     juce::String currentModelName() const { return engine.currentModelName(); }
