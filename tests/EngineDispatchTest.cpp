@@ -129,6 +129,7 @@ TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
 TEST_F (EngineDispatch, UnaskedSizeChangeClearsTheWholeCache)
 {
     engine->projectRestorePending = true; // holds the display refresh step
+    engine->projectRestoreNotBeforeMs = now() + 1.0e9; // and is not due itself
     engine->displayCache.store (0x105, 0, false, "x");
     const int generation = engine->displayCacheGeneration;
     fromUnit (value (0x11, 0, 1, 6, 20));
