@@ -128,7 +128,7 @@ TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
 
 TEST_F (EngineDispatch, UnaskedSizeChangeClearsTheWholeCache)
 {
-    engine->projectRestorePending = true; // holds the display refresh step
+    engine->requestHoldUntilMs = now() + 60000.0; // holds the display refresh step
     engine->displayCache.store (0x105, 0, false, "x");
     const int generation = engine->displayCacheGeneration;
     fromUnit (value (0x11, 0, 1, 6, 20));
