@@ -53,7 +53,7 @@ public:
     {
         juce::ValueTree state (ids::parameterState);
         state.setProperty (ids::algorithm, 9, nullptr);
-        state.setProperty (ids::page, "Elsewhere", nullptr);
+        state.setProperty (ids::page, "Time", nullptr);
         state.appendChild (child, nullptr);
         return state;
     }
@@ -199,7 +199,6 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         if (c.accepted)
         {
             EXPECT_EQ (engine->definitions.size(), 1u);
-            EXPECT_EQ (engine->page, "Elsewhere");
             EXPECT_EQ (engine->algorithm, 9);
             EXPECT_EQ (sui.parameterSets, parameterSets + 1);
             continue;

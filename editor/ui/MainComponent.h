@@ -77,6 +77,13 @@ public:
     void applyAutomationValue (const juce::String& id, int value);
     void restoreMidiSettings (const juce::ValueTree& tree);
     void publishMidiSettings();
+    juce::ValueTree captureParameterSnapshot() const { return engine.captureParameterSnapshot(); }
+    void restoreParameterSnapshot (const juce::ValueTree& tree) { engine.restoreParameterSnapshot (tree); }
+    void restoreUserPresetLibrary (const juce::ValueTree& tree) { engine.restoreUserPresetLibrary (tree); }
+    void publishAutomationValue (const ParamDef& definition, int value, bool gesture)
+    {
+        engine.publishAutomationValue (definition, value, gesture);
+    }
 
     zelvano::EditorEngine& getEngine() noexcept { return engine; }
     juce::String currentModelName() const { return engine.currentModelName(); }
@@ -101,6 +108,8 @@ private:
     void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
     void rowsSetName (int offset, const juce::String& name) override;
     void displayContextsChanged() override;
+    bool switchModel (int newModel) override;      // MainComponentSettings.cpp
+    void machineSelectionChanged() override;       // MainComponentSettings.cpp
 
     zelvano::ModelCatalogue catalogue() const;
     bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }
