@@ -43,6 +43,8 @@ struct WindowTestAccess
     juce::Label& firmwareCaption() { return m.firmwareCaption; }
     juce::OwnedArray<juce::TextButton>& tabs() { return m.tabButtons; }
     juce::OwnedArray<ParamRow>& rows() { return m.rows; }
+    void programSelectionChanged() { m.programSelectionChanged(); }
+    void parameterSetChanged() { m.parameterSetChanged(); }
 };
 
 namespace
@@ -270,6 +272,29 @@ TEST_F (WindowFixture, BankChoiceRefillsThePrograms)
     EXPECT_EQ (a.presetCombo().getNumItems(), 128);
 }
 
+TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
+{
+    auto a = w();
+    auto& engine = editor->getEngine();
+    editor->updateStatus ("before");
+
+    engine.model = modelPCM80;
+    engine.bank = 2;
+    engine.preset = 7;
+    engine.deviceIdChoice = 12;
+    a.programSelectionChanged();
+
+    EXPECT_EQ (a.modelCombo().getSelectedId(), modelPCM80);
+    EXPECT_EQ (a.bankCombo().getNumItems(), 5);
+    EXPECT_EQ (a.bankCombo().getSelectedItemIndex(), 2);
+    EXPECT_EQ (a.presetCombo().getSelectedItemIndex(), 7);
+    EXPECT_EQ (a.deviceIdCombo().getSelectedId(), 12);
+    EXPECT_EQ (a.bankValue().getText(), "P2");
+    EXPECT_EQ (a.programValue().getText(), "07");
+    EXPECT_EQ (a.versionLabel().getText(), "ZELVANO 0.11.68 - PCM80 PROFILE");
+    EXPECT_EQ (a.statusLabel().getText(), "before"); // no handler ran
+}
+
 TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
 {
     auto a = w();
@@ -411,23 +436,26 @@ TEST_F (WindowFixture, ReselectingTheShownProgramRecallsItAgain)
 
 TEST_F (WindowFixture, SnapshotLooksLikeAnEditor)
 {
-    editor->setSize (688, 720);
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    ASSERT_EQ (image.getWidth(), 688);
-    // The content background and the accent-coloured header values are drawn.
-    EXPECT_EQ (image.getPixelAt (300, 600).getARGB() != 0xff000000, true);
-    const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelvano_window_pcm91.png");
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, stream);
+    // Written to the temporary folder so a person can look at each model's editor.
+    auto save = [] (const juce::Image& image, const juce::String& name) {
+        const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        ASSERT_TRUE (stream.openedOk());
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    };
+
+    for (int model : { modelPCM91, modelPCM70, modelPCM80, modelPCM96 })
+    {
+        chooseModel (model);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        ASSERT_EQ (image.getWidth(), 688);
+        // Header values are drawn in the accent colour on their dark field.
+        EXPECT_NE (image.getPixelAt (450, 32).getARGB(), image.getPixelAt (300, 600).getARGB());
+        save (image, "zelvano_window_" + editor->currentModelName().toLowerCase() + ".png");
+    }
 
     w().setupButton().setToggleState (true, juce::dontSendNotification);
     editor->showSetup (true);
-    const auto setup = editor->createComponentSnapshot (editor->getLocalBounds());
-    const auto out2 = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelvano_window_setup.png");
-    out2.deleteFile();
-    juce::FileOutputStream stream2 (out2);
-    ASSERT_TRUE (stream2.openedOk());
-    juce::PNGImageFormat().writeImageToStream (setup, stream2);
+    save (editor->createComponentSnapshot (editor->getLocalBounds()), "zelvano_window_setup.png");
 }

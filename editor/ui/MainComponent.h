@@ -107,6 +107,8 @@ private:
     int rowValueFor (const ParamDef& def) const;
     void buildParameterSet();
     void fillDeviceIdCombo();
+    void showModelWidgets();
+    void mirrorEngineSelection();
     void writeHeaderValues();
     void installHandlers();
     void layoutSetupPanel();

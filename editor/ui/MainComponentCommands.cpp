@@ -111,6 +111,7 @@ void MainComponent::setAlgorithmTitle (const juce::String& text)
 
 void MainComponent::parameterSetChanged()
 {
+    mirrorEngineSelection();
     rebuildTabs();
     rebuildParameters();
 }
@@ -123,9 +124,7 @@ void MainComponent::valuesChanged()
 
 void MainComponent::programSelectionChanged()
 {
-    const int bank = engine.bank;
-    if (bank != bankCombo.getSelectedItemIndex())
-        bankCombo.setSelectedItemIndex (bank, juce::dontSendNotification);
+    mirrorEngineSelection();
     populatePresetCombo();
     writeHeaderValues();
 }
