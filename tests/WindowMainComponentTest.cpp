@@ -295,6 +295,35 @@ TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
     EXPECT_EQ (a.statusLabel().getText(), "before"); // no handler ran
 }
 
+TEST_F (WindowFixture, RestoredSettingsSwitchTheWindowsModel)
+{
+    struct Case { int model; int deviceId; int bank; int preset; int firmware; const char* bankText; };
+    const Case cases[] = { { modelPCM80, 11, 2, 3, 3, "P2" }, { modelPCM70, 5, 3, 1, 2, "P3" },
+                           { modelPCM91, 100, 9, 4, 3, "REGISTER" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        juce::ValueTree settings ("MIDI_SETTINGS");
+        settings.setProperty ("model", c.model, nullptr);
+        settings.setProperty ("deviceId", c.deviceId, nullptr);
+        settings.setProperty ("bank", c.bank, nullptr);
+        settings.setProperty ("preset", c.preset, nullptr);
+        settings.setProperty ("pcm70Firmware", c.firmware, nullptr);
+        editor->restoreMidiSettings (settings);
+
+        auto a = w();
+        EXPECT_EQ (a.modelCombo().getSelectedId(), c.model);
+        EXPECT_EQ (a.firmwareCombo().getSelectedId(), c.firmware);
+        EXPECT_EQ (a.firmwareCombo().isVisible(), c.model == modelPCM70);
+        EXPECT_EQ (a.deviceIdCombo().getSelectedId(), editor->getEngine().deviceIdChoice);
+        EXPECT_EQ (a.bankCombo().getSelectedItemIndex(), c.bank);
+        EXPECT_EQ (a.bankValue().getText(), c.bankText);
+        EXPECT_EQ (a.presetCombo().getSelectedItemIndex(), c.preset);
+        EXPECT_EQ (a.versionLabel().getText(), "ZELVANO 0.11.68 - " + editor->getEngine().currentModelName() + " PROFILE");
+        EXPECT_EQ (a.tabs().size(), editor->getEngine().pages.size());
+    }
+}
+
 TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
 {
     auto a = w();

@@ -101,6 +101,8 @@ private:
     void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
     void rowsSetName (int offset, const juce::String& name) override;
     void displayContextsChanged() override;
+    bool switchModel (int newModel) override;
+    void machineSelectionChanged() override;
 
     zelvano::ModelCatalogue catalogue() const;
     bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }

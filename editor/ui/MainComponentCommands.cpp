@@ -180,6 +180,21 @@ void MainComponent::rowsSetName (int offset, const juce::String& name)
             row->setName (name);
 }
 
+bool MainComponent::switchModel (int newModel)
+{
+    modelCombo.setSelectedId (newModel, juce::dontSendNotification);
+    firmwareCombo.setSelectedId (engine.pcm70Firmware == 2 ? 2 : 3, juce::dontSendNotification);
+    configureModel (newModel);
+    return true;
+}
+
+void MainComponent::machineSelectionChanged()
+{
+    machineCombo.setSelectedId (juce::jlimit (1, 4, engine.machineChoice), juce::dontSendNotification);
+    if (algorithmCombo.indexOfItemId (engine.softAlgorithmChoice) >= 0)
+        algorithmCombo.setSelectedId (engine.softAlgorithmChoice, juce::dontSendNotification);
+}
+
 void MainComponent::displayContextsChanged()
 {
     if (isSoftRowModel())

@@ -23,7 +23,8 @@ ModelCatalogue MainComponent::catalogue() const
 
 void MainComponent::fillDeviceIdCombo()
 {
-    const int oldIndex = juce::jmax (0, deviceIdCombo.getSelectedId() - 1);
+    // The engine's choice mirrors the combo, and is what a settings restore sets.
+    const int oldIndex = juce::jmax (0, engine.deviceIdChoice - 1);
     const auto items = programLists::deviceIdItems (engine.model);
 
     deviceIdCombo.clear (juce::dontSendNotification);
