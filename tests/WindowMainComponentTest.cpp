@@ -59,7 +59,8 @@ protected:
         folder->getFile().createDirectory();
         editor = std::make_unique<MainComponent> (MainComponent::AutomationCallbacks {}, unit, clock,
                                                   folder->getFile().getChildFile ("db"),
-                                                  folder->getFile().getChildFile ("log"));
+                                                  folder->getFile().getChildFile ("log"),
+                                                  folder->getFile().getChildFile ("library"));
         editor->stopTimer(); // ticks are driven by hand
     }
 
@@ -383,8 +384,34 @@ TEST_F (WindowFixture, StatusIndicatorFollowsTheConnection)
     editor->updateStatus ("READY");
     EXPECT_EQ (a.stateLabel().getText(), "READY");
 
+}
+
+TEST_F (WindowFixture, UserSoundsCaptureAndRecallThroughTheEditor)
+{
+    auto a = w();
+    auto* library = editor->getUserPresets();
+    ASSERT_NE (library, nullptr);
+    ASSERT_TRUE (library->capture != nullptr);
+
     a.userPresetsButton().onClick();
-    EXPECT_EQ (a.statusLabel().getText(), "User presets are not available yet");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()); // the library's menu was open
+
+    chooseModel (modelPCM80);
+    a.bankCombo().setSelectedItemIndex (2, juce::sendNotificationSync);
+    const auto sound = library->capture();
+    EXPECT_TRUE (sound.hasType ("USER_SOUND"));
+    EXPECT_EQ ((int) sound.getProperty ("model"), modelPCM80);
+    EXPECT_EQ ((int) sound.getProperty ("deviceId"), 0);
+    EXPECT_EQ ((int) sound.getProperty ("bank"), 2);
+    EXPECT_TRUE (sound.getChildWithName ("PARAMETER_STATE").isValid());
+
+    chooseModel (modelPCM91);
+    library->recall (sound);
+    EXPECT_EQ (a.modelCombo().getSelectedId(), modelPCM80);
+    EXPECT_EQ (a.bankValue().getText(), "P2");
+
+    library->status ("Library says hello");
+    EXPECT_EQ (a.statusLabel().getText(), "Library says hello");
 }
 
 TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
