@@ -8,6 +8,7 @@
 #include "graph/ui/PCMParameterGraph.h"
 #include "model/ModelCatalogue.h"
 #include "model/ParamDef.h"
+#include "presets/UserPresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -47,7 +48,8 @@ public:
                             pcmIo::PortSystem& ports = pcmIo::juceMidiPorts(),
                             pcmIo::Clock& clock = pcmIo::systemClock(),
                             juce::File presetDatabaseFolder = zelvano::EditorEngine::defaultPresetDatabaseFolder(),
-                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder());
+                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder(),
+                            juce::File userLibraryFolder = zelvano::UserPresetManager::defaultLibraryFolder());
     ~MainComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -79,6 +81,7 @@ public:
     void publishMidiSettings();
 
     zelvano::EditorEngine& getEngine() noexcept { return engine; }
+    zelvano::UserPresetManager* getUserPresets() noexcept { return userPresets.get(); }
     juce::String currentModelName() const { return engine.currentModelName(); }
 
     // Fixed design size of the drawing surface.
@@ -101,14 +104,19 @@ private:
     void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
     void rowsSetName (int offset, const juce::String& name) override;
     void displayContextsChanged() override;
+    bool switchModel (int newModel) override;
+    void machineSelectionChanged() override;
 
     zelvano::ModelCatalogue catalogue() const;
     bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }
     int rowValueFor (const ParamDef& def) const;
     void buildParameterSet();
     void fillDeviceIdCombo();
+    void showModelWidgets();
+    void mirrorEngineSelection();
     void writeHeaderValues();
-    void installHandlers();
+    void createUserPresetLibrary (const juce::File& folder, pcmIo::PortSystem& ports);
+    juce::ValueTree captureUserSound() const;
     void layoutSetupPanel();
     void layoutTabsAndRows();
 
@@ -127,6 +135,8 @@ private:
     zelvano::EditorEngine engine;
     editorStyle::ComboLookAndFeel comboLookAndFeel;
     juce::TooltipWindow tooltipWindow { nullptr, 700 }; // tooltips of the value labels and buttons
+    // The user sound library outlives the widgets (its menu targets one of them).
+    std::unique_ptr<zelvano::UserPresetManager> userPresets;
 
     // Widgets, in construction order.
     ContentHost contentHost;
