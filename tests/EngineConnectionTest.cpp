@@ -273,3 +273,23 @@ TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
     EXPECT_TRUE (blocked.isOutputOpen());
     EXPECT_FALSE (blocked.connectionLogFile().exists());
 }
+
+TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
+{
+    connectQuietly();
+    juce::Array<juce::MidiMessage> library;
+    engine->userLibraryInput = [&] (const juce::MidiMessage& m) { library.add (m); };
+    engine->raiseDuplexGuard (now() + 10000.0);
+
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage (0xFE)); // active sensing
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::midiClock());
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    ASSERT_EQ (library.size(), 1);
+    EXPECT_TRUE (library[0].isNoteOn());
+    EXPECT_EQ (engine->receiveQueue.size(), 0u) << "the guard keeps it out of the receive queue";
+
+    engine->resetDuplexGuard();
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
+    EXPECT_EQ (engine->receiveQueue.size(), 1u);
+}

@@ -99,6 +99,15 @@ inline bool isRequestFor (const juce::MidiMessage& m, int wanted, int a0 = -1, i
     return d[3] == 0x7F && d[4] == wanted && (a0 < 0 || d[5] == a0) && (a1 < 0 || d[6] == a1);
 }
 
+// Tests run in parallel processes: a fresh name each, created at once.
+inline juce::File uniqueTempFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("zelvano_engine_" + juce::Uuid().toString());
+    folder.createDirectory();
+    return folder;
+}
+
 // An engine wired to a simulated unit on a stepped clock, with its files in a temporary folder.
 // The one-time start-up counts as done, so tests start from a plain, disconnected editor.
 class EngineTest : public ::testing::Test
@@ -108,8 +117,7 @@ protected:
 
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("zelvano_engine_test", "");
+        folder = uniqueTempFolder();
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
         engine->setUi (&ui);
         engine->firstTickDone = true;

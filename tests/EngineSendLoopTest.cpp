@@ -121,7 +121,7 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         SCOPED_TRACE (c.what);
         pcmIo::ManualClock clock (5000.0);
         sim::SimulatedUnit unit (clock, c.model);
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zg", "");
+        auto folder = uniqueTempFolder();
         zelvano::EditorEngine engine (unit, clock, folder, folder);
         engine.firstTickDone = true;
         engine.model = c.model;
@@ -376,4 +376,78 @@ TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
         EXPECT_EQ (m.getControllerValue(), 99);
     }
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 Machine 1 Mix = 99");
+}
+
+class EnginePcm70Send : public EngineTest
+{
+protected:
+    EnginePcm70Send() : EngineTest (zelvano::modelPCM70) {}
+};
+
+TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
+{
+    connectQuietly();
+    unit.setSilent (true);
+
+    engine->readBackState = 1;
+    engine->readBackDeadlineMs = now() + 60000.0;
+    engine->queueMessage (juce::MidiMessage::programChange (1, 71));
+    unit.step (8);
+    EXPECT_DOUBLE_EQ (engine->readBackDeadlineMs, engine->lastSendMs + 750.0);
+
+    engine->readBackState = 0;
+    engine->syncActive = true;
+    unit.step (400);
+    engine->queueMessage (juce::MidiMessage::programChange (1, 60));
+    unit.step (8);
+    EXPECT_DOUBLE_EQ (engine->syncRequestDueMs, engine->lastSendMs + 750.0);
+}
+
+TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
+{
+    connectQuietly();
+    unit.setSilent (true);
+
+    engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+    unit.step (8);
+    EXPECT_EQ (engine->awaitedType, -1) << "outside a sync the PCM 70's requests go untracked";
+
+    unit.step (100);
+    engine->syncActive = true;
+    engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+    unit.step (8);
+    EXPECT_EQ (engine->awaitedType, 0x02);
+    EXPECT_EQ (engine->awaitedFirst, 0);
+    EXPECT_EQ (engine->awaitedSecond, 50);
+    EXPECT_TRUE (engine->syncRequestOutstanding);
+    EXPECT_DOUBLE_EQ (engine->syncDeadlineMs, engine->lastSendMs + 5000.0);
+    EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, engine->lastSendMs + 5000.0);
+}
+
+TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
+{
+    connectQuietly();
+    engine->deviceIdChoice = 4; // MIDI channel 4
+    auto def = makeDef ("Controls", "Decay", 1, 12, 1023);
+    engine->queueMessage (pcm91::makePCM70EffectRequest (3, true, 50));
+    engine->sendParameter (def, 100);
+    engine->sendParameter (def, 1000);
+    auto q = queued();
+    ASSERT_EQ (q.size(), 1u) << "the program request is dropped by the edit, the older value by the newer";
+    const auto* d = q[0].getSysExData();
+    EXPECT_EQ (d[2], 0x23);
+    EXPECT_EQ (d[3], 12);
+    EXPECT_EQ (d[4] * 128 + d[5], 1000);
+    EXPECT_EQ (engine->pendingLocal[0x10C].value, 1000);
+}
+
+TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    engine->projectRestorePending = true;
+    engine->queueMessage (sim::SysExResponder::makeProgramChanged (0x11, 0, 0, 1));
+    unit.step (8);
+    ASSERT_DOUBLE_EQ (engine->lastSendMs, now());
+    EXPECT_DOUBLE_EQ (engine->projectRestoreNotBeforeMs, now() + 1500.0);
 }
