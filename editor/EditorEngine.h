@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/HardwareDisplayCache.h"
+#include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
 #include "model/ParamDef.h"
@@ -78,14 +79,22 @@ public:
         virtual void rowsSetName (int offset, const juce::String& name) { juce::ignoreUnused (offset, name); }
         // New display contexts: each row takes displayContextForPage (its page).
         virtual void displayContextsChanged() {}
+
+        // Restoring saved settings switches the model as the model command does: select the
+        // engine's model, pcm70Firmware and deviceIdChoice in their combos without notification
+        // and reconfigure for the model. Return false when there is no window to do it; the
+        // engine then resets its own state for the model.
+        virtual bool switchModel (int newModel)
+        {
+            juce::ignoreUnused (newModel);
+            return false;
+        }
+        // machineChoice / softAlgorithmChoice were set from code: select them without notification.
+        virtual void machineSelectionChanged() {}
     };
 
     // Host side of automation (empty in the standalone application).
-    struct AutomationCallbacks
-    {
-        std::function<void (const juce::String& id, int value, bool gesture)> parameterEdited;
-        std::function<void (const juce::ValueTree& settings)> midiSettingsChanged;
-    };
+    using AutomationCallbacks = zelvano::AutomationCallbacks;
 
     using ParamDef = zelvano::ParamDef;
     using ReceiveQueue = pcm91::MidiReceiveQueue<juce::MidiMessage>;
@@ -142,6 +151,9 @@ public:
     std::function<void (const juce::MidiMessage&)> userLibraryInput;
     // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
     std::function<void (const juce::String& identifier)> userLibraryGlobalInput;
+    // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
+    std::function<juce::ValueTree()> userLibraryState;
+    std::function<void (const juce::ValueTree& userPresets)> userLibraryRestore;
 
     //==============================================================================
     // Connection
@@ -220,6 +232,9 @@ public:
     void resendCurrentState();
     bool applyStoredPreset (int bankNumber, int presetNumber);
     void applyEffectData (const pcm91::EffectDump& dump);
+    // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
+    // Tabs and rows are the caller's.
+    void setPCM70ProgramType (int programType);
 
     // Factory sync
     void startFactoryPresetSync();
@@ -247,6 +262,9 @@ public:
     void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
     void applyAutomationValue (const juce::String& id, int value);
     juce::String automationIdFor (const ParamDef& definition) const;
+    // A scheduled project reconnect attempt: reconnects with the current state, so nothing
+    // changed since the restore is rolled back.
+    void retrySavedMidiConnection();
 
     // Soft-row presets (PCM 92/96)
     void saveCurrentSoftPresetSnapshot();
@@ -336,6 +354,7 @@ public:
     double syncDeadlineMs = 0.0;
     std::optional<pcm91::EffectDump> lastPcm70SyncDump;
     double syncProgress = 0.0;
+    std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
 
     // Preset database
     std::map<int, pcm91::EffectDump> presetDatabase;
@@ -379,6 +398,10 @@ private:
     void carryOutReadsStop();
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;
+
+    // Settings restore (EngineSettings.cpp)
+    void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
+    void replayHeldAutomation(); // takes heldAutomation out and applies it, ascending id order
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;

@@ -1,14 +1,14 @@
 #include "graph/GraphState.h"
 #include "graph/GraphTables.h"
-#include "graph/GraphText.h"
+#include "model/PCMDisplay.h"
 
 namespace pcmGraph
 {
 namespace
 {
-using detail::contains;
+using pcmDisplay::contains;
 
-bool anyIn (const std::string& text, const std::vector<const char*>& words)
+bool anyIn (const juce::String& text, const std::vector<const char*>& words)
 {
     for (auto* w : words)
         if (contains (text, w))
@@ -16,7 +16,7 @@ bool anyIn (const std::string& text, const std::vector<const char*>& words)
     return false;
 }
 
-bool anyEqual (const std::string& text, const std::vector<const char*>& words)
+bool anyEqual (const juce::String& text, const std::vector<const char*>& words)
 {
     for (auto* w : words)
         if (text == w)
@@ -24,7 +24,7 @@ bool anyEqual (const std::string& text, const std::vector<const char*>& words)
     return false;
 }
 
-bool matches (const detail::ClassRule& rule, const std::string& n, const std::string& p)
+bool matches (const detail::ClassRule& rule, const juce::String& n, const juce::String& p)
 {
     bool hit = anyIn (n, rule.nameHas) || anyEqual (n, rule.nameIs) || anyIn (p, rule.pageHas)
                || anyIn (n, rule.nameOrPageHas) || anyIn (p, rule.nameOrPageHas);
@@ -40,13 +40,13 @@ bool matches (const detail::ClassRule& rule, const std::string& n, const std::st
 }
 } // namespace
 
-int classify (const std::string& name, const std::string& page, bool isCustomControl)
+int classify (const juce::String& name, const juce::String& page, bool isCustomControl)
 {
     if (isCustomControl)
         return Kind::plain;
 
-    const auto n = detail::compact (detail::parameterName (name));
-    const auto p = detail::compact (page);
+    const auto n = pcmDisplay::compact (pcmDisplay::parameterName (name));
+    const auto p = pcmDisplay::compact (page);
 
     for (const auto& rule : detail::classificationRules())
         if (matches (rule, n, p))
@@ -57,8 +57,8 @@ int classify (const std::string& name, const std::string& page, bool isCustomCon
 
 int lfoGroup (const zelvano::ParamDef& def)
 {
-    const auto n = detail::compact (def.name.toStdString());
-    const auto p = detail::compact (def.page.toStdString());
+    const auto n = pcmDisplay::compact (def.name);
+    const auto p = pcmDisplay::compact (def.page);
 
     if (contains (n, "switch2") || contains (n, "sw2"))
         return 4;

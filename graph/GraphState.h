@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "model/ParamDef.h"
 
 namespace pcmGraph
@@ -77,8 +75,8 @@ struct State
 };
 
 // Curve kind of a parameter from its name and page alone (first matching word rule wins).
-// Names may hold any bytes (UTF-8 from the unit or a restored tree).
-int classify (const std::string& name, const std::string& page, bool isCustomControl);
+// Names may hold any UTF-8 (from the unit or a restored tree); only ASCII letters and digits count.
+int classify (const juce::String& name, const juce::String& page, bool isCustomControl);
 
 // LFO group 1..4 of a definition; 3 and 4 are switch groups.
 int lfoGroup (const zelvano::ParamDef& def);

@@ -4,20 +4,18 @@
 #include <cmath>
 
 #include "graph/GraphTables.h"
-#include "graph/GraphText.h"
+#include "model/PCMDisplay.h"
 
 namespace pcmGraph
 {
 namespace
 {
-using detail::compact;
-using detail::contains;
+using pcmDisplay::compact;
+using pcmDisplay::contains;
 
 const double ln1000 = std::log (1000.0);
 
 double clamp01 (double v) { return std::clamp (v, 0.0, 1.0); }
-
-std::string compactOf (const juce::String& s) { return compact (s.toStdString()); }
 
 // Position of a frequency on the log 20 Hz..20 kHz axis.
 double frequencyPosition (double hz) { return clamp01 (std::log (hz / 20.0) / ln1000); }
@@ -36,7 +34,7 @@ double multiplierPosition (double ratio, bool belowOne)
     return clamp01 (sign * std::sqrt (std::abs (l)) * 0.5 + 0.5);
 }
 
-void walkSoftRowFilter (State& s, double& base, const std::vector<Row>& rows, const std::string& c)
+void walkSoftRowFilter (State& s, double& base, const std::vector<Row>& rows, const juce::String& c)
 {
     double f = 0.5;
 
@@ -70,7 +68,7 @@ void walkSoftRowFilter (State& s, double& base, const std::vector<Row>& rows, co
 
 int waveformOf (const Row& r)
 {
-    const auto w = compactOf (r.valueText);
+    const auto w = compact (r.valueText);
 
     if (w == "cosine") return Waveform::cosine;
     if (w == "square") return Waveform::square;
@@ -85,17 +83,17 @@ int waveformOf (const Row& r)
     return std::clamp (r.raw, 0, 6);
 }
 
-void walkLfo (State& s, const std::vector<Row>& rows, const zelvano::ParamDef& chosen, const std::string& c)
+void walkLfo (State& s, const std::vector<Row>& rows, const zelvano::ParamDef& chosen, const juce::String& c)
 {
     const int g = lfoGroup (chosen);
 
     for (const auto& r : rows)
     {
         if (lfoGroup (r.def) != g
-            || classify (r.def.name.toStdString(), r.def.page.toStdString(), false) != Kind::lfo)
+            || classify (r.def.name, r.def.page, false) != Kind::lfo)
             continue;
 
-        const auto cr = compactOf (r.def.name);
+        const auto cr = compact (r.def.name);
         const double vr = normalisedValue (r.def, r.raw);
 
         if (contains (cr, "rate"))
@@ -119,7 +117,7 @@ void walkLfo (State& s, const std::vector<Row>& rows, const zelvano::ParamDef& c
             s.off = true;
 }
 
-void reshapeByKind (State& s, double base, const Row& row, const std::vector<Row>& rows, const std::string& c)
+void reshapeByKind (State& s, double base, const Row& row, const std::vector<Row>& rows, const juce::String& c)
 {
     const auto& text = row.valueText;
 
@@ -176,11 +174,11 @@ State stateForRow (const std::vector<Row>& rows, int index)
     const auto& row = rows[(size_t) index];
     const auto& def = row.def;
     const auto& text = row.valueText;
-    const auto c = compactOf (def.name);
+    const auto c = compact (def.name);
 
     s.kind = def.kind == zelvano::kindKeyword
                  ? Kind::selector
-                 : classify (def.name.toStdString(), def.page.toStdString(), def.kind == zelvano::kindCustomControl);
+                 : classify (def.name, def.page, def.kind == zelvano::kindCustomControl);
 
     double base = normalisedValue (def, row.raw);
     s.value = base;
@@ -188,7 +186,7 @@ State stateForRow (const std::vector<Row>& rows, int index)
     if (contains (c, "right"))
         s.mirrored = true;
     else if (contains (c, "delay") || contains (c, "dly"))
-        s.mirrored = c.back() == 'r';
+        s.mirrored = c.getLastCharacter() == 'r';
 
     s.off = text.equalsIgnoreCase ("Off");
     s.high = contains (c, "hf") || contains (c, "high");
@@ -218,7 +216,6 @@ State stateForRow (const std::vector<Row>& rows, int index)
 
 Picture pictureForRow (const std::vector<Row>& rows, int index, int model)
 {
-    juce::ignoreUnused (model);
     Picture p;
     p.state = stateForRow (rows, index);
 
@@ -227,7 +224,7 @@ Picture pictureForRow (const std::vector<Row>& rows, int index, int model)
 
     const auto& def = rows[(size_t) index].def;
     const bool valueKind = def.kind == zelvano::kindSysEx || def.kind == zelvano::kindSoftRow;
-    p.title = juce::String::fromUTF8 (detail::label (def.name.toStdString(), valueKind).c_str());
+    p.title = pcmDisplay::label (model, def.name, def.page, def.max, valueKind, false);
     p.valueText = rows[(size_t) index].valueText;
     p.key = zelvano::paramKey (def);
     p.rowKind = def.kind;

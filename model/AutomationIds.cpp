@@ -1,4 +1,7 @@
 #include "model/AutomationIds.h"
+#include "model/PCM70Parameters.h"
+#include "model/PCM70Spec.h"
+#include "model/PCM92Parameters.h"
 
 #include "model/ModelCatalogue.h"
 #include "model/PCM80Parameters.h"
@@ -83,8 +86,28 @@ std::vector<Batch> batchesForModel (int model)
                 batches.push_back ({ model, algorithm, zelvano::makePCM90AlgorithmParameters (algorithm) });
             break;
 
-        // The PCM 70 and PCM 92/96 sets are built by their own parameter builders; their batches are
-        // added here as those builders are linked in.
+        case zelvano::modelPCM70:
+            // Ids come from the firmware-3 rows; ranges also admit firmware 2's values.
+            for (int programType = 4; programType <= 14; ++programType)
+            {
+                auto definitions = zelvano::makePCM70Parameters (programType, 3);
+                for (auto& d : definitions)
+                    if (const auto* older = pcm70Display::spec (programType, d.offset, 2))
+                    {
+                        d.min = juce::jmin (d.min, older->min);
+                        d.max = juce::jmax (d.max, older->max);
+                    }
+                batches.push_back ({ model, programType, std::move (definitions) });
+            }
+            break;
+
+        case zelvano::modelPCM92:
+        case zelvano::modelPCM96:
+            for (int machine = 1; machine <= 4; ++machine)
+                for (int algorithm = 1; algorithm <= 11; ++algorithm)
+                    batches.push_back ({ model, algorithm, zelvano::makePCM92_96Parameters (machine, algorithm) });
+            break;
+
         default:
             break;
     }

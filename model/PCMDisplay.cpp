@@ -1,4 +1,5 @@
 #include "model/PCMDisplay.h"
+#include "model/PCM70Display.h"
 
 #include "model/PCMDisplayTables.h"
 
@@ -17,7 +18,7 @@ namespace
 
 constexpr int pcm70 = 1, pcm80 = 2, pcm81 = 3, pcm90 = 4, pcm91 = 5, pcm92 = 6;
 
-std::atomic<PCM70Formatter> pcm70FormatterHook { nullptr };
+std::atomic<PCM70Formatter> pcm70FormatterHook { &pcm70Display::format };
 
 bool isPcm80Family (int model) { return model == pcm80 || model == pcm81; }
 bool isPcm90Family (int model) { return model == pcm90 || model == pcm91; }

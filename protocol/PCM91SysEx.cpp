@@ -1,4 +1,5 @@
 #include "protocol/PCM91SysEx.h"
+#include "model/PCM70Spec.h"
 
 #include <vector>
 
@@ -306,9 +307,8 @@ std::optional<EffectDump> parseEffectDump (const juce::MidiMessage& message)
 
 int pcm70DumpOffset (int programType, int parameter, int firmware)
 {
-    // Wired to the PCM 70 parameter tables once they are part of the build.
-    juce::ignoreUnused (programType, parameter, firmware);
-    return -1;
+    const auto* slot = pcm70Display::spec (programType, parameter, firmware);
+    return slot != nullptr ? slot->dumpOffset : -1;
 }
 
 std::optional<EffectDump> parsePCM70EffectDump (const juce::MidiMessage& message, pcm70::Firmware firmware)

@@ -139,6 +139,8 @@ juce::MidiMessage makePCM70EffectRequest (juce::uint8 channel, bool current, int
 // Parsers. Empty when the message is not of that kind or is malformed.
 
 std::optional<Header> parseHeader (const juce::MidiMessage& message);
+// Header::data would point into a message that is gone by the end of the statement.
+std::optional<Header> parseHeader (juce::MidiMessage&& message) = delete;
 std::optional<ParameterValue> parseParameterValue (const juce::MidiMessage& message);
 std::optional<ParameterValue> parsePCM70ParameterValue (const juce::MidiMessage& message);
 std::optional<ParameterDisplay> parseParameterDisplay (const juce::MidiMessage& message);

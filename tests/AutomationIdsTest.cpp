@@ -31,9 +31,22 @@ juce::String goldenLine (const zelvano::AutomationParameter& p)
            + "\t" + p.name;
 }
 
-bool isPcm80To91 (const juce::String& id)
+// One golden file per model family, so a family joining the list leaves the others' files untouched.
+struct GoldenFamily
 {
-    for (auto* prefix : { "m2_", "m3_", "m4_", "m5_" })
+    const char* file;
+    std::initializer_list<const char*> prefixes;
+};
+
+const GoldenFamily goldenFamilies[] = {
+    { "automation_ids_pcm70.txt", { "m1_" } },
+    { "automation_ids_pcm80_91.txt", { "m2_", "m3_", "m4_", "m5_" } },
+    { "automation_ids_pcm92_96.txt", { "m6_", "m7_" } },
+};
+
+bool inFamily (const GoldenFamily& family, const juce::String& id)
+{
+    for (auto* prefix : family.prefixes)
         if (id.startsWith (prefix))
             return true;
     return false;
@@ -138,7 +151,7 @@ TEST (AutomationIds, BuiltInSetsListEveryDefinition)
     const auto list = pcmAutomation::createAutomationParameterList();
     size_t pcm80To91 = 0;
     for (const auto& p : list)
-        if (isPcm80To91 (p.id))
+        if (inFamily (goldenFamilies[1], p.id))
             ++pcm80To91;
     EXPECT_EQ (pcm80To91, expected);
 
@@ -173,27 +186,33 @@ TEST (AutomationIds, NoDuplicateIdsAndNoHostHashCollisions)
     }
 }
 
-TEST (AutomationIds, GoldenListOfPcm80To91)
+TEST (AutomationIds, GoldenListsPerFamily)
 {
     // Host projects store these ids and ranges: a change here breaks users' saved automation.
     // After a deliberate change, regenerate with ZELVANO_UPDATE_GOLDEN=1.
-    const juce::File golden (juce::String (ZELVANO_TEST_DATA) + "/automation_ids_pcm80_91.txt");
+    const auto all = pcmAutomation::createAutomationParameterList();
+    for (const auto& family : goldenFamilies)
+    {
+        SCOPED_TRACE (family.file);
+        const juce::File golden (juce::String (ZELVANO_TEST_DATA) + "/" + family.file);
 
-    juce::StringArray actual;
-    for (const auto& p : pcmAutomation::createAutomationParameterList())
-        if (isPcm80To91 (p.id))
-            actual.add (goldenLine (p));
+        juce::StringArray actual;
+        for (const auto& p : all)
+            if (inFamily (family, p.id))
+                actual.add (goldenLine (p));
+        ASSERT_FALSE (actual.isEmpty());
 
-    if (juce::SystemStats::getEnvironmentVariable ("ZELVANO_UPDATE_GOLDEN", {}) == "1")
-        ASSERT_TRUE (golden.replaceWithText (actual.joinIntoString ("\n") + "\n", false, false, "\n"));
+        if (juce::SystemStats::getEnvironmentVariable ("ZELVANO_UPDATE_GOLDEN", {}) == "1")
+            ASSERT_TRUE (golden.replaceWithText (actual.joinIntoString ("\n") + "\n", false, false, "\n"));
 
-    ASSERT_TRUE (golden.existsAsFile()) << golden.getFullPathName();
-    juce::StringArray expected;
-    expected.addLines (golden.loadFileAsString());
-    expected.removeEmptyStrings();
+        ASSERT_TRUE (golden.existsAsFile()) << golden.getFullPathName();
+        juce::StringArray expected;
+        expected.addLines (golden.loadFileAsString());
+        expected.removeEmptyStrings();
 
-    const int common = juce::jmin (expected.size(), actual.size());
-    for (int i = 0; i < common; ++i)
-        ASSERT_EQ (actual[i], expected[i]) << "line " << (i + 1);
-    EXPECT_EQ (actual.size(), expected.size());
+        const int common = juce::jmin (expected.size(), actual.size());
+        for (int i = 0; i < common; ++i)
+            ASSERT_EQ (actual[i], expected[i]) << "line " << (i + 1);
+        EXPECT_EQ (actual.size(), expected.size());
+    }
 }

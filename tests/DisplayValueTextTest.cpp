@@ -266,7 +266,6 @@ TEST (DisplayKnownValue, RuleTable)
         { pcm92, "Mix", "X", 0, 100, 37, none, std::nullopt },
         { 7, "Mix", "X", 0, 100, 37, none, std::nullopt },
         { 0, "Mix", "X", 0, 100, 37, none, std::nullopt },
-        { pcm70, "1.2X", "X", 0, 100, 37, none, std::nullopt },
         { pcm91, "Unknown Thing", "X", 0, 100, 37, none, std::nullopt },
     };
     for (const auto& c : cases)

@@ -111,10 +111,13 @@ TEST (GraphClassify, RulesInOrder)
 TEST (GraphClassify, NonAsciiNamesAreSafeAndIgnored)
 {
     // UTF-8 from the unit or a restored tree: high bytes are dropped, never classified as negative chars.
-    EXPECT_EQ (pcmGraph::classify ("R\xc3\xa9verb Level", "Levels", false), Kind::level);
-    EXPECT_EQ (pcmGraph::classify ("Mid RT \xe2\x80\x94", "Time", false), Kind::decay);
-    EXPECT_EQ (pcmGraph::classify (std::string (64, '\xff'), std::string (8, '\x80'), false), Kind::plain);
-    EXPECT_EQ (pcmGraph::classify ("L\xc3\x8f" "C", "EQ", false), Kind::highPass); // accent dropped: "lc"
+    EXPECT_EQ (pcmGraph::classify (juce::String::fromUTF8 ("R\xc3\xa9verb Level"), "Levels", false), Kind::level);
+    EXPECT_EQ (pcmGraph::classify (juce::String::fromUTF8 ("Mid RT \xe2\x80\x94"), "Time", false), Kind::decay);
+    EXPECT_EQ (pcmGraph::classify (juce::String::fromUTF8 ("\xef\xbf\xbf\xc3\xbf\xe2\x82\xac"),
+                                   juce::String::fromUTF8 ("\xc2\x80"), false),
+               Kind::plain);
+    // The accent is dropped, leaving "lc".
+    EXPECT_EQ (pcmGraph::classify (juce::String::fromUTF8 ("L\xc3\x8f" "C"), "EQ", false), Kind::highPass);
 }
 
 struct GroupCase

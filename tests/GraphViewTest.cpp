@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "graph/ui/GraphRows.h"
 #include "graph/ui/PCMParameterGraph.h"
 
 namespace
@@ -198,6 +199,31 @@ TEST_F (GraphView, DoesNotTakeTheMouse)
     view.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
     EXPECT_FALSE (children);
+}
+
+// What the editor does when a row is clicked: read its page's rows, update, show.
+TEST_F (GraphView, PageOfParameterRowsFeedsTheView)
+{
+    juce::OwnedArray<zelvano::ParamRow> rows;
+    const char* names[] = { "Mid RT", "Reverb Level (dB)" };
+    for (int i = 0; i < 2; ++i)
+    {
+        zelvano::ParamDef d;
+        d.page = "Time";
+        d.name = names[i];
+        d.offset = i;
+        d.max = 63;
+        rows.add (new zelvano::ParamRow())->setDefinition (d, 20, zelvano::modelPCM91, nullptr);
+    }
+
+    pcmGraph::Shown shown;
+    for (const auto& p : pcmGraph::update (shown, pcmGraph::rowsOf (rows), 1, true, zelvano::modelPCM91))
+        view.show (p);
+
+    EXPECT_EQ (view.getKey(), 257);
+    EXPECT_EQ (view.getTitle(), "Reverb Level");
+    EXPECT_EQ (view.getValueText(), rows[1]->getValueText());
+    EXPECT_FALSE (view.getGeometry().traces.empty());
 }
 
 // Renders one picture per kind on the editor's panel colour into a contact sheet, and one

@@ -1,6 +1,7 @@
 #include "model/PCM70Display.h"
 #include "model/PCM70Parameters.h"
 #include "model/PCM70Spec.h"
+#include "model/PCMDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,13 @@ TEST (PCM70DisplayHelpers, NumberFrequencySignedAndDelay)
     EXPECT_DOUBLE_EQ (pcm70Display::delayMs (148), 100);
     EXPECT_DOUBLE_EQ (pcm70Display::delayMs (198), 200);
     EXPECT_DOUBLE_EQ (pcm70Display::delayMs (248), 400);
+}
+
+// The general value text hands PCM 70 rows to this formatter through a plain function pointer.
+TEST (PCM70DisplayFormat, FitsTheGeneralValueTextHook)
+{
+    pcmDisplay::PCM70Formatter formatter = &pcm70Display::format;
+    EXPECT_EQ (formatter (4, 3, 0, 512, std::nullopt).value_or ("none"), "50 %");
 }
 
 // A process-wide locale that writes a comma must not reach the value text.

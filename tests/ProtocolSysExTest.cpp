@@ -3,6 +3,17 @@
 #include "protocol/PCM91SysEx.h"
 #include "ProtocolTestDumps.h"
 
+#include <type_traits>
+
+template <typename M, typename = void>
+struct HeaderParsable : std::false_type
+{
+};
+template <typename M>
+struct HeaderParsable<M, std::void_t<decltype (pcm91::parseHeader (std::declval<M>()))>> : std::true_type
+{
+};
+
 using protocolTest::dataOf;
 using protocolTest::sysEx;
 
@@ -135,7 +146,10 @@ TEST (ProtocolHeader, Rules)
         EXPECT_EQ (h->data, m.getSysExData());
     }
 
-    EXPECT_FALSE (pcm91::parseHeader (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)).has_value());
+    const auto noteOn = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    EXPECT_FALSE (pcm91::parseHeader (noteOn).has_value());
+    // A header cannot be taken from a temporary message: its data pointer would dangle.
+    static_assert (! HeaderParsable<juce::MidiMessage&&>::value && HeaderParsable<const juce::MidiMessage&>::value);
 }
 
 //==============================================================================
@@ -287,4 +301,31 @@ TEST (ProtocolParsers, TypedParsersRejectOtherKinds)
 
     // A PCM 70 request form whose data[3] is the wanted type does reach the typed parsers.
     EXPECT_TRUE (pcm91::parseParameterSpec (sysEx (spaced ({ 0x06, 0x00, 0x30, 0x16, 1, 4 }, "x", 40))).has_value());
+}
+
+TEST (ProtocolSysExBuilders, EveryDataByteIsSevenBitWhateverTheArguments)
+{
+    // A status byte inside a message would cut it short on the cable.
+    juce::Random random (1234);
+    auto anyByte = [&] { return (juce::uint8) random.nextInt (256); };
+    auto anyInt = [&] { return random.nextInt() % 200000 - 100000; };
+    auto checkSevenBit = [] (const juce::MidiMessage& m, const char* what) {
+        ASSERT_TRUE (m.isSysEx()) << what;
+        const auto* d = m.getSysExData();
+        for (int i = 0; i < m.getSysExDataSize(); ++i)
+            ASSERT_LT (d[i], 0x80) << what << " byte " << i;
+    };
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        const std::array<juce::uint8, 5> address { anyByte(), anyByte(), anyByte(), anyByte(), anyByte() };
+        checkSevenBit (pcm91::makeDataRequest (anyByte(), anyByte(), anyByte(), address), "request");
+        checkSevenBit (pcm91::makeParameterValue (anyByte(), anyByte(), anyInt(), anyInt(), anyInt(), random.nextBool()),
+                       "value");
+        checkSevenBit (pcm91::makeCustomControlValue (anyByte(), anyByte(), anyInt(), anyInt()), "custom control");
+        checkSevenBit (pcm91::makeKeywordDump (anyByte(), anyByte(), { anyInt(), anyInt(), anyInt(), anyInt() }),
+                       "keywords");
+        checkSevenBit (pcm91::makePCM70ParameterValue (anyByte(), anyInt(), anyInt()), "pcm70 value");
+        checkSevenBit (pcm91::makePCM70EffectRequest (anyByte(), random.nextBool(), anyInt()), "pcm70 request");
+    }
 }

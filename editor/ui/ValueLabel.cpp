@@ -1,10 +1,7 @@
 #include "editor/ui/ValueLabel.h"
 
 #include "editor/ui/EditorStyle.h"
-#if __has_include("model/PCMInput.h")
- #include "model/PCMInput.h"
- #define ZELVANO_HAS_PCM_INPUT 1
-#endif
+#include "model/PCMInput.h"
 
 #include <cmath>
 
@@ -77,15 +74,12 @@ void ValueLabel::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
 void ValueLabel::textWasEdited()
 {
-#if ZELVANO_HAS_PCM_INPUT
-    auto format = [this] (int raw) { return textFor (raw); };
+    // Typed text is read back through the same words this label writes.
+    const pcmInput::Formatter format = [this] (int raw) { return textFor (raw); };
     if (const auto raw = pcmInput::rawForText (getText(), min, max, value, format))
-    {
         setRawValue (*raw, true);
-        return;
-    }
-#endif
-    setRawValue (value, false);
+    else
+        setRawValue (value, false);
 }
 
 void ValueLabel::paint (juce::Graphics& g)

@@ -117,7 +117,8 @@ void PCMParameterGraph::drawBlend (juce::Graphics& g) const
     const float left = static_cast<float> (bounds.getX() + sideMargin);
     const float top = static_cast<float> (bounds.getY() + headerRows);
     const float plotWidth = static_cast<float> (juce::jmax (0, bounds.getWidth() - 2 * sideMargin));
-    const float plotHeight = static_cast<float> (juce::jmax (0, juce::jmax (0, bounds.getHeight() - headerRows) - footerRows));
+    const int belowHeader = juce::jmax (0, bounds.getHeight() - headerRows);
+    const float plotHeight = static_cast<float> (juce::jmax (0, belowHeader - footerRows));
 
     if (plotWidth <= 0.0f || plotHeight <= 0.0f)
         return;

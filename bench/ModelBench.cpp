@@ -1,0 +1,86 @@
+// Costs of the window-free model: value text over whole parameter sets, typed input on the widest
+// range, the host automation list, and the graph pipeline for every row.
+#include <benchmark/benchmark.h>
+
+#include "graph/CurveGeometry.h"
+#include "graph/ParameterGraph.h"
+#include "model/AutomationIds.h"
+#include "model/PCMDisplay.h"
+#include "model/PCMInput.h"
+
+namespace
+{
+// Every built-in definition, with the model and variant it belongs to.
+const std::vector<pcmAutomation::Batch>& allBatches()
+{
+    static const auto batches = [] {
+        std::vector<pcmAutomation::Batch> all;
+        for (int model = zelvano::modelPCM70; model <= zelvano::modelPCM96; ++model)
+            for (auto& b : pcmAutomation::batchesForModel (model))
+                all.push_back (std::move (b));
+        return all;
+    }();
+    return batches;
+}
+
+void valueTextEveryTenthRaw (benchmark::State& state)
+{
+    pcmDisplay::Context context;
+    context.size = 50;
+    context.link = false;
+    context.sizeMax = 144;
+    size_t texts = 0;
+    for (auto _ : state)
+        for (const auto& batch : allBatches())
+            for (const auto& d : batch.definitions)
+                for (int raw = d.min; raw <= d.max; raw += juce::jmax (1, (d.max - d.min) / 10))
+                {
+                    auto text = pcmDisplay::knownValue (batch.model, d.name, d.page, d.min, d.max, raw, false, context);
+                    benchmark::DoNotOptimize (text);
+                    ++texts;
+                }
+    state.counters["texts"] = benchmark::Counter ((double) texts, benchmark::Counter::kIsRate);
+}
+BENCHMARK (valueTextEveryTenthRaw)->Unit (benchmark::kMillisecond);
+
+void rawForTextWidestRange (benchmark::State& state)
+{
+    const pcmInput::Formatter format = [] (int raw) { return juce::String (raw) + " ms"; };
+    for (auto _ : state)
+    {
+        auto raw = pcmInput::rawForText ("40000 ms", 0, 65535, 0, format);
+        benchmark::DoNotOptimize (raw);
+    }
+}
+BENCHMARK (rawForTextWidestRange)->Unit (benchmark::kMillisecond);
+
+void automationList (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto list = pcmAutomation::createAutomationParameterList();
+        benchmark::DoNotOptimize (list);
+    }
+}
+BENCHMARK (automationList)->Unit (benchmark::kMillisecond);
+
+void classifyAndGeometryEveryRow (benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const auto& batch : allBatches())
+        {
+            std::vector<pcmGraph::Row> rows;
+            rows.reserve (batch.definitions.size());
+            for (const auto& d : batch.definitions)
+                rows.push_back ({ d, d.min + (d.max - d.min) / 2, {} });
+            for (int i = 0; i < (int) rows.size(); ++i)
+            {
+                auto geometry = pcmGraph::geometry (pcmGraph::stateForRow (rows, i));
+                benchmark::DoNotOptimize (geometry);
+            }
+        }
+}
+BENCHMARK (classifyAndGeometryEveryRow)->Unit (benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,443 @@
+// Program recall, the read-back that follows it, the Dump and Resend commands and applying a
+// program dump to the editor's state.
+
+#include "editor/EngineReadBack.h"
+
+#include "editor/EditorEngine.h"
+#include "model/ModelCatalogue.h"
+#include "model/PCM70Parameters.h"
+#include "model/PCM90Parameters.h"
+
+#include <set>
+
+namespace zelvano
+{
+
+namespace
+{
+constexpr double recallEchoWindowMs = 1200.0;
+constexpr double pcm70RecallEchoWindowMs = 300.0;
+constexpr double firstReadBackDelayMs = 1200.0;
+constexpr double pcm70FirstReadBackDelayMs = 750.0;
+constexpr double readBackRetryMs = 6000.0;
+constexpr double resendPendingLifetimeMs = 6000.0;
+constexpr int pcm70RegisterBank = 7;
+
+bool isSystemMidiBank (int number)
+{
+    return number == 76 || number == 77 || (number >= 108 && number <= 111);
+}
+
+std::array<juce::uint8, 5> programAddress (int first, int second)
+{
+    return { { (juce::uint8) juce::jlimit (0, 127, first), (juce::uint8) juce::jlimit (0, 127, second), 0, 0, 0 } };
+}
+
+// The bank combo's item text of a PCM 70 to PCM 91 bank.
+juce::String bankText (int model, int bank, int factoryBanks)
+{
+    if (bank >= 0 && bank < factoryBanks)
+        return "P" + juce::String (bank);
+    if (model == modelPCM90 && (bank == factoryBanks || bank == factoryBanks + 1))
+        return "R" + juce::String (bank - factoryBanks);
+    if (bank == factoryBanks)
+        return "REGISTER";
+    return {};
+}
+} // namespace
+
+juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset)
+{
+    const juce::uint8 data[] = { 0x06, product, device, pcm91::typePresetRecall,
+                                 (juce::uint8) juce::jlimit (0, 127, bank), (juce::uint8) juce::jlimit (0, 127, preset) };
+    return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
+}
+
+//==============================================================================
+void EditorEngine::recallPreset()
+{
+    const auto now = clock.nowMs();
+
+    clearDisplayCache();
+    displayRefreshPending = false;
+    projectRestorePending = false;
+    heldAutomation.clear();
+    pendingLocal.clear();
+
+    if (syncActive)
+    {
+        stopFactorySyncState();
+        ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncProgress);
+        saveFactoryDatabase();
+    }
+
+    resetRequestTracker();
+
+    if (isSoftRowModel())
+    {
+        const bool found = loadCurrentSoftPresetSnapshot();
+        publishMidiSettings();
+        if (! isOutputOpen())
+        {
+            updateStatus (found ? "Preset parameters restored from local recall memory"
+                                : "Preset selected locally - connect MIDI to receive its parameters");
+            return;
+        }
+
+        outgoing.clear();
+        const int number = currentMidiBankNumber();
+        const int machine = isSystemMidiBank (number) ? 0 : selectedSoftMachine();
+        raiseDuplexGuard (now + recallEchoWindowMs);
+        const int channel = midiChannelForMachine (machine);
+        queueMessage (juce::MidiMessage::controllerEvent (channel, 32, juce::jlimit (0, 127, number)));
+        queueMessage (juce::MidiMessage::programChange (channel, juce::jlimit (0, 127, preset)));
+        updateStatus ("Preset recall sent: " + currentModelName() + " bank " + juce::String (number) + " / "
+                      + juce::String (preset) + " / MIDI Ch " + juce::String (channel));
+        return;
+    }
+
+    const auto stored = presetDatabase.find (bank * 50 + preset);
+    if (stored != presetDatabase.end())
+    {
+        const auto dump = stored->second;
+        applyEffectData (dump);
+        publishMidiSettings();
+        if (! isOutputOpen())
+        {
+            updateStatus ("Preset loaded from local Device ID database");
+            return;
+        }
+    }
+    else
+    {
+        publishMidiSettings();
+        if (! isOutputOpen())
+        {
+            updateStatus ("Preset data not synced - connect " + currentModelName() + " and run Factory Sync");
+            return;
+        }
+    }
+
+    outgoing.clear();
+    receivedSpecs.clear();
+    raiseDuplexGuard (now + (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
+    specSettleDeadlineMs = 0.0;
+    specRequestDueMs = 0.0;
+    specRequestAlgorithm = -1;
+
+    if (isPcm70())
+    {
+        int program = 0;
+        if (bank == pcm70RegisterBank && preset >= 0 && preset <= 49)
+        {
+            program = preset;
+        }
+        else
+        {
+            const auto& counts = pcm70::factoryCounts ((pcm70::Firmware) pcm70Firmware);
+            if (bank < 0 || bank > 6 || preset < 0 || preset >= counts[(size_t) bank])
+            {
+                // Nothing goes out, so a read-back of an earlier recall has nothing left to read.
+                readBackState = 0;
+                readBackDeadlineMs = 0.0;
+                updateStatus ("PCM70 preset address is invalid");
+                return;
+            }
+            program = bank * 10 + 50 + preset;
+        }
+        queueMessage (juce::MidiMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), program));
+        logMidiConnection ("PCM70 Program Change " + juce::String (program) + " on channel "
+                           + juce::String (deviceIdChoice) + " (PCM70 PGM CHANGE must be FIX)");
+    }
+    else
+    {
+        queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bank, preset));
+    }
+
+    updateStatus ("Preset recall sent: " + currentModelName() + " " + bankText (model, bank, factoryBankCount()) + " / " + twoDigits (preset));
+
+    // The PCM 70's first read is timed again when its program change actually leaves.
+    readBackState = 1;
+    readBackDeadlineMs = now + (isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs);
+}
+
+void EditorEngine::stepReadBack (double now)
+{
+    if (readBackDeadlineMs <= 0.0 || now < readBackDeadlineMs)
+        return;
+
+    switch (readBackState)
+    {
+        case 1:
+        case 2:
+        case 3:
+            requestCurrentEffect (true);
+            ++readBackState;
+            readBackDeadlineMs = now + readBackRetryMs;
+            break;
+
+        case 4:
+            requestCurrentEffect (false);
+            readBackState = 5;
+            readBackDeadlineMs = now + readBackRetryMs;
+            break;
+
+        case 5:
+            readBackState = 0;
+            readBackDeadlineMs = 0.0;
+            updateStatus ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
+                          + currentModelName() + " and SysEx receive/transmit settings");
+            break;
+
+        default:
+            readBackDeadlineMs = 0.0;
+            break;
+    }
+}
+
+void EditorEngine::requestCurrentEffect (bool current)
+{
+    if (! isOutputOpen())
+        return;
+
+    if (unansweredCount >= 3)
+        resetRequestTracker (true);
+
+    if (isSoftRowModel())
+    {
+        updateStatus (juce::String (model == modelPCM96 ? "PCM96" : "PCM92")
+                      + " Soft Row ready - hardware sends changes automatically");
+        return;
+    }
+
+    if (isPcm70())
+    {
+        const auto channel = (juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1);
+        queueMessage (pcm91::makePCM70EffectRequest (channel, true, 50));
+        updateStatus ("Reading current PCM70 program");
+        return;
+    }
+
+    queueMessage (pcm91::makeDataRequest (currentProductCode(), deviceByte(), pcm91::typeEffectDump,
+                                          current ? programAddress (0x7F, 0x7F) : programAddress (bank, preset)));
+    updateStatus (current ? "Reading current " + currentModelName() + " edit buffer"
+                          : "Reading selected preset data from " + currentModelName());
+}
+
+void EditorEngine::readHardwareSound()
+{
+    if (isSoftRowModel())
+    {
+        updateStatus ("This model uses Soft Row feedback instead of an effect dump");
+        return;
+    }
+
+    projectRestorePending = false;
+    heldAutomation.clear();
+    reconnectRetryAtMs = 0.0; // the project's reconnect retry is cancelled
+    reconnectRetryCount = 0;
+    pendingLocal.clear();
+    displayRefreshPending = false;
+    initialReadDeadlineMs = 0.0;
+    readBackDeadlineMs = 0.0;
+    specSettleDeadlineMs = 0.0;
+    specRequestDueMs = 0.0;
+    specRequestAlgorithm = -1;
+    readBackState = 0;
+    receivedSpecs.clear();
+    if (syncActive)
+        stopFactorySyncState();
+    outgoing.clear();
+
+    // Everything received before this point is stale.
+    resetDuplexGuard();
+    resetRequestTracker (true);
+
+    if (! isInputOpen() || ! isOutputOpen())
+    {
+        connectMidi();
+        publishMidiSettings();
+        return;
+    }
+
+    readyPending = true;
+    ui->setStateText ("READING");
+    requestCurrentEffect (true);
+}
+
+void EditorEngine::resendCurrentState()
+{
+    if (! isOutputOpen())
+    {
+        updateStatus ("RESEND NOT SENT - select MIDI output in Setup");
+        return;
+    }
+
+    const bool sysExModel = ! isPcm70() && ! isSoftRowModel();
+    if (sysExModel && algorithm != 0 && algorithmDefinitions.count (algorithm) == 0)
+    {
+        updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
+        return;
+    }
+
+    outgoing.clear();
+    beginLocalMidiEdit();
+
+    const auto now = clock.nowMs();
+    const auto product = currentProductCode();
+    const auto device = deviceByte();
+    const bool keywordModel = model == modelPCM90 || model == modelPCM91;
+    bool keywordsQueued = false;
+    std::set<int> keysQueued;
+    int count = 0;
+
+    for (const auto& definition : definitions)
+    {
+        if (definition.kind == kindKeyword)
+        {
+            if (keywordModel && ! keywordsQueued)
+            {
+                queueMessage (pcm91::makeKeywordDump (product, device, keywords));
+                keywordsQueued = true;
+                ++count;
+            }
+            continue;
+        }
+
+        const int key = paramKey (definition);
+        const auto value = values.find (key);
+        if (value == values.end() || ! keysQueued.insert (key).second)
+            continue;
+        const int v = value->second;
+
+        if (definition.kind == kindCustomControl)
+        {
+            queueMessage (pcm91::makeCustomControlValue (product, device, definition.offset, v));
+        }
+        else if (definition.kind == kindSoftRow)
+        {
+            queueMessage (juce::MidiMessage::controllerEvent (midiChannelForMachine (definition.type),
+                                                              juce::jlimit (0, 127, definition.offset),
+                                                              juce::jlimit (0, 127, v)));
+        }
+        else if (isPcm70())
+        {
+            const auto channel = (juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1);
+            queueMessage (pcm91::makePCM70ParameterValue (channel, definition.offset, v));
+        }
+        else
+        {
+            const auto tempo = tempoFlags.find (key);
+            pendingLocal[key] = { v, now + resendPendingLifetimeMs, false };
+            queueMessage (pcm91::makeParameterValue (product, device, definition.type, definition.offset, v,
+                                                     tempo != tempoFlags.end() && tempo->second));
+        }
+        ++count;
+    }
+
+    displayRefreshPending = true;
+    readyPending = true;
+    updateStatus ("Resending current " + currentModelName() + " state: " + juce::String (count) + " values");
+}
+
+//==============================================================================
+bool EditorEngine::applyStoredPreset (int bankNumber, int presetNumber)
+{
+    const auto stored = presetDatabase.find (bankNumber * 50 + presetNumber);
+    if (stored == presetDatabase.end())
+        return false;
+    const auto dump = stored->second;
+    applyEffectData (dump);
+    return true;
+}
+
+void EditorEngine::setPCM70ProgramType (int programType)
+{
+    definitions = makePCM70Parameters (programType, pcm70Firmware);
+    juce::StringArray newPages;
+    for (const auto& definition : definitions)
+        newPages.addIfNotAlreadyThere (definition.page);
+    if (newPages.isEmpty())
+        newPages.add ("Controls");
+    pages = newPages;
+    if (! pages.contains (page))
+        page = pages[0];
+    algorithm = programType;
+}
+
+void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
+{
+    clearDisplayCache();
+
+    algorithm = dump.algorithm;
+    if (isPcm70())
+        setPCM70ProgramType (dump.programType);
+
+    values.clear();
+    tempoFlags.clear();
+    for (int i = 0; i < pcm91::type1Count; ++i)
+    {
+        values[0x100 + i] = dump.type1[(size_t) i];
+        if (! isPcm70())
+            tempoFlags[0x100 + i] = dump.tempo[(size_t) i];
+    }
+    for (int j = 0; j < pcm91::type2Count; ++j)
+        values[0x200 + j] = dump.type2[(size_t) j];
+    keywords = dump.keywords;
+
+    const bool pcm90Family = model == modelPCM90 || model == modelPCM91;
+    const int builtInLast = model == modelPCM90 ? 4 : 14;
+    const auto learnt = algorithmDefinitions.find (algorithm);
+
+    if (pcm90Family && algorithm >= 0 && algorithm <= builtInLast)
+    {
+        definitions = makePCM90AlgorithmParameters (algorithm);
+        algorithmDefinitions[algorithm] = algorithmRowsOf (definitions);
+        receivedSpecs.clear();
+        specSettleDeadlineMs = 0.0;
+    }
+    else if (learnt != algorithmDefinitions.end())
+    {
+        auto list = learnt->second;
+        for (auto& row : nonAlgorithmRowsForModel (model))
+            list.push_back (row);
+        definitions = std::move (list);
+    }
+    else if (pcm90Family)
+    {
+        // The list arrives with the specification load the dispatcher starts.
+        definitions.clear();
+        pages = juce::StringArray { "Loading" };
+        page = "Loading";
+    }
+
+    ui->setAlgorithmTitle (algorithmName (algorithm));
+
+    if (! isPcm70() && ! definitions.empty())
+        refreshPagesFromParameters();
+    ui->parameterSetChanged();
+
+    if (! projectRestorePending)
+    {
+        for (const auto& definition : definitions)
+        {
+            int v = definition.min + (definition.max - definition.min) / 2;
+            if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)
+            {
+                v = keywords[(size_t) definition.offset];
+            }
+            else
+            {
+                const auto known = values.find (paramKey (definition));
+                if (known != values.end())
+                    v = known->second;
+            }
+            publishAutomationValue (definition, v, false);
+        }
+    }
+
+    if (! syncActive && ! projectRestorePending)
+        publishMidiSettings();
+}
+
+} // namespace zelvano

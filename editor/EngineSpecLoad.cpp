@@ -1,0 +1,203 @@
+// Value and display-text requests, and learning the parameter list of an algorithm that has no
+// built-in table from the unit's parameter specifications.
+
+#include "editor/EditorEngine.h"
+#include "model/PCM90Parameters.h"
+
+#include <set>
+
+namespace zelvano
+{
+
+namespace
+{
+constexpr double specLoadSettleMs = 3500.0;
+
+std::array<juce::uint8, 5> parameterAddress (int type, int offset)
+{
+    return { { (juce::uint8) juce::jlimit (0, 127, type), (juce::uint8) juce::jlimit (0, 127, offset), 0, 0, 0 } };
+}
+
+// A data request still in the queue for this wanted type (and, when given, this type and offset).
+bool isQueuedRequest (const juce::MidiMessage& message, int wantedType, int type = -1, int offset = -1)
+{
+    if (! message.isSysEx())
+        return false;
+    const auto header = pcm91::parseHeader (message);
+    if (! header || header->type != pcm91::typeRequest || header->size < 7 || header->data[4] != wantedType)
+        return false;
+    return type < 0 || (header->data[5] == type && header->data[6] == offset);
+}
+} // namespace
+
+void EditorEngine::requestVisibleValues()
+{
+    if (! isOutputOpen() || syncActive || readBackState > 0 || isSoftRowModel())
+        return;
+
+    if (unansweredCount >= 3)
+        resetRequestTracker (true);
+
+    if (isPcm70())
+    {
+        requestCurrentEffect (true);
+        return;
+    }
+
+    const auto product = currentProductCode();
+    const auto device = deviceByte();
+    for (const auto& definition : currentPageDefinitions())
+    {
+        if (definition.kind != kindSysEx)
+            continue;
+        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue,
+                                              parameterAddress (definition.type, definition.offset)));
+        requestParameterDisplay (definition);
+    }
+
+    if (page == "Custom" && (model == modelPCM90 || model == modelPCM91))
+    {
+        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeCustomControlName, parameterAddress (0, 0)));
+        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeKeywordDump, parameterAddress (0, 0)));
+    }
+}
+
+void EditorEngine::requestParameterDisplay (const ParamDef& definition)
+{
+    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || syncActive || readBackState > 0
+        || definition.kind != kindSysEx)
+        return;
+
+    for (const auto& queued : outgoing)
+        if (isQueuedRequest (queued, pcm91::typeParameterDisplay, definition.type, definition.offset))
+            return;
+
+    queueMessage (pcm91::makeDataRequest (currentProductCode(), deviceByte(), pcm91::typeParameterDisplay,
+                                          parameterAddress (definition.type, definition.offset)));
+}
+
+void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
+{
+    if (! isInputOpen() || ! isOutputOpen() || isPcm70() || isSoftRowModel() || syncActive || readBackState > 0)
+        return;
+
+    if (unansweredCount >= 3)
+        resetRequestTracker (true);
+
+    readyPending = true;
+    ui->setStateText ("READING");
+
+    const auto product = currentProductCode();
+    const auto device = deviceByte();
+    std::set<int> asked;
+    for (const auto& definition : definitions)
+    {
+        if (definition.kind != kindSysEx || definition.min >= definition.max)
+            continue;
+        if (! asked.insert (paramKey (definition)).second)
+            continue;
+        if (! displaysOnly)
+            queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue,
+                                                  parameterAddress (definition.type, definition.offset)));
+        requestParameterDisplay (definition);
+    }
+}
+
+//==============================================================================
+void EditorEngine::requestCurrentParameterSpecs()
+{
+    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || algorithm < 0 || specRequestAlgorithm == algorithm)
+        return;
+
+    if ((model == modelPCM90 && algorithm <= 4) || (model == modelPCM91 && algorithm <= 14))
+        return;
+
+    receivedSpecs.clear();
+    specRequestAlgorithm = algorithm;
+
+    const auto product = currentProductCode();
+    const auto device = deviceByte();
+    const int type1Offsets = (model == modelPCM80 || model == modelPCM81) ? 110 : 86;
+    for (int offset = 0; offset < type1Offsets; ++offset)
+        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterSpec, parameterAddress (1, offset)));
+    for (int offset = 0; offset < pcm91::type2Count; ++offset)
+        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterSpec, parameterAddress (2, offset)));
+
+    specSettleDeadlineMs = clock.nowMs() + specLoadSettleMs;
+}
+
+void EditorEngine::stepSpecLoad (double now)
+{
+    if (specRequestDueMs > 0.0 && now >= specRequestDueMs)
+    {
+        specRequestDueMs = 0.0;
+        requestCurrentParameterSpecs();
+    }
+
+    if (specSettleDeadlineMs <= 0.0 || now < specSettleDeadlineMs || awaitedType == pcm91::typeParameterSpec)
+        return;
+
+    for (const auto& queued : outgoing)
+        if (isQueuedRequest (queued, pcm91::typeParameterSpec))
+            return;
+
+    specSettleDeadlineMs = 0.0;
+    finishDynamicParameterLoad();
+}
+
+void EditorEngine::finishDynamicParameterLoad()
+{
+    const bool pcm90Family = model == modelPCM90 || model == modelPCM91;
+
+    if (pcm90Family && algorithm == 0)
+    {
+        receivedSpecs.clear();
+        specSettleDeadlineMs = 0.0;
+        // Leaving the load marked as running would keep ignoring the unit's 0x7F replies.
+        specRequestAlgorithm = -1;
+        definitions = makeRandomHallParameters();
+        algorithmDefinitions[0] = algorithmRowsOf (definitions);
+        refreshPagesFromParameters();
+        ui->parameterSetChanged();
+        publishMidiSettings();
+        requestAllParameterDisplays (true);
+        return;
+    }
+
+    if (specRequestAlgorithm != algorithm)
+    {
+        // The program changed while loading: what arrived belongs to another algorithm.
+        receivedSpecs.clear();
+        specRequestAlgorithm = -1;
+        return;
+    }
+
+    if (receivedSpecs.empty())
+    {
+        specRequestAlgorithm = -1;
+        return;
+    }
+
+    std::vector<ParamDef> list;
+    list.reserve (receivedSpecs.size() + 9);
+    for (const auto& [key, definition] : receivedSpecs)
+        list.push_back (definition);
+    for (auto& row : nonAlgorithmRowsForModel (model))
+        list.push_back (row);
+    definitions = std::move (list);
+    refreshPagesFromParameters();
+
+    if (algorithm >= 0)
+    {
+        algorithmDefinitions[algorithm] = algorithmRowsOf (definitions);
+        saveFactoryDatabase();
+    }
+
+    specRequestAlgorithm = -1;
+    ui->parameterSetChanged();
+    publishMidiSettings();
+    requestAllParameterDisplays (true);
+    updateStatus ("Preset parameters loaded from " + currentModelName());
+}
+
+} // namespace zelvano

@@ -1,0 +1,49 @@
+// The engine's side of the preset database: which file belongs to the current selection, and
+// reading and writing its two maps.
+
+#include "editor/EditorEngine.h"
+#include "editor/PresetDatabase.h"
+
+namespace zelvano
+{
+
+namespace
+{
+PresetDatabase::Target databaseTarget (const EditorEngine& engine)
+{
+    return { engine.model, engine.deviceIdChoice, engine.pcm70Firmware };
+}
+} // namespace
+
+juce::File EditorEngine::factoryDatabaseFile() const
+{
+    return PresetDatabase (presetDatabaseFolder).fileFor (databaseTarget (*this));
+}
+
+void EditorEngine::loadFactoryDatabase()
+{
+    PresetDatabase database (presetDatabaseFolder);
+    const auto result = database.load (databaseTarget (*this), presetDatabase, algorithmDefinitions);
+    if (result.message.isNotEmpty())
+    {
+        // A file that could not be used is worth telling: its programs are not shown.
+        logMidiConnection (result.message);
+        updateStatus (result.message);
+    }
+}
+
+void EditorEngine::saveFactoryDatabase()
+{
+    PresetDatabase database (presetDatabaseFolder);
+    const auto result = database.save (databaseTarget (*this), presetDatabase, algorithmDefinitions);
+    if (result.keptCopy != juce::File())
+        logMidiConnection ("Preset database: unreadable file kept as " + result.keptCopy.getFileName());
+    if (! result.written && result.message.isNotEmpty())
+    {
+        logMidiConnection (result.message);
+        if (! result.skipped)
+            updateStatus (result.message);
+    }
+}
+
+} // namespace zelvano

@@ -1,0 +1,286 @@
+#include "editor/ui/MainComponent.h"
+
+#include "editor/ui/ParameterSets.h"
+#include "graph/ParameterGraph.h"
+#include "model/PCM80Parameters.h"
+#include "model/PCM90Parameters.h"
+#include "model/ProgramLists.h"
+
+// Model switching and the bank, program, page and row lists.
+
+using namespace zelvano;
+
+ModelCatalogue MainComponent::catalogue() const
+{
+    ModelCatalogue c;
+    c.model = engine.model;
+    c.bank = engine.bank;
+    c.pcm70Firmware = engine.pcm70Firmware;
+    c.machineId = machineCombo.getSelectedId();
+    c.deviceIdChoice = deviceIdCombo.getSelectedId();
+    return c;
+}
+
+void MainComponent::fillDeviceIdCombo()
+{
+    const int oldIndex = juce::jmax (0, deviceIdCombo.getSelectedId() - 1);
+    const auto items = programLists::deviceIdItems (engine.model);
+
+    deviceIdCombo.clear (juce::dontSendNotification);
+    for (int i = 0; i < items.size(); ++i)
+        deviceIdCombo.addItem (items[i], i + 1);
+    deviceIdCombo.setSelectedItemIndex (juce::jlimit (0, items.size() - 1, oldIndex), juce::dontSendNotification);
+    engine.deviceIdChoice = deviceIdCombo.getSelectedId();
+}
+
+void MainComponent::buildParameterSet()
+{
+    auto& e = engine;
+    switch (e.model)
+    {
+        case modelPCM80:
+        case modelPCM81:
+            e.definitions = makePCM80Parameters();
+            e.pages = pcm80Pages();
+            break;
+        case modelPCM90:
+        case modelPCM91:
+            e.algorithm = 4;
+            e.definitions = makePCM90AlgorithmParameters (4);
+            refreshPagesFromParameters (e.model, e.definitions, e.pages, e.page);
+            break;
+        case modelPCM70:
+            parameterSets::setPCM70ProgramType (e, 7);
+            break;
+        default:
+            if (machineCombo.getSelectedId() == 0)
+                machineCombo.setSelectedId (1, juce::dontSendNotification);
+            if (algorithmCombo.getSelectedId() == 0)
+                algorithmCombo.setSelectedId (1, juce::dontSendNotification);
+            e.machineChoice = machineCombo.getSelectedId();
+            e.softAlgorithmChoice = algorithmCombo.getSelectedId();
+            e.definitions = parameterSets::softRowParameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
+            e.pages = programLists::pagesInOrder (e.definitions);
+            break;
+    }
+}
+
+void MainComponent::configureModel (DeviceModel newModel)
+{
+    auto& e = engine;
+
+    // Every activity of the previous model ends here without a message of its own.
+    e.resetDuplexGuard();
+    e.clearDisplayCache();
+    e.displayRefreshPending = false;
+    e.projectRestorePending = false;
+    e.heldAutomation.clear();
+
+    e.model = newModel;
+    e.bank = 0;
+    e.preset = 0;
+    e.algorithm = -1;
+    e.readBackState = 0;
+    e.readBackDeadlineMs = 0.0;
+    e.specSettleDeadlineMs = 0.0;
+    e.specRequestDueMs = 0.0;
+
+    e.resetRequestTracker();
+    e.specRequestAlgorithm = -1;
+
+    e.stopFactorySyncState();
+    syncProgress = 0.0;
+
+    e.clearOutgoing();
+    e.values.clear();
+    e.receivedSpecs.clear();
+    e.pendingLocal.clear();
+    e.tempoFlags.clear();
+    e.presetDatabase.clear();
+    e.algorithmDefinitions.clear();
+
+    fillDeviceIdCombo();
+    deviceIdCaption.setText (programLists::deviceIdCaption (newModel), juce::dontSendNotification);
+
+    const bool soft = isSoftRowModel();
+    for (auto* c : std::initializer_list<juce::Component*> { &machineCaption, &algorithmCaption, &machineCombo, &algorithmCombo })
+        c->setVisible (soft);
+
+    buildParameterSet();
+    e.page = programLists::firstPage (newModel, e.pages);
+
+    populateBankCombo();
+    populatePresetCombo();
+    writeHeaderValues();
+
+    const auto modelName = e.currentModelName();
+    algorithmTitle.setText (modelName + " READY", juce::dontSendNotification);
+    versionLabel.setText (programLists::versionText (modelName), juce::dontSendNotification);
+
+    firmwareCaption.setVisible (newModel == modelPCM70);
+    firmwareCombo.setVisible (newModel == modelPCM70);
+
+    const int factoryCount = e.factoryPresetCount();
+    syncButton.setButtonText (programLists::syncButtonText (newModel, factoryCount));
+    syncButton.setEnabled (! soft);
+    progressBar.setVisible (! soft);
+    progressBar.setTextToDisplay (programLists::idleProgressText (factoryCount));
+
+    if (! soft)
+    {
+        e.loadFactoryDatabase();
+        seedPCM90AlgorithmDefinitions (newModel, e.algorithmDefinitions);
+        if (newModel == modelPCM90 || newModel == modelPCM91)
+        {
+            algorithmTitle.setText (e.algorithmName (e.algorithm) + " - OFFLINE MAP", juce::dontSendNotification);
+        }
+        else if (auto stored = e.presetDatabase.find (0); stored != e.presetDatabase.end())
+        {
+            const auto dump = stored->second;
+            e.applyEffectData (dump);
+        }
+        // The database may name register programs.
+        populatePresetCombo();
+    }
+    else
+    {
+        e.definitions = parameterSets::softRowParameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
+        algorithmTitle.setText (modelName + " " + algorithmCombo.getText().toUpperCase(), juce::dontSendNotification);
+    }
+
+    rebuildTabs();
+    rebuildParameters();
+
+    if (e.isInputOpen() && e.isOutputOpen())
+        e.requestCurrentEffect (true);
+
+    updateStatus (modelName + " selected");
+}
+
+void MainComponent::writeHeaderValues()
+{
+    const bool soft = isSoftRowModel();
+    bankValue.setText (soft ? juce::String (engine.currentMidiBankNumber()) : bankCombo.getText(),
+                       juce::dontSendNotification);
+    programValue.setText (juce::String (engine.preset).paddedLeft ('0', soft ? 3 : 2), juce::dontSendNotification);
+
+    const int machine = soft ? engine.selectedSoftMachine() : 0;
+    const int base = juce::jmax (1, deviceIdCombo.getSelectedId());
+    channelValue.setText (ModelCatalogue::twoDigits ((base + machine - 1) % 16 + 1), juce::dontSendNotification);
+}
+
+void MainComponent::populateBankCombo()
+{
+    const auto items = programLists::bankItems (engine.model);
+    bankCombo.clear (juce::dontSendNotification);
+    for (int i = 0; i < items.size(); ++i)
+        bankCombo.addItem (items[i], i + 1);
+    bankCombo.setSelectedId (1, juce::dontSendNotification);
+}
+
+void MainComponent::populatePresetCombo()
+{
+    const auto& database = engine.presetDatabase;
+    auto storedName = [&database] (int key) {
+        auto it = database.find (key);
+        return it != database.end() ? it->second.name : juce::String();
+    };
+
+    const auto items = programLists::programItems (catalogue(), storedName);
+    presetCombo.clear (juce::dontSendNotification);
+    for (int i = 0; i < items.size(); ++i)
+        presetCombo.addItem (items[i], i + 1);
+
+    engine.preset = juce::jlimit (0, juce::jmax (0, items.size() - 1), engine.preset);
+    presetCombo.setSelectedId (engine.preset + 1, juce::dontSendNotification);
+}
+
+void MainComponent::rebuildTabs()
+{
+    tabButtons.clear();
+    for (const auto& name : engine.pages)
+    {
+        auto* button = tabButtons.add (new juce::TextButton (name.toUpperCase()));
+        button->setToggleState (name == engine.page, juce::dontSendNotification);
+        button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (editorStyle::accent));
+        button->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+        button->onClick = [this, name] { selectPage (name); };
+        tabBar.addAndMakeVisible (button);
+    }
+    resized();
+}
+
+int MainComponent::rowValueFor (const ParamDef& def) const
+{
+    if (def.kind == kindKeyword && def.offset >= 0 && def.offset < 4)
+        return engine.keywords[(size_t) def.offset];
+    if (auto it = engine.values.find (paramKey (def)); it != engine.values.end())
+        return it->second;
+    return def.min + (def.max - def.min) / 2;
+}
+
+void MainComponent::rebuildParameters()
+{
+    rows.clear();
+
+    if (isSoftRowModel())
+        engine.definitions = parameterSets::softRowParameters (engine.selectedSoftMachine(),
+                                                               algorithmCombo.getSelectedId());
+
+    for (auto def : programLists::rowsOfPage (engine.definitions, engine.page))
+    {
+        if (auto tempo = engine.tempoFlags.find (paramKey (def)); tempo != engine.tempoFlags.end())
+            def.tempo = tempo->second;
+
+        auto* row = rows.add (new ParamRow());
+        rowArea.addAndMakeVisible (row);
+        row->setDefinition (def, rowValueFor (def), engine.model,
+                            [this] (const ParamDef& edited, int value) { sendParameter (edited, value); });
+        row->onRowChanged = [this] (ParamRow& r, bool user) { updateParameterGraph (r, user); };
+    }
+
+    engine.refreshDisplayContexts();
+    displayContextsChanged();
+    engine.applyCachedHardwareDisplays();
+    resized();
+
+    std::vector<ParamDef> shownDefinitions;
+    for (auto* row : rows)
+        shownDefinitions.push_back (row->getDefinition());
+    const int chosen = pcmGraph::rowAfterRebuild ({ graphKey, graphKind, graphPage }, shownDefinitions, engine.page);
+    if (chosen < 0)
+        graph.clear();
+    else
+        updateParameterGraph (*rows[chosen], true);
+}
+
+void MainComponent::selectPage (const juce::String& newPage)
+{
+    engine.page = newPage;
+    if (isSoftRowModel())
+        channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (engine.selectedSoftMachine())),
+                              juce::dontSendNotification);
+    rebuildTabs();
+    rebuildParameters();
+    engine.requestVisibleValues();
+}
+
+void MainComponent::rebuildSoftModelProfile (bool resetPage)
+{
+    if (! isSoftRowModel())
+        return;
+
+    engine.machineChoice = machineCombo.getSelectedId();
+    engine.softAlgorithmChoice = algorithmCombo.getSelectedId();
+    const int machine = engine.selectedSoftMachine();
+    engine.definitions = parameterSets::softRowParameters (machine, engine.softAlgorithmChoice);
+    engine.pages = programLists::pagesInOrder (engine.definitions);
+    if (resetPage || ! engine.pages.contains (engine.page))
+        engine.page = engine.pages.isEmpty() ? juce::String() : engine.pages[0];
+
+    algorithmTitle.setText (engine.currentModelName() + " " + algorithmCombo.getText().toUpperCase(),
+                            juce::dontSendNotification);
+    channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (machine)), juce::dontSendNotification);
+    rebuildTabs();
+    rebuildParameters();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+#include "editor/ui/ParameterRow.h"
+#include "graph/ParameterGraph.h"
+
+namespace pcmGraph
+{
+
+// The shown page's rows as the graph reads them, in order. rows is any range of pointers (or smart pointers)
+// to zelvano::ParamRow, e.g. a juce::OwnedArray<zelvano::ParamRow>.
+template <typename RowRange>
+std::vector<Row> rowsOf (const RowRange& rows)
+{
+    std::vector<Row> out;
+    for (const auto& r : rows)
+        out.push_back ({ r->getDefinition(), r->getRawValue(), r->getValueText() });
+    return out;
+}
+
+} // namespace pcmGraph

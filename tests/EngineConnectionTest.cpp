@@ -1,0 +1,295 @@
+#include "EngineFixture.h"
+
+using namespace enginetest;
+
+namespace
+{
+class EngineConnection : public EngineTest
+{
+protected:
+    // The log's entry texts, without their time stamps.
+    juce::StringArray logTexts() const
+    {
+        juce::StringArray texts;
+        for (auto& line : logLines())
+            texts.add (line.fromFirstOccurrenceOf (" ", false, false).trimEnd());
+        return texts;
+    }
+
+    juce::ValueTree savedPorts() const
+    {
+        juce::ValueTree tree ("MIDI_SETTINGS");
+        tree.setProperty ("inputId", sim::SimulatedUnit::inputId, nullptr);
+        tree.setProperty ("inputName", sim::SimulatedUnit::inputName, nullptr);
+        tree.setProperty ("outputId", sim::SimulatedUnit::outputId, nullptr);
+        tree.setProperty ("outputName", sim::SimulatedUnit::outputName, nullptr);
+        return tree;
+    }
+};
+} // namespace
+
+TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
+{
+    engine->refreshMidiDevices();
+    engine->connectMidi();
+
+    ASSERT_TRUE (engine->isInputOpen());
+    ASSERT_TRUE (engine->isOutputOpen());
+    EXPECT_DOUBLE_EQ (engine->initialReadDeadlineMs, now() + 500.0);
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
+
+    const juce::StringArray expected { "CONNECT begin",
+                                       "Opening OUT: Simulated PCM Out",
+                                       "OUT opened; opening IN: Simulated PCM In",
+                                       "Opening JUCE/CoreMIDI input",
+                                       "IN opened",
+                                       "Starting output thread",
+                                       "Starting input",
+                                       "Input started; delayed initial read scheduled" };
+    EXPECT_EQ (logTexts(), expected);
+
+    // 500 ms later the current program is asked for.
+    unit.step (520);
+    EXPECT_EQ (logTexts()[logTexts().size() - 1], "Queuing initial hardware read");
+    EXPECT_TRUE (ui.statuses.contains ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE"));
+    EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 0x7F, 0x7F); }), 1);
+}
+
+TEST_F (EngineConnection, LogLinesCarryATimeStampAndEndInCrLf)
+{
+    engine->refreshMidiDevices();
+    engine->connectMidi();
+    engine->connectMidi(); // a second attempt appends
+
+    juce::MemoryBlock raw;
+    ASSERT_TRUE (engine->connectionLogFile().loadFileAsData (raw));
+    ASSERT_GT (raw.getSize(), 3u);
+    const auto* bytes = static_cast<const unsigned char*> (raw.getData());
+    EXPECT_FALSE (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) << "no byte-order mark";
+
+    const auto text = raw.toString();
+    EXPECT_TRUE (text.endsWith ("\r\n"));
+    EXPECT_EQ (text.retainCharacters ("\r").length(), text.retainCharacters ("\n").length()) << "every LF has its CR";
+
+    const auto lines = logLines();
+    EXPECT_EQ (lines.size(), 16);
+    int connects = 0;
+    for (auto& line : lines)
+    {
+        const auto stamp = line.upToFirstOccurrenceOf (" ", false, false);
+        // 2026-12-18T07:33:20.123+01:00 (or Z at zero offset)
+        EXPECT_EQ (stamp[4], '-');
+        EXPECT_EQ (stamp[10], 'T');
+        EXPECT_EQ (stamp[19], '.');
+        EXPECT_TRUE (stamp.length() == 24 || stamp.length() == 29) << stamp;
+        connects += line.endsWith ("CONNECT begin\r") || line.endsWith ("CONNECT begin") ? 1 : 0;
+    }
+    EXPECT_EQ (connects, 2);
+}
+
+TEST_F (EngineConnection, MissingSelectionFailsAndClosesWhatWasOpen)
+{
+    engine->refreshMidiDevices();
+    engine->connectMidi();
+    ASSERT_TRUE (engine->isOutputOpen());
+
+    engine->selectedOutputIndex = -1;
+    engine->connectMidi();
+
+    EXPECT_FALSE (engine->isInputOpen());
+    EXPECT_FALSE (engine->isOutputOpen());
+    const auto texts = logTexts();
+    EXPECT_EQ (texts[texts.size() - 2], "CONNECT begin");
+    EXPECT_EQ (texts[texts.size() - 1], "FAILED: select both input and output");
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "MIDI CONNECTION FAILED - select MIDI IN and OUT");
+}
+
+TEST_F (EngineConnection, BusyPortsLeaveNothingOpen)
+{
+    struct Case
+    {
+        bool inputBusy, outputBusy;
+        const char* log;
+        const char* status;
+    };
+    for (const auto& c : { Case { true, false, "FAILED: input open returned null",
+                                  "MIDI IN unavailable - free this port in Nuendo / other apps; see connection log" },
+                           Case { false, true, "FAILED: output open returned null",
+                                  "MIDI OUT could not be opened - check whether another application owns the port" } })
+    {
+        SCOPED_TRACE (c.log);
+        unit.setInputBusy (c.inputBusy);
+        unit.setOutputBusy (c.outputBusy);
+        engine->refreshMidiDevices();
+        engine->connectMidi();
+        EXPECT_FALSE (engine->isInputOpen());
+        EXPECT_FALSE (engine->isOutputOpen());
+        EXPECT_EQ (logTexts()[logTexts().size() - 1], c.log);
+        EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], c.status);
+    }
+}
+
+TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
+{
+    engine->refreshMidiDevices();
+    engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
+    engine->unansweredCount = 3;
+    engine->readsStopped = true;
+    engine->awaitedType = 0x0B;
+    engine->syncActive = true;
+    engine->readBackState = 2;
+    engine->specRequestAlgorithm = 20;
+    engine->displayRefreshPending = true;
+    engine->pendingLocal[0x101] = { 1, now() + 9000.0, false };
+    engine->raiseDuplexGuard (now() + 5000.0);
+    const auto generation = engine->duplexGuard.generation.load();
+
+    engine->connectMidi();
+
+    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_EQ (engine->unansweredCount, 0);
+    EXPECT_FALSE (engine->readsStopped);
+    EXPECT_EQ (engine->awaitedType, -1);
+    EXPECT_FALSE (engine->syncActive);
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_FALSE (engine->displayRefreshPending);
+    EXPECT_EQ (engine->duplexGuard.ignoreUntilMs.load(), 0.0);
+    EXPECT_GT (engine->duplexGuard.generation.load(), generation);
+    EXPECT_EQ (engine->pendingLocal.size(), 1u);
+}
+
+TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)
+{
+    connectQuietly();
+    engine->definitions = { makeDef ("Time A", "Decay", 1, 5) };
+    unit.sendToEditor (pcm91::makeParameterValue (0x11, 0, 1, 5, 77, false));
+    unit.deliver(); // in the receive queue, not yet drained
+    engine->connectMidi();
+    unit.step (16);
+    EXPECT_EQ (engine->values.count (0x105), 0u);
+}
+
+TEST_F (EngineConnection, SavedPortMatching)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::MidiDeviceInfo> extra;
+        juce::String savedId, savedName;
+        int expected; // index into the listed inputs, -1 none
+    };
+    const juce::MidiDeviceInfo twin ("Simulated PCM In", "twin-id");
+    const std::vector<Case> cases {
+        { "identifier wins over a port of the same name", { twin }, sim::SimulatedUnit::inputId, "Simulated PCM In", 1 },
+        { "gone identifier, one port of that name", {}, "old-id", "Simulated PCM In", 0 },
+        { "gone identifier, two ports of that name", { twin }, "old-id", "Simulated PCM In", -1 },
+        { "nothing saved selects the first", { juce::MidiDeviceInfo ("Other", "other") }, "", "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        unit.extraInputs = c.extra;
+        engine->selectedInputIndex = -1;
+        engine->inputDevices.clear();
+        engine->midiSettings = juce::ValueTree ("MIDI_SETTINGS");
+        if (c.savedId.isNotEmpty())
+            engine->midiSettings.setProperty ("inputId", c.savedId, nullptr);
+        if (c.savedName.isNotEmpty())
+            engine->midiSettings.setProperty ("inputName", c.savedName, nullptr);
+        engine->refreshMidiDevices();
+        EXPECT_EQ (engine->selectedInputIndex, c.expected);
+    }
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "MIDI devices refreshed");
+}
+
+TEST_F (EngineConnection, RefreshKeepsTheShownPortByName)
+{
+    unit.extraInputs = { juce::MidiDeviceInfo ("Other", "other") };
+    engine->refreshMidiDevices();
+    engine->selectedInputIndex = 1; // the unit's port
+    unit.extraInputs.clear();       // the list moves
+    engine->refreshMidiDevices();
+    EXPECT_EQ (engine->selectedInputIndex, 0);
+    EXPECT_EQ (engine->inputDevices[0].identifier, sim::SimulatedUnit::inputId);
+}
+
+TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
+{
+    unit.setPortsPresent (false);
+    engine->restoreMidiSettings (savedPorts());
+    EXPECT_TRUE (ui.statuses.contains ("Saved MIDI port is unavailable - automatic reconnect pending"));
+
+    unit.step (20000);
+
+    juce::StringArray retries;
+    for (auto& line : logLines())
+        if (line.contains ("PROJECT auto-connect retry "))
+            retries.add (line.fromFirstOccurrenceOf ("retry ", false, false).trim());
+    juce::StringArray expected;
+    for (int i = 1; i <= 12; ++i)
+        expected.add (juce::String (i));
+    EXPECT_EQ (retries, expected);
+    EXPECT_EQ (ui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
+               1);
+    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+}
+
+TEST_F (EngineConnection, RetryIntervalIsOneSecond)
+{
+    unit.setPortsPresent (false);
+    engine->restoreMidiSettings (savedPorts());
+    const double start = now();
+    EXPECT_DOUBLE_EQ (engine->reconnectRetryAtMs, start + 1000.0);
+    unit.step (1000);
+    EXPECT_EQ (engine->reconnectRetryCount, 1);
+    EXPECT_NEAR (engine->reconnectRetryAtMs, start + 2000.0, 8.0);
+}
+
+TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
+{
+    unit.setPortsPresent (false);
+    engine->restoreMidiSettings (savedPorts());
+    unit.step (4000);
+    EXPECT_GE (engine->reconnectRetryCount, 3);
+
+    unit.setPortsPresent (true);
+    unit.step (1000);
+    EXPECT_TRUE (engine->isInputOpen());
+    EXPECT_TRUE (engine->isOutputOpen());
+    EXPECT_EQ (engine->reconnectRetryCount, 0);
+    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+}
+
+TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
+{
+    const auto blocker = folder.getChildFile ("blocked");
+    folder.createDirectory();
+    blocker.replaceWithText ("a file where the folder should be");
+    zelvano::EditorEngine blocked (unit, clock, folder.getChildFile ("db"), blocker.getChildFile ("logs"));
+    blocked.refreshMidiDevices();
+    blocked.connectMidi();
+    EXPECT_TRUE (blocked.isOutputOpen());
+    EXPECT_FALSE (blocked.connectionLogFile().exists());
+}
+
+TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
+{
+    connectQuietly();
+    juce::Array<juce::MidiMessage> library;
+    engine->userLibraryInput = [&] (const juce::MidiMessage& m) { library.add (m); };
+    engine->raiseDuplexGuard (now() + 10000.0);
+
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage (0xFE)); // active sensing
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::midiClock());
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    ASSERT_EQ (library.size(), 1);
+    EXPECT_TRUE (library[0].isNoteOn());
+    EXPECT_EQ (engine->receiveQueue.size(), 0u) << "the guard keeps it out of the receive queue";
+
+    engine->resetDuplexGuard();
+    engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
+    EXPECT_EQ (engine->receiveQueue.size(), 1u);
+}

@@ -1,0 +1,453 @@
+#include "EngineFixture.h"
+
+using namespace enginetest;
+
+namespace
+{
+juce::MidiMessage value (juce::uint8 product, juce::uint8 device, int type, int offset, int v, bool tempo = false)
+{
+    return pcm91::makeParameterValue (product, device, type, offset, v, tempo);
+}
+
+juce::MidiMessage request (int wanted, int a0, int a1)
+{
+    return pcm91::makeDataRequest (0x11, 0, (juce::uint8) wanted, { { (juce::uint8) a0, (juce::uint8) a1, 0, 0, 0 } });
+}
+
+class EngineDispatch : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        connectQuietly();
+        engine->definitions = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Size", 1, 6, 144),
+                                makeDef ("Time A", "Sizer", 1, 7), makeDef ("Custom", "Control 1", 0, 1, 127, 1) };
+        engine->page = "Time A";
+    }
+
+    // Puts a message on the unit's output and lets the editor take it.
+    void fromUnit (const juce::MidiMessage& m)
+    {
+        unit.sendToEditor (m);
+        unit.step (16);
+    }
+
+    // Queues a request and steps until its reply has been taken.
+    void ask (const juce::MidiMessage& m)
+    {
+        engine->queueMessage (m);
+        const auto before = unit.received.size();
+        unit.stepUntil ([&] { return unit.received.size() > before; }, 3000);
+        unit.step (48);
+    }
+};
+} // namespace
+
+TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MidiMessage message;
+        bool accepted;
+        std::function<void (EditorEngine&)> before;
+    };
+    const std::vector<Case> cases {
+        { "own product and device", value (0x11, 0, 1, 5, 11), true, {} },
+        { "PCM 90 product on a PCM 91", value (0x08, 0, 1, 5, 12), true, {} },
+        { "PCM 80 product on a PCM 91", value (0x07, 0, 1, 5, 13), false, {} },
+        { "other device", value (0x11, 3, 1, 5, 14), false, {} },
+        { "any-device value", value (0x11, 0x7F, 1, 5, 15), true, {} },
+        { "any-device value during a spec load", value (0x11, 0x7F, 1, 5, 16), false,
+          [] (EditorEngine& e) { e.specRequestAlgorithm = 20; } },
+        { "own-device value during a spec load", value (0x11, 0, 1, 5, 17), true,
+          [] (EditorEngine& e) { e.specRequestAlgorithm = 20; } },
+    };
+
+    int last = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        engine->values[0x105] = last = 0;
+        engine->specRequestAlgorithm = -1;
+        if (c.before)
+            c.before (*engine);
+        fromUnit (c.message);
+        const int expected = c.accepted ? pcm91::decodeNibble16 (c.message.getSysExData() + 7) : last;
+        EXPECT_EQ (engine->values[0x105], expected);
+    }
+}
+
+TEST_F (EngineDispatch, WrongModelIgnoresSysEx)
+{
+    engine->model = zelvano::modelPCM96;
+    fromUnit (value (0x11, 0, 1, 5, 50));
+    EXPECT_EQ (engine->values.count (0x105), 0u);
+}
+
+TEST_F (EngineDispatch, PacketsFromBeforeASendAreStale)
+{
+    engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 44));
+    engine->raiseDuplexGuard (now()); // a send after the packet arrived
+    engine->drainIncomingMidi();
+    EXPECT_EQ (engine->values.count (0x105), 0u);
+
+    engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 45));
+    engine->drainIncomingMidi();
+    EXPECT_EQ (engine->values[0x105], 45);
+}
+
+TEST_F (EngineDispatch, EchoOfAnEditIsDropped)
+{
+    auto keyword = makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword);
+    engine->sendParameter (keyword, 7);
+    unit.step (400);
+    ASSERT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return headerType (m) == 0x1D; }), 1);
+    EXPECT_FALSE (ui.statuses.contains ("PCM91 Custom KeyWords received"));
+}
+
+TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
+{
+    fromUnit (value (0x11, 0, 1, 5, 33, true));
+    EXPECT_EQ (engine->values[0x105], 33);
+    EXPECT_TRUE (engine->tempoFlags[0x105]);
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM91 parameter received: T1 #5 = 33");
+    ASSERT_FALSE (ui.shownValues.empty());
+    EXPECT_EQ (ui.shownValues.back().value, 33);
+    const bool asked = std::any_of (engine->outgoing.begin(), engine->outgoing.end(),
+                                    [] (const juce::MidiMessage& m) { return isRequestFor (m, 0x17, 1, 5); })
+                       || unit.countRequests (0x17) == 1;
+    EXPECT_TRUE (asked);
+
+    // The same value again changes nothing and shows nothing.
+    const auto statuses = ui.statuses.size();
+    fromUnit (value (0x11, 0, 1, 5, 33, true));
+    EXPECT_EQ (ui.statuses.size(), statuses);
+}
+
+TEST_F (EngineDispatch, UnaskedSizeChangeClearsTheWholeCache)
+{
+    engine->projectRestorePending = true; // holds the display refresh step
+    engine->displayCache.store (0x105, 0, false, "x");
+    const int generation = engine->displayCacheGeneration;
+    fromUnit (value (0x11, 0, 1, 6, 20));
+    EXPECT_TRUE (engine->displayCache.empty());
+    EXPECT_EQ (engine->displayCacheGeneration, generation + 1);
+    EXPECT_TRUE (engine->displayRefreshPending);
+
+    // "Sizer" is not Size: only its own text is asked for.
+    engine->displayCache.store (0x105, 0, false, "x");
+    engine->displayRefreshPending = false;
+    fromUnit (value (0x11, 0, 1, 7, 3));
+    EXPECT_FALSE (engine->displayCache.empty());
+    EXPECT_FALSE (engine->displayRefreshPending);
+}
+
+TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
+{
+    unit.setReplyDelayMs (20.0);
+    engine->sendParameter (engine->definitions[0], 40);
+    const auto shownBefore = ui.shownValues.size();
+
+    // A stale value from the unit while the edit is pending.
+    unit.step (400);
+    fromUnit (value (0x11, 0, 1, 5, 30));
+    EXPECT_EQ (engine->values[0x105], 40);
+    EXPECT_EQ (ui.shownValues.size(), shownBefore);
+    EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
+
+    // The unit's answer to the value request confirms it.
+    unit.stepUntil ([&] { return engine->pendingLocal[0x105].confirmed; }, 2000);
+    ASSERT_TRUE (engine->pendingLocal[0x105].confirmed);
+    EXPECT_NEAR (engine->pendingLocal[0x105].expiresMs, now() + 6000.0, 100.0);
+
+    // Once expired, other values count again.
+    unit.step (6500);
+    fromUnit (value (0x11, 0, 1, 5, 31));
+    EXPECT_EQ (engine->values[0x105], 31);
+    EXPECT_EQ (engine->pendingLocal.count (0x105), 0u);
+}
+
+TEST_F (EngineDispatch, LateRepliesAnswerNothing)
+{
+    unit.setReplyDelayMs (1700.0); // past the 1500 ms time-out
+    unit.current.values[0x105] = 12;
+    engine->values[0x105] = 12;
+
+    ask (request (0x17, 1, 5));
+    unit.step (2000);
+    EXPECT_EQ (engine->displayCache.find (0x105), nullptr) << "a late display text is dropped";
+    EXPECT_EQ (engine->unansweredCount, 1);
+
+    unit.current.values[0x105] = 13;
+    ask (request (0x0B, 1, 5));
+    unit.step (2000);
+    EXPECT_EQ (engine->values[0x105], 13) << "a late value is a change made on the unit";
+    EXPECT_EQ (engine->unansweredCount, 2) << "and does not release the tracker";
+}
+
+TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EditorEngine&)> meanwhile;
+        bool stored;
+    };
+    const std::vector<Case> cases {
+        { "unchanged", {}, true },
+        { "value changed", [] (EditorEngine& e) { e.values[0x105] = 21; }, false },
+        { "cache cleared", [] (EditorEngine& e) { e.clearDisplayCache(); }, false },
+        { "tempo changed", [] (EditorEngine& e) { e.tempoFlags[0x105] = true; }, false },
+        { "unconfirmed local edit", [this] (EditorEngine& e) { e.pendingLocal[0x105] = { 20, now() + 9000.0, false }; },
+          false },
+        { "confirmed local edit", [this] (EditorEngine& e) { e.pendingLocal[0x105] = { 20, now() + 9000.0, true }; },
+          true },
+    };
+
+    unit.setReplyDelayMs (30.0);
+    unit.current.values[0x105] = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        engine->displayCache.clear();
+        engine->values[0x105] = 20;
+        engine->tempoFlags.erase (0x105);
+        engine->pendingLocal.clear();
+        ui.displayTexts.clear();
+
+        engine->queueMessage (request (0x17, 1, 5));
+        const auto before = unit.received.size();
+        unit.stepUntil ([&] { return unit.received.size() > before; }, 1000);
+        if (c.meanwhile)
+            c.meanwhile (*engine);
+        unit.step (80);
+
+        EXPECT_EQ (engine->displayCache.find (0x105) != nullptr, c.stored);
+        EXPECT_EQ (! ui.displayTexts.empty(), c.stored);
+        EXPECT_EQ (engine->awaitedType, -1) << "the answer releases the tracker either way";
+    }
+
+    const auto lines = logLines();
+    EXPECT_TRUE (lines[lines.size() - 1].trimEnd().endsWith ("DISPLAY T1 #5 raw=20 text=V20"));
+}
+
+TEST_F (EngineDispatch, UnaskedDisplayTextIsDropped)
+{
+    engine->values[0x105] = 20;
+    fromUnit (sim::SysExResponder::makeDisplayText (0x11, 0, 1, 5, "0.5 s"));
+    EXPECT_EQ (engine->displayCache.find (0x105), nullptr);
+    EXPECT_TRUE (ui.displayTexts.empty());
+}
+
+TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
+{
+    unit.setFailureReplies (true);
+    ask (request (0x16, 1, 5));
+    EXPECT_EQ (engine->awaitedType, -1);
+    EXPECT_EQ (engine->unansweredCount, 0);
+    EXPECT_GT (engine->specSettleDeadlineMs, now());
+    EXPECT_LE (engine->specSettleDeadlineMs, now() + 350.0);
+    EXPECT_EQ (unit.countRequests (0x16), 1) << "not repeated";
+
+    const auto statuses = ui.statuses.size();
+    fromUnit (sim::SysExResponder::makeFailure (0x11, 0)); // nothing awaited
+    EXPECT_EQ (ui.statuses.size(), statuses);
+}
+
+TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
+{
+    engine->algorithm = 15;
+    engine->specRequestAlgorithm = 15;
+    unit.specs[0x101] = { "Reverb", "Decay", 200 };
+    unit.specs[0x102] = { "Reverb", "?Hidden", 200 };
+    unit.specs[0x103] = { "Reverb", "", 200 };
+    unit.specs[0x104] = { "Reverb", "Dead", 0 };
+
+    for (int offset = 1; offset <= 4; ++offset)
+        ask (request (0x16, 1, offset));
+
+    ASSERT_EQ (engine->receivedSpecs.size(), 1u);
+    const auto& def = engine->receivedSpecs.at (0x101);
+    EXPECT_EQ (def.name, "Decay");
+    EXPECT_EQ (def.max, 200);
+    EXPECT_EQ (def.kind, 0);
+    EXPECT_EQ (def.min, 0);
+
+    // An unasked specification is not taken.
+    fromUnit (sim::SysExResponder::makeSpec (0x11, 0, 1, 9, 0, "Reverb", "Extra", 10));
+    EXPECT_EQ (engine->receivedSpecs.count (0x109), 0u);
+}
+
+TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
+{
+    struct Case
+    {
+        int bank, preset;
+        bool accepted;
+    };
+    for (const auto& c : { Case { 9, 0, true }, Case { 10, 0, false }, Case { 1, 50, false }, Case { 2, 7, true },
+                           Case { 2, 7, false } })
+    {
+        SCOPED_TRACE (juce::String (c.bank) + "/" + juce::String (c.preset));
+        const auto selections = ui.programSelections;
+        engine->pendingLocal[0x105] = { 1, now() + 9000.0, false };
+        engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
+        engine->outgoing.push_back (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
+        engine->raiseDuplexGuard (0.0); // keep the queued messages from leaving before the message arrives
+        engine->handleIncomingMidiMessage (nullptr,
+                                           sim::SysExResponder::makeProgramChanged (0x11, 0, c.bank, c.preset));
+        engine->drainIncomingMidi();
+
+        EXPECT_EQ (ui.programSelections, selections + (c.accepted ? 1 : 0));
+        EXPECT_EQ (engine->outgoing.empty(), c.accepted);
+        EXPECT_EQ (engine->pendingLocal.empty(), c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ (engine->bank, c.bank);
+            EXPECT_EQ (engine->preset, c.preset);
+            EXPECT_EQ (ui.statuses[ui.statuses.size() - 1],
+                       "Hardware preset received - send its current-effect dump to receive uncached parameters");
+        }
+        engine->outgoing.clear();
+    }
+}
+
+TEST_F (EngineDispatch, ProgramChangedShowsAStoredProgram)
+{
+    pcm91::EffectDump stored;
+    stored.type1[5] = 77;
+    engine->presetDatabase[1 * 50 + 3] = stored;
+    fromUnit (sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 3));
+    EXPECT_EQ (engine->values[0x105], 77);
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Hardware preset received - cached parameters shown; no MIDI sent");
+}
+
+TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
+{
+    engine->bank = 2;
+    engine->preset = 4;
+    unit.current.values[0x105] = 61;
+
+    // State 1 (recall sent, the read-back's own request not yet made): even an answer is ignored.
+    engine->readBackState = 1;
+    ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
+    EXPECT_EQ (engine->readBackState, 1);
+    EXPECT_EQ (engine->values.count (0x105), 0u);
+
+    // A dump of another program is ignored.
+    engine->readBackState = 2;
+    unit.storedPrograms[0] = unit.current;
+    ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0, 0, 0, 0, 0 } }));
+    EXPECT_EQ (engine->readBackState, 2);
+
+    // The edit buffer is the recalled program: applied and stored under its key.
+    ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->values[0x105], 61);
+    EXPECT_EQ (engine->bank, 2);
+    EXPECT_EQ (engine->preset, 4);
+    ASSERT_EQ (engine->presetDatabase.count (2 * 50 + 4), 1u);
+    EXPECT_EQ (engine->presetDatabase[2 * 50 + 4].bank, 2);
+    EXPECT_EQ (engine->presetDatabase.count (0x7F * 50 + 0x7F), 0u);
+}
+
+TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
+{
+    engine->algorithm = 3;
+    unit.current.algorithm = 3;
+    unit.current.values[0x105] = 10;
+    unit.currentBank = 0;
+    unit.currentPreset = 0;
+    engine->pendingLocal[0x105] = { 55, now() + 9000.0, false };
+
+    unit.sendDumpUnasked(); // same program: the pending edit wins over the older dump
+    unit.step (16);
+    EXPECT_EQ (engine->values[0x105], 55);
+
+    unit.currentBank = 3;
+    unit.currentPreset = 8;
+    unit.sendDumpUnasked();
+    unit.step (16);
+    EXPECT_EQ (engine->bank, 3);
+    EXPECT_EQ (engine->preset, 8);
+    EXPECT_TRUE (engine->pendingLocal.empty());
+    EXPECT_EQ (engine->values[0x105], 10);
+    EXPECT_GE (ui.programSelections, 1);
+}
+
+TEST_F (EngineDispatch, AnsweredDumpOfAnUnknownAlgorithmStartsASpecLoad)
+{
+    unit.current.algorithm = 15;
+    ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
+    EXPECT_EQ (engine->algorithm, 15);
+    EXPECT_GT (engine->specRequestDueMs, 0.0);
+    EXPECT_LE (engine->specRequestDueMs, now() + 300.0);
+}
+
+TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
+{
+    unit.current.keywords = { { 3, 4, 5, 6 } };
+    unit.customControlNames[1] = "Warmth";
+    ask (request (0x1D, 0, 0));
+    EXPECT_EQ (engine->keywords, (std::array<int, 4> { { 3, 4, 5, 6 } }));
+    EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom KeyWords received"));
+
+    ask (request (0x1C, 0, 0));
+    ASSERT_EQ (ui.names.size(), 1u);
+    EXPECT_EQ (ui.names[0].second, "Warmth");
+    EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom Control name received"));
+    EXPECT_EQ (engine->awaitedType, 0x1C) << "names control 1, so the request for control 0 stays awaited";
+
+    fromUnit (pcm91::makeCustomControlValue (0x11, 0, 1, 90));
+    EXPECT_EQ (engine->values[zelvano::paramKey (0, 1)], 90);
+    EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom control received"));
+}
+
+//==============================================================================
+class EngineSoftRowDispatch : public EngineTest
+{
+protected:
+    EngineSoftRowDispatch() : EngineTest (zelvano::modelPCM96) {}
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        connectQuietly();
+        engine->deviceIdChoice = 5; // base channel 5
+    }
+    void fromUnit (const juce::MidiMessage& m)
+    {
+        unit.sendToEditor (m);
+        unit.step (16);
+    }
+};
+
+TEST_F (EngineSoftRowDispatch, SoftRowsOnMachineChannelsOnly)
+{
+    fromUnit (juce::MidiMessage::controllerEvent (7, 50, 64)); // machine 2
+    EXPECT_EQ (engine->values[zelvano::paramKey (2, 50)], 64);
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 Machine 2 Soft Row 3 received = 64");
+
+    fromUnit (juce::MidiMessage::controllerEvent (5, 50, 10)); // base channel: machine 0
+    fromUnit (juce::MidiMessage::controllerEvent (10, 50, 10)); // machine 5
+    EXPECT_EQ (engine->values.count (zelvano::paramKey (0, 50)), 0u);
+    EXPECT_EQ (engine->values.size(), 1u);
+}
+
+TEST_F (EngineSoftRowDispatch, ProgramChangeTakesTheLastBankSelect)
+{
+    engine->bank = 2;
+    fromUnit (juce::MidiMessage::programChange (5, 17)); // no bank select yet
+    EXPECT_EQ (engine->bank, 2);
+    EXPECT_EQ (engine->preset, 17);
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 preset received: 17");
+
+    fromUnit (juce::MidiMessage::controllerEvent (6, 32, 104));
+    fromUnit (juce::MidiMessage::programChange (6, 3));
+    EXPECT_EQ (engine->bank, 10);
+    EXPECT_EQ (engine->preset, 3);
+
+    fromUnit (juce::MidiMessage::programChange (12, 9)); // machine 7: ignored
+    EXPECT_EQ (engine->preset, 3);
+}

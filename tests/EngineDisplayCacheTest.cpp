@@ -1,0 +1,128 @@
+#include "EngineFixture.h"
+
+using namespace enginetest;
+
+namespace
+{
+class EngineDisplayCache : public EngineTest
+{
+};
+} // namespace
+
+TEST (EngineHardwareDisplayCache, EmptyTextLeavesTheEntry)
+{
+    pcm91::HardwareDisplayCache cache;
+    cache.store (0x105, 40, false, "1.2 s");
+    cache.store (0x105, 41, true, "");
+    ASSERT_NE (cache.find (0x105), nullptr);
+    EXPECT_EQ (cache.find (0x105)->raw, 40);
+    EXPECT_EQ (cache.find (0x105)->hardwareDisplay, "1.2 s");
+    cache.store (0x105, 41, true, "1.3 s");
+    EXPECT_EQ (cache.find (0x105)->raw, 41);
+    EXPECT_TRUE (cache.find (0x105)->tempo);
+}
+
+TEST_F (EngineDisplayCache, CachedTextShowsOnlyForItsOwnValueAndTempo)
+{
+    engine->definitions = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Custom", 0, 1, 127, 1) };
+    engine->page = "Time A";
+    engine->displayCache.store (0x105, 40, false, "1.2 s");
+    engine->displayCache.store (0x001, 3, false, "never for custom controls");
+    engine->values[0x001] = 3;
+
+    engine->values[0x105] = 41;
+    engine->applyCachedHardwareDisplays();
+    EXPECT_TRUE (ui.displayTexts.empty());
+
+    engine->values[0x105] = 40;
+    engine->applyCachedHardwareDisplays();
+    ASSERT_EQ (ui.displayTexts.size(), 1u);
+    EXPECT_EQ (ui.displayTexts[0].text, "1.2 s");
+
+    engine->tempoFlags[0x105] = true;
+    EXPECT_FALSE (engine->cachedDisplayText (engine->definitions[0]).has_value());
+    engine->values.erase (0x105);
+    engine->tempoFlags.clear();
+    EXPECT_FALSE (engine->cachedDisplayText (engine->definitions[0]).has_value());
+}
+
+TEST_F (EngineDisplayCache, ContextsFollowTheSideOfThePage)
+{
+    engine->definitions = {
+        makeDef ("Time A", "Size", 1, 1, 144), makeDef ("Time A", "Link", 1, 2, 1),
+        makeDef ("Time B", "Size", 1, 3, 144), makeDef ("Design a", "Decay", 1, 4),
+        makeDef ("Custom", "Size", 1, 5, 100), makeDef ("Time B", "Link", 1, 6, 1),
+    };
+    engine->values[0x101] = 30;
+    engine->values[0x102] = 1;
+    engine->values[0x106] = 0;
+    // 0x103 unknown: the middle of 0..144; 0x105 unknown: the middle of 0..100
+
+    engine->refreshDisplayContexts();
+    EXPECT_EQ (ui.contextRefreshes, 1);
+
+    const auto a = engine->displayContextForPage ("Design A");
+    EXPECT_EQ (a.size, std::optional<int> (30));
+    EXPECT_EQ (a.sizeMax, std::optional<int> (144));
+    EXPECT_EQ (a.link, std::optional<bool> (true));
+    EXPECT_EQ (engine->displayContextForPage ("design a"), a);
+
+    const auto b = engine->displayContextForPage ("Time B");
+    EXPECT_EQ (b.size, std::optional<int> (72));
+    EXPECT_EQ (b.link, std::optional<bool> (false));
+
+    const auto none = engine->displayContextForPage ("Custom");
+    EXPECT_EQ (none.size, std::optional<int> (50));
+    EXPECT_EQ (none.sizeMax, std::optional<int> (100));
+    EXPECT_FALSE (none.link.has_value());
+    EXPECT_EQ (none.programType, 7);
+    EXPECT_EQ (none.firmware, 3);
+}
+
+TEST_F (EngineDisplayCache, PCM70RowsShareOneContext)
+{
+    engine->model = zelvano::modelPCM70;
+    engine->algorithm = 9;
+    engine->pcm70Firmware = 2;
+    engine->refreshDisplayContexts();
+    auto context = engine->displayContextForPage ("Controls");
+    EXPECT_FALSE (context.size.has_value());
+    EXPECT_EQ (context.programType, 9);
+    EXPECT_EQ (context.firmware, 2);
+
+    engine->values[0x103] = 17;
+    engine->refreshDisplayContexts();
+    EXPECT_EQ (engine->displayContextForPage ("Anything").size, std::optional<int> (17));
+}
+
+TEST_F (EngineDisplayCache, SoftRowModelsComputeNoContexts)
+{
+    engine->model = zelvano::modelPCM92;
+    engine->refreshDisplayContexts();
+    EXPECT_EQ (ui.contextRefreshes, 0);
+}
+
+TEST_F (EngineDisplayCache, DisplayTextAskedForBeforeARecallIsNotStored)
+{
+    connectQuietly();
+    engine->definitions = { makeDef ("Time A", "Decay", 1, 5) };
+    engine->values[0x105] = 0;
+    unit.setReplyDelayMs (40.0);
+    engine->queueMessage (pcm91::makeDataRequest (0x11, 0, 0x17, { { 1, 5, 0, 0, 0 } }));
+    unit.stepUntil ([&] { return unit.received.size() == 1; }, 500);
+    engine->clearDisplayCache(); // what a recall does
+    unit.step (80);
+    EXPECT_EQ (engine->displayCache.find (0x105), nullptr);
+    EXPECT_EQ (engine->awaitedType, -1);
+}
+
+TEST_F (EngineDisplayCache, RowsOfThePageAreAtMostTwelve)
+{
+    for (int i = 0; i < 15; ++i)
+        engine->definitions.push_back (makeDef ("Time A", "P" + juce::String (i), 1, i));
+    engine->definitions.push_back (makeDef ("Time B", "Other", 1, 20));
+    engine->page = "Time A";
+    const auto shown = engine->currentPageDefinitions();
+    ASSERT_EQ (shown.size(), 12u);
+    EXPECT_EQ (shown.back().name, "P11");
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "editor/EditorEngine.h"
+#include "tests/sim/SimulatedUnit.h"
+
+namespace enginetest
+{
+
+using zelvano::EditorEngine;
+using zelvano::ParamDef;
+
+// Records what the engine tells the window.
+struct RecordingUi : EditorEngine::Ui
+{
+    juce::StringArray statuses;
+    juce::StringArray stateTexts;
+    juce::StringArray progressTexts;
+    struct Shown
+    {
+        int kind, type, offset, value;
+    };
+    std::vector<Shown> shownValues;
+    struct Text
+    {
+        int type, offset;
+        juce::String text;
+    };
+    std::vector<Text> displayTexts;
+    std::vector<std::pair<int, juce::String>> names;
+    int programSelections = 0;
+    int contextRefreshes = 0;
+    int syncButtonEnables = 0;
+
+    void showStatus (const juce::String& text) override { statuses.add (text); }
+    void setStateText (const juce::String& text) override { stateTexts.add (text); }
+    void setProgress (const juce::String& text, double) override { progressTexts.add (text); }
+    void setSyncButtonEnabled (bool enabled) override { syncButtonEnables += enabled ? 1 : 0; }
+    void rowsShowValue (int kind, int type, int offset, int value) override
+    {
+        shownValues.push_back ({ kind, type, offset, value });
+    }
+    void rowsSetDisplayText (int type, int offset, const juce::String& text) override
+    {
+        displayTexts.push_back ({ type, offset, text });
+    }
+    void rowsSetName (int offset, const juce::String& name) override { names.emplace_back (offset, name); }
+    void programSelectionChanged() override { ++programSelections; }
+    void displayContextsChanged() override { ++contextRefreshes; }
+
+    int count (const juce::String& status) const
+    {
+        int n = 0;
+        for (auto& s : statuses)
+            n += s == status ? 1 : 0;
+        return n;
+    }
+    bool sawStatusStartingWith (const juce::String& start) const
+    {
+        for (auto& s : statuses)
+            if (s.startsWith (start))
+                return true;
+        return false;
+    }
+};
+
+inline ParamDef makeDef (const juce::String& page, const juce::String& name, int type, int offset, int max = 100,
+                         int kind = zelvano::kindSysEx)
+{
+    ParamDef d;
+    d.page = page;
+    d.name = name;
+    d.type = type;
+    d.offset = offset;
+    d.max = max;
+    d.kind = kind;
+    return d;
+}
+
+// Header type of a System Exclusive message, or -1; for requests the wanted type with wantedOut.
+inline int headerType (const juce::MidiMessage& m, int* wantedOut = nullptr)
+{
+    if (! m.isSysEx())
+        return -1;
+    auto header = pcm91::parseHeader (m);
+    if (! header)
+        return -1;
+    if (wantedOut != nullptr)
+        *wantedOut = header->type == 0x7F && header->size > 4 ? header->data[4] : -1;
+    return header->type;
+}
+
+inline bool isRequestFor (const juce::MidiMessage& m, int wanted, int a0 = -1, int a1 = -1)
+{
+    if (! m.isSysEx() || m.getSysExDataSize() < 7)
+        return false;
+    const auto* d = m.getSysExData();
+    return d[3] == 0x7F && d[4] == wanted && (a0 < 0 || d[5] == a0) && (a1 < 0 || d[6] == a1);
+}
+
+// Tests run in parallel processes: a fresh name each, created at once.
+inline juce::File uniqueTempFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("zelvano_engine_" + juce::Uuid().toString());
+    folder.createDirectory();
+    return folder;
+}
+
+// An engine wired to a simulated unit on a stepped clock, with its files in a temporary folder.
+// The one-time start-up counts as done, so tests start from a plain, disconnected editor.
+class EngineTest : public ::testing::Test
+{
+protected:
+    explicit EngineTest (int model = zelvano::modelPCM91) : unit (clock, model, 0) {}
+
+    void SetUp() override
+    {
+        folder = uniqueTempFolder();
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+        engine->setUi (&ui);
+        engine->firstTickDone = true;
+        engine->model = unit.model;
+        unit.setTicker ([this] { engine->tick(); });
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        folder.deleteRecursively();
+    }
+
+    // Connects and lets the first read pass without a program dump arriving.
+    void connectQuietly()
+    {
+        engine->refreshMidiDevices();
+        engine->connectMidi();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        engine->initialReadDeadlineMs = 0.0;
+        unit.step (16);
+        unit.received.clear();
+    }
+
+    double now() const { return clock.nowMs(); }
+
+    std::vector<juce::MidiMessage> queued() const { return { engine->outgoing.begin(), engine->outgoing.end() }; }
+
+    juce::StringArray logLines() const
+    {
+        juce::StringArray lines;
+        lines.addTokens (engine->connectionLogFile().loadFileAsString(), "\n", "");
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    pcmIo::ManualClock clock { 10000.0 };
+    sim::SimulatedUnit unit;
+    RecordingUi ui;
+    juce::File folder;
+    std::unique_ptr<EditorEngine> engine;
+};
+
+} // namespace enginetest

@@ -1,0 +1,453 @@
+#include "EngineFixture.h"
+
+using namespace enginetest;
+
+namespace
+{
+juce::MidiMessage valueMessage (int offset, int value)
+{
+    return pcm91::makeParameterValue (0x11, 0, 1, offset, value, false);
+}
+
+juce::MidiMessage valueRequest (int offset)
+{
+    return pcm91::makeDataRequest (0x11, 0, 0x0B, { { 1, (juce::uint8) offset, 0, 0, 0 } });
+}
+
+class EngineSendLoop : public EngineTest
+{
+};
+} // namespace
+
+TEST_F (EngineSendLoop, SendsAtMostOneMessageATickAndAtLeast50MsApart)
+{
+    connectQuietly();
+    for (int i = 0; i < 6; ++i)
+        engine->queueMessage (valueMessage (i, i));
+
+    unit.step (400);
+
+    ASSERT_EQ (unit.received.size(), 6u);
+    for (size_t i = 1; i < unit.received.size(); ++i)
+        EXPECT_GE (unit.received[i].timeMs - unit.received[i - 1].timeMs, 50.0) << "message " << i;
+    EXPECT_TRUE (engine->outgoing.empty());
+}
+
+TEST_F (EngineSendLoop, NothingLeavesWithoutAnOutput)
+{
+    engine->queueMessage (valueMessage (1, 1));
+    unit.step (200);
+    EXPECT_TRUE (unit.received.empty());
+    EXPECT_EQ (engine->outgoing.size(), 1u);
+}
+
+TEST_F (EngineSendLoop, QueueDropsOnlyRepeatedDataRequests)
+{
+    engine->queueMessage (valueRequest (3));
+    engine->queueMessage (valueRequest (3));
+    engine->queueMessage (valueRequest (4));
+    engine->queueMessage (valueMessage (3, 9));
+    engine->queueMessage (valueMessage (3, 9));
+    EXPECT_EQ (engine->outgoing.size(), 4u);
+}
+
+TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
+{
+    connectQuietly();
+    engine->definitions = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Mix", 1, 6) };
+    for (int i = 0; i < 40; ++i)
+        engine->queueMessage (valueRequest (10 + i));
+    engine->queueMessage (valueMessage (20, 1)); // not a request: stays
+
+    for (int v : { 10, 11, 12 }) // three edits within one tick
+        engine->sendParameter (engine->definitions[0], v);
+
+    auto q = queued();
+    ASSERT_EQ (q.size(), 4u);
+    const auto* first = q[0].getSysExData();
+    EXPECT_EQ (headerType (q[0]), 0x0B);
+    EXPECT_EQ (first[5], 5);
+    EXPECT_EQ (pcm91::decodeNibble16 (first + 7), 12);
+    EXPECT_TRUE (isRequestFor (q[1], 0x0B, 1, 5));
+    EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
+    EXPECT_EQ (headerType (q[3]), 0x0B);
+    EXPECT_EQ (engine->values[0x105], 12);
+    ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
+    EXPECT_EQ (engine->pendingLocal[0x105].value, 12);
+    EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, now() + 15000.0);
+}
+
+TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
+{
+    auto def = makeDef ("Time A", "Decay", 1, 5);
+    engine->sendParameter (def, 42);
+    EXPECT_EQ (engine->values[0x105], 42);
+    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
+}
+
+TEST_F (EngineSendLoop, EditHeldWhileProjectRestoreIsPending)
+{
+    connectQuietly();
+    engine->projectRestorePending = true;
+    auto def = makeDef ("Time A", "Decay", 1, 5);
+    engine->sendParameter (def, 42);
+    EXPECT_TRUE (engine->outgoing.empty());
+    ASSERT_EQ (engine->heldAutomation.size(), 1u);
+    EXPECT_EQ (engine->heldAutomation.begin()->second, 42);
+}
+
+// Echo window opened by each kind of message, and requests held until it closes.
+struct GuardCase
+{
+    int model;
+    const char* what;
+    std::function<juce::MidiMessage()> make;
+    double windowMs;
+};
+
+TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
+{
+    const std::vector<GuardCase> cases {
+        { zelvano::modelPCM90, "program change", [] { return juce::MidiMessage::programChange (1, 3); }, 1200.0 },
+        { zelvano::modelPCM70, "PCM 70 program change", [] { return juce::MidiMessage::programChange (1, 61); }, 300.0 },
+        { zelvano::modelPCM91, "recall", [] { return sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 2); }, 1200.0 },
+        { zelvano::modelPCM91, "parameter value", [] { return valueMessage (4, 2); }, 250.0 },
+        { zelvano::modelPCM91, "keyword dump", [] { return pcm91::makeKeywordDump (0x11, 0, { { 1, 2, 3, 4 } }); }, 250.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        pcmIo::ManualClock clock (5000.0);
+        sim::SimulatedUnit unit (clock, c.model);
+        auto folder = uniqueTempFolder();
+        zelvano::EditorEngine engine (unit, clock, folder, folder);
+        engine.firstTickDone = true;
+        engine.model = c.model;
+        unit.setTicker ([&] { engine.tick(); });
+        engine.refreshMidiDevices();
+        engine.connectMidi();
+        engine.initialReadDeadlineMs = 0.0;
+        unit.setSilent (true);
+
+        engine.queueMessage (c.make());
+        if (c.model == zelvano::modelPCM70)
+            engine.queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+        else
+            engine.queueMessage (valueRequest (9));
+
+        unit.step (16);
+        ASSERT_EQ (unit.received.size(), 1u);
+        const double sentAt = unit.received[0].timeMs - 8.0;
+        EXPECT_DOUBLE_EQ (engine.duplexGuard.ignoreUntilMs.load(), sentAt + c.windowMs);
+
+        unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
+        ASSERT_EQ (unit.received.size(), 2u);
+        EXPECT_GE (unit.received[1].timeMs - 8.0, sentAt + c.windowMs);
+        EXPECT_LT (unit.received[1].timeMs - 8.0, sentAt + c.windowMs + 8.0);
+        folder.deleteRecursively();
+    }
+}
+
+TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
+{
+    connectQuietly();
+    auto def = makeDef ("Time A", "Decay", 1, 5);
+    const double editAt = now();
+    engine->sendParameter (def, 7);
+    EXPECT_DOUBLE_EQ (engine->duplexGuard.ignoreUntilMs.load(), editAt + 250.0);
+    EXPECT_DOUBLE_EQ (engine->requestHoldUntilMs, editAt + 600.0);
+
+    unit.stepUntil ([&] { return unit.countRequests (0x0B) == 1; }, 2000);
+    ASSERT_EQ (unit.countRequests (0x0B), 1);
+    EXPECT_GE (unit.received.back().timeMs - 8.0, editAt + 600.0);
+}
+
+TEST_F (EngineSendLoop, HeldRequestEndsTheTickBeforeReady)
+{
+    connectQuietly();
+    engine->readyPending = true;
+    engine->raiseDuplexGuard (now() + 400.0);
+    engine->queueMessage (valueRequest (2));
+
+    unit.step (200);
+    EXPECT_EQ (ui.count ("READY"), 0);
+    EXPECT_EQ (engine->outgoing.size(), 1u);
+
+    unit.step (600); // window closes, request answered, queue empty
+    EXPECT_EQ (ui.count ("READY"), 1);
+}
+
+TEST_F (EngineSendLoop, AnsweredRequestReleasesAfter75Ms)
+{
+    connectQuietly();
+    unit.setReplyDelayMs (20.0);
+    engine->queueMessage (valueRequest (2));
+    engine->queueMessage (valueRequest (3));
+
+    unit.stepUntil ([&] { return unit.received.size() == 2; }, 2000);
+    ASSERT_EQ (unit.received.size(), 2u);
+    const double gap = unit.received[1].timeMs - unit.received[0].timeMs;
+    // Answer arrives 20 ms after delivery, is drained on the next tick, then 75 ms pass.
+    EXPECT_GE (gap, 20.0 + 75.0);
+    EXPECT_LE (gap, 20.0 + 75.0 + 24.0);
+}
+
+TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    for (int i = 0; i < 5; ++i)
+        engine->queueMessage (valueRequest (i));
+
+    unit.step (16);
+    ASSERT_EQ (unit.received.size(), 1u);
+    const double firstAt = unit.received[0].timeMs - 8.0;
+
+    unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
+    ASSERT_EQ (unit.received.size(), 2u);
+    EXPECT_GE (unit.received[1].timeMs - 8.0, firstAt + 1500.0 + 250.0);
+    EXPECT_EQ (engine->unansweredCount, 1);
+
+    unit.step (5000);
+    EXPECT_EQ (unit.received.size(), 3u);
+    EXPECT_TRUE (engine->readsStopped);
+    EXPECT_TRUE (engine->outgoing.empty());
+    const juce::String stopText
+        = "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
+    EXPECT_EQ (ui.count (stopText), 1);
+
+    // Stopped: nothing leaves, and the text is not repeated.
+    engine->queueMessage (valueMessage (1, 1));
+    unit.step (1000);
+    EXPECT_EQ (unit.received.size(), 3u);
+    EXPECT_EQ (ui.count (stopText), 1);
+
+    // A local edit starts afresh.
+    unit.setSilent (false);
+    engine->sendParameter (makeDef ("Time A", "Decay", 1, 5), 3);
+    EXPECT_FALSE (engine->readsStopped);
+    unit.step (1000);
+    EXPECT_GT (unit.received.size(), 3u);
+}
+
+TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    engine->queueMessage (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
+    engine->queueMessage (valueMessage (1, 1));
+
+    unit.stepUntil ([&] { return unit.received.size() == 2; }, 8000);
+    ASSERT_EQ (unit.received.size(), 2u);
+    EXPECT_GE (unit.received[1].timeMs - unit.received[0].timeMs, 5000.0 + 250.0);
+}
+
+TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    engine->readBackState = 3;
+    engine->readBackDeadlineMs = now() + 60000.0;
+    engine->specRequestAlgorithm = 15;
+    engine->receivedSpecs[0x101] = makeDef ("X", "Y", 1, 1);
+    engine->syncActive = true;
+    engine->pendingLocal[0x105] = { 3, now() + 15000.0, false };
+    engine->unansweredCount = 2;
+    engine->queueMessage (valueRequest (1));
+
+    unit.step (2000);
+    EXPECT_TRUE (engine->readsStopped);
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_TRUE (engine->receivedSpecs.empty());
+    EXPECT_FALSE (engine->syncActive);
+    EXPECT_TRUE (engine->pendingLocal.empty());
+    EXPECT_GE (ui.syncButtonEnables, 1);
+}
+
+TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
+{
+    connectQuietly();
+    engine->values[0x107] = 33;
+    engine->tempoFlags[0x107] = true;
+    engine->displayCacheGeneration = 4;
+    unit.setSilent (true);
+    engine->queueMessage (pcm91::makeDataRequest (0x11, 0, 0x17, { { 1, 7, 0, 0, 0 } }));
+    unit.step (16);
+    ASSERT_EQ (unit.received.size(), 1u);
+    EXPECT_EQ (engine->pendingDisplayRequest.key, 0x107);
+    EXPECT_EQ (engine->pendingDisplayRequest.raw, 33);
+    EXPECT_TRUE (engine->pendingDisplayRequest.tempo);
+    EXPECT_EQ (engine->pendingDisplayRequest.generation, 4);
+    EXPECT_EQ (engine->awaitedType, 0x17);
+    EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, unit.received[0].timeMs - 8.0 + 1500.0);
+}
+
+TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
+{
+    connectQuietly();
+    struct Case
+    {
+        const char* name;
+        bool clearsAll;
+    };
+    for (const auto& c : { Case { "Size", true }, Case { "LINK", true }, Case { "Mstr Level", true },
+                           Case { "Master Mix", true }, Case { "Sizer", false }, Case { "Size A", false } })
+    {
+        SCOPED_TRACE (c.name);
+        engine->displayCache.store (0x105, 1, false, "own");
+        engine->displayCache.store (0x109, 1, false, "other");
+        engine->displayRefreshPending = false;
+        const int generation = engine->displayCacheGeneration;
+
+        engine->sendParameter (makeDef ("Time A", c.name, 1, 5), 2);
+
+        EXPECT_EQ (engine->displayCache.find (0x105), nullptr);
+        EXPECT_EQ (engine->displayCache.find (0x109) == nullptr, c.clearsAll);
+        EXPECT_EQ (engine->displayCacheGeneration, generation + (c.clearsAll ? 1 : 0));
+        EXPECT_EQ (engine->displayRefreshPending, c.clearsAll);
+    }
+}
+
+TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
+{
+    connectQuietly();
+    auto control = makeDef ("Custom", "Control 2", 0, 2, 127, zelvano::kindCustomControl);
+    auto other = makeDef ("Custom", "Control 3", 0, 3, 127, zelvano::kindCustomControl);
+    auto keyword = makeDef ("Custom", "KeyWord 2", 0, 1, 49, zelvano::kindKeyword);
+
+    engine->sendParameter (other, 5);
+    engine->sendParameter (control, 6);
+    engine->sendParameter (control, 7);
+    engine->sendParameter (keyword, 9);
+    engine->sendParameter (keyword, 10);
+
+    auto q = queued();
+    ASSERT_EQ (q.size(), 3u);
+    EXPECT_EQ (headerType (q[0]), 0x1D);
+    EXPECT_EQ (q[0].getSysExData()[5], 10);
+    EXPECT_EQ (headerType (q[1]), 0x23);
+    EXPECT_EQ (q[1].getSysExData()[4], 2);
+    EXPECT_EQ (q[1].getSysExData()[5], 7);
+    EXPECT_EQ (q[2].getSysExData()[4], 3);
+    EXPECT_EQ (engine->keywords[1], 10);
+}
+
+TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)
+{
+    engine->model = zelvano::modelPCM80;
+    unit.product = 0x07;
+    connectQuietly();
+    auto adjust = makeDef ("Adjust", "ADJUST", 0, 0, 127, zelvano::kindCustomControl);
+    engine->queueMessage (pcm91::makeCustomControlValue (0x07, 0, 0, 1));
+    engine->sendParameter (adjust, 50);
+    auto q = queued();
+    ASSERT_EQ (q.size(), 1u);
+    EXPECT_EQ (q[0].getSysExDataSize(), 5);
+    EXPECT_EQ (q[0].getSysExData()[4], 50);
+}
+
+class EngineSoftRowSend : public EngineTest
+{
+protected:
+    EngineSoftRowSend() : EngineTest (zelvano::modelPCM96) {}
+};
+
+TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
+{
+    connectQuietly();
+    struct Case
+    {
+        int base, machine, channel;
+    };
+    for (const auto& c : { Case { 1, 1, 2 }, Case { 13, 3, 16 }, Case { 14, 3, 1 }, Case { 16, 1, 1 } })
+    {
+        SCOPED_TRACE (juce::String (c.base) + "/" + juce::String (c.machine));
+        engine->deviceIdChoice = c.base;
+        engine->outgoing.clear();
+        engine->sendParameter (makeDef ("Soft Row", "Mix", c.machine, 50, 127, zelvano::kindSoftRow), 99);
+        ASSERT_EQ (engine->outgoing.size(), 1u);
+        const auto& m = engine->outgoing.front();
+        EXPECT_TRUE (m.isController());
+        EXPECT_EQ (m.getChannel(), c.channel);
+        EXPECT_EQ (m.getControllerNumber(), 50);
+        EXPECT_EQ (m.getControllerValue(), 99);
+    }
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 Machine 1 Mix = 99");
+}
+
+class EnginePcm70Send : public EngineTest
+{
+protected:
+    EnginePcm70Send() : EngineTest (zelvano::modelPCM70) {}
+};
+
+TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
+{
+    connectQuietly();
+    unit.setSilent (true);
+
+    engine->readBackState = 1;
+    engine->readBackDeadlineMs = now() + 60000.0;
+    engine->queueMessage (juce::MidiMessage::programChange (1, 71));
+    unit.step (8);
+    EXPECT_DOUBLE_EQ (engine->readBackDeadlineMs, engine->lastSendMs + 750.0);
+
+    engine->readBackState = 0;
+    engine->syncActive = true;
+    unit.step (400);
+    engine->queueMessage (juce::MidiMessage::programChange (1, 60));
+    unit.step (8);
+    EXPECT_DOUBLE_EQ (engine->syncRequestDueMs, engine->lastSendMs + 750.0);
+}
+
+TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
+{
+    connectQuietly();
+    unit.setSilent (true);
+
+    engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+    unit.step (8);
+    EXPECT_EQ (engine->awaitedType, -1) << "outside a sync the PCM 70's requests go untracked";
+
+    unit.step (100);
+    engine->syncActive = true;
+    engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+    unit.step (8);
+    EXPECT_EQ (engine->awaitedType, 0x02);
+    EXPECT_EQ (engine->awaitedFirst, 0);
+    EXPECT_EQ (engine->awaitedSecond, 50);
+    EXPECT_TRUE (engine->syncRequestOutstanding);
+    EXPECT_DOUBLE_EQ (engine->syncDeadlineMs, engine->lastSendMs + 5000.0);
+    EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, engine->lastSendMs + 5000.0);
+}
+
+TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
+{
+    connectQuietly();
+    engine->deviceIdChoice = 4; // MIDI channel 4
+    auto def = makeDef ("Controls", "Decay", 1, 12, 1023);
+    engine->queueMessage (pcm91::makePCM70EffectRequest (3, true, 50));
+    engine->sendParameter (def, 100);
+    engine->sendParameter (def, 1000);
+    auto q = queued();
+    ASSERT_EQ (q.size(), 1u) << "the program request is dropped by the edit, the older value by the newer";
+    const auto* d = q[0].getSysExData();
+    EXPECT_EQ (d[2], 0x23);
+    EXPECT_EQ (d[3], 12);
+    EXPECT_EQ (d[4] * 128 + d[5], 1000);
+    EXPECT_EQ (engine->pendingLocal[0x10C].value, 1000);
+}
+
+TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    engine->projectRestorePending = true;
+    engine->queueMessage (sim::SysExResponder::makeProgramChanged (0x11, 0, 0, 1));
+    unit.step (8);
+    ASSERT_DOUBLE_EQ (engine->lastSendMs, now());
+    EXPECT_DOUBLE_EQ (engine->projectRestoreNotBeforeMs, now() + 1500.0);
+}
