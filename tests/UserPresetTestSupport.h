@@ -77,12 +77,12 @@ private:
     std::map<juce::String, juce::MidiInputCallback*> started;
 };
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards. Unique across the test processes that run at once.
 struct TempFolder
 {
     TempFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("zelvano-user-presets", "", false))
+                      .getChildFile ("zelvano-user-presets-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }
