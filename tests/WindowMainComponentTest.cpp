@@ -540,6 +540,11 @@ TEST_F (WindowFixture, SnapshotLooksLikeAnEditor)
     }
 
     w().setupButton().setToggleState (true, juce::dontSendNotification);
-    editor->showSetup (true);
-    save (editor->createComponentSnapshot (editor->getLocalBounds()), "zelvano_window_setup.png");
+    for (int model : { modelPCM91, modelPCM70 })
+    {
+        chooseModel (model);
+        editor->showSetup (true);
+        save (editor->createComponentSnapshot (editor->getLocalBounds()),
+              "zelvano_window_setup_" + editor->currentModelName().toLowerCase() + ".png");
+    }
 }
