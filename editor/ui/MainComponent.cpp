@@ -322,3 +322,8 @@ void MainComponent::publishMidiSettings()
 {
     engine.publishMidiSettings();
 }
+
+std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList()
+{
+    return pcmAutomation::createAutomationParameterList();
+}

@@ -28,6 +28,7 @@ public:
     using ParamRow = zelvano::ParamRow;
     using ValueLabel = zelvano::ValueLabel;
     using AutomationCallbacks = zelvano::EditorEngine::AutomationCallbacks;
+    using AutomationParameter = zelvano::AutomationParameter;
 
     // The drawing surface of fixed size; MainComponent scales it as a whole.
     class ContentHost : public juce::Component
@@ -79,6 +80,8 @@ public:
     void applyAutomationValue (const juce::String& id, int value);
     void restoreMidiSettings (const juce::ValueTree& tree);
     void publishMidiSettings();
+    // Every automation parameter of every model, in host order; needs no instance, any thread.
+    static std::vector<AutomationParameter> createAutomationParameterList();
 
     zelvano::EditorEngine& getEngine() noexcept { return engine; }
     zelvano::UserPresetManager* getUserPresets() noexcept { return userPresets.get(); }
