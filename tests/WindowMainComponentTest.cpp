@@ -32,6 +32,10 @@ struct WindowTestAccess
     juce::Label& statusLabel() { return m.statusLabel; }
     juce::Label& versionLabel() { return m.versionLabel; }
     juce::TextButton& userPresetsButton() { return m.userPresetsButton; }
+    juce::TextButton& resendButton() { return m.resendButton; }
+    juce::TextButton& dumpButton() { return m.dumpButton; }
+    juce::TextButton& connectButton() { return m.connectButton; }
+    juce::TextButton& refreshButton() { return m.refreshButton; }
     juce::TextButton& setupButton() { return m.setupButton; }
     juce::TextButton& backButton() { return m.backButton; }
     juce::TextButton& syncButton() { return m.syncButton; }
@@ -386,6 +390,30 @@ TEST_F (WindowFixture, StatusIndicatorFollowsTheConnection)
 
 }
 
+TEST_F (WindowFixture, CommandsOfflineSayWhyNothingWasSent)
+{
+    auto a = w();
+    struct Case { int model; juce::TextButton* button; const char* status; };
+    const Case cases[] = {
+        { modelPCM91, &a.resendButton(), "RESEND NOT SENT - select MIDI output in Setup" },
+        { modelPCM96, &a.dumpButton(), "This model uses Soft Row feedback instead of an effect dump" },
+        { modelPCM91, &a.dumpButton(), nullptr },
+        { modelPCM91, &a.syncButton(), nullptr },
+        { modelPCM91, &a.refreshButton(), "MIDI devices refreshed" },
+    };
+    for (const auto& c : cases)
+    {
+        chooseModel (c.model);
+        editor->updateStatus ("-");
+        c.button->onClick();
+        SCOPED_TRACE (c.button->getButtonText());
+        if (c.status != nullptr)
+            EXPECT_EQ (a.statusLabel().getText(), c.status);
+        else
+            EXPECT_NE (a.statusLabel().getText(), "-"); // something was said
+    }
+}
+
 TEST_F (WindowFixture, UserSoundsCaptureAndRecallThroughTheEditor)
 {
     auto a = w();
@@ -512,6 +540,11 @@ TEST_F (WindowFixture, SnapshotLooksLikeAnEditor)
     }
 
     w().setupButton().setToggleState (true, juce::dontSendNotification);
-    editor->showSetup (true);
-    save (editor->createComponentSnapshot (editor->getLocalBounds()), "zelvano_window_setup.png");
+    for (int model : { modelPCM91, modelPCM70 })
+    {
+        chooseModel (model);
+        editor->showSetup (true);
+        save (editor->createComponentSnapshot (editor->getLocalBounds()),
+              "zelvano_window_setup_" + editor->currentModelName().toLowerCase() + ".png");
+    }
 }
