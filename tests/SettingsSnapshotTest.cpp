@@ -53,7 +53,7 @@ public:
     {
         juce::ValueTree state (ids::parameterState);
         state.setProperty (ids::algorithm, 9, nullptr);
-        state.setProperty (ids::page, "Time", nullptr);
+        state.setProperty (ids::page, "Elsewhere", nullptr);
         state.appendChild (child, nullptr);
         return state;
     }
@@ -199,6 +199,9 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         if (c.accepted)
         {
             EXPECT_EQ (engine->definitions.size(), 1u);
+            // "Elsewhere" is no page of the restored list, so the page rule settles on the list's first.
+            EXPECT_EQ (engine->page, engine->pages[0]);
+            EXPECT_FALSE (engine->pages.contains ("Elsewhere"));
             EXPECT_EQ (engine->algorithm, 9);
             EXPECT_EQ (sui.parameterSets, parameterSets + 1);
             continue;
