@@ -1,9 +1,9 @@
 #include "editor/ui/MainComponent.h"
 
-#include "editor/ui/ParameterSets.h"
 #include "graph/ParameterGraph.h"
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"
+#include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
 // Model switching and the bank, program, page and row lists.
@@ -51,7 +51,7 @@ void MainComponent::buildParameterSet()
             refreshPagesFromParameters (e.model, e.definitions, e.pages, e.page);
             break;
         case modelPCM70:
-            parameterSets::setPCM70ProgramType (e, 7);
+            e.setPCM70ProgramType (7); // CONCERT HALL
             break;
         default:
             if (machineCombo.getSelectedId() == 0)
@@ -60,7 +60,7 @@ void MainComponent::buildParameterSet()
                 algorithmCombo.setSelectedId (1, juce::dontSendNotification);
             e.machineChoice = machineCombo.getSelectedId();
             e.softAlgorithmChoice = algorithmCombo.getSelectedId();
-            e.definitions = parameterSets::softRowParameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
+            e.definitions = makePCM92_96Parameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
             e.pages = programLists::pagesInOrder (e.definitions);
             break;
     }
@@ -90,6 +90,7 @@ void MainComponent::configureModel (DeviceModel newModel)
     e.specRequestAlgorithm = -1;
 
     e.stopFactorySyncState();
+    e.syncProgress = 0.0;
     syncProgress = 0.0;
 
     e.clearOutgoing();
@@ -132,7 +133,7 @@ void MainComponent::configureModel (DeviceModel newModel)
     }
     else
     {
-        e.definitions = parameterSets::softRowParameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
+        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
         algorithmTitle.setText (modelName + " " + algorithmCombo.getText().toUpperCase(), juce::dontSendNotification);
     }
 
@@ -261,7 +262,7 @@ void MainComponent::rebuildParameters()
     rows.clear();
 
     if (isSoftRowModel())
-        engine.definitions = parameterSets::softRowParameters (engine.selectedSoftMachine(),
+        engine.definitions = makePCM92_96Parameters (engine.selectedSoftMachine(),
                                                                algorithmCombo.getSelectedId());
 
     for (auto def : programLists::rowsOfPage (engine.definitions, engine.page))
@@ -311,7 +312,7 @@ void MainComponent::rebuildSoftModelProfile (bool resetPage)
     engine.machineChoice = machineCombo.getSelectedId();
     engine.softAlgorithmChoice = algorithmCombo.getSelectedId();
     const int machine = engine.selectedSoftMachine();
-    engine.definitions = parameterSets::softRowParameters (machine, engine.softAlgorithmChoice);
+    engine.definitions = makePCM92_96Parameters (machine, engine.softAlgorithmChoice);
     engine.pages = programLists::pagesInOrder (engine.definitions);
     if (resetPage || ! engine.pages.contains (engine.page))
         engine.page = engine.pages.isEmpty() ? juce::String() : engine.pages[0];
