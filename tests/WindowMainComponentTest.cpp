@@ -263,6 +263,32 @@ TEST_F (WindowFixture, DeviceIdPositionSurvivesASwitchToTheChannelList)
     }
 }
 
+TEST_F (WindowFixture, SoftRowMachinesAndAlgorithms)
+{
+    auto a = w();
+    auto& engine = editor->getEngine();
+    chooseModel (modelPCM92);
+    EXPECT_EQ (a.algorithmTitle().getText(), "PCM92 HALL");
+    EXPECT_EQ (a.channelValue().getText(), "02"); // base 1, machine 1
+
+    a.algorithmCombo().setSelectedId (3, juce::sendNotificationSync); // Plate on machine 1
+    EXPECT_EQ (engine.machineAlgorithm[0], 3);
+    EXPECT_EQ (a.algorithmTitle().getText(), "PCM92 PLATE");
+    EXPECT_EQ (engine.page, engine.pages[0]);
+    EXPECT_EQ (a.tabs().size(), engine.pages.size());
+
+    a.machineCombo().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (a.algorithmCombo().getSelectedId(), engine.machineAlgorithm[1]);
+    EXPECT_EQ (a.channelValue().getText(), "03");
+    for (auto* row : a.rows())
+        EXPECT_EQ (row->getDefinition().type, 2); // machine 2's controllers
+
+    a.deviceIdCombo().setSelectedId (14, juce::sendNotificationSync); // base channel 14
+    EXPECT_EQ (a.channelValue().getText(), "16");
+    a.machineCombo().setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (a.channelValue().getText(), "02"); // wraps past 16
+}
+
 TEST_F (WindowFixture, BankChoiceRefillsThePrograms)
 {
     auto a = w();

@@ -112,6 +112,12 @@ void MainComponent::setAlgorithmTitle (const juce::String& text)
 void MainComponent::parameterSetChanged()
 {
     mirrorEngineSelection();
+    if (isSoftRowModel())
+    {
+        // Soft rows follow the machine and algorithm combos; the page stays when it still exists.
+        rebuildSoftModelProfile (false);
+        return;
+    }
     rebuildTabs();
     rebuildParameters();
 }
