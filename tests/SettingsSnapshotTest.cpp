@@ -199,7 +199,9 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         if (c.accepted)
         {
             EXPECT_EQ (engine->definitions.size(), 1u);
-            EXPECT_EQ (engine->page, "Elsewhere");
+            // "Elsewhere" is no page of the restored list, so the page rule settles on the list's first.
+            EXPECT_EQ (engine->page, engine->pages[0]);
+            EXPECT_FALSE (engine->pages.contains ("Elsewhere"));
             EXPECT_EQ (engine->algorithm, 9);
             EXPECT_EQ (sui.parameterSets, parameterSets + 1);
             continue;
