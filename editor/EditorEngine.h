@@ -79,6 +79,18 @@ public:
         virtual void rowsSetName (int offset, const juce::String& name) { juce::ignoreUnused (offset, name); }
         // New display contexts: each row takes displayContextForPage (its page).
         virtual void displayContextsChanged() {}
+
+        // Restoring saved settings switches the model as the model command does: select the
+        // engine's model, pcm70Firmware and deviceIdChoice in their combos without notification
+        // and reconfigure for the model. Return false when there is no window to do it; the
+        // engine then resets its own state for the model.
+        virtual bool switchModel (int newModel)
+        {
+            juce::ignoreUnused (newModel);
+            return false;
+        }
+        // machineChoice / softAlgorithmChoice were set from code: select them without notification.
+        virtual void machineSelectionChanged() {}
     };
 
     // Host side of automation (empty in the standalone application).
@@ -135,10 +147,14 @@ public:
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    // Every received message but Active Sensing and Clock, on the input thread (the user library's pushGlobal).
+    // Every received message but Active Sensing and Clock, on the input thread (the user library's
+    // pushGlobal). Set it before connecting: the input thread reads it without a lock.
     std::function<void (const juce::MidiMessage&)> userLibraryInput;
     // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
     std::function<void (const juce::String& identifier)> userLibraryGlobalInput;
+    // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
+    std::function<juce::ValueTree()> userLibraryState;
+    std::function<void (const juce::ValueTree& userPresets)> userLibraryRestore;
 
     //==============================================================================
     // Connection
@@ -247,6 +263,9 @@ public:
     void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
     void applyAutomationValue (const juce::String& id, int value);
     juce::String automationIdFor (const ParamDef& definition) const;
+    // A scheduled project reconnect attempt: reconnects with the current state, so nothing
+    // changed since the restore is rolled back.
+    void retrySavedMidiConnection();
 
     // Soft-row presets (PCM 92/96)
     void saveCurrentSoftPresetSnapshot();
@@ -380,6 +399,10 @@ private:
     void carryOutReadsStop();
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;
+
+    // Settings restore (EngineSettings.cpp)
+    void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
+    void replayHeldAutomation(); // takes heldAutomation out and applies it, ascending id order
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;

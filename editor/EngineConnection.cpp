@@ -194,7 +194,7 @@ void EditorEngine::retryProjectMidiConnection (double now)
 
     ++reconnectRetryCount;
     logMidiConnection ("PROJECT auto-connect retry " + juce::String (reconnectRetryCount));
-    restoreMidiSettings (midiSettings.createCopy());
+    retrySavedMidiConnection();
 }
 
 void EditorEngine::scheduleProjectReconnect (const juce::ValueTree& tree)

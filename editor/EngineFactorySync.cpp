@@ -38,6 +38,7 @@ void EditorEngine::startFactoryPresetSync()
     syncSkippedKeys.clear();
     algorithmDefinitions.clear();
     lastPcm70SyncDump.reset();
+    heldAutomation.clear(); // host values held for a project restore must not be replayed by a later one
 
     if (isPcm70())
     {

@@ -137,6 +137,9 @@ void EditorEngine::recallPreset()
             const auto& counts = pcm70::factoryCounts ((pcm70::Firmware) pcm70Firmware);
             if (bank < 0 || bank > 6 || preset < 0 || preset >= counts[(size_t) bank])
             {
+                // Nothing goes out, so a read-back of an earlier recall has nothing left to read.
+                readBackState = 0;
+                readBackDeadlineMs = 0.0;
                 updateStatus ("PCM70 preset address is invalid");
                 return;
             }

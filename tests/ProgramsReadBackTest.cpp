@@ -1,0 +1,338 @@
+#include "ProgramsFixture.h"
+
+using namespace programstest;
+
+namespace
+{
+const juce::String readBackFailure = "Preset recalled, but no parameter dump was received - check MIDI OUT from PCM91 "
+                                     "and SysEx receive/transmit settings";
+const juce::String readsStopped = "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then "
+                                  "Connect or Resend";
+
+class ProgramsRecall : public EngineTest
+{
+};
+
+using ProgramsRecallPcm70 = ModelTest<zelvano::modelPCM70>;
+using ProgramsResendPcm90 = ModelTest<zelvano::modelPCM90>;
+} // namespace
+
+TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
+{
+    connectQuietly();
+    unit.storedPrograms[1 * 50 + 7] = makeProgram (2, "Gold Plate", 3);
+    engine->presetDatabase[57] = makeStoredDump (2, "Stale", 199);
+    engine->bank = 1;
+    engine->preset = 7;
+
+    const double start = now();
+    engine->recallPreset();
+
+    // The stored copy is shown at once, and the recall is the one thing queued.
+    EXPECT_EQ (engine->values[0x100], 199);
+    ASSERT_EQ (engine->outgoing.size(), 1u);
+    EXPECT_TRUE (isRecall (engine->outgoing.front(), 1, 7));
+    EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
+    EXPECT_EQ (engine->readBackState, 1);
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+    const auto requests = requestsFor (unit, 0x02);
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_TRUE (isRequestFor (requests[0].message, 0x02, 0x7F, 0x7F));
+    EXPECT_GE (requests[0].timeMs, start + 1200.0);
+
+    const auto& program = unit.storedPrograms[57];
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (engine->values[0x100 + i], program.values.at (0x100 + i)) << i;
+    EXPECT_EQ (engine->values[0x203], program.values.at (0x203));
+    EXPECT_TRUE (engine->tempoFlags[0x102]);
+    EXPECT_EQ (engine->algorithm, 2);
+    EXPECT_FALSE (engine->definitions.empty());
+
+    ASSERT_EQ (engine->presetDatabase.count (57), 1u);
+    EXPECT_EQ (engine->presetDatabase[57].name, "Gold Plate");
+    EXPECT_EQ (engine->presetDatabase[57].bank, 1);
+    EXPECT_EQ (engine->presetDatabase[57].preset, 7);
+    EXPECT_EQ (presetsOnDisk (*engine).at (57).name, "Gold Plate");
+    EXPECT_EQ (ui.count ("Preset parameters received from PCM91"), 1);
+}
+
+TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStoredProgram)
+{
+    connectQuietly();
+    unit.setFailureReplies (true);
+    engine->bank = 0;
+    engine->preset = 3;
+    const double start = now();
+    engine->recallPreset();
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return ui.count (readBackFailure) > 0; }, 40000.0));
+    const double failedAt = now();
+    unit.step (20000.0);
+
+    const auto requests = requestsFor (unit, 0x02);
+    ASSERT_EQ (requests.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (isRequestFor (requests[(size_t) i].message, 0x02, 0x7F, 0x7F)) << i;
+    EXPECT_TRUE (isRequestFor (requests[3].message, 0x02, 0, 3));
+
+    EXPECT_NEAR (requests[0].timeMs - start, 1200.0, 30.0);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_NEAR (requests[(size_t) i].timeMs - requests[(size_t) i - 1].timeMs, 6000.0, 30.0) << i;
+    EXPECT_NEAR (failedAt - requests[3].timeMs, 6000.0, 30.0);
+    EXPECT_EQ (ui.count (readBackFailure), 1);
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_TRUE (engine->presetDatabase.empty());
+}
+
+TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    engine->recallPreset();
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 40000.0));
+    unit.step (20000.0);
+
+    EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
+    EXPECT_EQ (ui.count (readsStopped), 1);
+    EXPECT_EQ (ui.count (readBackFailure), 0);
+}
+
+TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
+{
+    engine->presetDatabase[57] = makeStoredDump (3, "Stored", 42);
+    engine->bank = 1;
+    engine->preset = 7;
+    engine->recallPreset();
+    EXPECT_EQ (engine->values[0x100], 42);
+    EXPECT_EQ (engine->algorithm, 3);
+    EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
+    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_EQ (engine->readBackState, 0);
+
+    engine->bank = 2;
+    engine->recallPreset();
+    EXPECT_EQ (ui.statuses.strings.getLast(), "Preset data not synced - connect PCM91 and run Factory Sync");
+    EXPECT_EQ (engine->values[0x100], 42);
+    EXPECT_TRUE (engine->outgoing.empty());
+}
+
+TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
+{
+    engine->values[0x000] = 5; // a custom control learnt earlier
+    engine->values[0x180] = 9;
+    pcm91::EffectDump dump = makeStoredDump (1, "Any", 7);
+    dump.keywords = { { 1, 2, 3, 4 } };
+    engine->applyEffectData (dump);
+
+    EXPECT_EQ (engine->values.size(), 110u + 32u);
+    EXPECT_EQ (engine->values.begin()->first, 0x100);
+    EXPECT_EQ (engine->values.rbegin()->first, 0x21F);
+    EXPECT_EQ (engine->keywords, dump.keywords);
+    EXPECT_EQ (engine->algorithmDefinitions.count (1), 1u);
+}
+
+TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)
+{
+    engine->applyEffectData (makeStoredDump (15, "New", 1));
+    EXPECT_TRUE (engine->definitions.empty());
+    EXPECT_EQ (engine->pages, juce::StringArray ("Loading"));
+    EXPECT_EQ (engine->page, "Loading");
+
+    engine->algorithmDefinitions[15] = { makeDef ("Reverb", "Decay", 1, 0, 255) };
+    engine->applyEffectData (makeStoredDump (15, "New", 1));
+    ASSERT_GT (engine->definitions.size(), 1u);
+    EXPECT_EQ (engine->definitions[0].name, "Decay");
+    EXPECT_EQ (engine->definitions.back().page, "Custom");
+}
+
+TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
+{
+    connectQuietly();
+    unit.current = makeProgram (4, "Edit Buffer", 11);
+    engine->readBackState = 3; // a read-back in progress is cancelled
+    engine->readBackDeadlineMs = now() + 100000.0;
+    engine->readHardwareSound();
+
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
+    ASSERT_EQ (engine->outgoing.size(), 1u);
+    EXPECT_TRUE (isRequestFor (engine->outgoing.front(), 0x02, 0x7F, 0x7F));
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 4; }, 5000.0));
+    EXPECT_EQ (engine->values[0x105], unit.current.values.at (0x105));
+    EXPECT_TRUE (engine->presetDatabase.empty());
+    EXPECT_FALSE (engine->factoryDatabaseFile().existsAsFile());
+
+    // The answered dump leads to the display texts of every parameter.
+    unit.step (500.0);
+    EXPECT_GT (requestsFor (unit, 0x17).size(), 0u);
+}
+
+TEST_F (ProgramsRecall, DumpOnAPcm96SendsNothing)
+{
+    engine->model = zelvano::modelPCM96;
+    engine->readHardwareSound();
+    EXPECT_EQ (ui.statuses.strings.getLast(), "This model uses Soft Row feedback instead of an effect dump");
+    EXPECT_TRUE (engine->outgoing.empty());
+}
+
+TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
+{
+    unit.model = zelvano::modelPCM96;
+    engine->model = zelvano::modelPCM96;
+    connectQuietly();
+    struct Case
+    {
+        int bank, machine, base, channel, midiBank;
+    };
+    const Case cases[] = { { 16, 3, 5, 5, 110 }, { 6, 2, 16, 2, 100 }, { 0, 1, 1, 2, 72 } };
+    for (const auto& c : cases)
+    {
+        engine->bank = c.bank;
+        engine->machineChoice = c.machine;
+        engine->deviceIdChoice = c.base;
+        engine->preset = 9;
+        engine->recallPreset();
+        auto q = queued();
+        ASSERT_EQ (q.size(), 2u);
+        EXPECT_TRUE (q[0].isController() && q[0].getControllerNumber() == 32
+                     && q[0].getControllerValue() == c.midiBank && q[0].getChannel() == c.channel)
+            << "bank " << c.bank;
+        EXPECT_TRUE (q[1].isProgramChange() && q[1].getProgramChangeNumber() == 9 && q[1].getChannel() == c.channel);
+        EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM96 bank " + juce::String (c.midiBank)
+                                                      + " / 9 / MIDI Ch " + juce::String (c.channel));
+        EXPECT_EQ (engine->readBackState, 0);
+    }
+}
+
+//==============================================================================
+TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
+{
+    connectQuietly();
+    unit.setSilent (true);
+    engine->bank = 2;
+    engine->preset = 1;
+    engine->recallPreset();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 40000.0));
+
+    ASSERT_FALSE (unit.received.empty());
+    const auto& first = unit.received.front();
+    EXPECT_TRUE (first.message.isProgramChange());
+    EXPECT_EQ (first.message.getProgramChangeNumber(), 71);
+    EXPECT_EQ (first.message.getChannel(), 1);
+
+    std::vector<double> requestTimes;
+    for (const auto& a : unit.received)
+        if (isPcm70CurrentRequest (a.message))
+            requestTimes.push_back (a.timeMs);
+    ASSERT_EQ (requestTimes.size(), 4u);
+    EXPECT_NEAR (requestTimes[0] - first.timeMs, 750.0, 30.0);
+    EXPECT_EQ (ui.count ("Preset recalled, but no parameter dump was received - check MIDI OUT from PCM70 and SysEx "
+                         "receive/transmit settings"),
+               1);
+    EXPECT_TRUE (logLines().joinIntoString ("\n").contains (
+        "PCM70 Program Change 71 on channel 1 (PCM70 PGM CHANGE must be FIX)"));
+}
+
+TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
+{
+    connectQuietly();
+    struct Case
+    {
+        int firmware, bank, preset, program; // -1: refused
+    };
+    const Case cases[] = {
+        { 3, 7, 12, 12 },  // register bank: the program number itself
+        { 3, 6, 5, 115 },  // last factory program on firmware 3
+        { 3, 6, 6, -1 },   // firmware 3 has six programs in P6
+        { 2, 6, 6, 116 },  // firmware 2 has seven
+        { 3, 7, 50, -1 },
+        { 3, 8, 0, -1 },
+        { 3, 0, -1, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        engine->pcm70Firmware = c.firmware;
+        engine->bank = c.bank;
+        engine->preset = c.preset;
+        engine->recallPreset();
+        auto q = queued();
+        if (c.program < 0)
+        {
+            EXPECT_TRUE (q.empty()) << c.bank << "/" << c.preset;
+            EXPECT_EQ (ui.statuses.strings.getLast(), "PCM70 preset address is invalid");
+            EXPECT_EQ (engine->readBackState, 0);
+        }
+        else
+        {
+            ASSERT_EQ (q.size(), 1u);
+            EXPECT_TRUE (q[0].isProgramChange());
+            EXPECT_EQ (q[0].getProgramChangeNumber(), c.program);
+            EXPECT_EQ (engine->readBackState, 1);
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
+{
+    connectQuietly();
+    engine->algorithm = 1;
+    engine->algorithmDefinitions[1] = {};
+    engine->definitions = {
+        makeDef ("A", "Decay", 1, 5),
+        makeDef ("A", "Decay again", 1, 5), // same key: once
+        makeDef ("A", "Unknown", 1, 6),     // no value: skipped
+        makeDef ("B", "Delay", 2, 3),
+        makeDef ("Custom", "Control 1", 0, 0, 127, zelvano::kindCustomControl),
+        makeDef ("Custom", "Control 2", 0, 1, 127, zelvano::kindCustomControl),
+        makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword),
+        makeDef ("Custom", "KeyWord 2", 0, 1, 49, zelvano::kindKeyword),
+    };
+    engine->values = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
+    engine->tempoFlags[0x105] = true;
+    engine->keywords = { { 3, 4, 5, 6 } };
+    engine->readBackState = 2;
+
+    engine->resendCurrentState();
+
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_TRUE (engine->displayRefreshPending);
+    EXPECT_TRUE (engine->readyPending);
+    EXPECT_EQ (ui.statuses.strings.getLast(), "Resending current PCM90 state: 4 values");
+
+    auto q = queued();
+    ASSERT_EQ (q.size(), 4u);
+    int keywordDumps = 0, values = 0, controls = 0;
+    for (const auto& m : q)
+    {
+        const int type = headerType (m);
+        keywordDumps += type == 0x1D ? 1 : 0;
+        values += type == 0x0B ? 1 : 0;
+        controls += type == 0x23 ? 1 : 0;
+    }
+    EXPECT_EQ (keywordDumps, 1);
+    EXPECT_EQ (values, 2);
+    EXPECT_EQ (controls, 1);
+    const auto* first = q[0].getSysExData();
+    EXPECT_EQ (first[1], 0x08);
+    EXPECT_EQ (first[6], 1); // the key's tempo flag goes with it
+    ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
+    EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, now() + 6000.0);
+}
+
+TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)
+{
+    engine->resendCurrentState();
+    EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND NOT SENT - select MIDI output in Setup");
+
+    connectQuietly();
+    engine->algorithm = 15;
+    engine->values[0x100] = 1;
+    engine->definitions = { makeDef ("A", "Decay", 1, 0) };
+    engine->resendCurrentState();
+    EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND WAITING - current algorithm parameters are still loading");
+    EXPECT_TRUE (engine->outgoing.empty());
+}

@@ -1,0 +1,232 @@
+#include "ProgramsFixture.h"
+#include "model/PCM90Parameters.h"
+
+using namespace programstest;
+
+namespace
+{
+class ProgramsSpecLoad : public EngineTest
+{
+protected:
+    // Algorithm 15 is beyond the PCM 91's own tables; the unit describes five of its parameters,
+    // two of which may never become rows.
+    void giveUnitAnUnknownAlgorithm()
+    {
+        unit.current = makeProgram (15, "Learnt", 4);
+        unit.specs[0x100] = { "Reverb", "Decay", 255 };
+        unit.specs[0x105] = { "Reverb", "Mix", 100 };
+        unit.specs[0x203] = { "Delay", "Delay Time", 500 };
+        unit.specs[0x107] = { "Reverb", "?Hidden", 10 };
+        unit.specs[0x108] = { "Reverb", "Zero", 0 };
+    }
+};
+
+using ProgramsSpecLoadPcm80 = ModelTest<zelvano::modelPCM80>;
+
+juce::StringArray namesOf (const std::vector<zelvano::ParamDef>& list)
+{
+    juce::StringArray names;
+    for (const auto& d : list)
+        names.add (d.name);
+    return names;
+}
+} // namespace
+
+TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDatabase)
+{
+    connectQuietly();
+    giveUnitAnUnknownAlgorithm();
+    engine->readHardwareSound();
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 15; }, 5000.0));
+    EXPECT_TRUE (engine->definitions.empty());
+    EXPECT_EQ (engine->page, "Loading");
+    const double dumpAt = now();
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
+
+    const auto specRequests = requestsFor (unit, 0x16);
+    ASSERT_EQ (specRequests.size(), 86u + 32u);
+    EXPECT_GE (specRequests.front().timeMs - dumpAt, 300.0 - 16.0);
+    EXPECT_TRUE (isRequestFor (specRequests.front().message, 0x16, 1, 0));
+    EXPECT_TRUE (isRequestFor (specRequests[85].message, 0x16, 1, 85));
+    EXPECT_TRUE (isRequestFor (specRequests.back().message, 0x16, 2, 31));
+
+    // Key order, then the Custom page rows.
+    const auto custom = zelvano::nonAlgorithmRowsForModel (zelvano::modelPCM91);
+    ASSERT_EQ (engine->definitions.size(), 3u + custom.size());
+    EXPECT_EQ (namesOf (engine->definitions).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
+               "Decay|Mix|Delay Time");
+    EXPECT_EQ (engine->definitions[2].type, 2);
+    EXPECT_EQ (engine->definitions[2].offset, 3);
+    EXPECT_EQ (engine->definitions[2].max, 500);
+    EXPECT_EQ (engine->definitions.back().name, custom.back().name);
+    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+
+    ASSERT_EQ (engine->algorithmDefinitions.count (15), 1u);
+    EXPECT_EQ (engine->algorithmDefinitions[15].size(), 3u);
+    PresetDatabase::Algorithms learnt;
+    presetsOnDisk (*engine, &learnt);
+    ASSERT_EQ (learnt.count (15), 1u);
+    EXPECT_EQ (namesOf (learnt[15]), namesOf (engine->algorithmDefinitions[15]));
+
+    // The display texts of the learnt rows follow.
+    unit.step (2000.0);
+    EXPECT_EQ (requestsFor (unit, 0x17).size(), 3u);
+
+    // A later dump of the same algorithm shows the list at once, without a new load.
+    const auto before = requestsFor (unit, 0x16).size();
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->definitions.empty() && engine->readyPending == false; },
+                                 10000.0));
+    EXPECT_EQ (engine->definitions.size(), 3u + custom.size());
+    EXPECT_EQ (requestsFor (unit, 0x16).size(), before);
+}
+
+TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
+{
+    connectQuietly();
+    unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == -1; }, 60000.0));
+
+    EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
+    EXPECT_TRUE (engine->definitions.empty());
+    EXPECT_EQ (engine->page, "Loading");
+    EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
+    EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
+}
+
+TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
+{
+    connectQuietly();
+    engine->algorithm = 16;
+    engine->specRequestAlgorithm = 15;
+    engine->receivedSpecs[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
+    engine->definitions = { makeDef ("Reverb", "Other", 1, 1) };
+
+    engine->finishDynamicParameterLoad();
+
+    EXPECT_TRUE (engine->receivedSpecs.empty());
+    EXPECT_EQ (namesOf (engine->definitions), juce::StringArray ("Other"));
+    EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
+    // The load is over: replies from device 0x7F are taken again.
+    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+}
+
+TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
+{
+    connectQuietly();
+    for (int algorithm : { 0, 7, 14 })
+    {
+        engine->algorithm = algorithm;
+        engine->requestCurrentParameterSpecs();
+        EXPECT_TRUE (engine->outgoing.empty()) << algorithm;
+    }
+    engine->algorithm = 20;
+    engine->requestCurrentParameterSpecs();
+    EXPECT_EQ (engine->outgoing.size(), 118u);
+    EXPECT_DOUBLE_EQ (engine->specSettleDeadlineMs, now() + 3500.0);
+    engine->requestCurrentParameterSpecs(); // already loading this algorithm
+    EXPECT_EQ (engine->outgoing.size(), 118u);
+}
+
+TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
+{
+    connectQuietly();
+    unit.current = makeProgram (3, "Inverse", 2);
+    unit.specs[0x16D] = { "Reverb", "Last", 99 };
+    unit.specs[0x20E] = { "Delay", "Type Two", 12 };
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM80") > 0; }, 60000.0));
+
+    EXPECT_EQ (requestsFor (unit, 0x16).size(), 110u + 32u);
+    ASSERT_EQ (engine->definitions.size(), 3u);
+    EXPECT_EQ (engine->definitions[0].name, "Last");
+    EXPECT_EQ (engine->definitions[1].name, "Type Two");
+    EXPECT_EQ (engine->definitions[2].name, "ADJUST");
+    EXPECT_NE (engine->definitions[2].kind, zelvano::kindSysEx);
+    EXPECT_EQ (engine->algorithmDefinitions[3].size(), 2u);
+}
+
+//==============================================================================
+TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
+{
+    connectQuietly();
+    auto fixed = makeDef ("A", "Fixed", 1, 2, 0);
+    engine->definitions = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
+                            makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl),
+                            makeDef ("B", "Delay", 2, 4) };
+
+    engine->requestAllParameterDisplays (false);
+    auto q = queued();
+    ASSERT_EQ (q.size(), 4u);
+    EXPECT_TRUE (isRequestFor (q[0], 0x0B, 1, 1));
+    EXPECT_TRUE (isRequestFor (q[1], 0x17, 1, 1));
+    EXPECT_TRUE (isRequestFor (q[2], 0x0B, 2, 4));
+    EXPECT_TRUE (isRequestFor (q[3], 0x17, 2, 4));
+    EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
+
+    engine->requestParameterDisplay (engine->definitions[0]);
+    engine->requestAllParameterDisplays (true);
+    EXPECT_EQ (engine->outgoing.size(), 4u);
+
+    // Nothing is asked while a read-back or a sync runs.
+    engine->outgoing.clear();
+    engine->readBackState = 2;
+    engine->requestAllParameterDisplays (false);
+    engine->requestParameterDisplay (engine->definitions[0]);
+    engine->readBackState = 0;
+    engine->syncActive = true;
+    engine->requestVisibleValues();
+    EXPECT_TRUE (engine->outgoing.empty());
+}
+
+TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
+{
+    connectQuietly();
+    engine->definitions = zelvano::makePCM90AlgorithmParameters (0);
+    engine->page = "Custom";
+    engine->requestVisibleValues();
+
+    int valueRequests = 0, displayRequests = 0;
+    for (const auto& m : queued())
+    {
+        valueRequests += isRequestFor (m, 0x0B) ? 1 : 0;
+        displayRequests += isRequestFor (m, 0x17) ? 1 : 0;
+    }
+    int kindZeroOnPage = 0;
+    for (const auto& d : engine->currentPageDefinitions())
+        kindZeroOnPage += d.kind == zelvano::kindSysEx ? 1 : 0;
+    EXPECT_EQ (valueRequests, kindZeroOnPage);
+    EXPECT_EQ (displayRequests, kindZeroOnPage);
+    auto q = queued();
+    ASSERT_GE (q.size(), 2u);
+    EXPECT_TRUE (isRequestFor (q[q.size() - 2], 0x1C, 0, 0));
+    EXPECT_TRUE (isRequestFor (q.back(), 0x1D, 0, 0));
+}
+
+TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEditHasSettled)
+{
+    connectQuietly();
+    engine->definitions = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
+    engine->values = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
+    const double editAt = now();
+    engine->sendParameter (engine->definitions[0], 9);
+    EXPECT_TRUE (engine->displayRefreshPending);
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->displayRefreshPending; }, 3000.0));
+    EXPECT_GE (now() - editAt, 600.0);
+    unit.step (3000.0);
+
+    auto asked = [this] (int wanted, int type, int offset) {
+        return unit.countReceived ([=] (const juce::MidiMessage& m) { return isRequestFor (m, wanted, type, offset); });
+    };
+    EXPECT_EQ (asked (0x0B, 1, 2), 1);
+    EXPECT_EQ (asked (0x17, 1, 2), 1);
+    EXPECT_EQ (asked (0x0B, 2, 0), 1);
+    EXPECT_EQ (asked (0x17, 2, 0), 1);
+    EXPECT_GE (asked (0x17, 1, 1), 1); // the edited one: by the edit itself and by the refresh
+}
