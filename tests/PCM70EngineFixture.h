@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 
+#include "editor/EngineSettingsModelSwitch.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
 #include "tests/sim/SimulatedPCM70.h"
@@ -29,16 +30,9 @@ protected:
 
     void usePcm70 (int firmware, int channel = 1)
     {
-        engine->model = zelvano::modelPCM70;
         engine->pcm70Firmware = firmware;
         engine->deviceIdChoice = channel;
-        engine->bank = 0;
-        engine->preset = 0;
-        engine->values.clear();
-        engine->presetDatabase.clear();
-        engine->algorithmDefinitions.clear();
-        engine->setPCM70ProgramType (7);
-        engine->loadFactoryDatabase();
+        zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM70);
         pcm70 = &PCM70Responder::install (unit, firmware, channel - 1);
     }
 
