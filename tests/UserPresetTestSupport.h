@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "presets/PresetIdentifiers.h"
+#include "editor/Identifiers.h"
 #include "presets/UserPresetManager.h"
 
 // Fixtures of the user sound library tests: a temporary library folder, routed MIDI inputs that a
@@ -98,7 +98,7 @@ struct TempFolder
 // A USER_SOUND as the editor captures it, with two PARAM children (one with a display text).
 inline juce::ValueTree makeSound (int model, int preset, const juce::String& displayText = "1.2s")
 {
-    namespace ids = pcmPresets::ids;
+    namespace ids = zelvano::ids;
     juce::ValueTree sound (ids::userSound);
     sound.setProperty (ids::model, model, nullptr);
     sound.setProperty (ids::pcm70Firmware, 3, nullptr);
