@@ -3,7 +3,7 @@
 #include "model/PCM70Display.h"
 #include "model/PCMDisplay.h"
 #include "model/ProgramLists.h"
-#include "presets/PresetIdentifiers.h"
+#include "editor/Identifiers.h"
 #include "presets/UserSoundRecall.h"
 
 using namespace zelvano;
