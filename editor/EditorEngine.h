@@ -147,7 +147,8 @@ public:
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    // Every received message but Active Sensing and Clock, on the input thread (the user library's pushGlobal).
+    // Every received message but Active Sensing and Clock, on the input thread (the user library's
+    // pushGlobal). Set it before connecting: the input thread reads it without a lock.
     std::function<void (const juce::MidiMessage&)> userLibraryInput;
     // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
     std::function<void (const juce::String& identifier)> userLibraryGlobalInput;
@@ -416,6 +417,10 @@ private:
     void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
     void handleKeywordDump (const pcm91::KeywordDump& dump);
     void handleCustomControlName (const pcm91::CustomControlName& name);
+
+    // PCM 70 (EnginePCM70.cpp): its two messages, and where a read-back's dump is kept.
+    void handlePCM70SysEx (const juce::MidiMessage& message, const pcm91::Header& header, double now);
+    void storePCM70ReadBack (pcm91::EffectDump dump);
 
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);

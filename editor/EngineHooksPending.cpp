@@ -16,13 +16,4 @@ bool EditorEngine::loadCurrentSoftPresetSnapshot()
     return false;
 }
 
-//==============================================================================
-// Parameter model
-void EditorEngine::refreshPagesFromParameters() {}
-
-juce::String EditorEngine::pageForParameter (const juce::String& row, const juce::String&) const
-{
-    return row;
-}
-
 } // namespace zelvano
