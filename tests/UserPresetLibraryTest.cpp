@@ -296,7 +296,9 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
     const auto valid = validLibraryText();
     const BadFileCase cases[] = {
         { "empty", [] (const juce::File& f, const juce::File&) { f.replaceWithText (""); } },
-        { "truncated", [&] (const juce::File& f, const juce::File&) { f.replaceWithText (valid.substring (0, valid.length() / 2)); } },
+        { "truncated",
+          [&] (const juce::File& f, const juce::File&)
+          { f.replaceWithText (valid.substring (0, valid.length() / 2)); } },
         { "wrong root", [] (const juce::File& f, const juce::File&) { f.replaceWithText ("<BANK index=\"0\"/>"); } },
         { "binary",
           [] (const juce::File& f, const juce::File&)
@@ -315,7 +317,8 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
                                  "<USER_PRESETS><BANK index=\"0\" name=\"&leak;\"/></USER_PRESETS>");
           } },
         { "FIFO",
-          [] (const juce::File& f, const juce::File&) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+          [] (const juce::File& f, const juce::File&)
+          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
         { "too large",
           [] (const juce::File& f, const juce::File&)
           {
