@@ -304,6 +304,13 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
 
 TEST_F (UserPresetMenu, NothingRunsOnceTheLibraryIsGone)
 {
+    // A menu still open when the library goes.
+    showMenu();
+    library->show (*target);
+    library = nullptr;
+    EXPECT_TRUE (closeMenus());
+
+    library = makeLibrary (temp.folder);
     showMenu();
     library->renameDialog (0, false);
     topDialog()->getTextEditor ("name")->setText ("Late", false);
