@@ -333,3 +333,56 @@ TEST_F (PCM70EngineTest, ResendQueuesOneParameterMessagePerKnownRow)
 }
 
 } // namespace pcm70EngineTest
+
+namespace pcm70EngineTest
+{
+
+// The host's side: values from the unit are published under the program type's ids, and a host
+// value for the shown program type goes out as the unit's parameter message.
+TEST_F (PCM70EngineTest, HostAutomationMeetsTheUnitUnderTheProgramTypesIds)
+{
+    std::vector<std::pair<juce::String, int>> published;
+    zelvano::AutomationCallbacks callbacks;
+    callbacks.parameterEdited = [&published] (const juce::String& id, int value, bool gesture) {
+        if (! gesture)
+            published.emplace_back (id, value);
+    };
+    engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
+                                             callbacks);
+    engine->setUi (&ui);
+    engine->firstTickDone = true;
+    usePcm70 (3);
+    connectAndRead();
+
+    const int type = pcm70->current.programType;
+    const auto prefix = "m1_a" + juce::String (type) + "_k0_t1_o";
+    ASSERT_FALSE (published.empty());
+    for (const auto& [id, value] : published)
+        EXPECT_TRUE (id.startsWith (prefix)) << id;
+
+    // A knob turned on the unit.
+    const auto def = engine->definitions.front();
+    const int turned = def.min == pcm70->current.values[(size_t) def.offset] ? def.min + 1 : def.min;
+    published.clear();
+    pcm70->frontPanelValue (unit, def.offset, turned);
+    unit.step (100);
+    ASSERT_EQ (published.size(), 1u);
+    EXPECT_EQ (published[0].first, engine->automationIdFor (def));
+    EXPECT_EQ (published[0].second, turned);
+
+    // The host moves it back.
+    const int back = pcm70->current.values[(size_t) def.offset] == def.max ? def.max - 1 : def.max;
+    unit.received.clear();
+    engine->applyAutomationValue (engine->automationIdFor (def), back);
+    unit.step (200);
+    ASSERT_EQ (unit.received.size(), 1u);
+    EXPECT_EQ (pcm70->current.values[(size_t) def.offset], back);
+
+    // An id of another program type is not this program's parameter.
+    unit.received.clear();
+    engine->applyAutomationValue ("m1_a" + juce::String (type == 4 ? 5 : 4) + "_k0_t1_o0_controls_0_0_mix", 500);
+    unit.step (200);
+    EXPECT_TRUE (unit.received.empty());
+}
+
+} // namespace pcm70EngineTest
