@@ -332,10 +332,6 @@ TEST_F (PCM70EngineTest, ResendQueuesOneParameterMessagePerKnownRow)
     EXPECT_EQ (countCurrentProgramRequests(), 0);
 }
 
-} // namespace pcm70EngineTest
-
-namespace pcm70EngineTest
-{
 
 // The host's side: values from the unit are published under the program type's ids, and a host
 // value for the shown program type goes out as the unit's parameter message.
@@ -383,6 +379,34 @@ TEST_F (PCM70EngineTest, HostAutomationMeetsTheUnitUnderTheProgramTypesIds)
     engine->applyAutomationValue ("m1_a" + juce::String (type == 4 ? 5 : 4) + "_k0_t1_o0_controls_0_0_mix", 500);
     unit.step (200);
     EXPECT_TRUE (unit.received.empty());
+}
+
+
+// A file of an older PCM 70 parameter map is not read (its values would land on other
+// parameters) and is replaced by the next save; the channel names the file.
+TEST_F (PCM70EngineTest, DatabaseOfAnOlderParameterMapIsIgnoredAndReplaced)
+{
+    const auto file = databaseFile (3, 6);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText (R"({"format": 5, "deviceId": 5, "presets": [{"key": 0, "name": "Old map",)"
+                                       R"( "algorithm": 9, "type1": [1, 2, 3]}], "algorithms": []})"));
+
+    usePcm70 (3, 6);
+    EXPECT_TRUE (engine->presetDatabase.empty());
+    EXPECT_EQ (engine->algorithm, 7);
+
+    connectAndRead();
+    engine->recallPreset();
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine->presetDatabase.empty(); }, 3000));
+
+    const auto saved = juce::JSON::parse (file.loadFileAsString());
+    EXPECT_EQ ((int) saved.getProperty ("pcm70ParameterMap", 0), 2);
+    EXPECT_EQ ((int) saved.getProperty ("deviceId", -1), 5);
+    ASSERT_EQ (databaseOnDisk (3).size(), 0u) << "channel 1 has a file of its own";
+    const auto* presets = saved.getProperty ("presets", {}).getArray();
+    ASSERT_NE (presets, nullptr);
+    ASSERT_EQ (presets->size(), 1);
+    EXPECT_EQ (presets->getReference (0).getProperty ("name", {}).toString(), pcm70->current.name);
 }
 
 } // namespace pcm70EngineTest
