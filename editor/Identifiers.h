@@ -15,6 +15,13 @@ inline const juce::Identifier bank { "BANK" };
 inline const juce::Identifier slot { "SLOT" };
 inline const juce::Identifier userSound { "USER_SOUND" };
 
+// USER_PRESETS, BANK and SLOT (besides "name", "inputId" and "inputName")
+inline const juce::Identifier index { "index" };
+inline const juce::Identifier channel { "channel" };
+inline const juce::Identifier routeOverride { "override" };
+inline const juce::Identifier note { "note" };
+inline const juce::Identifier velocity { "velocity" };
+
 // MIDI_SETTINGS
 inline const juce::Identifier inputId { "inputId" };
 inline const juce::Identifier inputName { "inputName" };

@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 
 using namespace userPresetTest;
-namespace ids = pcmPresets::ids;
-
+namespace ids = zelvano::ids;
 namespace
 {
 struct UserPresetLibrary : ::testing::Test
