@@ -280,6 +280,9 @@ public:
     // The machine and algorithm combos' commands (published like every other command).
     void selectSoftMachine (int machineId);
     void selectSoftAlgorithm (int algorithmId);
+    // The Base MIDI Ch choice (deviceIdChoice) changed from previousChoice: the values held are
+    // filed under the old channel's program and the new channel's are shown (profile rebuilt).
+    void softBaseChannelChanged (int previousChoice);
     // The Soft Row values now held belong to the current bank and program (after a model switch
     // or a snapshot restore replaced them).
     void adoptCurrentSoftPresetKey() noexcept { softValuesOwnerKey = -1; }
@@ -318,8 +321,8 @@ public:
     // soft preset key x 10 + machine -> algorithm id. Never cleared while the engine lives.
     std::map<int, std::map<int, int>> softPresetSnapshots;
     std::map<int, int> softMachineAlgorithms;
-    // The soft preset the held Soft Row values came from, -1 = the current one. The bank and
-    // Device ID combos change the current key before the program is left.
+    // The soft preset the held Soft Row values belong to, -1 = the current one. The bank combo
+    // changes the current key while the unit stays on the program being left.
     int softValuesOwnerKey = -1;
     std::array<int, 16> lastBankSelect { { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
 

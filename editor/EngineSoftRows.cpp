@@ -21,8 +21,8 @@ void EditorEngine::saveCurrentSoftPresetSnapshot()
     if (! isSoftRowModel())
         return;
 
-    // The bank and Device ID combos move the current key while the unit (and so the values held)
-    // stays on the program being left: file under the program the values came from.
+    // The bank combo moves the current key while the unit (and so the values held) stays on the
+    // program being left: file under the program the values belong to.
     const bool ownerHolds = softValuesOwnerKey >= 0 && softPresets::modelOfKey (softValuesOwnerKey) == model;
     const int key = ownerHolds ? softValuesOwnerKey : currentSoftPresetKey();
     softValuesOwnerKey = key;
@@ -58,9 +58,22 @@ bool EditorEngine::loadCurrentSoftPresetSnapshot()
         for (const auto& [valueKey, value] : snapshot->second)
             values[valueKey] = value;
 
-    softValuesOwnerKey = -1;
+    softValuesOwnerKey = key;
     rebuildSoftModelProfile (true);
     return found;
+}
+
+void EditorEngine::softBaseChannelChanged (int previousChoice)
+{
+    if (! isSoftRowModel())
+        return;
+
+    // Other channels are other machines (or another unit): what is held stays with the old
+    // channel's program.
+    if (softValuesOwnerKey < 0 || softPresets::modelOfKey (softValuesOwnerKey) != model)
+        softValuesOwnerKey = softPresets::presetKey (model, previousChoice, bank, preset);
+    saveCurrentSoftPresetSnapshot();
+    loadCurrentSoftPresetSnapshot();
 }
 
 void EditorEngine::rebuildSoftModelProfile (bool resetPage)

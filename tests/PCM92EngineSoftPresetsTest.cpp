@@ -270,8 +270,8 @@ TEST_F (PCM92EngineSoftPresets, BaseChannelsAndModelsAreSeparateMemories)
     engine->saveCurrentSoftPresetSnapshot();
 
     engine->deviceIdChoice = 2;
-    engine->adoptCurrentSoftPresetKey();
-    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot());
+    engine->softBaseChannelChanged (1);
+    EXPECT_TRUE (softValues().empty());
     engine->values[zelvano::paramKey (1, 48)] = 2;
     engine->saveCurrentSoftPresetSnapshot();
 
@@ -321,12 +321,27 @@ TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChan
     engine->saveCurrentSoftPresetSnapshot();
 
     engine->deviceIdChoice = 5; // the Base MIDI Ch combo
-    engine->rebuildSoftModelProfile (true);
+    engine->softBaseChannelChanged (1);
+    EXPECT_EQ (ui.channel, "06");
+    // The new channel's program shows what is remembered of it: nothing yet.
+    EXPECT_TRUE (softValues().empty());
     chooseProgram (1);
 
     EXPECT_EQ (engine->softPresetSnapshots.count (softPresets::presetKey (modelPCM92, 5, 0, 0)), 0u);
     EXPECT_EQ (engine->softPresetSnapshots[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
                100);
+
+    // What is received or edited on the new channel belongs to the new channel's program.
+    engine->values[zelvano::paramKey (2, 52)] = 7;
+    engine->saveCurrentSoftPresetSnapshot();
+    EXPECT_EQ (engine->softPresetSnapshots[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)], 7);
+
+    // Back on the first channel its program's values return.
+    engine->deviceIdChoice = 1;
+    engine->softBaseChannelChanged (5);
+    engine->preset = 0;
+    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot());
+    EXPECT_EQ (engine->values[zelvano::paramKey (2, 52)], 100);
 }
 
 TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
