@@ -149,7 +149,8 @@ public:
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    // Every received message but Active Sensing and Clock, on the input thread (the user library's pushGlobal).
+    // Every received message but Active Sensing and Clock, on the input thread (the user library's
+    // pushGlobal). Set it before connecting: the input thread reads it without a lock.
     std::function<void (const juce::MidiMessage&)> userLibraryInput;
     // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
     std::function<void (const juce::String& identifier)> userLibraryGlobalInput;

@@ -7,13 +7,4 @@
 namespace zelvano
 {
 
-//==============================================================================
-// Parameter model
-void EditorEngine::refreshPagesFromParameters() {}
-
-juce::String EditorEngine::pageForParameter (const juce::String& row, const juce::String&) const
-{
-    return row;
-}
-
 } // namespace zelvano

@@ -1,5 +1,7 @@
 #include "editor/EditorEngine.h"
 
+#include "model/PCM90Parameters.h"
+
 namespace zelvano
 {
 
@@ -33,6 +35,16 @@ juce::uint8 EditorEngine::deviceByte() const
 pcm70::Firmware EditorEngine::firmware() const noexcept
 {
     return pcm70Firmware == 2 ? pcm70::firmware2 : pcm70::firmware3;
+}
+
+void EditorEngine::refreshPagesFromParameters()
+{
+    zelvano::refreshPagesFromParameters (model, definitions, pages, page);
+}
+
+juce::String EditorEngine::pageForParameter (const juce::String& row, const juce::String& name) const
+{
+    return pageForParameterForModel (model, row, name);
 }
 
 } // namespace zelvano

@@ -301,13 +301,13 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool r
     {
         initialReadDeadlineMs = 0.0;
         recallPreset();
-        // The recall may have shown a stored dump: the saved parameters win.
-        restoreParameterSnapshot (pendingParameterState);
 
-        // A snapshot without values (a fresh editor's) leaves the read-back of the recalled
-        // program running; one with values is what the unit gets.
+        // A snapshot with values is what the unit gets: it wins over a stored dump the recall
+        // may have shown, and the read-back is not needed. One without values (a fresh
+        // editor's) would only blank the program: the read-back of the recall fills it instead.
         if (settingsTrees::snapshotCarriesValues (pendingParameterState))
         {
+            restoreParameterSnapshot (pendingParameterState);
             readBackState = 0;
             readBackDeadlineMs = 0.0;
         }
@@ -409,7 +409,8 @@ void EditorEngine::stepProjectRestore (double now)
         return;
 
     projectRestorePending = false;
-    restoreParameterSnapshot (pendingParameterState);
+    if (settingsTrees::snapshotCarriesValues (pendingParameterState)) // else the read-back's values stay
+        restoreParameterSnapshot (pendingParameterState);
     replayHeldAutomation(); // nothing is pending now: recorded here, re-sent with the rest below
     resendCurrentState();
     publishMidiSettings();

@@ -1,27 +1,306 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "plugin/PluginProcessor.h"
 
-class ZelvanoAudioProcessor final : public juce::AudioProcessor
+#include "editor/Identifiers.h"
+
+namespace
+{
+const juce::Identifier automationStateType { "ZELVANO_AUTOMATION" };
+
+// Shows the processor's editor component; the processor keeps it (and its MIDI connection) when
+// the window closes.
+class ZelvanoAudioProcessorEditor final : public juce::AudioProcessorEditor
 {
 public:
-    ZelvanoAudioProcessor()
-        : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-    const juce::String getName() const override { return "Zelvano"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "Default"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+    ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& processor, MainComponent& editorComponent)
+        : AudioProcessorEditor (processor), controls (editorComponent)
+    {
+        addAndMakeVisible (controls);
+        setResizable (true, true);
+        setResizeLimits (344, 360, 1376, 1440);
+        if (auto* constrainer = getConstrainer())
+            constrainer->setFixedAspectRatio ((double) MainComponent::designWidth / MainComponent::designHeight);
+        setSize (MainComponent::designWidth, MainComponent::designHeight);
+    }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ZelvanoAudioProcessor(); }
+    ~ZelvanoAudioProcessorEditor() override { removeChildComponent (&controls); }
+
+    void resized() override { controls.setBounds (getLocalBounds()); }
+
+private:
+    MainComponent& controls;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessorEditor)
+};
+} // namespace
+
+//==============================================================================
+ZelvanoAudioProcessor::ZelvanoAudioProcessor()
+    : ZelvanoAudioProcessor ([] (MainComponent::AutomationCallbacks callbacks) {
+          return std::make_unique<MainComponent> (std::move (callbacks));
+      })
+{
+}
+
+ZelvanoAudioProcessor::ZelvanoAudioProcessor (ControlsFactory factory)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      automationParameters (MainComponent::createAutomationParameterList()),
+      parameters (*this, nullptr, automationStateType, createParameterLayout (automationParameters)),
+      controlsFactory (std::move (factory))
+{
+    const auto count = automationParameters.size();
+    pendingAutomation = std::make_unique<std::atomic<bool>[]> (count);
+    editorEcho = std::make_unique<std::atomic<bool>[]> (count);
+    editorEchoValue = std::make_unique<std::atomic<int>[]> (count);
+    rawValues.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        pendingAutomation[i] = false;
+        editorEcho[i] = false;
+        editorEchoValue[i] = 0;
+        const auto& id = automationParameters[i].id;
+        parameterIndex[id] = (int) i;
+        rawValues.push_back (parameters.getRawParameterValue (id));
+        parameters.addParameterListener (id, this);
+    }
+}
+
+ZelvanoAudioProcessor::~ZelvanoAudioProcessor()
+{
+    cancelPendingUpdate();
+    controls = nullptr; // closes the MIDI connection
+    for (const auto& p : automationParameters)
+        parameters.removeParameterListener (p.id, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout
+    ZelvanoAudioProcessor::createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list)
+{
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> created;
+    created.reserve (list.size());
+    for (const auto& p : list)
+    {
+        // AudioParameterInt cannot hold a single value (its normalised value would be NaN).
+        const int hostMax = juce::jmax (p.max, p.min + 1);
+        const int defaultValue = juce::jlimit (p.min, hostMax, p.defaultValue);
+        created.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { p.id, 1 }, p.name, p.min,
+                                                                      hostMax, defaultValue));
+    }
+    return { created.begin(), created.end() };
+}
+
+//==============================================================================
+void ZelvanoAudioProcessor::prepareToPlay (double, int)
+{
+    triggerAsyncUpdate();
+}
+
+void ZelvanoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (int channel = inputs; channel < outputs; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+bool ZelvanoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    return in == layouts.getMainOutputChannelSet()
+           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessorEditor* ZelvanoAudioProcessor::createEditor()
+{
+    ensureControls();
+    handleAsyncUpdate();
+    if (controls == nullptr)
+        return nullptr;
+    return new ZelvanoAudioProcessorEditor (*this, *controls);
+}
+
+//==============================================================================
+void ZelvanoAudioProcessor::ensureControls()
+{
+    if (controls != nullptr)
+        return;
+
+    const juce::ScopedValueSetter<bool> creating (creatingControls, true);
+
+    MainComponent::AutomationCallbacks callbacks;
+    callbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture) {
+        setParameterFromEditor (id, value, gesture);
+    };
+    callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) {
+        if (creatingControls)
+            return;
+        const juce::ScopedLock lock (midiSettingsLock);
+        // Host settings that still wait must not be overwritten by the editor's own start-up state.
+        if (! midiSettingsPending)
+            midiSettings = tree.createCopy();
+    };
+
+    controls = controlsFactory (std::move (callbacks));
+}
+
+void ZelvanoAudioProcessor::applyPendingMidiSettings()
+{
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (midiSettingsLock);
+        // A restore in progress triggers again when it is complete.
+        if (! midiSettingsPending || controls == nullptr || restoringState.load() > 0)
+            return;
+        copy = midiSettings.createCopy();
+        midiSettingsPending = false;
+    }
+    controls->restoreMidiSettings (copy);
+}
+
+void ZelvanoAudioProcessor::handleAsyncUpdate()
+{
+    if (restoringState.load() > 0)
+        return; // setStateInformation triggers again once the state and the flags are consistent
+
+    bool settingsPending = false;
+    {
+        const juce::ScopedLock lock (midiSettingsLock);
+        settingsPending = midiSettingsPending;
+    }
+
+    if (controls == nullptr)
+    {
+        if (! settingsPending)
+            return; // host values wait until the editor component exists
+        ensureControls();
+        if (controls == nullptr)
+            return;
+    }
+
+    applyPendingMidiSettings();
+
+    for (size_t i = 0; i < automationParameters.size(); ++i)
+    {
+        if (restoringState.load() > 0)
+            return;
+        if (! pendingAutomation[i].exchange (false))
+            continue;
+        const int value = juce::roundToInt (rawValues[i]->load());
+        controls->applyAutomationValue (automationParameters[i].id, value);
+    }
+}
+
+//==============================================================================
+void ZelvanoAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    const auto found = parameterIndex.find (parameterID);
+    if (found == parameterIndex.end())
+        return;
+    const auto i = (size_t) found->second;
+
+    // Only the editor's own notification, which runs synchronously on the thread that sets the flag
+    // and carries the editor's value, is its echo; a host change meanwhile still gets through.
+    if (editorEcho[i].load() && editorEchoThread.load() == juce::Thread::getCurrentThreadId()
+        && juce::roundToInt (newValue) == editorEchoValue[i].load())
+    {
+        if (editorEcho[i].exchange (false))
+            return;
+    }
+
+    pendingAutomation[i].exchange (true);
+    triggerAsyncUpdate();
+}
+
+void ZelvanoAudioProcessor::setParameterFromEditor (const juce::String& id, int value, bool gesture)
+{
+    if (creatingControls)
+        return;
+    const auto found = parameterIndex.find (id);
+    if (found == parameterIndex.end())
+        return;
+    auto* parameter = parameters.getParameter (id);
+    if (parameter == nullptr)
+        return;
+
+    const auto i = (size_t) found->second;
+    const auto& record = automationParameters[i];
+    const int v = juce::jlimit (record.min, juce::jmax (record.min, record.max), value);
+    const float normalised = record.max > record.min ? (float) (v - record.min) / (float) (record.max - record.min)
+                                                     : 0.0f;
+
+    editorEchoValue[i] = v;
+    editorEchoThread = juce::Thread::getCurrentThreadId();
+    editorEcho[i] = true;
+    if (gesture)
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalised);
+        parameter->endChangeGesture();
+    }
+    else
+    {
+        parameter->setValueNotifyingHost (normalised);
+    }
+    editorEcho[i] = false;
+}
+
+//==============================================================================
+void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    {
+        const juce::ScopedLock lock (midiSettingsLock);
+        if (midiSettings.isValid())
+        {
+            for (auto child = state.getChildWithName (zelvano::ids::midiSettings); child.isValid();
+                 child = state.getChildWithName (zelvano::ids::midiSettings))
+                state.removeChild (child, nullptr);
+            state.appendChild (midiSettings.createCopy(), nullptr);
+        }
+    }
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const auto restored = tree.getChildWithName (zelvano::ids::midiSettings).createCopy();
+    // The host values go to the editor only when no parameter snapshot restores its values.
+    const auto snapshot = restored.getChildWithName (zelvano::ids::parameterState);
+    const bool applyHostValues = ! snapshot.isValid() || snapshot.getNumChildren() == 0;
+
+    // The editor component's own tree lives in midiSettings; the value-tree state keeps only the
+    // host parameters.
+    for (auto child = tree.getChildWithName (zelvano::ids::midiSettings); child.isValid();
+         child = tree.getChildWithName (zelvano::ids::midiSettings))
+        tree.removeChild (child, nullptr);
+
+    ++restoringState;
+    {
+        const juce::ScopedLock lock (midiSettingsLock);
+        midiSettings = restored;
+        midiSettingsPending = restored.isValid();
+    }
+    parameters.replaceState (tree);
+    for (size_t i = 0; i < automationParameters.size(); ++i)
+        pendingAutomation[i] = applyHostValues;
+    --restoringState;
+
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZelvanoAudioProcessor();
+}

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "tests/sim/PCM70DumpBuilder.h"
 
 using namespace enginetest;
 
@@ -128,7 +129,7 @@ TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
 
 TEST_F (EngineDispatch, UnaskedSizeChangeClearsTheWholeCache)
 {
-    engine->projectRestorePending = true; // holds the display refresh step
+    engine->requestHoldUntilMs = now() + 60000.0; // holds the display refresh step
     engine->displayCache.store (0x105, 0, false, "x");
     const int generation = engine->displayCacheGeneration;
     fromUnit (value (0x11, 0, 1, 6, 20));
@@ -450,4 +451,88 @@ TEST_F (EngineSoftRowDispatch, ProgramChangeTakesTheLastBankSelect)
 
     fromUnit (juce::MidiMessage::programChange (12, 9)); // machine 7: ignored
     EXPECT_EQ (engine->preset, 3);
+}
+
+//==============================================================================
+
+class EnginePcm70Dispatch : public EngineTest
+{
+protected:
+    EnginePcm70Dispatch() : EngineTest (zelvano::modelPCM70) {}
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        connectQuietly();
+        engine->deviceIdChoice = 3; // MIDI channel 3
+    }
+    void take (const juce::MidiMessage& m)
+    {
+        engine->handleIncomingMidiMessage (nullptr, m);
+        engine->drainIncomingMidi();
+    }
+    void awaitSyncDump()
+    {
+        engine->syncActive = true;
+        engine->syncIndex = 0; // P0 slot 0: program types 4 and 12
+        engine->syncRequestOutstanding = true;
+        engine->awaitedType = 0x02;
+        engine->awaitedFirst = 0;
+        engine->awaitedSecond = 50;
+    }
+    static juce::MidiMessage dump (int programType, int program, bool command1n = false, const char* name = "Echo")
+    {
+        auto d = pcm70Sim::PCM70DumpBuilder (programType, program).setChannel (2).setName (name).data();
+        if (command1n)
+            d[2] |= 0x10;
+        return pcm70Sim::PCM70DumpBuilder::toMessage (d);
+    }
+};
+
+TEST_F (EnginePcm70Dispatch, ParameterMessagesOnTheChosenChannelOnly)
+{
+    take (pcm91::makePCM70ParameterValue (2, 12, 700));
+    EXPECT_EQ (engine->values[0x10C], 700);
+    EXPECT_TRUE (engine->tempoFlags.empty());
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM70 parameter received: T1 #12 = 700");
+
+    take (pcm91::makePCM70ParameterValue (5, 12, 100));
+    EXPECT_EQ (engine->values[0x10C], 700);
+}
+
+TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MidiMessage message;
+    };
+    const std::vector<Case> refused {
+        { "program type of another bank", dump (7, 50) },
+        { "sent as command 1n", dump (4, 50, true) },
+        { "not the current program", dump (4, 49) },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        awaitSyncDump();
+        take (c.message);
+        EXPECT_TRUE (engine->presetDatabase.empty());
+        EXPECT_TRUE (engine->syncRequestOutstanding);
+    }
+
+    awaitSyncDump();
+    take (dump (4, 50));
+    ASSERT_EQ (engine->presetDatabase.count (0), 1u);
+    EXPECT_EQ (engine->presetDatabase[0].preset, 0);
+    ASSERT_TRUE (engine->lastPcm70SyncDump.has_value());
+    engine->presetDatabase.clear();
+
+    SCOPED_TRACE ("the same sound again");
+    awaitSyncDump();
+    take (dump (4, 50));
+    EXPECT_TRUE (engine->presetDatabase.empty());
+
+    awaitSyncDump();
+    take (dump (12, 50, false, "Other"));
+    EXPECT_EQ (engine->presetDatabase.size(), 1u);
 }

@@ -207,3 +207,26 @@ TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
     EXPECT_TRUE (isRequestFor (q[q.size() - 2], 0x1C, 0, 0));
     EXPECT_TRUE (isRequestFor (q.back(), 0x1D, 0, 0));
 }
+
+TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEditHasSettled)
+{
+    connectQuietly();
+    engine->definitions = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
+    engine->values = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
+    const double editAt = now();
+    engine->sendParameter (engine->definitions[0], 9);
+    EXPECT_TRUE (engine->displayRefreshPending);
+
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->displayRefreshPending; }, 3000.0));
+    EXPECT_GE (now() - editAt, 600.0);
+    unit.step (3000.0);
+
+    auto asked = [this] (int wanted, int type, int offset) {
+        return unit.countReceived ([=] (const juce::MidiMessage& m) { return isRequestFor (m, wanted, type, offset); });
+    };
+    EXPECT_EQ (asked (0x0B, 1, 2), 1);
+    EXPECT_EQ (asked (0x17, 1, 2), 1);
+    EXPECT_EQ (asked (0x0B, 2, 0), 1);
+    EXPECT_EQ (asked (0x17, 2, 0), 1);
+    EXPECT_GE (asked (0x17, 1, 1), 1); // the edited one: by the edit itself and by the refresh
+}

@@ -32,6 +32,10 @@ struct WindowTestAccess
     juce::Label& statusLabel() { return m.statusLabel; }
     juce::Label& versionLabel() { return m.versionLabel; }
     juce::TextButton& userPresetsButton() { return m.userPresetsButton; }
+    juce::TextButton& resendButton() { return m.resendButton; }
+    juce::TextButton& dumpButton() { return m.dumpButton; }
+    juce::TextButton& connectButton() { return m.connectButton; }
+    juce::TextButton& refreshButton() { return m.refreshButton; }
     juce::TextButton& setupButton() { return m.setupButton; }
     juce::TextButton& backButton() { return m.backButton; }
     juce::TextButton& syncButton() { return m.syncButton; }
@@ -43,6 +47,8 @@ struct WindowTestAccess
     juce::Label& firmwareCaption() { return m.firmwareCaption; }
     juce::OwnedArray<juce::TextButton>& tabs() { return m.tabButtons; }
     juce::OwnedArray<ParamRow>& rows() { return m.rows; }
+    void programSelectionChanged() { m.programSelectionChanged(); }
+    void parameterSetChanged() { m.parameterSetChanged(); }
 };
 
 namespace
@@ -57,7 +63,8 @@ protected:
         folder->getFile().createDirectory();
         editor = std::make_unique<MainComponent> (MainComponent::AutomationCallbacks {}, unit, clock,
                                                   folder->getFile().getChildFile ("db"),
-                                                  folder->getFile().getChildFile ("log"));
+                                                  folder->getFile().getChildFile ("log"),
+                                                  folder->getFile().getChildFile ("library"));
         editor->stopTimer(); // ticks are driven by hand
     }
 
@@ -270,6 +277,58 @@ TEST_F (WindowFixture, BankChoiceRefillsThePrograms)
     EXPECT_EQ (a.presetCombo().getNumItems(), 128);
 }
 
+TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
+{
+    auto a = w();
+    auto& engine = editor->getEngine();
+    editor->updateStatus ("before");
+
+    engine.model = modelPCM80;
+    engine.bank = 2;
+    engine.preset = 7;
+    engine.deviceIdChoice = 12;
+    a.programSelectionChanged();
+
+    EXPECT_EQ (a.modelCombo().getSelectedId(), modelPCM80);
+    EXPECT_EQ (a.bankCombo().getNumItems(), 5);
+    EXPECT_EQ (a.bankCombo().getSelectedItemIndex(), 2);
+    EXPECT_EQ (a.presetCombo().getSelectedItemIndex(), 7);
+    EXPECT_EQ (a.deviceIdCombo().getSelectedId(), 12);
+    EXPECT_EQ (a.bankValue().getText(), "P2");
+    EXPECT_EQ (a.programValue().getText(), "07");
+    EXPECT_EQ (a.versionLabel().getText(), "ZELVANO 0.11.68 - PCM80 PROFILE");
+    EXPECT_EQ (a.statusLabel().getText(), "before"); // no handler ran
+}
+
+TEST_F (WindowFixture, RestoredSettingsSwitchTheWindowsModel)
+{
+    struct Case { int model; int deviceId; int bank; int preset; int firmware; const char* bankText; };
+    const Case cases[] = { { modelPCM80, 11, 2, 3, 3, "P2" }, { modelPCM70, 5, 3, 1, 2, "P3" },
+                           { modelPCM91, 100, 9, 4, 3, "REGISTER" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        juce::ValueTree settings ("MIDI_SETTINGS");
+        settings.setProperty ("model", c.model, nullptr);
+        settings.setProperty ("deviceId", c.deviceId, nullptr);
+        settings.setProperty ("bank", c.bank, nullptr);
+        settings.setProperty ("preset", c.preset, nullptr);
+        settings.setProperty ("pcm70Firmware", c.firmware, nullptr);
+        editor->restoreMidiSettings (settings);
+
+        auto a = w();
+        EXPECT_EQ (a.modelCombo().getSelectedId(), c.model);
+        EXPECT_EQ (a.firmwareCombo().getSelectedId(), c.firmware);
+        EXPECT_EQ (a.firmwareCombo().isVisible(), c.model == modelPCM70);
+        EXPECT_EQ (a.deviceIdCombo().getSelectedId(), editor->getEngine().deviceIdChoice);
+        EXPECT_EQ (a.bankCombo().getSelectedItemIndex(), c.bank);
+        EXPECT_EQ (a.bankValue().getText(), c.bankText);
+        EXPECT_EQ (a.presetCombo().getSelectedItemIndex(), c.preset);
+        EXPECT_EQ (a.versionLabel().getText(), "ZELVANO 0.11.68 - " + editor->getEngine().currentModelName() + " PROFILE");
+        EXPECT_EQ (a.tabs().size(), editor->getEngine().pages.size());
+    }
+}
+
 TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
 {
     auto a = w();
@@ -329,8 +388,58 @@ TEST_F (WindowFixture, StatusIndicatorFollowsTheConnection)
     editor->updateStatus ("READY");
     EXPECT_EQ (a.stateLabel().getText(), "READY");
 
+}
+
+TEST_F (WindowFixture, CommandsOfflineSayWhyNothingWasSent)
+{
+    auto a = w();
+    struct Case { int model; juce::TextButton* button; const char* status; };
+    const Case cases[] = {
+        { modelPCM91, &a.resendButton(), "RESEND NOT SENT - select MIDI output in Setup" },
+        { modelPCM96, &a.dumpButton(), "This model uses Soft Row feedback instead of an effect dump" },
+        { modelPCM91, &a.dumpButton(), nullptr },
+        { modelPCM91, &a.syncButton(), nullptr },
+        { modelPCM91, &a.refreshButton(), "MIDI devices refreshed" },
+    };
+    for (const auto& c : cases)
+    {
+        chooseModel (c.model);
+        editor->updateStatus ("-");
+        c.button->onClick();
+        SCOPED_TRACE (c.button->getButtonText());
+        if (c.status != nullptr)
+            EXPECT_EQ (a.statusLabel().getText(), c.status);
+        else
+            EXPECT_NE (a.statusLabel().getText(), "-"); // something was said
+    }
+}
+
+TEST_F (WindowFixture, UserSoundsCaptureAndRecallThroughTheEditor)
+{
+    auto a = w();
+    auto* library = editor->getUserPresets();
+    ASSERT_NE (library, nullptr);
+    ASSERT_TRUE (library->capture != nullptr);
+
     a.userPresetsButton().onClick();
-    EXPECT_EQ (a.statusLabel().getText(), "User presets are not available yet");
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()); // the library's menu was open
+
+    chooseModel (modelPCM80);
+    a.bankCombo().setSelectedItemIndex (2, juce::sendNotificationSync);
+    const auto sound = library->capture();
+    EXPECT_TRUE (sound.hasType ("USER_SOUND"));
+    EXPECT_EQ ((int) sound.getProperty ("model"), modelPCM80);
+    EXPECT_EQ ((int) sound.getProperty ("deviceId"), 0);
+    EXPECT_EQ ((int) sound.getProperty ("bank"), 2);
+    EXPECT_TRUE (sound.getChildWithName ("PARAMETER_STATE").isValid());
+
+    chooseModel (modelPCM91);
+    library->recall (sound);
+    EXPECT_EQ (a.modelCombo().getSelectedId(), modelPCM80);
+    EXPECT_EQ (a.bankValue().getText(), "P2");
+
+    library->status ("Library says hello");
+    EXPECT_EQ (a.statusLabel().getText(), "Library says hello");
 }
 
 TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
@@ -411,23 +520,31 @@ TEST_F (WindowFixture, ReselectingTheShownProgramRecallsItAgain)
 
 TEST_F (WindowFixture, SnapshotLooksLikeAnEditor)
 {
-    editor->setSize (688, 720);
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-    ASSERT_EQ (image.getWidth(), 688);
-    // The content background and the accent-coloured header values are drawn.
-    EXPECT_EQ (image.getPixelAt (300, 600).getARGB() != 0xff000000, true);
-    const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelvano_window_pcm91.png");
-    out.deleteFile();
-    juce::FileOutputStream stream (out);
-    ASSERT_TRUE (stream.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, stream);
+    // Written to the temporary folder so a person can look at each model's editor.
+    auto save = [] (const juce::Image& image, const juce::String& name) {
+        const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        ASSERT_TRUE (stream.openedOk());
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    };
+
+    for (int model : { modelPCM91, modelPCM70, modelPCM80, modelPCM96 })
+    {
+        chooseModel (model);
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        ASSERT_EQ (image.getWidth(), 688);
+        // Header values are drawn in the accent colour on their dark field.
+        EXPECT_NE (image.getPixelAt (450, 32).getARGB(), image.getPixelAt (300, 600).getARGB());
+        save (image, "zelvano_window_" + editor->currentModelName().toLowerCase() + ".png");
+    }
 
     w().setupButton().setToggleState (true, juce::dontSendNotification);
-    editor->showSetup (true);
-    const auto setup = editor->createComponentSnapshot (editor->getLocalBounds());
-    const auto out2 = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zelvano_window_setup.png");
-    out2.deleteFile();
-    juce::FileOutputStream stream2 (out2);
-    ASSERT_TRUE (stream2.openedOk());
-    juce::PNGImageFormat().writeImageToStream (setup, stream2);
+    for (int model : { modelPCM91, modelPCM70 })
+    {
+        chooseModel (model);
+        editor->showSetup (true);
+        save (editor->createComponentSnapshot (editor->getLocalBounds()),
+              "zelvano_window_setup_" + editor->currentModelName().toLowerCase() + ".png");
+    }
 }

@@ -3,6 +3,8 @@
 #include "model/PCM70Display.h"
 #include "model/PCMDisplay.h"
 #include "model/ProgramLists.h"
+#include "presets/PresetIdentifiers.h"
+#include "presets/UserSoundRecall.h"
 
 using namespace zelvano;
 
@@ -22,7 +24,8 @@ void styleCaption (juce::Label& label, float height)
 } // namespace
 
 MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& ports, pcmIo::Clock& clock,
-                              juce::File presetDatabaseFolder, juce::File connectionLogFolder)
+                              juce::File presetDatabaseFolder, juce::File connectionLogFolder,
+                              juce::File userLibraryFolder)
     : engine (ports, clock, std::move (presetDatabaseFolder), std::move (connectionLogFolder), std::move (callbacks))
 {
     engine.setUi (this);
@@ -151,6 +154,7 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& 
     configureModel (engine.model);
     engine.refreshMidiDevices();
     updateStatus ("Select Direct MIDI In and Out, then Connect");
+    createUserPresetLibrary (userLibraryFolder, ports);
 
     startTimer (8);
 }
@@ -161,6 +165,11 @@ MainComponent::~MainComponent()
     // Receive queue, input, then output (its sender thread stopped first); nothing is saved.
     engine.closeMidiConnection();
     engine.setUi (nullptr);
+    // The library goes after the widgets; the engine must not reach it meanwhile.
+    engine.userLibraryInput = nullptr;
+    engine.userLibraryGlobalInput = nullptr;
+    engine.userLibraryState = nullptr;
+    engine.userLibraryRestore = nullptr;
     for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
                      &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);
@@ -253,8 +262,44 @@ void MainComponent::backToControl()
 
 void MainComponent::showUserPresetMenu()
 {
-    // The user sound library is not part of this build yet; say so instead of doing nothing.
-    updateStatus ("User presets are not available yet");
+    if (userPresets != nullptr)
+        userPresets->show (userPresetsButton);
+}
+
+void MainComponent::createUserPresetLibrary (const juce::File& folder, pcmIo::PortSystem& ports)
+{
+    userPresets = std::make_unique<UserPresetManager> (folder, ports);
+    auto* library = userPresets.get();
+
+    library->capture = [this] { return captureUserSound(); };
+    library->recall = [this] (const juce::ValueTree& sound) {
+        engine.publishMidiSettings();
+        restoreMidiSettings (pcmPresets::settingsForRecall (engine.midiSettings, sound, userPresets->state()));
+    };
+    library->changed = [this] { engine.publishMidiSettings(); };
+    library->status = [this] (const juce::String& text) { updateStatus (text); };
+
+    // The engine reaches the library through these; the input one runs on the MIDI input thread.
+    engine.userLibraryInput = [library] (const juce::MidiMessage& m) { library->pushGlobal (m); };
+    engine.userLibraryGlobalInput = [library] (const juce::String& id) { library->setGlobalInput (id); };
+    engine.userLibraryState = [library] { return library->state(); };
+    engine.userLibraryRestore = [library] (const juce::ValueTree& tree) { library->restore (tree); };
+
+    if (engine.hasSelectedInput())
+        library->setGlobalInput (engine.inputDevices.getReference (engine.selectedInputIndex).identifier);
+}
+
+juce::ValueTree MainComponent::captureUserSound() const
+{
+    juce::ValueTree sound (pcmPresets::ids::userSound);
+    sound.setProperty (pcmPresets::ids::model, engine.model, nullptr);
+    sound.setProperty (pcmPresets::ids::pcm70Firmware, engine.pcm70Firmware == 2 ? 2 : 3, nullptr);
+    sound.setProperty (pcmPresets::ids::deviceId, deviceIdCombo.getSelectedId() - 1, nullptr);
+    sound.setProperty (pcmPresets::ids::bankNumber, engine.bank, nullptr);
+    sound.setProperty (pcmPresets::ids::preset, engine.preset, nullptr);
+    sound.setProperty (pcmPresets::ids::algorithm, engine.algorithm, nullptr);
+    sound.appendChild (engine.captureParameterSnapshot(), nullptr);
+    return sound;
 }
 
 //==============================================================================
@@ -276,4 +321,9 @@ void MainComponent::restoreMidiSettings (const juce::ValueTree& tree)
 void MainComponent::publishMidiSettings()
 {
     engine.publishMidiSettings();
+}
+
+std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList()
+{
+    return pcmAutomation::createAutomationParameterList();
 }

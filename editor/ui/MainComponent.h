@@ -8,6 +8,7 @@
 #include "graph/ui/PCMParameterGraph.h"
 #include "model/ModelCatalogue.h"
 #include "model/ParamDef.h"
+#include "presets/UserPresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,6 +28,7 @@ public:
     using ParamRow = zelvano::ParamRow;
     using ValueLabel = zelvano::ValueLabel;
     using AutomationCallbacks = zelvano::EditorEngine::AutomationCallbacks;
+    using AutomationParameter = zelvano::AutomationParameter;
 
     // The drawing surface of fixed size; MainComponent scales it as a whole.
     class ContentHost : public juce::Component
@@ -47,7 +49,8 @@ public:
                             pcmIo::PortSystem& ports = pcmIo::juceMidiPorts(),
                             pcmIo::Clock& clock = pcmIo::systemClock(),
                             juce::File presetDatabaseFolder = zelvano::EditorEngine::defaultPresetDatabaseFolder(),
-                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder());
+                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder(),
+                            juce::File userLibraryFolder = zelvano::UserPresetManager::defaultLibraryFolder());
     ~MainComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -77,8 +80,11 @@ public:
     void applyAutomationValue (const juce::String& id, int value);
     void restoreMidiSettings (const juce::ValueTree& tree);
     void publishMidiSettings();
+    // Every automation parameter of every model, in host order; needs no instance, any thread.
+    static std::vector<AutomationParameter> createAutomationParameterList();
 
     zelvano::EditorEngine& getEngine() noexcept { return engine; }
+    zelvano::UserPresetManager* getUserPresets() noexcept { return userPresets.get(); }
     juce::String currentModelName() const { return engine.currentModelName(); }
 
     // Fixed design size of the drawing surface.
@@ -101,14 +107,19 @@ private:
     void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
     void rowsSetName (int offset, const juce::String& name) override;
     void displayContextsChanged() override;
+    bool switchModel (int newModel) override;
+    void machineSelectionChanged() override;
 
     zelvano::ModelCatalogue catalogue() const;
     bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }
     int rowValueFor (const ParamDef& def) const;
     void buildParameterSet();
     void fillDeviceIdCombo();
+    void showModelWidgets();
+    void mirrorEngineSelection();
     void writeHeaderValues();
-    void installHandlers();
+    void createUserPresetLibrary (const juce::File& folder, pcmIo::PortSystem& ports);
+    juce::ValueTree captureUserSound() const;
     void layoutSetupPanel();
     void layoutTabsAndRows();
 
@@ -127,6 +138,8 @@ private:
     zelvano::EditorEngine engine;
     editorStyle::ComboLookAndFeel comboLookAndFeel;
     juce::TooltipWindow tooltipWindow { nullptr, 700 }; // tooltips of the value labels and buttons
+    // The user sound library outlives the widgets (its menu targets one of them).
+    std::unique_ptr<zelvano::UserPresetManager> userPresets;
 
     // Widgets, in construction order.
     ContentHost contentHost;

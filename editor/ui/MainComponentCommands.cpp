@@ -111,6 +111,7 @@ void MainComponent::setAlgorithmTitle (const juce::String& text)
 
 void MainComponent::parameterSetChanged()
 {
+    mirrorEngineSelection();
     rebuildTabs();
     rebuildParameters();
 }
@@ -123,9 +124,7 @@ void MainComponent::valuesChanged()
 
 void MainComponent::programSelectionChanged()
 {
-    const int bank = engine.bank;
-    if (bank != bankCombo.getSelectedItemIndex())
-        bankCombo.setSelectedItemIndex (bank, juce::dontSendNotification);
+    mirrorEngineSelection();
     populatePresetCombo();
     writeHeaderValues();
 }
@@ -179,6 +178,21 @@ void MainComponent::rowsSetName (int offset, const juce::String& name)
     for (auto* row : rows)
         if (rowMatches (row->getDefinition(), kindCustomControl, 0, offset))
             row->setName (name);
+}
+
+bool MainComponent::switchModel (int newModel)
+{
+    modelCombo.setSelectedId (newModel, juce::dontSendNotification);
+    firmwareCombo.setSelectedId (engine.pcm70Firmware == 2 ? 2 : 3, juce::dontSendNotification);
+    configureModel (newModel);
+    return true;
+}
+
+void MainComponent::machineSelectionChanged()
+{
+    machineCombo.setSelectedId (juce::jlimit (1, 4, engine.machineChoice), juce::dontSendNotification);
+    if (algorithmCombo.indexOfItemId (engine.softAlgorithmChoice) >= 0)
+        algorithmCombo.setSelectedId (engine.softAlgorithmChoice, juce::dontSendNotification);
 }
 
 void MainComponent::displayContextsChanged()

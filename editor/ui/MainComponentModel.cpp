@@ -23,7 +23,8 @@ ModelCatalogue MainComponent::catalogue() const
 
 void MainComponent::fillDeviceIdCombo()
 {
-    const int oldIndex = juce::jmax (0, deviceIdCombo.getSelectedId() - 1);
+    // The engine's choice mirrors the combo, and is what a settings restore sets.
+    const int oldIndex = juce::jmax (0, engine.deviceIdChoice - 1);
     const auto items = programLists::deviceIdItems (engine.model);
 
     deviceIdCombo.clear (juce::dontSendNotification);
@@ -100,12 +101,9 @@ void MainComponent::configureModel (DeviceModel newModel)
     e.algorithmDefinitions.clear();
 
     fillDeviceIdCombo();
-    deviceIdCaption.setText (programLists::deviceIdCaption (newModel), juce::dontSendNotification);
+    showModelWidgets();
 
     const bool soft = isSoftRowModel();
-    for (auto* c : std::initializer_list<juce::Component*> { &machineCaption, &algorithmCaption, &machineCombo, &algorithmCombo })
-        c->setVisible (soft);
-
     buildParameterSet();
     e.page = programLists::firstPage (newModel, e.pages);
 
@@ -115,16 +113,6 @@ void MainComponent::configureModel (DeviceModel newModel)
 
     const auto modelName = e.currentModelName();
     algorithmTitle.setText (modelName + " READY", juce::dontSendNotification);
-    versionLabel.setText (programLists::versionText (modelName), juce::dontSendNotification);
-
-    firmwareCaption.setVisible (newModel == modelPCM70);
-    firmwareCombo.setVisible (newModel == modelPCM70);
-
-    const int factoryCount = e.factoryPresetCount();
-    syncButton.setButtonText (programLists::syncButtonText (newModel, factoryCount));
-    syncButton.setEnabled (! soft);
-    progressBar.setVisible (! soft);
-    progressBar.setTextToDisplay (programLists::idleProgressText (factoryCount));
 
     if (! soft)
     {
@@ -155,6 +143,55 @@ void MainComponent::configureModel (DeviceModel newModel)
         e.requestCurrentEffect (true);
 
     updateStatus (modelName + " selected");
+}
+
+void MainComponent::showModelWidgets()
+{
+    const int model = engine.model;
+    const bool soft = isSoftRowModel();
+
+    deviceIdCaption.setText (programLists::deviceIdCaption (model), juce::dontSendNotification);
+    for (auto* c : std::initializer_list<juce::Component*> { &machineCaption, &algorithmCaption, &machineCombo, &algorithmCombo })
+        c->setVisible (soft);
+    versionLabel.setText (programLists::versionText (engine.currentModelName()), juce::dontSendNotification);
+    firmwareCaption.setVisible (model == modelPCM70);
+    firmwareCombo.setVisible (model == modelPCM70);
+
+    const int factoryCount = engine.factoryPresetCount();
+    syncButton.setButtonText (programLists::syncButtonText (model, factoryCount));
+    syncButton.setEnabled (! soft);
+    progressBar.setVisible (! soft);
+    progressBar.setTextToDisplay (programLists::idleProgressText (factoryCount));
+}
+
+void MainComponent::mirrorEngineSelection()
+{
+    // The engine changes its selection on its own when settings are restored or the unit reports a
+    // program; the widgets follow without running their handlers.
+    if (modelCombo.getSelectedId() != engine.model)
+    {
+        modelCombo.setSelectedId (engine.model, juce::dontSendNotification);
+        const auto items = programLists::deviceIdItems (engine.model);
+        deviceIdCombo.clear (juce::dontSendNotification);
+        for (int i = 0; i < items.size(); ++i)
+            deviceIdCombo.addItem (items[i], i + 1);
+        showModelWidgets();
+        const auto banks = programLists::bankItems (engine.model);
+        bankCombo.clear (juce::dontSendNotification);
+        for (int i = 0; i < banks.size(); ++i)
+            bankCombo.addItem (banks[i], i + 1);
+        resized();
+    }
+
+    auto follow = [] (juce::ComboBox& combo, int id) {
+        if (id > 0 && combo.getSelectedId() != id && combo.indexOfItemId (id) >= 0)
+            combo.setSelectedId (id, juce::dontSendNotification);
+    };
+    follow (firmwareCombo, engine.pcm70Firmware == 2 ? 2 : 3);
+    follow (deviceIdCombo, engine.deviceIdChoice);
+    follow (machineCombo, engine.machineChoice);
+    follow (algorithmCombo, engine.softAlgorithmChoice);
+    follow (bankCombo, engine.bank + 1);
 }
 
 void MainComponent::writeHeaderValues()
@@ -256,7 +293,8 @@ void MainComponent::rebuildParameters()
 
 void MainComponent::selectPage (const juce::String& newPage)
 {
-    engine.page = newPage;
+    // newPage may live in the tab button that rebuildTabs is about to delete.
+    engine.page = juce::String (newPage);
     if (isSoftRowModel())
         channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (engine.selectedSoftMachine())),
                               juce::dontSendNotification);

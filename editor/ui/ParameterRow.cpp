@@ -76,9 +76,12 @@ void ParamRow::setDefinition (const ParamDef& definition, int value, int deviceM
 
     valueLabel.onValueChanged = [this] (int newValue) {
         valueLabel.setRawValue (newValue, false);
+        // The owner may rebuild the page (and so delete this row) while handling the edit.
+        juce::Component::SafePointer<ParamRow> alive (this);
         if (edited)
             edited (def, newValue);
-        changed (true);
+        if (alive != nullptr)
+            changed (true);
     };
 }
 

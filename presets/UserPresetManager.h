@@ -1,0 +1,186 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "protocol/MidiPorts.h"
+#include "protocol/SafeMidiInput.h"
+
+namespace juce
+{
+class Component;
+}
+
+namespace zelvano
+{
+
+// The 64 user sounds in four banks of sixteen, their note triggers and input routing, and the
+// library file. Knows nothing of the editor: it reaches it only through the four callbacks.
+// Everything but push and pushGlobal runs on the message thread.
+class UserPresetManager : private juce::Timer
+{
+public:
+    static constexpr int bankCount = 4;
+    static constexpr int slotsPerBank = 16;
+    static constexpr int slotCount = bankCount * slotsPerBank;
+    static constexpr int maxQueuedEvents = 4096;
+
+    // The MIDI input and channel a bank or preset listens to. An empty inputId is the
+    // editor's own Direct MIDI In (the global input).
+    struct Route
+    {
+        juce::String inputId;
+        juce::String inputName; // finds the device again when its identifier has changed
+        int channel = 1;        // 1..16
+    };
+
+    struct Slot
+    {
+        juce::String name;
+        juce::ValueTree sound; // a USER_SOUND; invalid = empty slot
+        Route route;           // used only while override is set
+        bool override = false;
+        int note = -1;     // -1 = no trigger, else 0..127
+        int velocity = -1; // -1 = no trigger, else 0..127
+
+        bool isFilled() const { return sound.isValid(); }
+    };
+
+    // One queued note-on and the identifier of the input it came from.
+    struct Event
+    {
+        juce::String inputId;
+        juce::MidiMessage message;
+    };
+
+    // Owns one routed input and queues everything it receives into the library.
+    class Input : public juce::MidiInputCallback
+    {
+    public:
+        Input (UserPresetManager& owner, const juce::String& deviceId);
+        ~Input() override; // stops the input before releasing it
+
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override;
+
+        UserPresetManager& owner;
+        const juce::String deviceId;
+        std::unique_ptr<pcm91::SafeMidiInput> input;
+    };
+
+    //==============================================================================
+    // Loads folder/user_presets.xml and starts the 16 ms timer. Routed inputs open through ports,
+    // and only after the first setGlobalInput.
+    explicit UserPresetManager (juce::File libraryFolder = defaultLibraryFolder(),
+                                pcmIo::PortSystem& ports = pcmIo::juceMidiPorts());
+    ~UserPresetManager() override; // saves nothing
+
+    // The user application data folder's Orbiquent/Zelvano.
+    static juce::File defaultLibraryFolder();
+
+    // Any of these may be empty.
+    std::function<juce::ValueTree()> capture;                 // the current sound as a USER_SOUND
+    std::function<void (const juce::ValueTree& sound)> recall; // apply a stored sound (a copy)
+    std::function<void()> changed;                            // the library changed
+    std::function<void (const juce::String& text)> status;    // a status or error text
+
+    std::array<Route, bankCount> routes;
+    std::array<juce::String, bankCount> bankNames;
+    std::array<Slot, slotCount> slots;
+    int learnIndex = -1;   // the slot waiting for MIDI learn, -1 = none
+    int lastRecalled = -1; // -1 = none
+
+    //==============================================================================
+    // A new USER_PRESETS tree of the whole library.
+    juce::ValueTree state() const;
+    // Replaces the whole library from a USER_PRESETS tree (anything else is ignored); values are
+    // clamped. Does not write the file.
+    void restore (const juce::ValueTree& tree);
+    // The library file; creates its folder when missing.
+    juce::File file() const;
+    // Saves the file, re-opens the routed inputs and reports the change. Ends every edit.
+    void commit();
+
+    // Slot defaults: "User " + position within the bank.
+    static juce::String defaultSlotName (int slotIndex);
+    static juce::String defaultBankName (int bankIndex);
+    void resetSlot (int slotIndex);
+
+    //==============================================================================
+    // Routing and triggers
+    // The Direct MIDI In's identifier (message thread). The first call enables routed inputs.
+    void setGlobalInput (const juce::String& identifier);
+    // Any thread: queue a note-on from the Direct MIDI In / from a routed input.
+    void pushGlobal (const juce::MidiMessage& message);
+    void push (const juce::String& inputId, const juce::MidiMessage& message);
+    void refreshInputs();
+    // The 16 ms tick: learns or triggers from the queued note-ons. Public so tests can step it.
+    void timerCallback() override;
+
+    // The route slot i listens on: its own when override is set, else its bank's.
+    const Route& effectiveRoute (int slotIndex) const;
+    juce::String globalInput() const { return globalInputId; }
+    std::vector<juce::String> openInputIds() const;
+    size_t queuedEventCount() const;
+    juce::Array<juce::MidiDeviceInfo> availableInputs() const { return ports.availableInputs(); }
+
+    //==============================================================================
+    // Exchange files
+    // The BANK (bank true) or SLOT element at index, as stored in the library.
+    juce::ValueTree exportElement (int index, bool bank) const;
+    // Writes it to target; on failure "Could not save user preset/bank file". No menu work.
+    bool writeExport (int index, bool bank, const juce::File& target);
+    // Reads an exchange file into bank or slot index and commits. A file that is not one changes
+    // nothing and says "Not a PCM user preset/bank file".
+    bool importFile (int index, bool bank, const juce::File& source);
+
+    //==============================================================================
+    // Menu and dialogs (presets/ui): asynchronous; nothing runs once the library is gone.
+    void show (juce::Component& target);
+    void perform (int id);
+    void renameDialog (int index, bool bank);
+    void routingDialog (int index, bool bank);
+    void noteDialog (int slot);
+    void transferFile (int index, bool bank, bool import);
+    // What the file chooser does with its result (an empty file: cancelled).
+    void finishTransfer (int index, bool bank, bool import, const juce::File& chosen);
+    // Shows the menu again at the component it was last shown at, while that still exists.
+    void reopenMenu();
+
+    // Opaque to the window-free core: a safe pointer to the menu's component and the running
+    // file chooser, owned here so that they die with the library.
+    std::shared_ptr<void> menuTarget;
+    std::shared_ptr<void> chooser;
+
+private:
+    void loadLibraryFile();
+    bool setAsideUnreadableFile();
+    void rebind (Route& route, const juce::Array<juce::MidiDeviceInfo>& devices, juce::StringArray& wanted) const;
+    void learn (const Event& event);
+    void trigger (const Event& event);
+
+    const juce::File folder;
+    pcmIo::PortSystem& ports;
+
+    std::vector<std::unique_ptr<Input>> inputs;
+    mutable std::mutex queueLock;
+    std::deque<Event> queue;
+    juce::String globalInputId; // written under queueLock on the message thread only
+    bool inputsEnabled = false;
+
+    // A library file that could not be read and could not be moved aside either: never
+    // overwrite it until it has been moved.
+    bool unreadableFileInPlace = false;
+    juce::String pendingStatus; // told through status on the first tick that has a callback
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetManager)
+    JUCE_DECLARE_NON_COPYABLE (UserPresetManager)
+};
+
+} // namespace zelvano

@@ -1,0 +1,189 @@
+#include "presets/ui/UserPresetMenu.h"
+
+namespace pcmPresets
+{
+using zelvano::UserPresetManager;
+
+juce::String presetMenuTitle (const UserPresetManager& library, int slot)
+{
+    const auto& s = library.slots[(size_t) slot];
+    juce::String title;
+    if (slot == library.lastRecalled)
+        title << juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93 "));
+    title << s.name;
+    if (s.isFilled())
+        title << " *";
+    return title;
+}
+
+juce::String bankInputLine (const UserPresetManager::Route& route)
+{
+    const auto device = route.inputName.isEmpty() ? juce::String ("Global Direct MIDI In") : route.inputName;
+    return "Bank Input: " + device + " / Ch " + juce::String (route.channel);
+}
+
+juce::String triggerLine (const UserPresetManager::Slot& slot)
+{
+    if (slot.note < 0)
+        return "MIDI: Unassigned";
+    return "MIDI: Note " + juce::String (slot.note) + " / Vel " + juce::String (slot.velocity);
+}
+
+juce::String inputLine (const UserPresetManager::Slot& slot)
+{
+    if (! slot.override)
+        return "Input: Use Bank Setting";
+    return "Input: " + slot.route.inputName + " / Ch " + juce::String (slot.route.channel);
+}
+
+juce::PopupMenu buildUserPresetMenu (const UserPresetManager& library)
+{
+    juce::PopupMenu root;
+    for (int b = 0; b < UserPresetManager::bankCount; ++b)
+    {
+        juce::PopupMenu bankMenu;
+        for (int p = 0; p < UserPresetManager::slotsPerBank; ++p)
+        {
+            const int s = b * UserPresetManager::slotsPerBank + p;
+            const auto& slot = library.slots[(size_t) s];
+            const bool filled = slot.isFilled();
+
+            juce::PopupMenu presetMenu;
+            presetMenu.addItem (recallId + s, "Recall", filled);
+            presetMenu.addItem (saveId + s, filled ? "Overwrite Current" : "Save Current");
+            presetMenu.addItem (renamePresetId + s, "Rename Preset...");
+            presetMenu.addSeparator();
+            presetMenu.addItem (triggerLineId + s, triggerLine (slot), false);
+            presetMenu.addItem (noteDialogId + s, "Set MIDI Note/Velocity...");
+            presetMenu.addItem (learnId + s, s == library.learnIndex ? "Learning... press Note/Velocity"
+                                                                     : "Learn MIDI Note/Velocity");
+            presetMenu.addItem (clearTriggerId + s, "Clear MIDI Trigger", slot.note >= 0);
+            presetMenu.addSeparator();
+            presetMenu.addItem (inputLineId + s, inputLine (slot), false);
+            presetMenu.addItem (presetRoutingId + s, "Hardware MIDI In Routing...");
+            presetMenu.addSeparator();
+            presetMenu.addItem (exportPresetId + s, "Export Preset...", filled);
+            presetMenu.addItem (importPresetId + s, "Import Preset...");
+            presetMenu.addSeparator();
+            presetMenu.addItem (cleanId + s, "Clean Preset", filled);
+
+            bankMenu.addSubMenu (presetMenuTitle (library, s), presetMenu);
+        }
+        bankMenu.addSeparator();
+        bankMenu.addItem (bankInputLineId + b, bankInputLine (library.routes[(size_t) b]), false);
+        bankMenu.addItem (bankRoutingId + b, "Hardware MIDI In Routing...");
+        bankMenu.addSeparator();
+        bankMenu.addItem (exportBankId + b, "Export Bank...");
+        bankMenu.addItem (importBankId + b, "Import Bank...");
+        bankMenu.addItem (renameBankId + b, "Rename Bank...");
+
+        root.addSubMenu (library.bankNames[(size_t) b], bankMenu);
+    }
+    return root;
+}
+} // namespace pcmPresets
+
+namespace zelvano
+{
+using SafeTarget = juce::Component::SafePointer<juce::Component>;
+
+void UserPresetManager::show (juce::Component& target)
+{
+    auto safeTarget = std::make_shared<SafeTarget> (&target);
+    menuTarget = safeTarget;
+
+    juce::WeakReference<UserPresetManager> weak (this);
+    pcmPresets::buildUserPresetMenu (*this).showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (&target),
+        [weak, safeTarget] (int id)
+        {
+            auto* self = weak.get();
+            if (id == 0 || self == nullptr || safeTarget->getComponent() == nullptr)
+                return;
+            self->perform (id);
+        });
+}
+
+void UserPresetManager::reopenMenu()
+{
+    if (auto target = std::static_pointer_cast<SafeTarget> (menuTarget))
+        if (auto* component = target->getComponent())
+            show (*component);
+}
+
+void UserPresetManager::perform (int id)
+{
+    using namespace pcmPresets;
+    const int b = id % 1000;
+
+    if (id >= renameBankId && id < renameBankId + 1000 && b < bankCount)
+        return renameDialog (b, true);
+    if (id >= bankRoutingId && id < bankRoutingId + 1000 && b < bankCount)
+        return routingDialog (b, true);
+    if (id >= exportBankId && id < importBankId + 1000 && b < bankCount)
+        return transferFile (b, true, id >= importBankId);
+
+    if (b >= slotCount)
+        return;
+    const int s = b;
+    auto& slot = slots[(size_t) s];
+
+    if (id >= exportPresetId && id < importPresetId + 1000)
+        return transferFile (s, false, id >= importPresetId);
+
+    switch (id / 1000)
+    {
+        case recallId / 1000:
+            lastRecalled = s;
+            if (slot.isFilled() && recall)
+                recall (slot.sound.createCopy());
+            reopenMenu();
+            return;
+
+        case saveId / 1000:
+            // A capture that yields nothing must not empty a filled slot.
+            if (capture)
+                if (auto sound = capture(); sound.isValid())
+                    slot.sound = sound.createCopy();
+            commit();
+            reopenMenu();
+            return;
+
+        case renamePresetId / 1000:
+            return renameDialog (s, false);
+
+        case noteDialogId / 1000:
+            return noteDialog (s);
+
+        case learnId / 1000:
+            learnIndex = s;
+            if (status)
+                status ("User preset: waiting for MIDI Note/Velocity");
+            reopenMenu();
+            return;
+
+        case clearTriggerId / 1000:
+            slot.note = -1;
+            slot.velocity = -1;
+            if (learnIndex == s)
+                learnIndex = -1;
+            commit();
+            reopenMenu();
+            return;
+
+        case presetRoutingId / 1000:
+            return routingDialog (s, false);
+
+        case cleanId / 1000:
+            resetSlot (s);
+            if (learnIndex == s)
+                learnIndex = -1;
+            commit();
+            reopenMenu();
+            return;
+
+        default:
+            return;
+    }
+}
+} // namespace zelvano
