@@ -109,6 +109,7 @@ private:
     void displayContextsChanged() override;
     bool switchModel (int newModel) override;
     void machineSelectionChanged() override;
+    void setChannelText (const juce::String& text) override;
 
     zelvano::ModelCatalogue catalogue() const;
     bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }

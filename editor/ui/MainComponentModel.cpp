@@ -94,6 +94,7 @@ void MainComponent::configureModel (DeviceModel newModel)
 
     e.clearOutgoing();
     e.values.clear();
+    e.adoptCurrentSoftPresetKey();
     e.receivedSpecs.clear();
     e.pendingLocal.clear();
     e.tempoFlags.clear();
@@ -301,6 +302,7 @@ void MainComponent::selectPage (const juce::String& newPage)
     rebuildTabs();
     rebuildParameters();
     engine.requestVisibleValues();
+    engine.publishMidiSettings(); // the page is part of the saved state
 }
 
 void MainComponent::rebuildSoftModelProfile (bool resetPage)
@@ -308,17 +310,8 @@ void MainComponent::rebuildSoftModelProfile (bool resetPage)
     if (! isSoftRowModel())
         return;
 
+    // The engine builds the profile and calls back for the heading, the CH value, tabs and rows.
     engine.machineChoice = machineCombo.getSelectedId();
     engine.softAlgorithmChoice = algorithmCombo.getSelectedId();
-    const int machine = engine.selectedSoftMachine();
-    engine.definitions = parameterSets::softRowParameters (machine, engine.softAlgorithmChoice);
-    engine.pages = programLists::pagesInOrder (engine.definitions);
-    if (resetPage || ! engine.pages.contains (engine.page))
-        engine.page = engine.pages.isEmpty() ? juce::String() : engine.pages[0];
-
-    algorithmTitle.setText (engine.currentModelName() + " " + algorithmCombo.getText().toUpperCase(),
-                            juce::dontSendNotification);
-    channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (machine)), juce::dontSendNotification);
-    rebuildTabs();
-    rebuildParameters();
+    engine.rebuildSoftModelProfile (resetPage);
 }
