@@ -445,6 +445,10 @@ private:
     void handleKeywordDump (const pcm91::KeywordDump& dump);
     void handleCustomControlName (const pcm91::CustomControlName& name);
 
+    // PCM 70 (EnginePCM70.cpp): its two messages, and where a read-back's dump is kept.
+    void handlePCM70SysEx (const juce::MidiMessage& message, const pcm91::Header& header, double now);
+    void storePCM70ReadBack (pcm91::EffectDump dump);
+
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);
 

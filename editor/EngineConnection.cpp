@@ -9,6 +9,21 @@ constexpr double initialReadDelayMs = 500.0;
 constexpr double reconnectIntervalMs = 1000.0;
 constexpr int maxReconnectAttempts = 12;
 
+// A port's name as the log may show it: the platform hands over whatever the device calls itself,
+// so line breaks and other control characters are dropped and no name can forge a log line.
+juce::String logSafeName (const juce::String& name)
+{
+    juce::String safe;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        if (! control)
+            safe += juce::String::charToString (c);
+    }
+    return safe.trim();
+}
+
 int indexOfName (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
 {
     int found = -1;
@@ -144,7 +159,7 @@ void EditorEngine::connectMidi()
     if (userLibraryGlobalInput)
         userLibraryGlobalInput (input.identifier);
 
-    logMidiConnection ("Opening OUT: " + output.name);
+    logMidiConnection ("Opening OUT: " + logSafeName (output.name));
     auto openedOutput = ports.openOutput (output.identifier);
     if (openedOutput == nullptr)
     {
@@ -153,7 +168,7 @@ void EditorEngine::connectMidi()
         return;
     }
 
-    logMidiConnection ("OUT opened; opening IN: " + input.name);
+    logMidiConnection ("OUT opened; opening IN: " + logSafeName (input.name));
     auto openedInput = pcm91::SafeMidiInput::openDevice (ports, input.identifier, this,
                                                          [this] (const juce::String& text) { logMidiConnection (text); });
     if (openedInput == nullptr)

@@ -128,6 +128,12 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
+    if (isPcm70())
+    {
+        handlePCM70SysEx (message, *header, now);
+        return;
+    }
+
     if (anyDevice && ! isPcm70() && (syncActive || readBackState > 0 || specRequestAlgorithm >= 0))
         return;
 

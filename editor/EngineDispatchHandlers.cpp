@@ -254,7 +254,11 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         return;
     }
 
-    if (previousReadBackState > 0 && dump.bank >= 0)
+    if (previousReadBackState > 0 && isPcm70())
+    {
+        storePCM70ReadBack (dump);
+    }
+    else if (previousReadBackState > 0 && dump.bank >= 0)
     {
         // The edit buffer (7F 7F; the PCM 70's current program 50) holds the program just
         // recalled: keep it under that program's key, not under the buffer's address.

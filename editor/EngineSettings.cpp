@@ -180,6 +180,16 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
     ui->machineSelectionChanged();
     ui->setAlgorithmTitle (headingAfterSnapshot (*this));
     ui->parameterSetChanged();
+
+    // A window builds the PCM 92/96 rows itself from machine and algorithm; the page must be
+    // one of that list, or no row would show.
+    if (isSoftRowModel())
+    {
+        const auto shown = page;
+        refreshPagesFromParameters();
+        if (page != shown)
+            ui->parameterSetChanged();
+    }
 }
 
 //==============================================================================

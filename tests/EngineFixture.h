@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/EditorEngine.h"
+#include "tests/sim/SendTraceChecker.h"
 #include "tests/sim/SimulatedUnit.h"
 
 namespace enginetest
@@ -113,7 +114,10 @@ inline juce::File uniqueTempFolder()
 class EngineTest : public ::testing::Test
 {
 protected:
-    explicit EngineTest (int model = zelvano::modelPCM91) : unit (clock, model, 0) {}
+    explicit EngineTest (int model = zelvano::modelPCM91)
+        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70)
+    {
+    }
 
     void SetUp() override
     {
@@ -156,6 +160,8 @@ protected:
 
     pcmIo::ManualClock clock { 10000.0 };
     sim::SimulatedUnit unit;
+    // Every send of the test against the pacing rules: EXPECT_TRUE (trace.check()).
+    sim::SendTraceChecker trace;
     RecordingUi ui;
     juce::File folder;
     std::unique_ptr<EditorEngine> engine;

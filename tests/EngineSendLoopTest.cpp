@@ -28,8 +28,8 @@ TEST_F (EngineSendLoop, SendsAtMostOneMessageATickAndAtLeast50MsApart)
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 6u);
-    for (size_t i = 1; i < unit.received.size(); ++i)
-        EXPECT_GE (unit.received[i].timeMs - unit.received[i - 1].timeMs, 50.0) << "message " << i;
+    EXPECT_EQ (trace.trace().size(), 6u);
+    EXPECT_TRUE (trace.check());
     EXPECT_TRUE (engine->outgoing.empty());
 }
 
@@ -126,6 +126,7 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         engine.firstTickDone = true;
         engine.model = c.model;
         unit.setTicker ([&] { engine.tick(); });
+        sim::SendTraceChecker trace (unit, c.model == zelvano::modelPCM70);
         engine.refreshMidiDevices();
         engine.connectMidi();
         engine.initialReadDeadlineMs = 0.0;
@@ -144,8 +145,8 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
 
         unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
         ASSERT_EQ (unit.received.size(), 2u);
-        EXPECT_GE (unit.received[1].timeMs - 8.0, sentAt + c.windowMs);
-        EXPECT_LT (unit.received[1].timeMs - 8.0, sentAt + c.windowMs + 8.0);
+        EXPECT_TRUE (trace.check()) << "the request waits for the window";
+        EXPECT_LT (unit.received[1].timeMs - 8.0, sentAt + c.windowMs + 8.0) << "and leaves as it closes";
         folder.deleteRecursively();
     }
 }
@@ -155,13 +156,14 @@ TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
     connectQuietly();
     auto def = makeDef ("Time A", "Decay", 1, 5);
     const double editAt = now();
+    trace.noteLocalEdit (editAt);
     engine->sendParameter (def, 7);
     EXPECT_DOUBLE_EQ (engine->duplexGuard.ignoreUntilMs.load(), editAt + 250.0);
     EXPECT_DOUBLE_EQ (engine->requestHoldUntilMs, editAt + 600.0);
 
     unit.stepUntil ([&] { return unit.countRequests (0x0B) == 1; }, 2000);
     ASSERT_EQ (unit.countRequests (0x0B), 1);
-    EXPECT_GE (unit.received.back().timeMs - 8.0, editAt + 600.0);
+    EXPECT_TRUE (trace.check()) << "the value request waits for the 600 ms hold";
 }
 
 TEST_F (EngineSendLoop, HeldRequestEndsTheTickBeforeReady)
@@ -188,9 +190,9 @@ TEST_F (EngineSendLoop, AnsweredRequestReleasesAfter75Ms)
 
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 2000);
     ASSERT_EQ (unit.received.size(), 2u);
-    const double gap = unit.received[1].timeMs - unit.received[0].timeMs;
+    EXPECT_TRUE (trace.check()) << "not before the answer + 75 ms";
     // Answer arrives 20 ms after delivery, is drained on the next tick, then 75 ms pass.
-    EXPECT_GE (gap, 20.0 + 75.0);
+    const double gap = unit.received[1].timeMs - unit.received[0].timeMs;
     EXPECT_LE (gap, 20.0 + 75.0 + 24.0);
 }
 
@@ -203,11 +205,10 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
 
     unit.step (16);
     ASSERT_EQ (unit.received.size(), 1u);
-    const double firstAt = unit.received[0].timeMs - 8.0;
 
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
     ASSERT_EQ (unit.received.size(), 2u);
-    EXPECT_GE (unit.received[1].timeMs - 8.0, firstAt + 1500.0 + 250.0);
+    EXPECT_TRUE (trace.check()) << "the second request waits for the time-out + 250 ms";
     EXPECT_EQ (engine->unansweredCount, 1);
 
     unit.step (5000);
@@ -226,10 +227,12 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
 
     // A local edit starts afresh.
     unit.setSilent (false);
+    trace.noteLocalEdit (now());
     engine->sendParameter (makeDef ("Time A", "Decay", 1, 5), 3);
     EXPECT_FALSE (engine->readsStopped);
     unit.step (1000);
     EXPECT_GT (unit.received.size(), 3u);
+    EXPECT_TRUE (trace.check());
 }
 
 TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
@@ -241,7 +244,7 @@ TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
 
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 8000);
     ASSERT_EQ (unit.received.size(), 2u);
-    EXPECT_GE (unit.received[1].timeMs - unit.received[0].timeMs, 5000.0 + 250.0);
+    EXPECT_TRUE (trace.check()) << "the next message waits for the 5000 ms deadline + 250 ms";
 }
 
 TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "WindowTestSupport.h"
 #include "editor/ui/ParameterRow.h"
 #include "editor/ui/RowFormatters.h"
 #include "editor/ui/ValueLabel.h"
-#include "WindowTestSupport.h"
 
 using namespace zelvano;
 
 namespace
 {
-ParamDef makeDef (const char* name, int min, int max, int kind = kindSysEx, const char* page = "Time A")
+ParamDef makeDef (const char *name, int min, int max, int kind = kindSysEx, const char *page = "Time A")
 {
     ParamDef d;
     d.page = page;
@@ -32,8 +32,8 @@ struct LabelFixture
 
     void drag (int fromY, int toY)
     {
-        label.mouseDown (windowTest::mouseAt (label, 10.0f, (float) fromY));
-        label.mouseDrag (windowTest::mouseAt (label, 10.0f, (float) toY));
+        label.mouseDown (windowTest::mouseAt (label, 10.0f, (float)fromY));
+        label.mouseDrag (windowTest::mouseAt (label, 10.0f, (float)toY));
     }
 
     ValueLabel label;
@@ -43,54 +43,64 @@ struct LabelFixture
 
 TEST (WindowValueLabel, DragSpansTheRangeOver180PixelsAndClamps)
 {
-    struct Case { int min, max, start, fromY, toY, expected; };
-    const Case cases[] = {
-        { 0, 100, 0, 200, 110, 50 },   // 90 px up adds half the range
-        { 0, 100, 0, 200, 20, 100 },   // 180 px up reaches the top
-        { 0, 100, 0, 400, 0, 100 },    // further up stays at max
-        { 0, 100, 100, 110, 200, 50 }, // 90 px down lowers the same way
-        { 0, 100, 30, 0, 500, 0 },     // far down stops at min
-        { 10, 20, 15, 100, 100, 15 },  // no movement keeps the value
+    struct Case
+    {
+        int min, max, start, fromY, toY, expected;
     };
-    for (const auto& c : cases)
+    const Case cases[] = {
+        {0, 100, 0, 200, 110, 50},   // 90 px up adds half the range
+        {0, 100, 0, 200, 20, 100},   // 180 px up reaches the top
+        {0, 100, 0, 400, 0, 100},    // further up stays at max
+        {0, 100, 100, 110, 200, 50}, // 90 px down lowers the same way
+        {0, 100, 30, 0, 500, 0},     // far down stops at min
+        {10, 20, 15, 100, 100, 15},  // no movement keeps the value
+    };
+    for (const auto &c : cases)
     {
         LabelFixture f (c.min, c.max, c.start);
         f.drag (c.fromY, c.toY);
-        EXPECT_EQ (f.label.getRawValue(), c.expected) << c.min << ".." << c.max << " from " << c.fromY << " to " << c.toY;
-        ASSERT_FALSE (f.reported.empty());
-        EXPECT_EQ (f.reported.back(), c.expected);
+        EXPECT_EQ (f.label.getRawValue (), c.expected)
+            << c.min << ".." << c.max << " from " << c.fromY << " to " << c.toY;
+        ASSERT_FALSE (f.reported.empty ());
+        EXPECT_EQ (f.reported.back (), c.expected);
     }
 }
 
 TEST (WindowValueLabel, WheelStepsByAHundredthOrOneWithShift)
 {
-    struct Case { int max; bool shift; float delta; int expected; };
-    const Case cases[] = {
-        { 1000, false, 1.0f, 510 }, { 1000, false, -0.5f, 490 }, { 127, false, 1.0f, 501 },
-        { 1000, true, 1.0f, 501 },  { 1000, true, -1.0f, 499 },
+    struct Case
+    {
+        int max;
+        bool shift;
+        float delta;
+        int expected;
     };
-    for (const auto& c : cases)
+    const Case cases[] = {
+        {1000, false, 1.0f, 510}, {1000, false, -0.5f, 490}, {127, false, 1.0f, 501},
+        {1000, true, 1.0f, 501},  {1000, true, -1.0f, 499},
+    };
+    for (const auto &c : cases)
     {
         LabelFixture f (0, c.max, 500);
-        const auto mods = c.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys();
+        const auto mods = c.shift ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys ();
         f.label.mouseWheelMove (windowTest::mouseAt (f.label, 5.0f, 5.0f, mods), windowTest::wheel (c.delta));
-        EXPECT_EQ (f.label.getRawValue(), juce::jmin (c.max, c.expected)) << c.max << (c.shift ? " shift" : "");
+        EXPECT_EQ (f.label.getRawValue (), juce::jmin (c.max, c.expected)) << c.max << (c.shift ? " shift" : "");
     }
 
     LabelFixture still (0, 100, 40);
     still.label.mouseWheelMove (windowTest::mouseAt (still.label, 5.0f, 5.0f), windowTest::wheel (0.0f));
-    EXPECT_TRUE (still.reported.empty());
+    EXPECT_TRUE (still.reported.empty ());
 }
 
 TEST (WindowValueLabel, RangeAndOutsideValuesAreClamped)
 {
     ValueLabel label;
     label.setRange (5, 5, 9); // max not above min gets min + 1
-    EXPECT_EQ (label.getMaximum(), 6);
-    EXPECT_EQ (label.getRawValue(), 6);
+    EXPECT_EQ (label.getMaximum (), 6);
+    EXPECT_EQ (label.getRawValue (), 6);
     label.setRawValue (-20, false);
-    EXPECT_EQ (label.getRawValue(), 5);
-    EXPECT_EQ (label.getText(), "5");
+    EXPECT_EQ (label.getRawValue (), 5);
+    EXPECT_EQ (label.getText (), "5");
 }
 
 TEST (WindowValueLabel, OutsideValueIsIgnoredWhileTyping)
@@ -102,41 +112,56 @@ TEST (WindowValueLabel, OutsideValueIsIgnoredWhileTyping)
     label.setBounds (0, 0, 100, 28);
     label.setRange (0, 100, 10);
 
-    label.showEditor();
-    ASSERT_TRUE (label.isBeingEdited());
+    label.showEditor ();
+    ASSERT_TRUE (label.isBeingEdited ());
     label.setRawValue (70, false);
-    EXPECT_EQ (label.getRawValue(), 10);
+    EXPECT_EQ (label.getRawValue (), 10);
     label.hideEditor (true);
     label.setRawValue (70, false);
-    EXPECT_EQ (label.getRawValue(), 70);
+    EXPECT_EQ (label.getRawValue (), 70);
 }
 
 TEST (WindowRowFormat, SoftRowValuesFollowTheDisplayRange)
 {
-    struct Case { const char* name; int lo, hi, raw; const char* text; };
-    const Case cases[] = {
-        { "Level (dB)", -100, 0, 0, "-100.0 dB" },  { "Level (dB)", -100, 0, 64, "-49.6 dB" },
-        { "Level (dB)", -100, 0, 127, "0.0 dB" },   { "Freq (Hz)", 20, 20000, 0, "20 Hz" },
-        { "Freq (Hz)", 20, 20000, 64, "650 Hz" },   { "Freq (Hz)", 20, 20000, 127, "20000 Hz" },
-        { "Rate (x0.1 Hz)", 1, 100, 127, "10.0 Hz" }, { "Infinite", 0, 1, 127, "On" },
-        { "Infinite", 0, 1, 0, "Off" },             { "Delay (ms)", 0, 1000, 127, "1000 ms" },
+    struct Case
+    {
+        const char *name;
+        int lo, hi, raw;
+        const char *text;
     };
-    for (const auto& c : cases)
+    const Case cases[] = {
+        {"Level (dB)", -100, 0, 0, "-100.0 dB"},
+        {"Level (dB)", -100, 0, 64, "-49.6 dB"},
+        {"Level (dB)", -100, 0, 127, "0.0 dB"},
+        {"Freq (Hz)", 20, 20000, 0, "20 Hz"},
+        {"Freq (Hz)", 20, 20000, 64, "650 Hz"},
+        {"Freq (Hz)", 20, 20000, 127, "20000 Hz"},
+        {"Rate (x0.1 Hz)", 1, 100, 127, "10.0 Hz"},
+        {"Infinite", 0, 1, 127, "On"},
+        {"Infinite", 0, 1, 0, "Off"},
+        {"Delay (ms)", 0, 1000, 127, "1000 ms"},
+    };
+    for (const auto &c : cases)
         EXPECT_EQ (rowFormat::softRow (c.name, c.lo, c.hi, c.raw), c.text) << c.name << " @" << c.raw;
 }
 
 TEST (WindowRowFormat, Pcm70DelaysAndChorusModes)
 {
-    struct Case { const char* name; int min, raw; const char* text; };
-    const Case cases[] = {
-        { "1.2  L DELAY", 0, 97, "97" },       { "1.2  L DELAY", 0, 98, "50 ms" },
-        { "1.2  L DELAY", 0, 148, "100 ms" },  { "1.2  L DELAY", 0, 198, "200 ms" },
-        { "1.2  L DELAY", 0, 248, "400 ms" },  { "0.5  CHORUS MODE", 0, 3, "3VC S" },
-        { "0.5  CHORUS MODE", 0, 8, "2VC T" }, { "0.5  CHORUS MODE", 0, 0, "Off" },
-        { "2.1  MIX", 0, 40, "40 %" },         { "3.4  PATCH DESTINATION", 0, 23, "2.3" },
-        { "1.1  PDELAY", 2, 12, "20 ms" },     { "4.4  DECAY OPT", 1, 1, "Off" },
+    struct Case
+    {
+        const char *name;
+        int min, raw;
+        const char *text;
     };
-    for (const auto& c : cases)
+    const Case cases[] = {
+        {"1.2  L DELAY", 0, 97, "97"},       {"1.2  L DELAY", 0, 98, "50 ms"},
+        {"1.2  L DELAY", 0, 148, "100 ms"},  {"1.2  L DELAY", 0, 198, "200 ms"},
+        {"1.2  L DELAY", 0, 248, "400 ms"},  {"0.5  CHORUS MODE", 0, 3, "3VC S"},
+        {"0.5  CHORUS MODE", 0, 8, "2VC T"}, {"0.5  CHORUS MODE", 0, 0, "Off"},
+        {"2.1  MIX", 0, 40, "40 %"},         {"3.4  PATCH DESTINATION", 0, 23, "2.3"},
+        {"1.1  PDELAY", 2, 12, "20 ms"},     {"4.4  DECAY OPT", 1, 1, "Off"},
+    };
+    for (const auto &c : cases)
         EXPECT_EQ (rowFormat::pcm70 (c.name, c.min, c.raw), c.text) << c.name << " @" << c.raw;
 
     EXPECT_TRUE (rowFormat::isPcm70Caption ("1.2  L DELAY"));
@@ -145,14 +170,22 @@ TEST (WindowRowFormat, Pcm70DelaysAndChorusModes)
 
 TEST (WindowRowFormat, FormatterChoiceByNameAndRange)
 {
-    struct Case { const char* name; int min, max, kind, raw; const char* text; };
-    const Case cases[] = {
-        { "Low RT", 0, 9, kindSysEx, 4, "1.0 x" },     { "LFO Rate (x0.1 Hz)", 0, 100, kindSysEx, 25, "2.5 Hz" },
-        { "Gain (x0.01)", 0, 200, kindSysEx, 5, "0.05 x" }, { "Pre (ms)", 0, 500, kindSysEx, 12, "12 ms" },
-        { "Switch", 0, 1, kindSysEx, 1, "On" },        { "Wet Mix", 0, 100, kindSysEx, 30, "30 %" },
-        { "KeyWord 1", 0, 49, kindKeyword, 7, "Chamber" },
+    struct Case
+    {
+        const char *name;
+        int min, max, kind, raw;
+        const char *text;
     };
-    for (const auto& c : cases)
+    const Case cases[] = {
+        {"Low RT", 0, 9, kindSysEx, 4, "1.0 x"},
+        {"LFO Rate (x0.1 Hz)", 0, 100, kindSysEx, 25, "2.5 Hz"},
+        {"Gain (x0.01)", 0, 200, kindSysEx, 5, "0.05 x"},
+        {"Pre (ms)", 0, 500, kindSysEx, 12, "12 ms"},
+        {"Switch", 0, 1, kindSysEx, 1, "On"},
+        {"Wet Mix", 0, 100, kindSysEx, 30, "30 %"},
+        {"KeyWord 1", 0, 49, kindKeyword, 7, "Chamber"},
+    };
+    for (const auto &c : cases)
     {
         auto f = rowFormat::choose (makeDef (c.name, c.min, c.max, c.kind), modelPCM91);
         ASSERT_TRUE (f != nullptr) << c.name;
@@ -168,20 +201,20 @@ TEST (WindowParamRow, DisplayTextBelongsToItsRawValue)
     ParamRow row;
     row.setSize (220, 90);
     int outside = 0;
-    row.onRowChanged = [&outside] (ParamRow&, bool user) { outside += user ? 0 : 1; };
+    row.onRowChanged = [&outside] (ParamRow &, bool user) { outside += user ? 0 : 1; };
     row.setDefinition (makeDef ("Feedback Lvl", 0, 100), 40, modelPCM91, {});
 
     row.setDisplayText ("Feedback Lvl: 40 XYZ");
-    EXPECT_EQ (row.getValueText(), "40 XYZ");
+    EXPECT_EQ (row.getValueText (), "40 XYZ");
     row.setRawValue (41);
-    EXPECT_NE (row.getValueText(), "40 XYZ");
+    EXPECT_NE (row.getValueText (), "40 XYZ");
     row.setRawValue (40);
-    EXPECT_EQ (row.getValueText(), "40 XYZ");
+    EXPECT_EQ (row.getValueText (), "40 XYZ");
     EXPECT_GE (outside, 3);
 
     // "name   value" from a unit that writes its own caption
     row.setDisplayText ("Other Name    55 BEAT");
-    EXPECT_EQ (row.getValueText(), "55 BEAT");
+    EXPECT_EQ (row.getValueText (), "55 BEAT");
 }
 
 TEST (WindowParamRow, TempoChangeDropsDisplayTextsAndReadsBeats)
@@ -189,48 +222,48 @@ TEST (WindowParamRow, TempoChangeDropsDisplayTextsAndReadsBeats)
     ParamRow row;
     row.setDefinition (makeDef ("Delay Time", 0, 1000), 40, modelPCM91, {});
     row.setDisplayText ("123 ms");
-    ASSERT_TRUE (row.getValueText().contains ("123"));
+    ASSERT_TRUE (row.getValueText ().contains ("123"));
     row.setTempoMode (true);
-    EXPECT_EQ (row.getValueText(), "40 beat");
+    EXPECT_EQ (row.getValueText (), "40 beat");
 }
 
 TEST (WindowParamRow, RangeLinesByKind)
 {
     ParamRow row;
     row.setDefinition (makeDef ("KeyWord 2", 0, 49, kindKeyword, "Custom"), 3, modelPCM91, {});
-    EXPECT_EQ (row.getRangeLabel().getText(), "KeyWord");
-    EXPECT_EQ (row.getValueText(), "Ballad");
+    EXPECT_EQ (row.getRangeLabel ().getText (), "KeyWord");
+    EXPECT_EQ (row.getValueText (), "Ballad");
 
     auto soft = makeDef ("Mix Level (dB)", 0, 127, kindSoftRow, "Levels");
     soft.hasDisplayRange = true;
     soft.displayMin = -100;
     soft.displayMax = 0;
     row.setDefinition (soft, 0, modelPCM96, {});
-    EXPECT_EQ (row.getRangeLabel().getText(), "-100 - 0 dB");
-    EXPECT_EQ (row.getValueText(), "-100.0 dB");
+    EXPECT_EQ (row.getRangeLabel ().getText (), "-100 - 0 dB");
+    EXPECT_EQ (row.getValueText (), "-100.0 dB");
 
     soft.hasDisplayRange = false;
     soft.offset = 51;
     row.setDefinition (soft, 0, modelPCM96, {});
-    EXPECT_EQ (row.getRangeLabel().getText(), "CC 51");
+    EXPECT_EQ (row.getRangeLabel ().getText (), "CC 51");
 }
 
 TEST (WindowParamRow, UserEditReachesTheOwnerWithTheDefinition)
 {
     ParamRow row;
     row.setSize (220, 90);
-    row.resized();
+    row.resized ();
     std::vector<std::pair<int, int>> sent; // key, value
     bool userReported = false;
     auto def = makeDef ("Size", 0, 144);
     def.offset = 7;
-    row.onRowChanged = [&userReported] (ParamRow&, bool user) { userReported = userReported || user; };
-    row.setDefinition (def, 72, modelPCM91, [&sent] (const ParamDef& d, int v) { sent.push_back ({ paramKey (d), v }); });
+    row.onRowChanged = [&userReported] (ParamRow &, bool user) { userReported = userReported || user; };
+    row.setDefinition (def, 72, modelPCM91, [&sent] (const ParamDef &d, int v) { sent.push_back ({paramKey (d), v}); });
 
-    auto& label = row.getValueLabel();
+    auto &label = row.getValueLabel ();
     label.mouseDown (windowTest::mouseAt (label, 5.0f, 300.0f));
     label.mouseDrag (windowTest::mouseAt (label, 5.0f, 0.0f)); // far up: clamped to 144
-    ASSERT_FALSE (sent.empty());
-    EXPECT_EQ (sent.back(), std::make_pair (paramKey (1, 7), 144));
+    ASSERT_FALSE (sent.empty ());
+    EXPECT_EQ (sent.back (), std::make_pair (paramKey (1, 7), 144));
     EXPECT_TRUE (userReported);
 }

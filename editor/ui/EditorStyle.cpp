@@ -2,13 +2,13 @@
 
 namespace editorStyle
 {
-void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bold)
+void styleLabel (juce::Label &label, float height, juce::Colour colour, bool bold)
 {
     label.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
     label.setColour (juce::Label::textColourId, colour);
 }
 
-ComboLookAndFeel::ComboLookAndFeel()
+ComboLookAndFeel::ComboLookAndFeel ()
 {
     setColour (juce::PopupMenu::backgroundColourId, juce::Colours::white);
     setColour (juce::PopupMenu::textColourId, juce::Colours::black);
@@ -16,7 +16,7 @@ ComboLookAndFeel::ComboLookAndFeel()
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::black);
 }
 
-void styleCombo (juce::ComboBox& combo, ComboLookAndFeel& lookAndFeel)
+void styleCombo (juce::ComboBox &combo, ComboLookAndFeel &lookAndFeel)
 {
     combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (comboBackground));
     combo.setColour (juce::ComboBox::textColourId, juce::Colours::white);

@@ -20,16 +20,16 @@ constexpr juce::uint32 rangeGrey = 0xff99999f;
 constexpr juce::uint32 valueOutline = 0xff55555a;
 
 // Font of that height, bold or plain, and that text colour.
-void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bold);
+void styleLabel (juce::Label &label, float height, juce::Colour colour, bool bold);
 
 // Popup menus of a combo read their colours from the look-and-feel, not from the combo,
 // so combos get this one. White menu, black text, accent highlight.
 class ComboLookAndFeel final : public juce::LookAndFeel_V4
 {
-public:
-    ComboLookAndFeel();
+  public:
+    ComboLookAndFeel ();
 };
 
 // Combo colours plus the shared menu look-and-feel (which must outlive the combo).
-void styleCombo (juce::ComboBox& combo, ComboLookAndFeel& lookAndFeel);
+void styleCombo (juce::ComboBox &combo, ComboLookAndFeel &lookAndFeel);
 } // namespace editorStyle

@@ -10,20 +10,20 @@ using namespace zelvano;
 
 namespace
 {
-void styleHeaderValue (juce::Label& label)
+void styleHeaderValue (juce::Label &label)
 {
     editorStyle::styleLabel (label, 16.0f, juce::Colour (editorStyle::accent), true);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::backgroundColourId, juce::Colour (editorStyle::headerValueBackground));
 }
 
-void styleCaption (juce::Label& label, float height)
+void styleCaption (juce::Label &label, float height)
 {
     editorStyle::styleLabel (label, height, juce::Colour (editorStyle::captionGrey), true);
 }
 } // namespace
 
-MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& ports, pcmIo::Clock& clock,
+MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &ports, pcmIo::Clock &clock,
                               juce::File presetDatabaseFolder, juce::File connectionLogFolder,
                               juce::File userLibraryFolder)
     : engine (ports, clock, std::move (presetDatabaseFolder), std::move (connectionLogFolder), std::move (callbacks))
@@ -39,30 +39,38 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& 
     addAndMakeVisible (contentHost);
     productLabel.setText ("ZELVANO", juce::dontSendNotification);
 
-    const std::pair<juce::Label*, const char*> captions[] = {
-        { &channelCaption, "CH" },          { &bankCaption, "BANK" },          { &programCaption, "PROG" },
-        { &bankComboCaption, "BANK" },      { &presetComboCaption, "PRESET" }, { &modelComboCaption, "MODEL" },
-        { &machineCaption, "MACHINE" },     { &algorithmCaption, "ALGORITHM" }, { &firmwareCaption, "PCM70 firmware" },
-        { &midiInCaption, "Direct MIDI In" }, { &midiOutCaption, "Direct MIDI Out" }, { &deviceIdCaption, "Device ID" }
-    };
-    for (auto& [label, text] : captions)
+    const std::pair<juce::Label *, const char *> captions[] = {{&channelCaption, "CH"},
+                                                               {&bankCaption, "BANK"},
+                                                               {&programCaption, "PROG"},
+                                                               {&bankComboCaption, "BANK"},
+                                                               {&presetComboCaption, "PRESET"},
+                                                               {&modelComboCaption, "MODEL"},
+                                                               {&machineCaption, "MACHINE"},
+                                                               {&algorithmCaption, "ALGORITHM"},
+                                                               {&firmwareCaption, "PCM70 firmware"},
+                                                               {&midiInCaption, "Direct MIDI In"},
+                                                               {&midiOutCaption, "Direct MIDI Out"},
+                                                               {&deviceIdCaption, "Device ID"}};
+    for (auto &[label, text] : captions)
         label->setText (text, juce::dontSendNotification);
 
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &productLabel, &channelCaption, &bankCaption, &programCaption, &channelValue, &bankValue, &programValue,
-             &bankComboCaption, &presetComboCaption, &modelComboCaption, &bankCombo, &presetCombo, &modelCombo,
-             &userPresetsButton, &resendButton, &dumpButton, &setupButton, &algorithmTitle, &stateLabel, &graph,
-             &machineCaption, &algorithmCaption, &machineCombo, &algorithmCombo, &tabBar, &rowArea, &versionLabel })
+    for (auto *c : std::initializer_list<juce::Component *>{
+             &productLabel,   &channelCaption,   &bankCaption,      &programCaption,     &channelValue,
+             &bankValue,      &programValue,     &bankComboCaption, &presetComboCaption, &modelComboCaption,
+             &bankCombo,      &presetCombo,      &modelCombo,       &userPresetsButton,  &resendButton,
+             &dumpButton,     &setupButton,      &algorithmTitle,   &stateLabel,         &graph,
+             &machineCaption, &algorithmCaption, &machineCombo,     &algorithmCombo,     &tabBar,
+             &rowArea,        &versionLabel})
         contentHost.addAndMakeVisible (c);
 
     editorStyle::styleLabel (productLabel, 22.0f, juce::Colours::white, true);
-    for (auto* l : { &channelCaption, &bankCaption, &programCaption, &bankComboCaption, &presetComboCaption,
-                     &modelComboCaption })
+    for (auto *l :
+         {&channelCaption, &bankCaption, &programCaption, &bankComboCaption, &presetComboCaption, &modelComboCaption})
     {
         styleCaption (*l, 10.5f);
         l->setJustificationType (juce::Justification::centred);
     }
-    for (auto* l : { &channelValue, &bankValue, &programValue })
+    for (auto *l : {&channelValue, &bankValue, &programValue})
         styleHeaderValue (*l);
     editorStyle::styleLabel (algorithmTitle, 12.0f, juce::Colour (editorStyle::accent), true);
     algorithmTitle.setJustificationType (juce::Justification::centredLeft);
@@ -71,44 +79,46 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& 
     styleCaption (machineCaption, 10.0f);
     styleCaption (algorithmCaption, 10.0f);
     editorStyle::styleLabel (versionLabel, 10.0f, juce::Colour (editorStyle::versionGrey), false);
-    for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo })
+    for (auto *c :
+         {&bankCombo, static_cast<juce::ComboBox *> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo})
         editorStyle::styleCombo (*c, comboLookAndFeel);
 
     for (int m = 1; m <= 4; ++m)
         machineCombo.addItem ("Machine " + juce::String (m), m);
-    const auto algorithms = softRowAlgorithmNames();
-    for (int i = 0; i < algorithms.size(); ++i)
+    const auto algorithms = softRowAlgorithmNames ();
+    for (int i = 0; i < algorithms.size (); ++i)
         algorithmCombo.addItem (algorithms[i], i + 1);
     machineCombo.setSelectedId (1, juce::dontSendNotification);
     algorithmCombo.setSelectedId (1, juce::dontSendNotification);
-    for (auto* c : std::initializer_list<juce::Component*> { &machineCombo, &algorithmCombo, &machineCaption, &algorithmCaption })
+    for (auto *c :
+         std::initializer_list<juce::Component *>{&machineCombo, &algorithmCombo, &machineCaption, &algorithmCaption})
         c->setVisible (false);
 
     for (int m = modelPCM70; m <= modelPCM96; ++m)
         modelCombo.addItem (ModelCatalogue::modelComboCaption (m), m);
     modelCombo.setSelectedId (engine.model, juce::dontSendNotification);
 
-    populateBankCombo();
-    populatePresetCombo();
+    populateBankCombo ();
+    populatePresetCombo ();
 
-    bankCombo.onChange = [this] { bankChanged(); };
-    modelCombo.onChange = [this] { modelChanged(); };
-    machineCombo.onChange = [this] { machineChanged(); };
-    algorithmCombo.onChange = [this] { algorithmChanged(); };
-    presetCombo.onReselect = [this] { engine.recallPreset(); };
-    presetCombo.onChange = [this] { presetChanged(); };
-    userPresetsButton.onClick = [this] { showUserPresetMenu(); };
-    resendButton.onClick = [this] { engine.resendCurrentState(); };
+    bankCombo.onChange = [this] { bankChanged (); };
+    modelCombo.onChange = [this] { modelChanged (); };
+    machineCombo.onChange = [this] { machineChanged (); };
+    algorithmCombo.onChange = [this] { algorithmChanged (); };
+    presetCombo.onReselect = [this] { engine.recallPreset (); };
+    presetCombo.onChange = [this] { presetChanged (); };
+    userPresetsButton.onClick = [this] { showUserPresetMenu (); };
+    resendButton.onClick = [this] { engine.resendCurrentState (); };
     dumpButton.setTooltip ("Hardware Dump: read the current hardware sound into the plugin");
-    dumpButton.onClick = [this] { engine.readHardwareSound(); };
+    dumpButton.onClick = [this] { engine.readHardwareSound (); };
     setupButton.setClickingTogglesState (true);
-    setupButton.onClick = [this] { showSetup (setupButton.getToggleState()); };
+    setupButton.onClick = [this] { showSetup (setupButton.getToggleState ()); };
 
     contentHost.addChildComponent (setupPanel);
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &midiInCaption, &midiOutCaption, &deviceIdCaption, &midiInCombo, &midiOutCombo, &deviceIdCombo,
-             &refreshButton, &connectButton, &backButton, &syncButton, &progressBar, &statusLabel, &firmwareCaption,
-             &firmwareCombo })
+    for (auto *c : std::initializer_list<juce::Component *>{&midiInCaption, &midiOutCaption, &deviceIdCaption,
+                                                            &midiInCombo, &midiOutCombo, &deviceIdCombo, &refreshButton,
+                                                            &connectButton, &backButton, &syncButton, &progressBar,
+                                                            &statusLabel, &firmwareCaption, &firmwareCombo})
         setupPanel.addAndMakeVisible (c);
 
     editorStyle::styleLabel (firmwareCaption, 12.0f, juce::Colours::white, false);
@@ -117,9 +127,9 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& 
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware2), 2);
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware3), 3);
     firmwareCombo.setSelectedId (engine.pcm70Firmware, juce::dontSendNotification);
-    firmwareCombo.onChange = [this] { firmwareChanged(); };
+    firmwareCombo.onChange = [this] { firmwareChanged (); };
 
-    for (auto* l : { &midiInCaption, &midiOutCaption, &deviceIdCaption })
+    for (auto *l : {&midiInCaption, &midiOutCaption, &deviceIdCaption})
         editorStyle::styleLabel (*l, 11.0f, juce::Colours::white, false);
     editorStyle::styleLabel (statusLabel, 12.0f, juce::Colour (editorStyle::accent), true);
     statusLabel.setJustificationType (juce::Justification::topLeft);
@@ -127,73 +137,76 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem& 
     progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (editorStyle::comboBackground));
     progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (editorStyle::accent));
     progressBar.setPercentageDisplay (true);
-    for (auto* c : { &midiInCombo, &midiOutCombo, &deviceIdCombo })
+    for (auto *c : {&midiInCombo, &midiOutCombo, &deviceIdCombo})
         editorStyle::styleCombo (*c, comboLookAndFeel);
     const auto ids = programLists::deviceIdItems (modelPCM91);
-    for (int i = 0; i < ids.size(); ++i)
+    for (int i = 0; i < ids.size (); ++i)
         deviceIdCombo.addItem (ids[i], i + 1);
     deviceIdCombo.setSelectedId (1, juce::dontSendNotification);
 
-    deviceIdCombo.onChange = [this] { deviceIdChanged(); };
-    midiInCombo.onChange = [this] {
-        engine.selectedInputIndex = midiInCombo.getSelectedItemIndex();
-        engine.publishMidiSettings();
+    deviceIdCombo.onChange = [this] { deviceIdChanged (); };
+    midiInCombo.onChange = [this]
+    {
+        engine.selectedInputIndex = midiInCombo.getSelectedItemIndex ();
+        engine.publishMidiSettings ();
     };
-    midiOutCombo.onChange = [this] {
-        engine.selectedOutputIndex = midiOutCombo.getSelectedItemIndex();
-        engine.publishMidiSettings();
+    midiOutCombo.onChange = [this]
+    {
+        engine.selectedOutputIndex = midiOutCombo.getSelectedItemIndex ();
+        engine.publishMidiSettings ();
     };
-    refreshButton.onClick = [this] { engine.refreshMidiDevices(); };
-    connectButton.onClick = [this] {
-        engine.connectMidi();
-        engine.publishMidiSettings();
+    refreshButton.onClick = [this] { engine.refreshMidiDevices (); };
+    connectButton.onClick = [this]
+    {
+        engine.connectMidi ();
+        engine.publishMidiSettings ();
     };
-    syncButton.onClick = [this] { engine.startFactoryPresetSync(); };
-    backButton.onClick = [this] { backToControl(); };
+    syncButton.onClick = [this] { engine.startFactoryPresetSync (); };
+    backButton.onClick = [this] { backToControl (); };
 
     configureModel (engine.model);
-    engine.refreshMidiDevices();
+    engine.refreshMidiDevices ();
     updateStatus ("Select Direct MIDI In and Out, then Connect");
     createUserPresetLibrary (userLibraryFolder, ports);
 
     startTimer (8);
 }
 
-MainComponent::~MainComponent()
+MainComponent::~MainComponent ()
 {
-    stopTimer();
+    stopTimer ();
     // Receive queue, input, then output (its sender thread stopped first); nothing is saved.
-    engine.closeMidiConnection();
+    engine.closeMidiConnection ();
     engine.setUi (nullptr);
     // The library goes after the widgets; the engine must not reach it meanwhile.
     engine.userLibraryInput = nullptr;
     engine.userLibraryGlobalInput = nullptr;
     engine.userLibraryState = nullptr;
     engine.userLibraryRestore = nullptr;
-    for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
-                     &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
+    for (auto *c : {&bankCombo, static_cast<juce::ComboBox *> (&presetCombo), &modelCombo, &machineCombo,
+                    &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo})
         c->setLookAndFeel (nullptr);
 }
 
-void MainComponent::timerCallback()
+void MainComponent::timerCallback ()
 {
-    engine.tick();
+    engine.tick ();
 }
 
-void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+void MainComponent::handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message)
 {
     engine.handleIncomingMidiMessage (source, message);
 }
 
 //==============================================================================
-void MainComponent::paint (juce::Graphics& g)
+void MainComponent::paint (juce::Graphics &g)
 {
     g.fillAll (juce::Colours::black);
 }
 
-void MainComponent::ContentHost::paint (juce::Graphics& g)
+void MainComponent::ContentHost::paint (juce::Graphics &g)
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
+    const float w = (float)getWidth (), h = (float)getHeight ();
     const juce::Colour content (editorStyle::contentBackground);
 
     g.fillAll (juce::Colours::black);
@@ -211,20 +224,20 @@ void MainComponent::ContentHost::paint (juce::Graphics& g)
     g.drawRoundedRectangle (panel, 5.0f, 2.0f);
 }
 
-void MainComponent::SetupPanel::paint (juce::Graphics& g)
+void MainComponent::SetupPanel::paint (juce::Graphics &g)
 {
-    const auto bounds = getLocalBounds().toFloat();
+    const auto bounds = getLocalBounds ().toFloat ();
     g.setColour (juce::Colour (editorStyle::setupPanel));
     g.fillRoundedRectangle (bounds, 6.0f);
 
     auto inner = bounds.reduced (1.0f);
-    inner.setSize (juce::jmax (0.0f, inner.getWidth()), juce::jmax (0.0f, inner.getHeight()));
+    inner.setSize (juce::jmax (0.0f, inner.getWidth ()), juce::jmax (0.0f, inner.getHeight ()));
     g.setColour (juce::Colour (editorStyle::accent));
     g.drawRoundedRectangle (inner, 6.0f, 2.0f);
 }
 
 //==============================================================================
-void MainComponent::updateStatus (const juce::String& text)
+void MainComponent::updateStatus (const juce::String &text)
 {
     statusLabel.setText (text, juce::dontSendNotification);
 
@@ -234,11 +247,11 @@ void MainComponent::updateStatus (const juce::String& text)
         return;
     }
 
-    const bool reading = engine.initialReadDeadlineMs > 0.0 || engine.projectRestorePending
-                         || engine.readBackState > 0 || engine.syncActive;
+    const bool reading = engine.initialReadDeadlineMs > 0.0 || engine.projectRestorePending ||
+                         engine.readBackState > 0 || engine.syncActive;
     if (reading)
         stateLabel.setText ("READING", juce::dontSendNotification);
-    else if (engine.isOutputOpen() && engine.unansweredCount < 3)
+    else if (engine.isOutputOpen () && engine.unansweredCount < 3)
         return; // connected and healthy: the indicator shows only READY and READING
     else
         stateLabel.setText (text, juce::dontSendNotification);
@@ -247,83 +260,84 @@ void MainComponent::updateStatus (const juce::String& text)
 void MainComponent::showSetup (bool show)
 {
     setupPanel.setVisible (show);
-    if (! show)
+    if (!show)
         return;
 
-    engine.refreshMidiDevices();
+    engine.refreshMidiDevices ();
     setupPanel.toFront (true);
 }
 
-void MainComponent::backToControl()
+void MainComponent::backToControl ()
 {
     setupButton.setToggleState (false, juce::dontSendNotification);
     setupPanel.setVisible (false);
 }
 
-void MainComponent::showUserPresetMenu()
+void MainComponent::showUserPresetMenu ()
 {
     if (userPresets != nullptr)
         userPresets->show (userPresetsButton);
 }
 
-void MainComponent::createUserPresetLibrary (const juce::File& folder, pcmIo::PortSystem& ports)
+void MainComponent::createUserPresetLibrary (const juce::File &folder, pcmIo::PortSystem &ports)
 {
     userPresets = std::make_unique<UserPresetManager> (folder, ports);
-    auto* library = userPresets.get();
+    auto *library = userPresets.get ();
 
-    library->capture = [this] { return captureUserSound(); };
-    library->recall = [this] (const juce::ValueTree& sound) {
-        engine.publishMidiSettings();
-        restoreMidiSettings (pcmPresets::settingsForRecall (engine.midiSettings, sound, userPresets->state()));
+    library->capture = [this] { return captureUserSound (); };
+    library->recall = [this] (const juce::ValueTree &sound)
+    {
+        engine.publishMidiSettings ();
+        restoreMidiSettings (pcmPresets::settingsForRecall (engine.midiSettings, sound, userPresets->state ()));
     };
-    library->changed = [this] { engine.publishMidiSettings(); };
-    library->status = [this] (const juce::String& text) { updateStatus (text); };
+    library->changed = [this] { engine.publishMidiSettings (); };
+    library->status = [this] (const juce::String &text) { updateStatus (text); };
 
     // The engine reaches the library through these; the input one runs on the MIDI input thread.
-    engine.userLibraryInput = [library] (const juce::MidiMessage& m) { library->pushGlobal (m); };
-    engine.userLibraryGlobalInput = [library] (const juce::String& id) { library->setGlobalInput (id); };
-    engine.userLibraryState = [library] { return library->state(); };
-    engine.userLibraryRestore = [library] (const juce::ValueTree& tree) { library->restore (tree); };
+    engine.userLibraryInput = [library] (const juce::MidiMessage &m) { library->pushGlobal (m); };
+    engine.userLibraryGlobalInput = [library] (const juce::String &id) { library->setGlobalInput (id); };
+    engine.userLibraryState = [library] { return library->state (); };
+    engine.userLibraryRestore = [library] (const juce::ValueTree &tree) { library->restore (tree); };
 
-    if (engine.hasSelectedInput())
+    if (engine.hasSelectedInput ())
         library->setGlobalInput (engine.inputDevices.getReference (engine.selectedInputIndex).identifier);
 }
 
-juce::ValueTree MainComponent::captureUserSound() const
+juce::ValueTree MainComponent::captureUserSound () const
 {
     juce::ValueTree sound (pcmPresets::ids::userSound);
     sound.setProperty (pcmPresets::ids::model, engine.model, nullptr);
     sound.setProperty (pcmPresets::ids::pcm70Firmware, engine.pcm70Firmware == 2 ? 2 : 3, nullptr);
-    sound.setProperty (pcmPresets::ids::deviceId, deviceIdCombo.getSelectedId() - 1, nullptr);
+    sound.setProperty (pcmPresets::ids::deviceId, deviceIdCombo.getSelectedId () - 1, nullptr);
     sound.setProperty (pcmPresets::ids::bankNumber, engine.bank, nullptr);
     sound.setProperty (pcmPresets::ids::preset, engine.preset, nullptr);
     sound.setProperty (pcmPresets::ids::algorithm, engine.algorithm, nullptr);
-    sound.appendChild (engine.captureParameterSnapshot(), nullptr);
+    sound.appendChild (engine.captureParameterSnapshot (), nullptr);
     return sound;
 }
 
 //==============================================================================
-void MainComponent::sendParameter (const ParamDef& definition, int value)
+void MainComponent::sendParameter (const ParamDef &definition, int value)
 {
     engine.sendParameter (definition, value);
 }
 
-void MainComponent::applyAutomationValue (const juce::String& id, int value)
+void MainComponent::applyAutomationValue (const juce::String &id, int value)
 {
     engine.applyAutomationValue (id, value);
 }
 
-void MainComponent::restoreMidiSettings (const juce::ValueTree& tree)
+void MainComponent::restoreMidiSettings (const juce::ValueTree &tree)
 {
     engine.restoreMidiSettings (tree);
 }
 
-void MainComponent::publishMidiSettings()
+void MainComponent::publishMidiSettings ()
 {
-    engine.publishMidiSettings();
+    engine.publishMidiSettings ();
 }
 
-std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList()
+std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList ()
 {
-    return pcmAutomation::createAutomationParameterList();
+    return pcmAutomation::createAutomationParameterList ();
 }

@@ -12,7 +12,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-
 // The editor: one 688 x 720 surface with every widget, scaled as a whole to its own size.
 // It owns one EditorEngine (the exchange with the unit) and mirrors its state into widgets;
 // the engine reports back through its Ui interface. Message thread only, except
@@ -22,7 +21,7 @@ class MainComponent : public juce::Component,
                       public juce::Timer,
                       private zelvano::EditorEngine::Ui
 {
-public:
+  public:
     using ParamDef = zelvano::ParamDef;
     using DeviceModel = int; // zelvano::DeviceModel numbers, 0 = none
     using ParamRow = zelvano::ParamRow;
@@ -33,112 +32,118 @@ public:
     // The drawing surface of fixed size; MainComponent scales it as a whole.
     class ContentHost : public juce::Component
     {
-    public:
-        void paint (juce::Graphics& g) override;
+      public:
+        void paint (juce::Graphics &g) override;
     };
 
     // Holds the MIDI setup widgets; lies over the parameter area while shown.
     class SetupPanel : public juce::Component
     {
-    public:
-        void paint (juce::Graphics& g) override;
+      public:
+        void paint (juce::Graphics &g) override;
     };
 
     // Defaults are production: JUCE's MIDI, the system clock and the user's folders.
-    explicit MainComponent (AutomationCallbacks callbacks = {},
-                            pcmIo::PortSystem& ports = pcmIo::juceMidiPorts(),
-                            pcmIo::Clock& clock = pcmIo::systemClock(),
-                            juce::File presetDatabaseFolder = zelvano::EditorEngine::defaultPresetDatabaseFolder(),
-                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder(),
-                            juce::File userLibraryFolder = zelvano::UserPresetManager::defaultLibraryFolder());
-    ~MainComponent() override;
+    explicit MainComponent (AutomationCallbacks callbacks = {}, pcmIo::PortSystem &ports = pcmIo::juceMidiPorts (),
+                            pcmIo::Clock &clock = pcmIo::systemClock (),
+                            juce::File presetDatabaseFolder = zelvano::EditorEngine::defaultPresetDatabaseFolder (),
+                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder (),
+                            juce::File userLibraryFolder = zelvano::UserPresetManager::defaultLibraryFolder ());
+    ~MainComponent () override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    void timerCallback() override;
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void paint (juce::Graphics &g) override;
+    void resized () override;
+    void timerCallback () override;
+    void handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message) override;
 
     // Status line; the header indicator follows the rule in the implementation.
-    void updateStatus (const juce::String& text);
+    void updateStatus (const juce::String &text);
     void showSetup (bool show);
-    void showUserPresetMenu();
-    void selectPage (const juce::String& page);
+    void showUserPresetMenu ();
+    void selectPage (const juce::String &page);
 
     // Model switch: resets the exchange with the unit and rebuilds the editor for the model.
     void configureModel (DeviceModel newModel);
-    void populateBankCombo();
-    void populatePresetCombo();
-    void rebuildTabs();
-    void rebuildParameters();
+    void populateBankCombo ();
+    void populatePresetCombo ();
+    void rebuildTabs ();
+    void rebuildParameters ();
     // PCM 92/96: parameter list, pages, heading and channel of the selected machine and algorithm.
     void rebuildSoftModelProfile (bool resetPage);
     // Feeds the graph from a row; chosen is true after a click or user edit of that row.
-    void updateParameterGraph (ParamRow& row, bool chosen);
+    void updateParameterGraph (ParamRow &row, bool chosen);
 
     // Forwarded to the engine; the plug-in's side of the editor.
-    void sendParameter (const ParamDef& definition, int value);
-    void applyAutomationValue (const juce::String& id, int value);
-    void restoreMidiSettings (const juce::ValueTree& tree);
-    void publishMidiSettings();
+    void sendParameter (const ParamDef &definition, int value);
+    void applyAutomationValue (const juce::String &id, int value);
+    void restoreMidiSettings (const juce::ValueTree &tree);
+    void publishMidiSettings ();
+    juce::ValueTree captureParameterSnapshot () const { return engine.captureParameterSnapshot (); }
+    void restoreParameterSnapshot (const juce::ValueTree &tree) { engine.restoreParameterSnapshot (tree); }
+    void restoreUserPresetLibrary (const juce::ValueTree &tree) { engine.restoreUserPresetLibrary (tree); }
+    void publishAutomationValue (const ParamDef &definition, int value, bool gesture)
+    {
+        engine.publishAutomationValue (definition, value, gesture);
+    }
     // Every automation parameter of every model, in host order; needs no instance, any thread.
-    static std::vector<AutomationParameter> createAutomationParameterList();
+    static std::vector<AutomationParameter> createAutomationParameterList ();
 
-    zelvano::EditorEngine& getEngine() noexcept { return engine; }
-    zelvano::UserPresetManager* getUserPresets() noexcept { return userPresets.get(); }
-    juce::String currentModelName() const { return engine.currentModelName(); }
+    zelvano::EditorEngine &getEngine () noexcept { return engine; }
+    zelvano::UserPresetManager *getUserPresets () noexcept { return userPresets.get (); }
+    juce::String currentModelName () const { return engine.currentModelName (); }
 
     // Fixed design size of the drawing surface.
     static constexpr int designWidth = 688;
     static constexpr int designHeight = 720;
 
-private:
+  private:
     // EditorEngine::Ui
-    void showStatus (const juce::String& text) override;
-    void setStateText (const juce::String& text) override;
+    void showStatus (const juce::String &text) override;
+    void setStateText (const juce::String &text) override;
     void setSyncButtonEnabled (bool enabled) override;
-    void setProgress (const juce::String& text, double fraction) override;
-    void setAlgorithmTitle (const juce::String& text) override;
-    void parameterSetChanged() override;
-    void valuesChanged() override;
-    void programSelectionChanged() override;
-    void midiDevicesChanged() override;
+    void setProgress (const juce::String &text, double fraction) override;
+    void setAlgorithmTitle (const juce::String &text) override;
+    void parameterSetChanged () override;
+    void valuesChanged () override;
+    void programSelectionChanged () override;
+    void midiDevicesChanged () override;
     void rowsShowValue (int kind, int type, int offset, int value) override;
     void rowsSetTempoMode (int type, int offset, bool tempo) override;
-    void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
-    void rowsSetName (int offset, const juce::String& name) override;
-    void displayContextsChanged() override;
+    void rowsSetDisplayText (int type, int offset, const juce::String &text) override;
+    void rowsSetName (int offset, const juce::String &name) override;
+    void displayContextsChanged () override;
     bool switchModel (int newModel) override;
-    void machineSelectionChanged() override;
-    void setChannelText (const juce::String& text) override;
+    void machineSelectionChanged () override;
+    void setChannelText (const juce::String &text) override;
 
-    zelvano::ModelCatalogue catalogue() const;
-    bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }
-    int rowValueFor (const ParamDef& def) const;
-    void buildParameterSet();
-    void fillDeviceIdCombo();
-    void showModelWidgets();
-    void mirrorEngineSelection();
-    void writeHeaderValues();
-    void createUserPresetLibrary (const juce::File& folder, pcmIo::PortSystem& ports);
-    juce::ValueTree captureUserSound() const;
-    void layoutSetupPanel();
-    void layoutTabsAndRows();
+    zelvano::ModelCatalogue catalogue () const;
+    bool isSoftRowModel () const noexcept { return engine.isSoftRowModel (); }
+    int rowValueFor (const ParamDef &def) const;
+    void buildParameterSet ();
+    void fillDeviceIdCombo ();
+    void showModelWidgets ();
+    void mirrorEngineSelection ();
+    void writeHeaderValues ();
+    void createUserPresetLibrary (const juce::File &folder, pcmIo::PortSystem &ports);
+    juce::ValueTree captureUserSound () const;
+    void layoutSetupPanel ();
+    void layoutTabsAndRows ();
 
     // Handlers of the widgets.
-    void bankChanged();
-    void modelChanged();
-    void machineChanged();
-    void algorithmChanged();
-    void presetChanged();
-    void firmwareChanged();
-    void deviceIdChanged();
-    void backToControl();
+    void bankChanged ();
+    void modelChanged ();
+    void machineChanged ();
+    void algorithmChanged ();
+    void presetChanged ();
+    void firmwareChanged ();
+    void deviceIdChanged ();
+    void backToControl ();
 
     // Declared first: the engine (and its MIDI_SETTINGS tree) goes last, the look-and-feel
     // after every combo that uses it.
     zelvano::EditorEngine engine;
     editorStyle::ComboLookAndFeel comboLookAndFeel;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 }; // tooltips of the value labels and buttons
+    juce::TooltipWindow tooltipWindow{nullptr, 700}; // tooltips of the value labels and buttons
     // The user sound library outlives the widgets (its menu targets one of them).
     std::unique_ptr<zelvano::UserPresetManager> userPresets;
 
@@ -151,8 +156,8 @@ private:
     PresetRecallCombo presetCombo;
     juce::Label firmwareCaption;
     juce::ComboBox firmwareCombo;
-    juce::TextButton userPresetsButton { "User Presets" }, resendButton { "Resend" }, dumpButton { "Dump" },
-        setupButton { "Setup" };
+    juce::TextButton userPresetsButton{"User Presets"}, resendButton{"Resend"}, dumpButton{"Dump"},
+        setupButton{"Setup"};
     juce::Label algorithmTitle, stateLabel;
     PCMParameterGraph graph;
     juce::Label machineCaption, algorithmCaption;
@@ -162,10 +167,9 @@ private:
     SetupPanel setupPanel;
     juce::Label midiInCaption, midiOutCaption, deviceIdCaption;
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
-    juce::TextButton refreshButton { "Refresh" }, connectButton { "Connect" }, backButton { "Back to Control" },
-        syncButton;
+    juce::TextButton refreshButton{"Refresh"}, connectButton{"Connect"}, backButton{"Back to Control"}, syncButton;
     double syncProgress = 0.0;
-    juce::ProgressBar progressBar { syncProgress };
+    juce::ProgressBar progressBar{syncProgress};
     juce::Label statusLabel;
 
     juce::OwnedArray<juce::TextButton> tabButtons;

@@ -4,66 +4,66 @@
 
 using namespace zelvano;
 
-void MainComponent::bankChanged()
+void MainComponent::bankChanged ()
 {
-    if (isSoftRowModel())
-        engine.saveCurrentSoftPresetSnapshot();
-    engine.bank = juce::jmax (0, bankCombo.getSelectedItemIndex());
-    populatePresetCombo();
-    engine.publishMidiSettings();
-    bankValue.setText (isSoftRowModel() ? juce::String (engine.currentMidiBankNumber()) : bankCombo.getText(),
+    if (isSoftRowModel ())
+        engine.saveCurrentSoftPresetSnapshot ();
+    engine.bank = juce::jmax (0, bankCombo.getSelectedItemIndex ());
+    populatePresetCombo ();
+    engine.publishMidiSettings ();
+    bankValue.setText (isSoftRowModel () ? juce::String (engine.currentMidiBankNumber ()) : bankCombo.getText (),
                        juce::dontSendNotification);
 }
 
-void MainComponent::modelChanged()
+void MainComponent::modelChanged ()
 {
-    configureModel (modelCombo.getSelectedId());
-    engine.publishMidiSettings();
+    configureModel (modelCombo.getSelectedId ());
+    engine.publishMidiSettings ();
 }
 
-void MainComponent::machineChanged()
+void MainComponent::machineChanged ()
 {
-    engine.selectSoftMachine (machineCombo.getSelectedId());
+    engine.selectSoftMachine (machineCombo.getSelectedId ());
 }
 
-void MainComponent::algorithmChanged()
+void MainComponent::algorithmChanged ()
 {
-    engine.selectSoftAlgorithm (algorithmCombo.getSelectedId());
+    engine.selectSoftAlgorithm (algorithmCombo.getSelectedId ());
 }
 
-void MainComponent::presetChanged()
+void MainComponent::presetChanged ()
 {
-    if (isSoftRowModel())
-        engine.saveCurrentSoftPresetSnapshot();
-    engine.preset = juce::jmax (0, presetCombo.getSelectedItemIndex());
-    programValue.setText (juce::String (engine.preset).paddedLeft ('0', isSoftRowModel() ? 3 : 2),
+    if (isSoftRowModel ())
+        engine.saveCurrentSoftPresetSnapshot ();
+    engine.preset = juce::jmax (0, presetCombo.getSelectedItemIndex ());
+    programValue.setText (juce::String (engine.preset).paddedLeft ('0', isSoftRowModel () ? 3 : 2),
                           juce::dontSendNotification);
-    engine.recallPreset();
+    engine.recallPreset ();
 }
 
-void MainComponent::firmwareChanged()
+void MainComponent::firmwareChanged ()
 {
-    engine.pcm70Firmware = firmwareCombo.getSelectedId() == 2 ? 2 : 3;
+    engine.pcm70Firmware = firmwareCombo.getSelectedId () == 2 ? 2 : 3;
     configureModel (engine.model);
-    engine.publishMidiSettings();
+    engine.publishMidiSettings ();
 }
 
-void MainComponent::deviceIdChanged()
+void MainComponent::deviceIdChanged ()
 {
     const int previousChoice = engine.deviceIdChoice;
-    engine.deviceIdChoice = deviceIdCombo.getSelectedId();
-    engine.publishMidiSettings();
+    engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
+    engine.publishMidiSettings ();
 
     // A sync or read under the old ID would file its answers under the wrong database.
-    engine.stopFactorySyncState();
-    engine.clearOutgoing();
-    engine.resetRequestTracker();
+    engine.stopFactorySyncState ();
+    engine.clearOutgoing ();
+    engine.resetRequestTracker ();
 
-    if (! isSoftRowModel())
+    if (!isSoftRowModel ())
     {
-        const int id = deviceIdCombo.getSelectedId();
+        const int id = deviceIdCombo.getSelectedId ();
         configureModel (engine.model);
-        updateStatus (engine.currentModelName() + " Device ID " + juce::String (id - 1) + " database loaded");
+        updateStatus (engine.currentModelName () + " Device ID " + juce::String (id - 1) + " database loaded");
     }
     else
     {
@@ -74,59 +74,66 @@ void MainComponent::deviceIdChanged()
 //==============================================================================
 // EditorEngine::Ui
 
-void MainComponent::showStatus (const juce::String& text)
+void MainComponent::showStatus (const juce::String &text)
 {
     updateStatus (text);
 }
 
-void MainComponent::setStateText (const juce::String& text)
+void MainComponent::setStateText (const juce::String &text)
 {
     stateLabel.setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::setSyncButtonEnabled (bool enabled)
 {
-    syncButton.setEnabled (enabled && ! isSoftRowModel());
+    syncButton.setEnabled (enabled && !isSoftRowModel ());
 }
 
-void MainComponent::setProgress (const juce::String& text, double fraction)
+void MainComponent::setProgress (const juce::String &text, double fraction)
 {
     syncProgress = juce::jlimit (0.0, 1.0, fraction);
     progressBar.setTextToDisplay (text);
 }
 
-void MainComponent::setAlgorithmTitle (const juce::String& text)
+void MainComponent::setAlgorithmTitle (const juce::String &text)
 {
     algorithmTitle.setText (text, juce::dontSendNotification);
 }
 
-void MainComponent::parameterSetChanged()
+void MainComponent::parameterSetChanged ()
 {
-    mirrorEngineSelection();
-    rebuildTabs();
-    rebuildParameters();
+    mirrorEngineSelection ();
+    if (isSoftRowModel ())
+    {
+        // Soft rows follow the machine and algorithm combos; the page stays when it still exists.
+        rebuildSoftModelProfile (false);
+        return;
+    }
+    rebuildTabs ();
+    rebuildParameters ();
 }
 
-void MainComponent::valuesChanged()
+void MainComponent::valuesChanged ()
 {
-    for (auto* row : rows)
-        row->setRawValue (rowValueFor (row->getDefinition()));
+    for (auto *row : rows)
+        row->setRawValue (rowValueFor (row->getDefinition ()));
 }
 
-void MainComponent::programSelectionChanged()
+void MainComponent::programSelectionChanged ()
 {
-    mirrorEngineSelection();
-    populatePresetCombo();
-    writeHeaderValues();
+    mirrorEngineSelection ();
+    populatePresetCombo ();
+    writeHeaderValues ();
 }
 
-void MainComponent::midiDevicesChanged()
+void MainComponent::midiDevicesChanged ()
 {
-    auto fill = [] (juce::ComboBox& combo, const juce::Array<juce::MidiDeviceInfo>& devices, int selected) {
+    auto fill = [] (juce::ComboBox &combo, const juce::Array<juce::MidiDeviceInfo> &devices, int selected)
+    {
         combo.clear (juce::dontSendNotification);
-        for (int i = 0; i < devices.size(); ++i)
+        for (int i = 0; i < devices.size (); ++i)
             combo.addItem (devices.getReference (i).name, i + 1);
-        if (juce::isPositiveAndBelow (selected, devices.size()))
+        if (juce::isPositiveAndBelow (selected, devices.size ()))
             combo.setSelectedItemIndex (selected, juce::dontSendNotification);
     };
     fill (midiInCombo, engine.inputDevices, engine.selectedInputIndex);
@@ -135,7 +142,7 @@ void MainComponent::midiDevicesChanged()
 
 namespace
 {
-bool rowMatches (const ParamDef& def, int kind, int type, int offset)
+bool rowMatches (const ParamDef &def, int kind, int type, int offset)
 {
     if (def.kind != kind || def.offset != offset)
         return false;
@@ -145,29 +152,29 @@ bool rowMatches (const ParamDef& def, int kind, int type, int offset)
 
 void MainComponent::rowsShowValue (int kind, int type, int offset, int value)
 {
-    for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kind, type, offset))
+    for (auto *row : rows)
+        if (rowMatches (row->getDefinition (), kind, type, offset))
             row->setRawValue (value);
 }
 
 void MainComponent::rowsSetTempoMode (int type, int offset, bool tempo)
 {
-    for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kindSysEx, type, offset))
+    for (auto *row : rows)
+        if (rowMatches (row->getDefinition (), kindSysEx, type, offset))
             row->setTempoMode (tempo);
 }
 
-void MainComponent::rowsSetDisplayText (int type, int offset, const juce::String& text)
+void MainComponent::rowsSetDisplayText (int type, int offset, const juce::String &text)
 {
-    for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kindSysEx, type, offset))
+    for (auto *row : rows)
+        if (rowMatches (row->getDefinition (), kindSysEx, type, offset))
             row->setDisplayText (text);
 }
 
-void MainComponent::rowsSetName (int offset, const juce::String& name)
+void MainComponent::rowsSetName (int offset, const juce::String &name)
 {
-    for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kindCustomControl, 0, offset))
+    for (auto *row : rows)
+        if (rowMatches (row->getDefinition (), kindCustomControl, 0, offset))
             row->setName (name);
 }
 
@@ -179,22 +186,22 @@ bool MainComponent::switchModel (int newModel)
     return true;
 }
 
-void MainComponent::setChannelText (const juce::String& text)
+void MainComponent::setChannelText (const juce::String &text)
 {
     channelValue.setText (text, juce::dontSendNotification);
 }
 
-void MainComponent::machineSelectionChanged()
+void MainComponent::machineSelectionChanged ()
 {
     machineCombo.setSelectedId (juce::jlimit (1, 4, engine.machineChoice), juce::dontSendNotification);
     if (algorithmCombo.indexOfItemId (engine.softAlgorithmChoice) >= 0)
         algorithmCombo.setSelectedId (engine.softAlgorithmChoice, juce::dontSendNotification);
 }
 
-void MainComponent::displayContextsChanged()
+void MainComponent::displayContextsChanged ()
 {
-    if (isSoftRowModel())
+    if (isSoftRowModel ())
         return; // soft rows keep the contexts they have
-    for (auto* row : rows)
-        row->setDisplayContext (engine.displayContextForPage (row->getDefinition().page));
+    for (auto *row : rows)
+        row->setDisplayContext (engine.displayContextForPage (row->getDefinition ().page));
 }

@@ -1,81 +1,81 @@
 #include "editor/ui/MainComponent.h"
 
-#include "editor/ui/ParameterSets.h"
 #include "graph/ParameterGraph.h"
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"
+#include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
 // Model switching and the bank, program, page and row lists.
 
 using namespace zelvano;
 
-ModelCatalogue MainComponent::catalogue() const
+ModelCatalogue MainComponent::catalogue () const
 {
     ModelCatalogue c;
     c.model = engine.model;
     c.bank = engine.bank;
     c.pcm70Firmware = engine.pcm70Firmware;
-    c.machineId = machineCombo.getSelectedId();
-    c.deviceIdChoice = deviceIdCombo.getSelectedId();
+    c.machineId = machineCombo.getSelectedId ();
+    c.deviceIdChoice = deviceIdCombo.getSelectedId ();
     return c;
 }
 
-void MainComponent::fillDeviceIdCombo()
+void MainComponent::fillDeviceIdCombo ()
 {
     // The engine's choice mirrors the combo, and is what a settings restore sets.
     const int oldIndex = juce::jmax (0, engine.deviceIdChoice - 1);
     const auto items = programLists::deviceIdItems (engine.model);
 
     deviceIdCombo.clear (juce::dontSendNotification);
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < items.size (); ++i)
         deviceIdCombo.addItem (items[i], i + 1);
-    deviceIdCombo.setSelectedItemIndex (juce::jlimit (0, items.size() - 1, oldIndex), juce::dontSendNotification);
-    engine.deviceIdChoice = deviceIdCombo.getSelectedId();
+    deviceIdCombo.setSelectedItemIndex (juce::jlimit (0, items.size () - 1, oldIndex), juce::dontSendNotification);
+    engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
 }
 
-void MainComponent::buildParameterSet()
+void MainComponent::buildParameterSet ()
 {
-    auto& e = engine;
+    auto &e = engine;
     switch (e.model)
     {
-        case modelPCM80:
-        case modelPCM81:
-            e.definitions = makePCM80Parameters();
-            e.pages = pcm80Pages();
-            break;
-        case modelPCM90:
-        case modelPCM91:
-            e.algorithm = 4;
-            e.definitions = makePCM90AlgorithmParameters (4);
-            refreshPagesFromParameters (e.model, e.definitions, e.pages, e.page);
-            break;
-        case modelPCM70:
-            parameterSets::setPCM70ProgramType (e, 7);
-            break;
-        default:
-            if (machineCombo.getSelectedId() == 0)
-                machineCombo.setSelectedId (1, juce::dontSendNotification);
-            if (algorithmCombo.getSelectedId() == 0)
-                algorithmCombo.setSelectedId (1, juce::dontSendNotification);
-            e.machineChoice = machineCombo.getSelectedId();
-            e.softAlgorithmChoice = algorithmCombo.getSelectedId();
-            e.definitions = parameterSets::softRowParameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
-            e.pages = programLists::pagesInOrder (e.definitions);
-            break;
+    case modelPCM80:
+    case modelPCM81:
+        e.definitions = makePCM80Parameters ();
+        e.pages = pcm80Pages ();
+        break;
+    case modelPCM90:
+    case modelPCM91:
+        e.algorithm = 4;
+        e.definitions = makePCM90AlgorithmParameters (4);
+        refreshPagesFromParameters (e.model, e.definitions, e.pages, e.page);
+        break;
+    case modelPCM70:
+        e.setPCM70ProgramType (7); // CONCERT HALL
+        break;
+    default:
+        if (machineCombo.getSelectedId () == 0)
+            machineCombo.setSelectedId (1, juce::dontSendNotification);
+        if (algorithmCombo.getSelectedId () == 0)
+            algorithmCombo.setSelectedId (1, juce::dontSendNotification);
+        e.machineChoice = machineCombo.getSelectedId ();
+        e.softAlgorithmChoice = algorithmCombo.getSelectedId ();
+        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine (), e.softAlgorithmChoice);
+        e.pages = programLists::pagesInOrder (e.definitions);
+        break;
     }
 }
 
 void MainComponent::configureModel (DeviceModel newModel)
 {
-    auto& e = engine;
+    auto &e = engine;
 
     // Every activity of the previous model ends here without a message of its own.
-    e.resetDuplexGuard();
-    e.clearDisplayCache();
+    e.resetDuplexGuard ();
+    e.clearDisplayCache ();
     e.displayRefreshPending = false;
     e.projectRestorePending = false;
-    e.heldAutomation.clear();
+    e.heldAutomation.clear ();
 
     e.model = newModel;
     e.bank = 0;
@@ -86,106 +86,109 @@ void MainComponent::configureModel (DeviceModel newModel)
     e.specSettleDeadlineMs = 0.0;
     e.specRequestDueMs = 0.0;
 
-    e.resetRequestTracker();
+    e.resetRequestTracker ();
     e.specRequestAlgorithm = -1;
 
-    e.stopFactorySyncState();
+    e.stopFactorySyncState ();
+    e.syncProgress = 0.0;
     syncProgress = 0.0;
 
-    e.clearOutgoing();
-    e.values.clear();
-    e.adoptCurrentSoftPresetKey();
-    e.receivedSpecs.clear();
-    e.pendingLocal.clear();
-    e.tempoFlags.clear();
-    e.presetDatabase.clear();
-    e.algorithmDefinitions.clear();
+    e.clearOutgoing ();
+    e.values.clear ();
+    e.adoptCurrentSoftPresetKey ();
+    e.receivedSpecs.clear ();
+    e.pendingLocal.clear ();
+    e.tempoFlags.clear ();
+    e.presetDatabase.clear ();
+    e.algorithmDefinitions.clear ();
 
-    fillDeviceIdCombo();
-    showModelWidgets();
+    fillDeviceIdCombo ();
+    showModelWidgets ();
 
-    const bool soft = isSoftRowModel();
-    buildParameterSet();
+    const bool soft = isSoftRowModel ();
+    buildParameterSet ();
     e.page = programLists::firstPage (newModel, e.pages);
 
-    populateBankCombo();
-    populatePresetCombo();
-    writeHeaderValues();
+    populateBankCombo ();
+    populatePresetCombo ();
+    writeHeaderValues ();
 
-    const auto modelName = e.currentModelName();
+    const auto modelName = e.currentModelName ();
     algorithmTitle.setText (modelName + " READY", juce::dontSendNotification);
 
-    if (! soft)
+    if (!soft)
     {
-        e.loadFactoryDatabase();
+        e.loadFactoryDatabase ();
         seedPCM90AlgorithmDefinitions (newModel, e.algorithmDefinitions);
         if (newModel == modelPCM90 || newModel == modelPCM91)
         {
             algorithmTitle.setText (e.algorithmName (e.algorithm) + " - OFFLINE MAP", juce::dontSendNotification);
         }
-        else if (auto stored = e.presetDatabase.find (0); stored != e.presetDatabase.end())
+        else if (auto stored = e.presetDatabase.find (0); stored != e.presetDatabase.end ())
         {
             const auto dump = stored->second;
             e.applyEffectData (dump);
         }
         // The database may name register programs.
-        populatePresetCombo();
+        populatePresetCombo ();
     }
     else
     {
-        e.definitions = parameterSets::softRowParameters (e.selectedSoftMachine(), e.softAlgorithmChoice);
-        algorithmTitle.setText (modelName + " " + algorithmCombo.getText().toUpperCase(), juce::dontSendNotification);
+        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine (), e.softAlgorithmChoice);
+        algorithmTitle.setText (modelName + " " + algorithmCombo.getText ().toUpperCase (), juce::dontSendNotification);
     }
 
-    rebuildTabs();
-    rebuildParameters();
+    rebuildTabs ();
+    rebuildParameters ();
 
-    if (e.isInputOpen() && e.isOutputOpen())
+    if (e.isInputOpen () && e.isOutputOpen ())
         e.requestCurrentEffect (true);
 
     updateStatus (modelName + " selected");
 }
 
-void MainComponent::showModelWidgets()
+void MainComponent::showModelWidgets ()
 {
     const int model = engine.model;
-    const bool soft = isSoftRowModel();
+    const bool soft = isSoftRowModel ();
 
     deviceIdCaption.setText (programLists::deviceIdCaption (model), juce::dontSendNotification);
-    for (auto* c : std::initializer_list<juce::Component*> { &machineCaption, &algorithmCaption, &machineCombo, &algorithmCombo })
+    for (auto *c :
+         std::initializer_list<juce::Component *>{&machineCaption, &algorithmCaption, &machineCombo, &algorithmCombo})
         c->setVisible (soft);
-    versionLabel.setText (programLists::versionText (engine.currentModelName()), juce::dontSendNotification);
+    versionLabel.setText (programLists::versionText (engine.currentModelName ()), juce::dontSendNotification);
     firmwareCaption.setVisible (model == modelPCM70);
     firmwareCombo.setVisible (model == modelPCM70);
 
-    const int factoryCount = engine.factoryPresetCount();
+    const int factoryCount = engine.factoryPresetCount ();
     syncButton.setButtonText (programLists::syncButtonText (model, factoryCount));
-    syncButton.setEnabled (! soft);
-    progressBar.setVisible (! soft);
+    syncButton.setEnabled (!soft);
+    progressBar.setVisible (!soft);
     progressBar.setTextToDisplay (programLists::idleProgressText (factoryCount));
 }
 
-void MainComponent::mirrorEngineSelection()
+void MainComponent::mirrorEngineSelection ()
 {
     // The engine changes its selection on its own when settings are restored or the unit reports a
     // program; the widgets follow without running their handlers.
-    if (modelCombo.getSelectedId() != engine.model)
+    if (modelCombo.getSelectedId () != engine.model)
     {
         modelCombo.setSelectedId (engine.model, juce::dontSendNotification);
         const auto items = programLists::deviceIdItems (engine.model);
         deviceIdCombo.clear (juce::dontSendNotification);
-        for (int i = 0; i < items.size(); ++i)
+        for (int i = 0; i < items.size (); ++i)
             deviceIdCombo.addItem (items[i], i + 1);
-        showModelWidgets();
+        showModelWidgets ();
         const auto banks = programLists::bankItems (engine.model);
         bankCombo.clear (juce::dontSendNotification);
-        for (int i = 0; i < banks.size(); ++i)
+        for (int i = 0; i < banks.size (); ++i)
             bankCombo.addItem (banks[i], i + 1);
-        resized();
+        resized ();
     }
 
-    auto follow = [] (juce::ComboBox& combo, int id) {
-        if (id > 0 && combo.getSelectedId() != id && combo.indexOfItemId (id) >= 0)
+    auto follow = [] (juce::ComboBox &combo, int id)
+    {
+        if (id > 0 && combo.getSelectedId () != id && combo.indexOfItemId (id) >= 0)
             combo.setSelectedId (id, juce::dontSendNotification);
     };
     follow (firmwareCombo, engine.pcm70Firmware == 2 ? 2 : 3);
@@ -195,123 +198,133 @@ void MainComponent::mirrorEngineSelection()
     follow (bankCombo, engine.bank + 1);
 }
 
-void MainComponent::writeHeaderValues()
+void MainComponent::writeHeaderValues ()
 {
-    const bool soft = isSoftRowModel();
-    bankValue.setText (soft ? juce::String (engine.currentMidiBankNumber()) : bankCombo.getText(),
+    const bool soft = isSoftRowModel ();
+    bankValue.setText (soft ? juce::String (engine.currentMidiBankNumber ()) : bankCombo.getText (),
                        juce::dontSendNotification);
     programValue.setText (juce::String (engine.preset).paddedLeft ('0', soft ? 3 : 2), juce::dontSendNotification);
 
-    const int machine = soft ? engine.selectedSoftMachine() : 0;
-    const int base = juce::jmax (1, deviceIdCombo.getSelectedId());
+    const int machine = soft ? engine.selectedSoftMachine () : 0;
+    const int base = juce::jmax (1, deviceIdCombo.getSelectedId ());
     channelValue.setText (ModelCatalogue::twoDigits ((base + machine - 1) % 16 + 1), juce::dontSendNotification);
 }
 
-void MainComponent::populateBankCombo()
+void MainComponent::populateBankCombo ()
 {
     const auto items = programLists::bankItems (engine.model);
     bankCombo.clear (juce::dontSendNotification);
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < items.size (); ++i)
         bankCombo.addItem (items[i], i + 1);
     bankCombo.setSelectedId (1, juce::dontSendNotification);
 }
 
-void MainComponent::populatePresetCombo()
+void MainComponent::populatePresetCombo ()
 {
-    const auto& database = engine.presetDatabase;
-    auto storedName = [&database] (int key) {
+    const auto &database = engine.presetDatabase;
+    auto storedName = [&database] (int key)
+    {
         auto it = database.find (key);
-        return it != database.end() ? it->second.name : juce::String();
+        return it != database.end () ? it->second.name : juce::String ();
     };
 
-    const auto items = programLists::programItems (catalogue(), storedName);
+    const auto items = programLists::programItems (catalogue (), storedName);
     presetCombo.clear (juce::dontSendNotification);
-    for (int i = 0; i < items.size(); ++i)
+    for (int i = 0; i < items.size (); ++i)
         presetCombo.addItem (items[i], i + 1);
 
-    engine.preset = juce::jlimit (0, juce::jmax (0, items.size() - 1), engine.preset);
+    engine.preset = juce::jlimit (0, juce::jmax (0, items.size () - 1), engine.preset);
     presetCombo.setSelectedId (engine.preset + 1, juce::dontSendNotification);
 }
 
-void MainComponent::rebuildTabs()
+void MainComponent::rebuildTabs ()
 {
-    tabButtons.clear();
-    for (const auto& name : engine.pages)
+    tabButtons.clear ();
+    for (const auto &name : engine.pages)
     {
-        auto* button = tabButtons.add (new juce::TextButton (name.toUpperCase()));
+        auto *button = tabButtons.add (new juce::TextButton (name.toUpperCase ()));
         button->setToggleState (name == engine.page, juce::dontSendNotification);
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (editorStyle::accent));
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
         button->onClick = [this, name] { selectPage (name); };
         tabBar.addAndMakeVisible (button);
     }
-    resized();
+    resized ();
 }
 
-int MainComponent::rowValueFor (const ParamDef& def) const
+int MainComponent::rowValueFor (const ParamDef &def) const
 {
     if (def.kind == kindKeyword && def.offset >= 0 && def.offset < 4)
-        return engine.keywords[(size_t) def.offset];
-    if (auto it = engine.values.find (paramKey (def)); it != engine.values.end())
+        return engine.keywords[(size_t)def.offset];
+    if (auto it = engine.values.find (paramKey (def)); it != engine.values.end ())
         return it->second;
     return def.min + (def.max - def.min) / 2;
 }
 
-void MainComponent::rebuildParameters()
+void MainComponent::rebuildParameters ()
 {
-    rows.clear();
+    rows.clear ();
 
-    if (isSoftRowModel())
-        engine.definitions = parameterSets::softRowParameters (engine.selectedSoftMachine(),
-                                                               algorithmCombo.getSelectedId());
+    if (isSoftRowModel ())
+        engine.definitions = makePCM92_96Parameters (engine.selectedSoftMachine (), algorithmCombo.getSelectedId ());
 
     for (auto def : programLists::rowsOfPage (engine.definitions, engine.page))
     {
-        if (auto tempo = engine.tempoFlags.find (paramKey (def)); tempo != engine.tempoFlags.end())
+        if (auto tempo = engine.tempoFlags.find (paramKey (def)); tempo != engine.tempoFlags.end ())
             def.tempo = tempo->second;
 
-        auto* row = rows.add (new ParamRow());
+        auto *row = rows.add (new ParamRow ());
         rowArea.addAndMakeVisible (row);
         row->setDefinition (def, rowValueFor (def), engine.model,
-                            [this] (const ParamDef& edited, int value) { sendParameter (edited, value); });
-        row->onRowChanged = [this] (ParamRow& r, bool user) { updateParameterGraph (r, user); };
+                            [this] (const ParamDef &edited, int value) { sendParameter (edited, value); });
+        row->onRowChanged = [this] (ParamRow &r, bool user) { updateParameterGraph (r, user); };
     }
 
-    engine.refreshDisplayContexts();
-    displayContextsChanged();
-    engine.applyCachedHardwareDisplays();
-    resized();
+    engine.refreshDisplayContexts ();
+    displayContextsChanged ();
+    engine.applyCachedHardwareDisplays ();
+    resized ();
 
     std::vector<ParamDef> shownDefinitions;
-    for (auto* row : rows)
-        shownDefinitions.push_back (row->getDefinition());
-    const int chosen = pcmGraph::rowAfterRebuild ({ graphKey, graphKind, graphPage }, shownDefinitions, engine.page);
+    for (auto *row : rows)
+        shownDefinitions.push_back (row->getDefinition ());
+    const int chosen = pcmGraph::rowAfterRebuild ({graphKey, graphKind, graphPage}, shownDefinitions, engine.page);
     if (chosen < 0)
-        graph.clear();
+        graph.clear ();
     else
         updateParameterGraph (*rows[chosen], true);
 }
 
-void MainComponent::selectPage (const juce::String& newPage)
+void MainComponent::selectPage (const juce::String &newPage)
 {
     // newPage may live in the tab button that rebuildTabs is about to delete.
     engine.page = juce::String (newPage);
-    if (isSoftRowModel())
-        channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (engine.selectedSoftMachine())),
+    if (isSoftRowModel ())
+        channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (engine.selectedSoftMachine ())),
                               juce::dontSendNotification);
-    rebuildTabs();
-    rebuildParameters();
-    engine.requestVisibleValues();
-    engine.publishMidiSettings(); // the page is part of the saved state
+    rebuildTabs ();
+    rebuildParameters ();
+    engine.requestVisibleValues ();
+    engine.publishMidiSettings (); // the page is part of the saved state
 }
 
 void MainComponent::rebuildSoftModelProfile (bool resetPage)
 {
-    if (! isSoftRowModel())
+    if (!isSoftRowModel ())
         return;
 
-    // The engine builds the profile and calls back for the heading, the CH value, tabs and rows.
-    engine.machineChoice = machineCombo.getSelectedId();
-    engine.softAlgorithmChoice = algorithmCombo.getSelectedId();
-    engine.rebuildSoftModelProfile (resetPage);
+    engine.machineChoice = machineCombo.getSelectedId ();
+    engine.softAlgorithmChoice = algorithmCombo.getSelectedId ();
+    const int machine = engine.selectedSoftMachine ();
+    engine.definitions = makePCM92_96Parameters (machine, engine.softAlgorithmChoice);
+    engine.pages = programLists::pagesInOrder (engine.definitions);
+    if (resetPage || !engine.pages.contains (engine.page))
+        engine.page = engine.pages.isEmpty () ? juce::String () : engine.pages[0];
+
+    algorithmTitle.setText (engine.currentModelName () + " " + algorithmCombo.getText ().toUpperCase (),
+                            juce::dontSendNotification);
+    channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (machine)),
+                          juce::dontSendNotification);
+    rebuildTabs ();
+    rebuildParameters ();
 }

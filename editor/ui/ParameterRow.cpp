@@ -5,7 +5,7 @@
 
 namespace zelvano
 {
-ParamRow::ParamRow()
+ParamRow::ParamRow ()
 {
     editorStyle::styleLabel (caption, 11.5f, juce::Colours::white, true);
     editorStyle::styleLabel (rangeLabel, 10.0f, juce::Colour (editorStyle::rangeGrey), false);
@@ -18,63 +18,66 @@ ParamRow::ParamRow()
     valueLabel.setMinimumHorizontalScale (0.55f);
     valueLabel.setTooltip ("Drag or wheel to adjust; Shift + wheel: one step; double-click to type a value");
 
-    for (auto* label : { &caption, &rangeLabel, static_cast<juce::Label*> (&valueLabel) })
+    for (auto *label : {&caption, &rangeLabel, static_cast<juce::Label *> (&valueLabel)})
     {
         addAndMakeVisible (*label);
         label->addMouseListener (this, false);
     }
 }
 
-ParamRow::~ParamRow()
+ParamRow::~ParamRow ()
 {
-    for (auto* label : { &caption, &rangeLabel, static_cast<juce::Label*> (&valueLabel) })
+    for (auto *label : {&caption, &rangeLabel, static_cast<juce::Label *> (&valueLabel)})
         label->removeMouseListener (this);
 }
 
-juce::String ParamRow::captionText() const
+juce::String ParamRow::captionText () const
 {
-    return pcmDisplay::label (model, def.name, def.page, def.max, plainKind(), def.tempo);
+    return pcmDisplay::label (model, def.name, def.page, def.max, plainKind (), def.tempo);
 }
 
-void ParamRow::installFormatter()
+void ParamRow::installFormatter ()
 {
     auto chosen = rowFormat::choose (def, model);
-    if (! plainKind())
+    if (!plainKind ())
     {
         valueLabel.setFormatter (std::move (chosen));
         return;
     }
 
     // Kinds 0 and 3: the unit's own text first, then the known rules, then the unit word.
-    valueLabel.setFormatter ([this, chosen] (int r) -> juce::String {
-        if (auto it = hardwareTexts.find (r); it != hardwareTexts.end())
-            return it->second;
-        const auto& name = def.name;
-        const auto& page = def.page;
-        if (auto known = pcmDisplay::knownValue (model, name, page, def.min, def.max, r, def.tempo, context))
-            return *known;
-        if (model <= modelPCM91)
+    valueLabel.setFormatter (
+        [this, chosen] (int r) -> juce::String
         {
-            const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
-            if (! unit.isEmpty())
-                return juce::String (r) + " " + unit;
-        }
-        return chosen ? chosen (r) : juce::String (r);
-    });
+            if (auto it = hardwareTexts.find (r); it != hardwareTexts.end ())
+                return it->second;
+            const auto &name = def.name;
+            const auto &page = def.page;
+            if (auto known = pcmDisplay::knownValue (model, name, page, def.min, def.max, r, def.tempo, context))
+                return *known;
+            if (model <= modelPCM91)
+            {
+                const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
+                if (!unit.isEmpty ())
+                    return juce::String (r) + " " + unit;
+            }
+            return chosen ? chosen (r) : juce::String (r);
+        });
 }
 
-void ParamRow::setDefinition (const ParamDef& definition, int value, int deviceModel, EditHandler onEdited)
+void ParamRow::setDefinition (const ParamDef &definition, int value, int deviceModel, EditHandler onEdited)
 {
     def = definition;
     model = deviceModel;
-    hardwareTexts.clear();
+    hardwareTexts.clear ();
     edited = std::move (onEdited);
-    caption.setText (captionText(), juce::dontSendNotification);
-    refreshRangeText();
-    installFormatter();
+    caption.setText (captionText (), juce::dontSendNotification);
+    refreshRangeText ();
+    installFormatter ();
     valueLabel.setRange (def.min, juce::jmax (def.max, def.min + 1), value);
 
-    valueLabel.onValueChanged = [this] (int newValue) {
+    valueLabel.onValueChanged = [this] (int newValue)
+    {
         valueLabel.setRawValue (newValue, false);
         // The owner may rebuild the page (and so delete this row) while handling the edit.
         juce::Component::SafePointer<ParamRow> alive (this);
@@ -97,63 +100,62 @@ void ParamRow::setRawValue (int value)
     changed (false);
 }
 
-void ParamRow::setDisplayText (const juce::String& text)
+void ParamRow::setDisplayText (const juce::String &text)
 {
-    auto t = text.trim();
-    const auto nm = def.name.trim();
+    auto t = text.trim ();
+    const auto nm = def.name.trim ();
 
-    if (nm.isNotEmpty() && t.startsWithIgnoreCase (nm))
+    if (nm.isNotEmpty () && t.startsWithIgnoreCase (nm))
     {
-        t = t.substring (nm.length()).trim();
+        t = t.substring (nm.length ()).trim ();
         while (t.startsWithChar (':') || t.startsWithChar ('='))
             t = t.substring (1);
-        t = t.trimStart(); // "Name: value" leaves no blank in front of the value
+        t = t.trimStart (); // "Name: value" leaves no blank in front of the value
     }
-    else if (t.length() >= 2)
+    else if (t.length () >= 2)
     {
         // "Name     value": keep what follows the last wide gap.
         int from = -1;
-        for (int i = 0; i < t.length(); ++i)
+        for (int i = 0; i < t.length (); ++i)
         {
-            if (! juce::CharacterFunctions::isWhitespace (t[i]))
+            if (!juce::CharacterFunctions::isWhitespace (t[i]))
                 continue;
             int end = i;
-            while (end < t.length() && juce::CharacterFunctions::isWhitespace (t[end]))
+            while (end < t.length () && juce::CharacterFunctions::isWhitespace (t[end]))
                 ++end;
-            if (end - i >= 2 && end < t.length())
+            if (end - i >= 2 && end < t.length ())
                 from = end;
             i = end - 1;
         }
         if (from >= 0)
-            t = t.substring (from).trim();
+            t = t.substring (from).trim ();
     }
 
-    if (t.isEmpty())
+    if (t.isEmpty ())
         return;
 
-    const auto unit = pcmDisplay::unit (model, def.name, def.page, def.max, plainKind(), def.tempo);
+    const auto unit = pcmDisplay::unit (model, def.name, def.page, def.max, plainKind (), def.tempo);
     const auto shown = pcmDisplay::hardwareValue (t, unit);
-    hardwareTexts[valueLabel.getRawValue()] = shown;
+    hardwareTexts[valueLabel.getRawValue ()] = shown;
 
-    if (! valueLabel.isBeingEdited())
+    if (!valueLabel.isBeingEdited ())
         valueLabel.setText (shown, juce::dontSendNotification);
     changed (false);
 }
 
-void ParamRow::setDisplayContext (const pcmDisplay::Context& newContext)
+void ParamRow::setDisplayContext (const pcmDisplay::Context &newContext)
 {
     if (newContext == context)
         return;
 
     context = newContext;
-    if (model == modelPCM70 || pcmDisplay::compact (def.name) == "midrt"
-        || pcmDisplay::compact (def.name) == "spread")
+    if (model == modelPCM70 || pcmDisplay::compact (def.name) == "midrt" || pcmDisplay::compact (def.name) == "spread")
     {
-        hardwareTexts.clear();
-        valueLabel.setRawValue (valueLabel.getRawValue(), false);
+        hardwareTexts.clear ();
+        valueLabel.setRawValue (valueLabel.getRawValue (), false);
         changed (false);
     }
-    refreshRangeText();
+    refreshRangeText ();
 }
 
 void ParamRow::setTempoMode (bool tempo)
@@ -161,33 +163,33 @@ void ParamRow::setTempoMode (bool tempo)
     if (tempo == def.tempo)
         return;
     def.tempo = tempo;
-    hardwareTexts.clear();
+    hardwareTexts.clear ();
     setName (def.name);
 }
 
-void ParamRow::setName (const juce::String& newName)
+void ParamRow::setName (const juce::String &newName)
 {
-    if (newName.isEmpty())
+    if (newName.isEmpty ())
         return;
 
     def.name = newName;
-    caption.setText (captionText(), juce::dontSendNotification);
-    valueLabel.setRawValue (valueLabel.getRawValue(), false);
-    refreshRangeText();
+    caption.setText (captionText (), juce::dontSendNotification);
+    valueLabel.setRawValue (valueLabel.getRawValue (), false);
+    refreshRangeText ();
     changed (false);
 }
 
-void ParamRow::refreshRangeText()
+void ParamRow::refreshRangeText ()
 {
     juce::String text;
-    const auto& name = def.name;
-    const auto& page = def.page;
+    const auto &name = def.name;
+    const auto &page = def.page;
 
     if (def.kind == kindKeyword)
     {
         text = "KeyWord";
     }
-    else if (def.kind == kindSoftRow && ! def.hasDisplayRange)
+    else if (def.kind == kindSoftRow && !def.hasDisplayRange)
     {
         text = "CC " + juce::String (def.offset);
     }
@@ -211,7 +213,7 @@ void ParamRow::refreshRangeText()
         }
         text = lo + " - " + hi;
         const auto unit = pcmDisplay::explicitUnit (name);
-        if (! unit.isEmpty())
+        if (!unit.isEmpty ())
             text << " " << unit;
     }
     else
@@ -221,7 +223,7 @@ void ParamRow::refreshRangeText()
         const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
         if (lo && hi)
             text = *lo + " - " + *hi;
-        else if (! unit.isEmpty())
+        else if (!unit.isEmpty ())
             text = unit;
         else
             text = juce::String (def.min) + " - " + juce::String (def.max);
@@ -230,20 +232,20 @@ void ParamRow::refreshRangeText()
     rangeLabel.setText (text, juce::dontSendNotification);
 }
 
-void ParamRow::mouseDown (const juce::MouseEvent&)
+void ParamRow::mouseDown (const juce::MouseEvent &)
 {
     changed (true);
 }
 
-void ParamRow::paint (juce::Graphics& g)
+void ParamRow::paint (juce::Graphics &g)
 {
     g.setColour (juce::Colour (editorStyle::rowLine));
-    g.drawHorizontalLine (getHeight() - 1, 3.0f, (float) getWidth() - 3.0f);
+    g.drawHorizontalLine (getHeight () - 1, 3.0f, (float)getWidth () - 3.0f);
 }
 
-void ParamRow::resized()
+void ParamRow::resized ()
 {
-    auto area = getLocalBounds().reduced (6, 5);
+    auto area = getLocalBounds ().reduced (6, 5);
     caption.setBounds (area.removeFromTop (18));
     rangeLabel.setBounds (area.removeFromTop (16));
     area.removeFromTop (2);

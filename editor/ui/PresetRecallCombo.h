@@ -1,17 +1,17 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // The program list. Choosing the program that is already selected fires onReselect, so the
 // user can recall the same program again; other choices go through the ordinary change handler.
 class PresetRecallCombo : public juce::ComboBox
 {
-public:
-    PresetRecallCombo() = default;
-    ~PresetRecallCombo() override;
+  public:
+    PresetRecallCombo () = default;
+    ~PresetRecallCombo () override;
 
-    void showPopup() override;
+    void showPopup () override;
 
-    std::function<void()> onReselect;
+    std::function<void ()> onReselect;
 };

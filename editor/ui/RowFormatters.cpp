@@ -18,28 +18,28 @@ juce::String fixed (double value, int decimals)
 
     const bool negative = scaled < 0;
     const long long magnitude = negative ? -scaled : scaled;
-    const long long unit = (long long) scale;
+    const long long unit = (long long)scale;
     auto fraction = juce::String (magnitude % unit).paddedLeft ('0', decimals);
     return (negative ? "-" : "") + juce::String (magnitude / unit) + "." + fraction;
 }
 
-bool isPcm70Caption (const juce::String& name)
+bool isPcm70Caption (const juce::String &name)
 {
-    return name.length() > 4 && name[1] == '.' && name[3] == ' ';
+    return name.length () > 4 && name[1] == '.' && name[3] == ' ';
 }
 
-juce::String softRow (const juce::String& name, int displayMin, int displayMax, int r)
+juce::String softRow (const juce::String &name, int displayMin, int displayMax, int r)
 {
     const double t = juce::jlimit (0.0, 1.0, double (r) / 127.0);
     const double lo = displayMin, hi = displayMax;
     double e;
-    if (name.contains ("(Hz)") && ! name.contains ("x0.1 Hz") && 0.0 < lo && lo < hi)
+    if (name.contains ("(Hz)") && !name.contains ("x0.1 Hz") && 0.0 < lo && lo < hi)
         e = lo * std::pow (hi / lo, t);
     else
         e = lo + (hi - lo) * t;
 
     // Whole numbers round half to even, as the unit does.
-    auto whole = [] (double v) { return juce::String ((long long) std::nearbyint (v)); };
+    auto whole = [] (double v) { return juce::String ((long long)std::nearbyint (v)); };
 
     if (name == "Infinite")
         return e < 0.5 ? "Off" : "On";
@@ -64,12 +64,12 @@ juce::String softRow (const juce::String& name, int displayMin, int displayMax, 
     return whole (e);
 }
 
-juce::String pcm70 (const juce::String& name, int min, int r)
+juce::String pcm70 (const juce::String &name, int min, int r)
 {
     juce::String label;
     const int run = name.indexOf ("  ");
     if (run >= 0)
-        label = name.substring (run).trim();
+        label = name.substring (run).trim ();
 
     const int d = r - min;
     if (label.equalsIgnoreCase ("MIX"))
@@ -108,10 +108,10 @@ juce::String pcm70 (const juce::String& name, int min, int r)
     return juce::String (r);
 }
 
-Formatter choose (const zelvano::ParamDef& def, int model)
+Formatter choose (const zelvano::ParamDef &def, int model)
 {
     const auto name = def.name;
-    auto has = [&name] (const char* word) { return name.containsIgnoreCase (word); };
+    auto has = [&name] (const char *word) { return name.containsIgnoreCase (word); };
 
     if (def.kind == zelvano::kindSoftRow && def.hasDisplayRange)
     {
@@ -134,10 +134,14 @@ Formatter choose (const zelvano::ParamDef& def, int model)
     if (has ("(x0.01)"))
         return [] (int r) { return fixed (r / 100.0, 2) + " x"; };
 
-    struct Suffix { const char* word; const char* unit; };
-    static constexpr Suffix suffixes[] = { { "(ms)", " ms" }, { "(Hz)", " Hz" }, { "(dB)", " dB" },
-                                           { "(%)", " %" },   { "(cent)", " cent" }, { "(m)", " m" } };
-    for (const auto& s : suffixes)
+    struct Suffix
+    {
+        const char *word;
+        const char *unit;
+    };
+    static constexpr Suffix suffixes[] = {{"(ms)", " ms"}, {"(Hz)", " Hz"},     {"(dB)", " dB"},
+                                          {"(%)", " %"},   {"(cent)", " cent"}, {"(m)", " m"}};
+    for (const auto &s : suffixes)
         if (has (s.word))
         {
             const juce::String unit (s.unit);
@@ -150,7 +154,7 @@ Formatter choose (const zelvano::ParamDef& def, int model)
     if (def.min == 0 && def.max == 1)
         return onOff;
     if (def.min == 0 && def.max == 100)
-        for (auto* word : { "Mix", "Diffusion", "Depth", "Feedback", "Level", "Spread", "Shape", "Definition" })
+        for (auto *word : {"Mix", "Diffusion", "Depth", "Feedback", "Level", "Spread", "Shape", "Definition"})
             if (has (word))
                 return [] (int r) { return juce::String (r) + " %"; };
     return {};

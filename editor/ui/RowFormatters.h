@@ -11,17 +11,17 @@ namespace rowFormat
 using Formatter = std::function<juce::String (int)>;
 
 // The formatter for a definition; empty means "the plain number".
-Formatter choose (const zelvano::ParamDef& def, int model);
+Formatter choose (const zelvano::ParamDef &def, int model);
 
 // value with exactly that many decimals, halves rounded away from zero, always with a point.
 juce::String fixed (double value, int decimals);
 
 // Soft-row value r (0..127) mapped onto displayMin..displayMax and written by the unit named in `name`.
-juce::String softRow (const juce::String& name, int displayMin, int displayMax, int r);
+juce::String softRow (const juce::String &name, int displayMin, int displayMax, int r);
 
 // PCM 70 value r for a caption like "1.2  PDELAY" whose range starts at min.
-juce::String pcm70 (const juce::String& name, int min, int r);
+juce::String pcm70 (const juce::String &name, int min, int r);
 
 // True for PCM 70 captions: "d.d " at the start and longer than 4 characters.
-bool isPcm70Caption (const juce::String& name);
+bool isPcm70Caption (const juce::String &name);
 } // namespace rowFormat

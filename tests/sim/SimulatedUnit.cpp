@@ -43,9 +43,14 @@ juce::MidiMessage sysEx (const std::vector<juce::uint8>& bytes)
 class SimulatedUnit::Input final : public pcmIo::InputPort
 {
 public:
-    Input (SimulatedUnit& u, juce::MidiInputCallback* cb) : unit (u) { unit.inputCallback = cb; }
+    Input (SimulatedUnit& u, juce::MidiInputCallback* cb) : unit (u)
+    {
+        unit.inputCallback = cb;
+        ++unit.openInputs;
+    }
     ~Input() override
     {
+        --unit.openInputs;
         unit.inputStarted = false;
         unit.inputCallback = nullptr;
     }
@@ -59,16 +64,40 @@ private:
 class SimulatedUnit::Output final : public pcmIo::OutputPort
 {
 public:
-    explicit Output (SimulatedUnit& u) : unit (u) {}
-    void startBackgroundThread() override {}
-    void stopBackgroundThread() override {}
+    explicit Output (SimulatedUnit& u) : unit (u)
+    {
+        ++unit.openOutputs;
+        if (unit.observer != nullptr)
+            unit.observer->outputOpened (unit.clock.nowMs());
+    }
+    ~Output() override
+    {
+        --unit.openOutputs;
+        if (threadRunning)
+            --unit.runningSenders;
+    }
+    void startBackgroundThread() override
+    {
+        if (! threadRunning)
+            ++unit.runningSenders;
+        threadRunning = true;
+    }
+    void stopBackgroundThread() override
+    {
+        if (threadRunning)
+            --unit.runningSenders;
+        threadRunning = false;
+    }
     void sendSoon (const juce::MidiMessage& message, double delayMs) override
     {
+        if (unit.observer != nullptr)
+            unit.observer->sent (unit.clock.nowMs(), message);
         unit.toUnit.push_back ({ unit.clock.nowMs() + juce::jmax (0.0, delayMs), message });
     }
 
 private:
     SimulatedUnit& unit;
+    bool threadRunning = false;
 };
 
 //==============================================================================
@@ -156,7 +185,11 @@ void SimulatedUnit::deliver()
         const auto message = toEditor[i].message;
         toEditor.erase (toEditor.begin() + (std::ptrdiff_t) i);
         if (inputStarted && inputCallback != nullptr)
+        {
+            if (observer != nullptr)
+                observer->delivered (now, message);
             inputCallback->handleIncomingMidiMessage (nullptr, message);
+        }
     }
 }
 

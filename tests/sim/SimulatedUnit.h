@@ -14,6 +14,20 @@ namespace sim
 
 class SimulatedUnit;
 
+// Watches the two seams between the editor and the unit (the send trace checker is one).
+// All calls come on the thread that steps the unit; times are the unit's clock.
+class SeamObserver
+{
+public:
+    virtual ~SeamObserver() = default;
+    // The editor opened an output port (a connection attempt got that far).
+    virtual void outputOpened (double nowMs) { juce::ignoreUnused (nowMs); }
+    // A message left the editor through its output seam (sendSoon), at the time it was handed over.
+    virtual void sent (double nowMs, const juce::MidiMessage& message) { juce::ignoreUnused (nowMs, message); }
+    // A message of the unit reached the editor's started input.
+    virtual void delivered (double nowMs, const juce::MidiMessage& message) { juce::ignoreUnused (nowMs, message); }
+};
+
 // How one family of units answers what it receives. Replace it to model another
 // family (PCM 70, PCM 92/96); SysExResponder models the PCM 80 to PCM 91.
 class UnitResponder
@@ -117,6 +131,13 @@ public:
     // Extra ports listed before the unit's own (name clashes, identifier tests).
     std::vector<juce::MidiDeviceInfo> extraInputs, extraOutputs;
 
+    // One observer of both seams, or null; it must outlive its registration.
+    void setSeamObserver (SeamObserver* newObserver) { observer = newObserver; }
+    // Port objects the editor holds right now, and output sender threads left running.
+    int openInputCount() const { return openInputs; }
+    int openOutputCount() const { return openOutputs; }
+    int runningSenderThreads() const { return runningSenders; }
+
     //==============================================================================
     // The unit's own state
     int model;
@@ -178,6 +199,8 @@ private:
     bool silent = false, failureReplies = false, echoes = true, repliesFromAnyDevice = false;
     bool portsPresent = true, inputBusy = false, outputBusy = false;
     double replyDelayMs = 10.0;
+    SeamObserver* observer = nullptr;
+    int openInputs = 0, openOutputs = 0, runningSenders = 0;
 };
 
 } // namespace sim

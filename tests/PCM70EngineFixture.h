@@ -1,0 +1,105 @@
+#pragma once
+
+#include "EngineFixture.h"
+
+#include "editor/EngineSettingsModelSwitch.h"
+#include "model/ModelCatalogue.h"
+#include "model/PCM70Parameters.h"
+#include "tests/sim/SimulatedPCM70.h"
+
+namespace pcm70EngineTest
+{
+
+using enginetest::EngineTest;
+using zelvano::EditorEngine;
+using sim::PCM70Responder;
+
+// An engine switched to the PCM 70 (what the model switch leaves behind: program type 7, the
+// firmware's database loaded) on MIDI channel 1, facing a simulated PCM 70 of the same firmware
+// that plays its first factory program.
+class PCM70EngineTest : public EngineTest
+{
+protected:
+    PCM70EngineTest() : EngineTest (zelvano::modelPCM70) {}
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        usePcm70 (3);
+    }
+
+    void usePcm70 (int firmware, int channel = 1)
+    {
+        engine->pcm70Firmware = firmware;
+        engine->deviceIdChoice = channel;
+        zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM70);
+        pcm70 = &PCM70Responder::install (unit, firmware, channel - 1);
+    }
+
+    // Connects and lets the first read (a current-program request) pass and be answered.
+    void connectAndRead()
+    {
+        ui.statuses.clear();
+        engine->refreshMidiDevices();
+        engine->connectMidi();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));
+        unit.received.clear();
+    }
+
+    // Every type-1 value of the engine against the sound the unit plays.
+    void expectValuesOf (const PCM70Responder::Sound& sound, const juce::String& where) const
+    {
+        SCOPED_TRACE (where.toStdString());
+        EXPECT_EQ (engine->algorithm, sound.programType);
+        for (int parameter = 0; parameter < 90; ++parameter)
+        {
+            auto value = engine->values.find (0x100 + parameter);
+            ASSERT_NE (value, engine->values.end()) << parameter;
+            EXPECT_EQ (value->second, sound.values[(size_t) parameter]) << "parameter " << parameter;
+        }
+    }
+
+    static bool isCurrentProgramRequest (const juce::MidiMessage& m, int channel = 0)
+    {
+        if (! m.isSysEx() || m.getSysExDataSize() != 5)
+            return false;
+        const auto* d = m.getSysExData();
+        return d[0] == 0x06 && d[1] == 0x00 && d[2] == 0x30 + channel && d[3] == 0x60 && d[4] == 0x32;
+    }
+
+    int countCurrentProgramRequests() const
+    {
+        return unit.countReceived ([] (const juce::MidiMessage& m) { return isCurrentProgramRequest (m); });
+    }
+
+    std::vector<int> programChangesReceived() const
+    {
+        std::vector<int> numbers;
+        for (const auto& arrival : unit.received)
+            if (arrival.message.isProgramChange())
+                numbers.push_back (arrival.message.getProgramChangeNumber());
+        return numbers;
+    }
+
+    juce::File databaseFile (int firmware, int channel = 1) const
+    {
+        return folder.getChildFile ("db").getChildFile ("PCM70_FW" + juce::String (firmware) + "_Device_ID_"
+                                                        + juce::String (channel - 1) + "_Presets.json");
+    }
+
+    // What a fresh engine of this firmware on channel 1 loads from the database folder.
+    std::map<int, pcm91::EffectDump> databaseOnDisk (int firmware)
+    {
+        EditorEngine reader (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log2"));
+        reader.model = zelvano::modelPCM70;
+        reader.pcm70Firmware = firmware;
+        reader.deviceIdChoice = 1;
+        reader.loadFactoryDatabase();
+        return reader.presetDatabase;
+    }
+
+    PCM70Responder* pcm70 = nullptr;
+};
+
+} // namespace pcm70EngineTest
