@@ -20,16 +20,22 @@ constexpr int machineCount = 4;
 int presetKey (int model, int deviceIdChoice, int bank, int preset) noexcept;
 
 // Model term of a preset key.
-inline int modelOfKey (int key) noexcept { return key / 10000000; }
+inline int modelOfKey (int key) noexcept
+{
+    return key / 10000000;
+}
 
 // Key of the algorithm of machine 1..4 under a preset key.
-inline int machineAlgorithmKey (int presetKey, int machine) noexcept { return presetKey * 10 + machine; }
+inline int machineAlgorithmKey (int presetKey, int machine) noexcept
+{
+    return presetKey * 10 + machine;
+}
 
 // A parameter key of machine 1..4 and a Soft Row controller 48..55 (304..311, 560..567, 816..823, 1072..1079).
 bool isSoftRowValueKey (int key) noexcept;
 
 // The Soft Row entries of a value map.
-std::map<int, int> softRowValues (const std::map<int, int>& values);
+std::map<int, int> softRowValues (const std::map<int, int> &values);
 
 // A machine algorithm from anywhere (combo, memory, saved state) as an algorithm id 1..11.
 inline int clampAlgorithm (int algorithm) noexcept

@@ -1,12 +1,10 @@
 #include "presets/UserPresetManager.h"
 
 #include "presets/PresetFiles.h"
-#include "presets/PresetIdentifiers.h"
+#include "editor/Identifiers.h"
 
 namespace zelvano
 {
-namespace ids = pcmPresets::ids;
-
 namespace
 {
 const char* const libraryFileName = "user_presets.xml";
@@ -138,7 +136,7 @@ juce::ValueTree UserPresetManager::state() const
             juce::ValueTree s (ids::slot);
             s.setProperty (ids::index, p, nullptr);
             s.setProperty (ids::name, slot.name, nullptr);
-            s.setProperty (ids::override_, slot.override, nullptr);
+            s.setProperty (ids::routeOverride, slot.override, nullptr);
             writeRoute (s, slot.route);
             s.setProperty (ids::note, slot.note, nullptr);
             s.setProperty (ids::velocity, slot.velocity, nullptr);
@@ -184,7 +182,7 @@ void UserPresetManager::restore (const juce::ValueTree& tree)
 
             auto& slot = slots[(size_t) (b * slotsPerBank + p)];
             slot.name = child.getProperty (ids::name, slot.name).toString();
-            slot.override = (bool) child[ids::override_];
+            slot.override = (bool) child[ids::routeOverride];
             slot.route = readRoute (child);
             slot.note = readTriggerValue (child[ids::note]);
             slot.velocity = readTriggerValue (child[ids::velocity]);

@@ -1,9 +1,11 @@
 #include "presets/UserSoundRecall.h"
 
-#include "presets/PresetIdentifiers.h"
+#include "editor/Identifiers.h"
 
 namespace pcmPresets
 {
+namespace ids = zelvano::ids;
+
 juce::ValueTree settingsForRecall (const juce::ValueTree& currentSettings, const juce::ValueTree& sound,
                                    const juce::ValueTree& libraryState)
 {

@@ -19,10 +19,10 @@ struct SoftRowUi : enginetest::RecordingUi
     int parameterSets = 0;
     int machineSelections = 0;
 
-    void setAlgorithmTitle (const juce::String& text) override { title = text; }
-    void setChannelText (const juce::String& text) override { channel = text; }
-    void parameterSetChanged() override { ++parameterSets; }
-    void machineSelectionChanged() override { ++machineSelections; }
+    void setAlgorithmTitle (const juce::String &text) override { title = text; }
+    void setChannelText (const juce::String &text) override { channel = text; }
+    void parameterSetChanged () override { ++parameterSets; }
+    void machineSelectionChanged () override { ++machineSelections; }
 };
 
 struct Published
@@ -36,20 +36,20 @@ struct Published
 // playing that model, with the host callbacks recorded.
 class SoftRowEngineTest : public ::testing::Test
 {
-protected:
+  protected:
     explicit SoftRowEngineTest (int model = zelvano::modelPCM92, int baseChannel = 1)
         : unit (clock, model, 0), pcm (sim::SimulatedPCM92::installOn (unit, baseChannel))
     {
     }
 
-    void SetUp() override
+    void SetUp () override
     {
-        folder = enginetest::uniqueTempFolder();
+        folder = enginetest::uniqueTempFolder ();
         EditorEngine::AutomationCallbacks callbacks;
-        callbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture) {
-            published.push_back ({ id, value, gesture });
+        callbacks.parameterEdited = [this] (const juce::String &id, int value, bool gesture) {
+            published.push_back ({id, value, gesture});
         };
-        callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) { settings.push_back (tree); };
+        callbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree) { settings.push_back (tree); };
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
                                                  callbacks);
         engine->setUi (&ui);
@@ -57,64 +57,64 @@ protected:
         engine->model = unit.model;
         engine->deviceIdChoice = pcm.baseChannel;
         engine->rebuildSoftModelProfile (true);
-        unit.setTicker ([this] { engine->tick(); });
+        unit.setTicker ([this] { engine->tick (); });
     }
 
-    void TearDown() override
+    void TearDown () override
     {
-        engine.reset();
-        folder.deleteRecursively();
+        engine.reset ();
+        folder.deleteRecursively ();
     }
 
-    void connect()
+    void connect ()
     {
-        engine->refreshMidiDevices();
+        engine->refreshMidiDevices ();
         engine->selectedInputIndex = 0;
         engine->selectedOutputIndex = 0;
-        engine->connectMidi();
-        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        engine->connectMidi ();
+        ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
         unit.step (600);
-        unit.received.clear();
+        unit.received.clear ();
     }
 
     // The program combo's command: the program being left is saved, then the new one recalled.
     void chooseProgram (int newPreset)
     {
-        engine->saveCurrentSoftPresetSnapshot();
+        engine->saveCurrentSoftPresetSnapshot ();
         engine->preset = newPreset;
-        engine->recallPreset();
+        engine->recallPreset ();
     }
 
     // The bank combo's command: saved, then the bank taken; nothing is sent.
     void chooseBank (int newBank)
     {
-        engine->saveCurrentSoftPresetSnapshot();
+        engine->saveCurrentSoftPresetSnapshot ();
         engine->bank = newBank;
     }
 
-    const ParamDef& row (const juce::String& page, const juce::String& name) const
+    const ParamDef &row (const juce::String &page, const juce::String &name) const
     {
-        for (const auto& d : engine->definitions)
+        for (const auto &d : engine->definitions)
             if (d.page == page && d.name == name)
                 return d;
-        ADD_FAILURE() << "no row " << page << " / " << name;
+        ADD_FAILURE () << "no row " << page << " / " << name;
         static ParamDef none;
         return none;
     }
 
-    std::map<int, int> softValues() const { return zelvano::softPresets::softRowValues (engine->values); }
+    std::map<int, int> softValues () const { return zelvano::softPresets::softRowValues (engine->values); }
 
-    std::vector<juce::MidiMessage> received() const
+    std::vector<juce::MidiMessage> received () const
     {
         std::vector<juce::MidiMessage> out;
-        for (const auto& a : unit.received)
+        for (const auto &a : unit.received)
             out.push_back (a.message);
         return out;
     }
 
-    pcmIo::ManualClock clock { 10000.0 };
+    pcmIo::ManualClock clock{10000.0};
     sim::SimulatedUnit unit;
-    sim::SimulatedPCM92& pcm;
+    sim::SimulatedPCM92 &pcm;
     SoftRowUi ui;
     juce::File folder;
     std::unique_ptr<EditorEngine> engine;

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <dlfcn.h>
 #include <map>
 #include <set>
 
-#include "presets/PresetIdentifiers.h"
+#include "editor/Identifiers.h"
 #include "presets/UserPresetManager.h"
 
 // Fixtures of the user sound library tests: a temporary library folder, routed MIDI inputs that a
@@ -65,7 +66,10 @@ public:
 private:
     struct Port final : pcmIo::InputPort
     {
-        Port (FakeInputs& o, juce::String i, juce::MidiInputCallback* c) : owner (o), id (std::move (i)), callback (c) {}
+        Port (FakeInputs& o, juce::String i, juce::MidiInputCallback* c)
+            : owner (o), id (std::move (i)), callback (c)
+        {
+        }
         ~Port() override { stop(); }
         void start() override { owner.started[id] = callback; }
         void stop() override { owner.started.erase (id); }
@@ -98,7 +102,7 @@ struct TempFolder
 // A USER_SOUND as the editor captures it, with two PARAM children (one with a display text).
 inline juce::ValueTree makeSound (int model, int preset, const juce::String& displayText = "1.2s")
 {
-    namespace ids = pcmPresets::ids;
+    namespace ids = zelvano::ids;
     juce::ValueTree sound (ids::userSound);
     sound.setProperty (ids::model, model, nullptr);
     sound.setProperty (ids::pcm70Firmware, 3, nullptr);
@@ -132,6 +136,23 @@ inline juce::ValueTree makeSound (int model, int preset, const juce::String& dis
 inline juce::MidiMessage noteOn (int channel, int note, int velocity)
 {
     return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
+}
+
+// JUCE installs its X error handler only inside a JUCE application, so in this test binary Xlib's
+// default handler would end the process on the first harmless error (Xvfb without a window manager
+// lacks the window-manager atoms JUCE sets on every new window). Call before showing windows.
+inline void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    static const bool installed = []
+    {
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    (void) installed;
 }
 
 // Runs the callbacks of modal components that have been dismissed, as the message loop would.

@@ -3,8 +3,7 @@
 #include <thread>
 
 using namespace userPresetTest;
-namespace ids = pcmPresets::ids;
-
+namespace ids = zelvano::ids;
 namespace
 {
 // Three inputs: the editor's Direct MIDI In ("glob") and two more that routes may name.

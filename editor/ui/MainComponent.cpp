@@ -3,7 +3,7 @@
 #include "model/PCM70Display.h"
 #include "model/PCMDisplay.h"
 #include "model/ProgramLists.h"
-#include "presets/PresetIdentifiers.h"
+#include "editor/Identifiers.h"
 #include "presets/UserSoundRecall.h"
 
 using namespace zelvano;
@@ -305,13 +305,13 @@ void MainComponent::createUserPresetLibrary (const juce::File &folder, pcmIo::Po
 
 juce::ValueTree MainComponent::captureUserSound () const
 {
-    juce::ValueTree sound (pcmPresets::ids::userSound);
-    sound.setProperty (pcmPresets::ids::model, engine.model, nullptr);
-    sound.setProperty (pcmPresets::ids::pcm70Firmware, engine.pcm70Firmware == 2 ? 2 : 3, nullptr);
-    sound.setProperty (pcmPresets::ids::deviceId, deviceIdCombo.getSelectedId () - 1, nullptr);
-    sound.setProperty (pcmPresets::ids::bankNumber, engine.bank, nullptr);
-    sound.setProperty (pcmPresets::ids::preset, engine.preset, nullptr);
-    sound.setProperty (pcmPresets::ids::algorithm, engine.algorithm, nullptr);
+    juce::ValueTree sound (zelvano::ids::userSound);
+    sound.setProperty (zelvano::ids::model, engine.model, nullptr);
+    sound.setProperty (zelvano::ids::pcm70Firmware, engine.pcm70Firmware == 2 ? 2 : 3, nullptr);
+    sound.setProperty (zelvano::ids::deviceId, deviceIdCombo.getSelectedId () - 1, nullptr);
+    sound.setProperty (zelvano::ids::bankNumber, engine.bank, nullptr);
+    sound.setProperty (zelvano::ids::preset, engine.preset, nullptr);
+    sound.setProperty (zelvano::ids::algorithm, engine.algorithm, nullptr);
     sound.appendChild (engine.captureParameterSnapshot (), nullptr);
     return sound;
 }
