@@ -3,6 +3,7 @@
 #include "model/PCM70Parameters.h"
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"
+#include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
 namespace zelvano
@@ -27,6 +28,7 @@ void switchModelWithoutWindow (EditorEngine &e, int newModel)
 
     e.clearOutgoing ();
     e.values.clear ();
+    e.adoptCurrentSoftPresetKey ();
     e.pendingLocal.clear ();
     e.tempoFlags.clear ();
     e.keywords = {{0, 0, 0, 0}};
@@ -57,7 +59,10 @@ void switchModelWithoutWindow (EditorEngine &e, int newModel)
         e.pages = programLists::pagesInOrder (e.definitions);
         break;
     default:
-        break; // the soft rows are built by the window's machine and algorithm choice
+        // PCM 92/96: the soft rows of the selected machine and algorithm.
+        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine (), e.softAlgorithmChoice);
+        e.pages = programLists::pagesInOrder (e.definitions);
+        break;
     }
     e.page = programLists::firstPage (newModel, e.pages);
 

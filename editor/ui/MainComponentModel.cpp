@@ -95,6 +95,7 @@ void MainComponent::configureModel (DeviceModel newModel)
 
     e.clearOutgoing ();
     e.values.clear ();
+    e.adoptCurrentSoftPresetKey ();
     e.receivedSpecs.clear ();
     e.pendingLocal.clear ();
     e.tempoFlags.clear ();
@@ -304,6 +305,7 @@ void MainComponent::selectPage (const juce::String &newPage)
     rebuildTabs ();
     rebuildParameters ();
     engine.requestVisibleValues ();
+    engine.publishMidiSettings (); // the page is part of the saved state
 }
 
 void MainComponent::rebuildSoftModelProfile (bool resetPage)
