@@ -15,6 +15,9 @@ EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockTo
 
 EditorEngine::~EditorEngine()
 {
+    // A sync cut short by closing keeps what it read; the window may already be gone.
+    setUi (nullptr);
+    stopFactorySyncState();
     closeMidiConnection();
 }
 
@@ -67,13 +70,16 @@ void EditorEngine::resetDuplexGuard()
     duplexGuard.reset();
 }
 
-void EditorEngine::stopFactorySyncState()
+bool EditorEngine::stopFactorySyncState()
 {
+    const bool wasActive = syncActive;
     syncActive = false;
     syncRequestOutstanding = false;
     syncRequestDueMs = 0.0;
     syncDeadlineMs = 0.0;
     ui->setSyncButtonEnabled (true);
+    // Up to nine programs are read since the last periodic save.
+    return ! wasActive || saveFactoryDatabaseTo (syncTarget);
 }
 
 void EditorEngine::endReadBackAndSpecLoad()

@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/HardwareDisplayCache.h"
+#include "editor/PresetDatabase.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -202,7 +203,10 @@ public:
     //==============================================================================
     // Shared clean-ups named by several commands.
     void clearOutgoing() { outgoing.clear(); }
-    void stopFactorySyncState();     // sync flags and times cleared, sync button enabled; no save
+    // Ends a running sync from any cause: flags and times cleared, sync button enabled, and what it
+    // read saved to the file of the model and Device ID it was reading for (even when the selection
+    // has just changed). False only when that save failed.
+    bool stopFactorySyncState();
     void endReadBackAndSpecLoad();   // read-back idle, spec load idle, receivedSpecs emptied
     void updateStatus (const juce::String& text);
 
@@ -245,7 +249,8 @@ public:
     // Preset database
     juce::File factoryDatabaseFile() const;
     void loadFactoryDatabase();
-    void saveFactoryDatabase();
+    // False when the file could not be written (the status line and the connection log say why).
+    bool saveFactoryDatabase();
 
     // Parameter reads and specification load
     void requestVisibleValues();
@@ -356,6 +361,7 @@ public:
     std::optional<pcm91::EffectDump> lastPcm70SyncDump;
     double syncProgress = 0.0;
     std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
+    PresetDatabase::Target syncTarget; // the file the running sync fills
 
     // Preset database
     std::map<int, pcm91::EffectDump> presetDatabase;
@@ -396,6 +402,7 @@ private:
     bool stepSend (double now);            // false when a held request ends the tick
     void stepReady();
 
+    bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
     void carryOutReadsStop();
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;

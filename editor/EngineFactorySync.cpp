@@ -33,19 +33,22 @@ void EditorEngine::startFactoryPresetSync()
         }
     }
 
-    // The factory programs stored so far stay until the sync has been through all of them, so a
-    // sync that is stopped part way loses none of them; programs it had to skip go at the end.
+    // Every stored program stays until its replacement arrives, and learnt parameter lists stay
+    // (synced dumps do not learn them again), so a sync that does not finish loses nothing.
     syncSkippedKeys.clear();
-    algorithmDefinitions.clear();
+    syncTarget = { model, deviceIdChoice, pcm70Firmware };
     lastPcm70SyncDump.reset();
-    heldAutomation.clear(); // host values held for a project restore must not be replayed by a later one
+
+    // A pending first read or project restore would mix the user's program into the walk; the
+    // host values held for that restore must not be replayed by a later one.
+    initialReadDeadlineMs = 0.0;
+    projectRestorePending = false;
+    heldAutomation.clear();
 
     if (isPcm70())
     {
-        initialReadDeadlineMs = 0.0;
         displayRefreshPending = false;
         readyPending = false;
-        projectRestorePending = false;
         pendingLocal.clear();
         resetDuplexGuard();
         requestHoldUntilMs = 0.0;
@@ -143,7 +146,6 @@ void EditorEngine::stepFactorySync (double now)
         if (syncRetries >= syncTriesPerProgram - 1)
         {
             stopFactorySyncState();
-            saveFactoryDatabase();
             recallPreset();
             updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncIndex + 1) + "/"
                           + juce::String (factoryPresetCount())
@@ -175,7 +177,7 @@ void EditorEngine::advanceFactorySync()
     ++syncIndex;
     syncRetries = 0;
     if (syncIndex % 10 == 0)
-        saveFactoryDatabase();
+        saveFactoryDatabaseTo (syncTarget);
 
     syncProgress = count < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) syncIndex / (double) count);
 
@@ -185,7 +187,7 @@ void EditorEngine::advanceFactorySync()
         return;
     }
 
-    stopFactorySyncState();
+    const bool saved = stopFactorySyncState();
     specSettleDeadlineMs = 0.0;
     specRequestDueMs = 0.0;
     specRequestAlgorithm = -1;
@@ -196,14 +198,20 @@ void EditorEngine::advanceFactorySync()
     syncProgress = 1.0;
     ui->setProgress (juce::String (count) + " / " + juce::String (count) + " (100%)", syncProgress);
 
-    // A factory program that gave no dump this time is not kept from an earlier sync.
-    for (const int key : syncSkippedKeys)
-        presetDatabase.erase (key);
+    // Each program was either stored or skipped; a skipped one keeps the copy an earlier sync stored.
+    const int skipped = (int) syncSkippedKeys.size();
+    const int stored = count - skipped;
     syncSkippedKeys.clear();
 
-    saveFactoryDatabase();
     recallPreset();
-    updateStatus ("SYNC COMPLETE - " + juce::String (count) + " " + currentModelName() + " factory presets saved");
+    if (! saved)
+    {
+        updateStatus ("SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
+                      + " factory presets read, but the preset database could not be saved - see the connection log");
+        return;
+    }
+    updateStatus ("SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName() + " factory presets saved"
+                  + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()));
 }
 
 } // namespace zelvano

@@ -33,6 +33,15 @@ std::array<juce::uint8, 5> programAddress (int first, int second)
     return { { (juce::uint8) juce::jlimit (0, 127, first), (juce::uint8) juce::jlimit (0, 127, second), 0, 0, 0 } };
 }
 
+bool isSpecificationRequest (const juce::MidiMessage& message)
+{
+    if (! message.isSysEx())
+        return false;
+    const auto header = pcm91::parseHeader (message);
+    return header && header->type == pcm91::typeRequest && header->size >= 5
+           && header->data[4] == pcm91::typeParameterSpec;
+}
+
 // The bank combo's item text of a PCM 70 to PCM 91 bank.
 juce::String bankText (int model, int bank, int factoryBanks)
 {
@@ -68,7 +77,6 @@ void EditorEngine::recallPreset()
     {
         stopFactorySyncState();
         ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncProgress);
-        saveFactoryDatabase();
     }
 
     resetRequestTracker();
@@ -384,6 +392,16 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     for (int j = 0; j < pcm91::type2Count; ++j)
         values[0x200 + j] = dump.type2[(size_t) j];
     keywords = dump.keywords;
+
+    if (specRequestAlgorithm >= 0 && specRequestAlgorithm != algorithm)
+    {
+        // A load for the algorithm this dump replaced: drop it whole, so nothing of it is left
+        // to refuse or hold up the next load.
+        specRequestAlgorithm = -1;
+        specSettleDeadlineMs = 0.0;
+        receivedSpecs.clear();
+        outgoing.erase (std::remove_if (outgoing.begin(), outgoing.end(), isSpecificationRequest), outgoing.end());
+    }
 
     const bool pcm90Family = model == modelPCM90 || model == modelPCM91;
     const int builtInLast = model == modelPCM90 ? 4 : 14;

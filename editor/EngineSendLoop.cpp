@@ -17,6 +17,8 @@ constexpr double localEditHoldMs = 600.0;
 constexpr double pendingLocalLifetimeMs = 15000.0;
 constexpr double pcm70ProgramSettleMs = 750.0;
 constexpr double projectRestoreDelayMs = 1500.0;
+constexpr const char* readBackStoppedByEditText =
+    "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
 
 std::optional<pcm91::Header> headerOf (const juce::MidiMessage& message)
 {
@@ -158,12 +160,8 @@ void EditorEngine::carryOutReadsStop()
     outgoing.clear();
     pendingLocal.clear();
     endReadBackAndSpecLoad();
-
     if (syncActive)
-    {
         stopFactorySyncState();
-        saveFactoryDatabase();
-    }
 
     updateStatus ("MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend");
 }
@@ -196,6 +194,12 @@ bool EditorEngine::stepSend (double now)
         awaitedFirst = header->data[5];
         awaitedSecond = header->data[6];
         requestDeadlineMs = now + (awaitedType == pcm91::typeEffectDump ? dumpRequestTimeoutMs : requestTimeoutMs);
+
+        // The sync's own time-out runs from here, not from when the request joined the queue
+        // behind the recall's echo window.
+        if (syncActive && syncRequestOutstanding && ! isPcm70() && awaitedType == pcm91::typeEffectDump
+            && awaitedFirst == syncIndex / 50 && awaitedSecond == syncIndex % 50)
+            syncDeadlineMs = now + dumpRequestTimeoutMs;
 
         if (awaitedType == pcm91::typeParameterDisplay)
         {
@@ -274,13 +278,16 @@ void EditorEngine::beginLocalMidiEdit()
 
     removeFromQueue (outgoing, [this] (const juce::MidiMessage& m) { return isRequestMessage (m); });
 
+    // The rows still show what was there before the recall: say that the program was not read.
+    const bool readBackCut = readBackState > 0;
     endReadBackAndSpecLoad();
+    if (readBackCut)
+        updateStatus (readBackStoppedByEditText);
 
     if (syncActive)
     {
         stopFactorySyncState();
         ui->setProgress ("SYNC STOPPED - PARAMETER EDITED", syncProgress);
-        saveFactoryDatabase();
     }
 }
 

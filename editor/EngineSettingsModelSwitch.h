@@ -8,5 +8,5 @@ namespace zelvano
 // its own model command through EditorEngine::Ui::switchModel). Ends every activity of
 // the previous model, clamps the Device ID choice into the new model's list, builds the
 // model's default parameter set and loads its preset database. Message thread.
-void switchModelWithoutWindow (EditorEngine& engine, int newModel);
+void switchModelWithoutWindow (EditorEngine &engine, int newModel);
 } // namespace zelvano

@@ -11,6 +11,14 @@ constexpr int keywordCount = 4;
 constexpr int type1Count = 110;
 constexpr int type2Count = 32;
 
+// What a program dump can carry; anything beyond it in a file was never read from a unit.
+constexpr int lastKey = 127 * 50 + 49;   // bank and program bytes
+constexpr int lastAlgorithm = 255;       // one byte of the dump
+constexpr int lastKeyword = 49;          // 50 keyword names
+constexpr int lastValue = 65535;         // 16-bit words
+constexpr int lastPcm70Value = 1023;     // 10-bit fields
+constexpr int firstPcm70Type = 4;
+
 // JUCE's var conversion, except that numbers outside the int range saturate instead of
 // overflowing the cast (a hand-edited file may hold anything).
 int toInt (const juce::var& v)
@@ -34,11 +42,11 @@ int toInt (const juce::var& v)
 }
 
 template <typename Dest>
-void readIntArray (const juce::var& source, Dest& dest, int count)
+void readIntArray (const juce::var& source, Dest& dest, int count, int maximum)
 {
     if (const auto* array = source.getArray())
         for (int i = 0; i < juce::jmin (count, array->size()); ++i)
-            dest[(size_t) i] = toInt (array->getReference (i));
+            dest[(size_t) i] = juce::jlimit (0, maximum, toInt (array->getReference (i)));
 }
 
 template <typename Source>
@@ -87,18 +95,29 @@ juce::var algorithmObject (int id, const std::vector<ParamDef>& definitions)
     return juce::var (obj);
 }
 
-pcm91::EffectDump readPreset (const juce::var& element, int key, bool pcm70)
+// Every number is clamped to what a dump of the model can hold, so nothing out of range reaches a
+// message, a table lookup or a value text.
+pcm91::EffectDump readPreset (const juce::var& element, int key, const PresetDatabase::Target& target)
 {
+    const bool pcm70 = target.model == modelPCM70;
     pcm91::EffectDump dump {};
     dump.bank = key / 50;
     dump.preset = key % 50;
-    dump.algorithm = toInt (element.getProperty ("algorithm", 0));
+    const int algorithm = toInt (element.getProperty ("algorithm", 0));
     if (pcm70)
+    {
+        const int lastType = PresetDatabase::firmwareOf (target.pcm70Firmware) == 2 ? 13 : 14;
+        dump.algorithm = juce::jlimit (firstPcm70Type, lastType, algorithm);
         dump.programType = dump.algorithm;
+    }
+    else
+    {
+        dump.algorithm = juce::jlimit (0, lastAlgorithm, algorithm);
+    }
     dump.name = element.getProperty ("name", juce::String()).toString();
-    readIntArray (element.getProperty ("keywords", {}), dump.keywords, keywordCount);
-    readIntArray (element.getProperty ("type1", {}), dump.type1, type1Count);
-    readIntArray (element.getProperty ("type2", {}), dump.type2, type2Count);
+    readIntArray (element.getProperty ("keywords", {}), dump.keywords, keywordCount, lastKeyword);
+    readIntArray (element.getProperty ("type1", {}), dump.type1, type1Count, pcm70 ? lastPcm70Value : lastValue);
+    readIntArray (element.getProperty ("type2", {}), dump.type2, type2Count, lastValue);
     if (const auto* tempo = element.getProperty ("tempo", {}).getArray())
         for (int i = 0; i < juce::jmin (type1Count, tempo->size()); ++i)
             dump.tempo[(size_t) i] = toInt (tempo->getReference (i)) != 0;
@@ -231,9 +250,9 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
     for (const auto& element : *root.getProperty ("presets", {}).getArray())
     {
         const int key = toInt (element.getProperty ("key", -1));
-        if (key < 0)
-            continue;
-        presets[key] = readPreset (element, key, pcm70);
+        if (key < 0 || key > lastKey)
+            continue; // no bank and program of a unit: clamping would overwrite another entry
+        presets[key] = readPreset (element, key, target);
         ++result.presetsRead;
     }
 
@@ -246,7 +265,7 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
             {
                 const int id = toInt (element.getProperty ("id", -1));
                 auto definitions = readParameters (element.getProperty ("parameters", {}));
-                if (id < 0 || definitions.empty())
+                if (id < 0 || id > lastAlgorithm || definitions.empty())
                     continue;
                 algorithms[id] = std::move (definitions);
                 ++result.algorithmsRead;

@@ -32,10 +32,15 @@ void EditorEngine::loadFactoryDatabase()
     }
 }
 
-void EditorEngine::saveFactoryDatabase()
+bool EditorEngine::saveFactoryDatabase()
+{
+    return saveFactoryDatabaseTo (databaseTarget (*this));
+}
+
+bool EditorEngine::saveFactoryDatabaseTo (const PresetDatabase::Target& target)
 {
     PresetDatabase database (presetDatabaseFolder);
-    const auto result = database.save (databaseTarget (*this), presetDatabase, algorithmDefinitions);
+    const auto result = database.save (target, presetDatabase, algorithmDefinitions);
     if (result.keptCopy != juce::File())
         logMidiConnection ("Preset database: unreadable file kept as " + result.keptCopy.getFileName());
     if (! result.written && result.message.isNotEmpty())
@@ -44,6 +49,7 @@ void EditorEngine::saveFactoryDatabase()
         if (! result.skipped)
             updateStatus (result.message);
     }
+    return result.written || result.skipped;
 }
 
 } // namespace zelvano

@@ -128,7 +128,6 @@ public:
     juce::String globalInput() const { return globalInputId; }
     std::vector<juce::String> openInputIds() const;
     size_t queuedEventCount() const;
-    juce::Array<juce::MidiDeviceInfo> availableInputs() const { return ports.availableInputs(); }
 
     //==============================================================================
     // Exchange files

@@ -11,20 +11,20 @@ namespace pcm70EngineTest
 {
 
 using enginetest::EngineTest;
-using zelvano::EditorEngine;
 using sim::PCM70Responder;
+using zelvano::EditorEngine;
 
 // An engine switched to the PCM 70 (what the model switch leaves behind: program type 7, the
 // firmware's database loaded) on MIDI channel 1, facing a simulated PCM 70 of the same firmware
 // that plays its first factory program.
 class PCM70EngineTest : public EngineTest
 {
-protected:
-    PCM70EngineTest() : EngineTest (zelvano::modelPCM70) {}
+  protected:
+    PCM70EngineTest () : EngineTest (zelvano::modelPCM70) {}
 
-    void SetUp() override
+    void SetUp () override
     {
-        EngineTest::SetUp();
+        EngineTest::SetUp ();
         usePcm70 (3);
     }
 
@@ -37,55 +37,55 @@ protected:
     }
 
     // Connects and lets the first read (a current-program request) pass and be answered.
-    void connectAndRead()
+    void connectAndRead ()
     {
-        ui.statuses.clear();
-        engine->refreshMidiDevices();
-        engine->connectMidi();
-        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        ui.statuses.clear ();
+        engine->refreshMidiDevices ();
+        engine->connectMidi ();
+        ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
         ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));
-        unit.received.clear();
+        unit.received.clear ();
     }
 
     // Every type-1 value of the engine against the sound the unit plays.
-    void expectValuesOf (const PCM70Responder::Sound& sound, const juce::String& where) const
+    void expectValuesOf (const PCM70Responder::Sound &sound, const juce::String &where) const
     {
-        SCOPED_TRACE (where.toStdString());
+        SCOPED_TRACE (where.toStdString ());
         EXPECT_EQ (engine->algorithm, sound.programType);
         for (int parameter = 0; parameter < 90; ++parameter)
         {
             auto value = engine->values.find (0x100 + parameter);
-            ASSERT_NE (value, engine->values.end()) << parameter;
-            EXPECT_EQ (value->second, sound.values[(size_t) parameter]) << "parameter " << parameter;
+            ASSERT_NE (value, engine->values.end ()) << parameter;
+            EXPECT_EQ (value->second, sound.values[(size_t)parameter]) << "parameter " << parameter;
         }
     }
 
-    static bool isCurrentProgramRequest (const juce::MidiMessage& m, int channel = 0)
+    static bool isCurrentProgramRequest (const juce::MidiMessage &m, int channel = 0)
     {
-        if (! m.isSysEx() || m.getSysExDataSize() != 5)
+        if (!m.isSysEx () || m.getSysExDataSize () != 5)
             return false;
-        const auto* d = m.getSysExData();
+        const auto *d = m.getSysExData ();
         return d[0] == 0x06 && d[1] == 0x00 && d[2] == 0x30 + channel && d[3] == 0x60 && d[4] == 0x32;
     }
 
-    int countCurrentProgramRequests() const
+    int countCurrentProgramRequests () const
     {
-        return unit.countReceived ([] (const juce::MidiMessage& m) { return isCurrentProgramRequest (m); });
+        return unit.countReceived ([] (const juce::MidiMessage &m) { return isCurrentProgramRequest (m); });
     }
 
-    std::vector<int> programChangesReceived() const
+    std::vector<int> programChangesReceived () const
     {
         std::vector<int> numbers;
-        for (const auto& arrival : unit.received)
-            if (arrival.message.isProgramChange())
-                numbers.push_back (arrival.message.getProgramChangeNumber());
+        for (const auto &arrival : unit.received)
+            if (arrival.message.isProgramChange ())
+                numbers.push_back (arrival.message.getProgramChangeNumber ());
         return numbers;
     }
 
     juce::File databaseFile (int firmware, int channel = 1) const
     {
-        return folder.getChildFile ("db").getChildFile ("PCM70_FW" + juce::String (firmware) + "_Device_ID_"
-                                                        + juce::String (channel - 1) + "_Presets.json");
+        return folder.getChildFile ("db").getChildFile ("PCM70_FW" + juce::String (firmware) + "_Device_ID_" +
+                                                        juce::String (channel - 1) + "_Presets.json");
     }
 
     // What a fresh engine of this firmware on channel 1 loads from the database folder.
@@ -95,11 +95,11 @@ protected:
         reader.model = zelvano::modelPCM70;
         reader.pcm70Firmware = firmware;
         reader.deviceIdChoice = 1;
-        reader.loadFactoryDatabase();
+        reader.loadFactoryDatabase ();
         return reader.presetDatabase;
     }
 
-    PCM70Responder* pcm70 = nullptr;
+    PCM70Responder *pcm70 = nullptr;
 };
 
 } // namespace pcm70EngineTest

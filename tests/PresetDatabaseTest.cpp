@@ -130,14 +130,25 @@ TEST (PresetDatabaseText, EntriesAreWrittenInKeyOrderWithFixedPropertyOrder)
 TEST_F (PresetDatabaseFileTest, SaveLoadSaveGivesTheSameBytes)
 {
     PresetDatabase db (folder);
-    PresetDatabase::Presets presets;
-    for (int key : { 0, 49, 50, 149, 449, 450 })
-        presets[key] = makeDump (key % 15, "Program", key);
     PresetDatabase::Algorithms algorithms;
     algorithms[15] = { makeDef ("Reverb", "Decay", 1, 4, 255), makeDef ("Delay", "Time", 2, 31, 65535) };
 
     for (const auto& target : { pcm91, pcm70 })
     {
+        const bool onPcm70 = target.model == zelvano::modelPCM70;
+        PresetDatabase::Presets presets;
+        for (int key : { 0, 49, 50, 149, 449, 450 })
+        {
+            // Only what a dump of the model can hold survives a load unchanged.
+            presets[key] = makeDump (onPcm70 ? 4 + key % 11 : key % 15, "Program", key);
+            if (onPcm70)
+                for (auto& v : presets[key].type1)
+                    v %= 1024;
+            if (onPcm70)
+                presets[key].programType = presets[key].algorithm;
+        }
+        presets[450].name = juce::String::fromUTF8 ("Qu\"ote \\ back \xc3\xa9t\xc3\xa9 \xe2\x99\xab");
+
         ASSERT_TRUE (db.save (target, presets, algorithms).written);
         const auto file = db.fileFor (target);
         const auto first = bytesOf (file);
@@ -156,7 +167,8 @@ TEST_F (PresetDatabaseFileTest, SaveLoadSaveGivesTheSameBytes)
         EXPECT_EQ (d.tempo, presets[149].tempo);
         EXPECT_EQ (d.type2, presets[149].type2);
         EXPECT_EQ (d.keywords, presets[149].keywords);
-        EXPECT_EQ (d.programType, target.model == zelvano::modelPCM70 ? d.algorithm : 0);
+        EXPECT_EQ (d.programType, onPcm70 ? d.algorithm : 0);
+        EXPECT_EQ (loadedPresets.at (450).name, presets[450].name);
         ASSERT_EQ (loadedAlgorithms.at (15).size(), 2u);
         EXPECT_EQ (loadedAlgorithms.at (15)[1].max, 65535);
 
@@ -200,7 +212,7 @@ TEST_F (PresetDatabaseFileTest, ReaderTakesValuesAsFoundAndSkipsWhatItCannotUse)
     EXPECT_EQ (presets.at (8).type1[0], 0);
     EXPECT_EQ (presets.at (8).keywords[0], 0);
     EXPECT_EQ (presets.at (9).type1[109], 109); // 200 elements: the first 110
-    EXPECT_EQ (presets.at (9).algorithm, std::numeric_limits<int>::max());
+    EXPECT_EQ (presets.at (9).algorithm, 255); // 1e300: clamped to what a dump can name
 
     ASSERT_EQ (algorithms.size(), 2u); // 15 and 18; -1, empty and missing lists skipped
     const auto& list = algorithms.at (15);
@@ -221,6 +233,54 @@ TEST_F (PresetDatabaseFileTest, ReaderTakesValuesAsFoundAndSkipsWhatItCannotUse)
     ASSERT_TRUE (db.save (pcm91, presets, algorithms).written);
     const auto text = db.fileFor (pcm91).loadFileAsString();
     EXPECT_TRUE (text.contains (R"("tempo": [0, 1, 0, 1, 0)"));
+}
+
+TEST_F (PresetDatabaseFileTest, NumbersOutsideWhatADumpCanHoldAreClampedOrSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        Target target;
+        const char* preset; // properties after "key": 5
+        int algorithm, keyword0, type1First, type1Second, type2First;
+    };
+    const Case cases[] = {
+        { "in range", pcm91, R"("algorithm": 14, "keywords": [49], "type1": [65535, 0], "type2": [3])", 14, 49, 65535, 0, 3 },
+        { "negative", pcm91, R"("algorithm": -3, "keywords": [-1], "type1": [-7, -1e9], "type2": [-2])", 0, 0, 0, 0, 0 },
+        { "too large", pcm91, R"("algorithm": 256, "keywords": [50], "type1": [65536, 1e20], "type2": [4e9])", 255, 49, 65535, 65535, 65535 },
+        { "text digits", pcm91, R"("algorithm": "300", "keywords": ["77"], "type1": ["70000", true], "type2": [null])", 255, 49, 65535, 1, 0 },
+        { "nested arrays", pcm91, R"("algorithm": [1], "keywords": [[2]], "type1": [{"a": 1}, [3]], "type2": [[]])", 0, 0, 0, 0, 0 },
+        { "PCM70 type below", pcm70, R"("algorithm": 0, "type1": [1024, 5000])", 4, 0, 1023, 1023, 0 },
+        { "PCM70 type above", pcm70, R"("algorithm": 15, "type1": [1023, -4])", 14, 0, 1023, 0, 0 },
+        { "PCM70 FW2 has no 14", { zelvano::modelPCM70, 1, 2 }, R"("algorithm": 14)", 13, 0, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String head = c.target.model == zelvano::modelPCM70 ? R"({"format": 5, "pcm70ParameterMap": 2, )"
+                                                                          : R"({"format": 5, )";
+        const auto text = head + R"("presets": [{"key": 5, )" + c.preset + R"(}, {"key": 6400, "name": "Beyond"}, )"
+                          + R"({"key": 6399, "name": "Last"}, {"key": 1e12, "name": "Huge"}], )"
+                          + R"("algorithms": [{"id": 256, "parameters": [{"name": "X", "type": 1, "offset": 1}]}, )"
+                          + R"({"id": 255, "parameters": [{"name": "Y", "type": 1, "offset": 1}]}]})";
+
+        PresetDatabase::Presets presets;
+        PresetDatabase::Algorithms algorithms;
+        ASSERT_EQ (PresetDatabase::fromText (text, c.target, presets, algorithms).outcome,
+                   PresetDatabase::LoadOutcome::loaded);
+        ASSERT_EQ (presets.size(), 2u); // 5 and 6399 (bank 127, program 49)
+        EXPECT_EQ (presets.at (6399).name, "Last");
+        const auto& d = presets.at (5);
+        EXPECT_EQ (d.algorithm, c.algorithm);
+        EXPECT_EQ (d.programType, c.target.model == zelvano::modelPCM70 ? c.algorithm : 0);
+        EXPECT_EQ (d.keywords[0], c.keyword0);
+        EXPECT_EQ (d.type1[0], c.type1First);
+        EXPECT_EQ (d.type1[1], c.type1Second);
+        EXPECT_EQ (d.type2[0], c.type2First);
+        ASSERT_EQ (algorithms.size(), 1u);
+        EXPECT_EQ (algorithms.count (255), 1u);
+    }
 }
 
 TEST_F (PresetDatabaseFileTest, FormatFourLoadsPresetsButNoAlgorithms)
@@ -278,8 +338,8 @@ TEST_F (PresetDatabaseFileTest, DeviceIdsAndFirmwaresKeepSeparateFiles)
 {
     PresetDatabase db (folder);
     PresetDatabase::Presets a, b;
-    a[1] = makeDump (1, "FW2", 1);
-    b[1] = makeDump (1, "FW3", 2);
+    a[1] = makeDump (5, "FW2", 1);
+    b[1] = makeDump (5, "FW3", 2);
     const Target fw2 { zelvano::modelPCM70, 1, 2 };
     ASSERT_TRUE (db.save (fw2, a, {}).written);
     ASSERT_TRUE (db.save (pcm70, b, {}).written);
@@ -291,7 +351,7 @@ TEST_F (PresetDatabaseFileTest, DeviceIdsAndFirmwaresKeepSeparateFiles)
     loaded.clear();
     db.load (pcm70, loaded, algorithms);
     EXPECT_EQ (loaded.at (1).name, "FW3");
-    EXPECT_EQ (loaded.at (1).programType, 1);
+    EXPECT_EQ (loaded.at (1).programType, 5);
 }
 
 TEST_F (PresetDatabaseFileTest, UnusableFilesLoadAsNothingAndAreKeptUntilRealDataReplacesThem)

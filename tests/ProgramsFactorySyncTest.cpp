@@ -70,7 +70,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     engine->algorithmDefinitions[7] = { makeDef ("A", "Learnt", 1, 0) };
 
     engine->startFactoryPresetSync();
-    EXPECT_TRUE (engine->algorithmDefinitions.empty());
+    EXPECT_EQ (engine->algorithmDefinitions.count (7), 1u); // learnt lists survive the sync
     ASSERT_GE (ui.progressTexts.size(), 2);
     EXPECT_EQ (ui.progressTexts[0], "STARTING SYNC...");
     EXPECT_EQ (ui.progressTexts[1], "1 / 200 (0.5%)");
@@ -84,7 +84,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 200 * 3000.0));
-    EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 200 PCM80 factory presets saved");
+    EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
     EXPECT_DOUBLE_EQ (engine->syncProgress, 1.0);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -98,9 +98,12 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
         EXPECT_EQ (engine->presetDatabase[key].bank, key / 50);
         EXPECT_EQ (engine->presetDatabase[key].preset, key % 50);
     }
-    EXPECT_EQ (engine->presetDatabase.count (3), 0u); // tried three times, then skipped
+    // Tried three times, then skipped: the copy stored before stays.
+    EXPECT_EQ (engine->presetDatabase.at (3).name, "Old 3");
     EXPECT_EQ (engine->presetDatabase.at (210).name, "User");
-    EXPECT_EQ (presetsOnDisk (*engine).size(), 200u);
+    PresetDatabase::Algorithms learntOnDisk;
+    EXPECT_EQ (presetsOnDisk (*engine, &learntOnDisk).size(), 201u);
+    EXPECT_EQ (learntOnDisk.at (7).front().name, "Learnt");
 
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRecall (m, 0, 3); }), 3);
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 0, 3); }), 3);

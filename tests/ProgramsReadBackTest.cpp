@@ -1,4 +1,5 @@
 #include "ProgramsFixture.h"
+#include "editor/EngineSettingsModelSwitch.h"
 
 using namespace programstest;
 
@@ -335,4 +336,76 @@ TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)
     engine->resendCurrentState();
     EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND WAITING - current algorithm parameters are still loading");
     EXPECT_TRUE (engine->outgoing.empty());
+}
+
+//==============================================================================
+TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
+{
+    connectQuietly();
+    unit.storedPrograms[2] = makeProgram (3, "Never Read", 5);
+    engine->presetDatabase[1] = makeStoredDump (3, "Shown Before", 77);
+    engine->bank = 0;
+    engine->preset = 1;
+    engine->recallPreset(); // shows the stored copy of 0/01
+
+    engine->preset = 2;
+    engine->recallPreset(); // nothing stored for 0/02: the rows keep 0/01's values
+    ASSERT_EQ (engine->readBackState, 1);
+    unit.step (400.0);
+
+    ASSERT_FALSE (engine->definitions.empty());
+    const auto edited = engine->definitions.front();
+    auto before = engine->values;
+    before[zelvano::paramKey (edited)] = 9;
+    engine->sendParameter (edited, 9);
+
+    const juce::String notRead =
+        "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
+    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (ui.count (notRead), 1);
+    unit.step (8000.0);
+    EXPECT_EQ (engine->values, before); // still the previous program's, as the status line says
+    EXPECT_EQ (requestsFor (unit, 0x02).size(), 0u);
+    EXPECT_EQ (engine->presetDatabase.count (2), 0u);
+
+    // An edit with no read-back running says nothing of the kind.
+    engine->sendParameter (engine->definitions.front(), 10);
+    EXPECT_EQ (ui.count (notRead), 1);
+}
+
+TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
+{
+    connectQuietly();
+    unit.storedPrograms[3] = makeProgram (2, "Unwritable", 8);
+    const auto databaseFolder = engine->presetDatabaseFolder;
+    ASSERT_TRUE (databaseFolder.replaceWithText ("a file where the folder should be"));
+    engine->bank = 0;
+    engine->preset = 3;
+    engine->recallPreset();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+
+    // Kept in memory, and the status line and the log say the file was not written.
+    EXPECT_EQ (engine->presetDatabase.at (3).name, "Unwritable");
+    EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
+    EXPECT_TRUE (logLines().joinIntoString ("\n").contains ("PCM91_Device_ID_0_Presets.json not saved"));
+    EXPECT_EQ (databaseFolder.loadFileAsString(), "a file where the folder should be");
+}
+
+TEST_F (ProgramsRecall, ProgramsFromABrokenDatabaseFileReachNothingOutOfRange)
+{
+    const auto file = engine->factoryDatabaseFile();
+    ASSERT_TRUE (file.replaceWithText (
+        R"({"format": 5, "presets": [{"key": 0, "algorithm": 9999, "name": "Wild", "keywords": [400, -3, 49, 7],)"
+        R"( "type1": [1e9, -5, 70000], "type2": [-1]}], "algorithms": []})"));
+    zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM91);
+    ASSERT_EQ (engine->presetDatabase.count (0), 1u);
+
+    engine->recallPreset(); // shown at once without a MIDI output
+    EXPECT_EQ (engine->algorithm, 255);
+    EXPECT_EQ (engine->keywords, (std::array<int, 4> { { 49, 0, 49, 7 } }));
+    EXPECT_EQ (engine->values[0x100], 65535);
+    EXPECT_EQ (engine->values[0x101], 0);
+    EXPECT_EQ (engine->values[0x102], 65535);
+    EXPECT_EQ (engine->values[0x200], 0);
+    EXPECT_EQ (engine->page, "Loading"); // no list for algorithm 255 yet
 }

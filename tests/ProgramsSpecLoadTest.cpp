@@ -230,3 +230,34 @@ TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEdi
     EXPECT_EQ (asked (0x17, 2, 0), 1);
     EXPECT_GE (asked (0x17, 1, 1), 1); // the edited one: by the edit itself and by the refresh
 }
+
+TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
+{
+    connectQuietly();
+    giveUnitAnUnknownAlgorithm();
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 5000.0));
+    unit.step (1000.0);
+    const auto askedBefore = requestsFor (unit, 0x16).size();
+    ASSERT_GT (askedBefore, 0u);
+    ASSERT_LT (askedBefore, 118u);
+
+    // The program changes on the unit to one with a built-in list while the load runs.
+    unit.current = makeProgram (2, "Built In", 9);
+    unit.sendDumpUnasked();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 2; }, 2000.0));
+
+    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_TRUE (engine->receivedSpecs.empty());
+    for (const auto& m : engine->outgoing)
+        EXPECT_FALSE (isRequestFor (m, 0x16));
+    unit.step (10000.0);
+    EXPECT_LE (requestsFor (unit, 0x16).size(), askedBefore + 1); // at most the one already on its way
+    EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
+
+    // The next program of algorithm 15 is learnt in full.
+    unit.current = makeProgram (15, "Learnt", 4);
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
+    EXPECT_EQ (engine->algorithmDefinitions.at (15).size(), 3u);
+}

@@ -6,17 +6,17 @@ namespace
 {
 class SettingsRestore : public SettingsTest
 {
-protected:
-    void SetUp() override
+  protected:
+    void SetUp () override
     {
-        SettingsTest::SetUp();
+        SettingsTest::SetUp ();
         unit.setPortsPresent (false); // nothing here connects
     }
 
     static juce::ValueTree settingsWith (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
     {
         juce::ValueTree tree (ids::midiSettings);
-        for (auto& [name, value] : properties)
+        for (auto &[name, value] : properties)
             tree.setProperty (name, value, nullptr);
         return tree;
     }
@@ -28,15 +28,15 @@ class SettingsPublish : public SettingsTest
 
 class SettingsAutomation : public SettingsTest
 {
-protected:
-    void SetUp() override
+  protected:
+    void SetUp () override
     {
-        SettingsTest::SetUp();
-        engine->definitions = sampleDefinitions();
+        SettingsTest::SetUp ();
+        engine->definitions = sampleDefinitions ();
         engine->algorithm = 2;
     }
 
-    const ParamDef& def (size_t i) const { return engine->definitions[i]; }
+    const ParamDef &def (size_t i) const { return engine->definitions[i]; }
     juce::String idOf (size_t i) const { return engine->automationIdFor (def (i)); }
 };
 } // namespace
@@ -49,35 +49,36 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
     using zelvano::modelPCM96;
     struct Case
     {
-        const char* what;
+        const char *what;
         juce::ValueTree tree;
         int model, firmware, deviceIdChoice, bank, preset;
     };
     const Case cases[] = {
-        { "empty tree: the defaults", settingsWith ({}), modelPCM91, 3, 1, 0, 0 },
-        { "model 0", settingsWith ({ { ids::model, 0 } }), modelPCM70, 3, 1, 0, 0 },
-        { "model -3", settingsWith ({ { ids::model, -3 } }), modelPCM70, 3, 1, 0, 0 },
-        { "model 8", settingsWith ({ { ids::model, 8 } }), modelPCM96, 3, 1, 0, 0 },
-        { "model as text", settingsWith ({ { ids::model, "PCM 70" } }), modelPCM91, 3, 1, 0, 0 },
-        { "model 7 as XML text", settingsWith ({ { ids::model, "7" } }), modelPCM96, 3, 1, 0, 0 },
-        { "firmware 2", settingsWith ({ { ids::pcm70Firmware, 2 } }), modelPCM91, 2, 1, 0, 0 },
-        { "firmware 1", settingsWith ({ { ids::pcm70Firmware, 1 } }), modelPCM91, 3, 1, 0, 0 },
-        { "deviceId 200 on the PCM 91", settingsWith ({ { ids::deviceId, 200 } }), modelPCM91, 3, 127, 0, 0 },
-        { "deviceId 126 on the PCM 91", settingsWith ({ { ids::deviceId, 126 } }), modelPCM91, 3, 127, 0, 0 },
-        { "deviceId 200 on the PCM 70", settingsWith ({ { ids::model, 1 }, { ids::deviceId, 200 } }), modelPCM70, 3, 16, 0, 0 },
-        { "deviceId -4", settingsWith ({ { ids::deviceId, -4 } }), modelPCM91, 3, 1, 0, 0 },
-        { "deviceId 5", settingsWith ({ { ids::deviceId, 5 } }), modelPCM91, 3, 6, 0, 0 },
-        { "bank 9 of 10", settingsWith ({ { ids::bankNumber, 9 }, { ids::preset, 49 } }), modelPCM91, 3, 1, 9, 49 },
-        { "bank beyond the list", settingsWith ({ { ids::bankNumber, 10 }, { ids::preset, 0 } }), modelPCM91, 3, 1, 9, 0 },
-        { "bank negative", settingsWith ({ { ids::bankNumber, -1 }, { ids::preset, 3 } }), modelPCM91, 3, 1, 0, 3 },
-        { "preset beyond the list", settingsWith ({ { ids::bankNumber, 2 }, { ids::preset, 50 } }), modelPCM91, 3, 1, 2, 49 },
-        { "preset negative", settingsWith ({ { ids::bankNumber, 2 }, { ids::preset, -7 } }), modelPCM91, 3, 1, 2, 0 },
-        { "bank without preset", settingsWith ({ { ids::bankNumber, 4 } }), modelPCM91, 3, 1, 0, 0 },
-        { "preset without bank", settingsWith ({ { ids::preset, 4 } }), modelPCM91, 3, 1, 0, 0 },
-        { "PCM 96 card bank", settingsWith ({ { ids::model, 7 }, { ids::bankNumber, 17 }, { ids::preset, 127 } }), modelPCM96, 3, 1, 17, 127 },
+        {"empty tree: the defaults", settingsWith ({}), modelPCM91, 3, 1, 0, 0},
+        {"model 0", settingsWith ({{ids::model, 0}}), modelPCM70, 3, 1, 0, 0},
+        {"model -3", settingsWith ({{ids::model, -3}}), modelPCM70, 3, 1, 0, 0},
+        {"model 8", settingsWith ({{ids::model, 8}}), modelPCM96, 3, 1, 0, 0},
+        {"model as text", settingsWith ({{ids::model, "PCM 70"}}), modelPCM91, 3, 1, 0, 0},
+        {"model 7 as XML text", settingsWith ({{ids::model, "7"}}), modelPCM96, 3, 1, 0, 0},
+        {"firmware 2", settingsWith ({{ids::pcm70Firmware, 2}}), modelPCM91, 2, 1, 0, 0},
+        {"firmware 1", settingsWith ({{ids::pcm70Firmware, 1}}), modelPCM91, 3, 1, 0, 0},
+        {"deviceId 200 on the PCM 91", settingsWith ({{ids::deviceId, 200}}), modelPCM91, 3, 127, 0, 0},
+        {"deviceId 126 on the PCM 91", settingsWith ({{ids::deviceId, 126}}), modelPCM91, 3, 127, 0, 0},
+        {"deviceId 200 on the PCM 70", settingsWith ({{ids::model, 1}, {ids::deviceId, 200}}), modelPCM70, 3, 16, 0, 0},
+        {"deviceId -4", settingsWith ({{ids::deviceId, -4}}), modelPCM91, 3, 1, 0, 0},
+        {"deviceId 5", settingsWith ({{ids::deviceId, 5}}), modelPCM91, 3, 6, 0, 0},
+        {"bank 9 of 10", settingsWith ({{ids::bankNumber, 9}, {ids::preset, 49}}), modelPCM91, 3, 1, 9, 49},
+        {"bank beyond the list", settingsWith ({{ids::bankNumber, 10}, {ids::preset, 0}}), modelPCM91, 3, 1, 9, 0},
+        {"bank negative", settingsWith ({{ids::bankNumber, -1}, {ids::preset, 3}}), modelPCM91, 3, 1, 0, 3},
+        {"preset beyond the list", settingsWith ({{ids::bankNumber, 2}, {ids::preset, 50}}), modelPCM91, 3, 1, 2, 49},
+        {"preset negative", settingsWith ({{ids::bankNumber, 2}, {ids::preset, -7}}), modelPCM91, 3, 1, 2, 0},
+        {"bank without preset", settingsWith ({{ids::bankNumber, 4}}), modelPCM91, 3, 1, 0, 0},
+        {"preset without bank", settingsWith ({{ids::preset, 4}}), modelPCM91, 3, 1, 0, 0},
+        {"PCM 96 card bank", settingsWith ({{ids::model, 7}, {ids::bankNumber, 17}, {ids::preset, 127}}), modelPCM96, 3,
+         1, 17, 127},
     };
 
-    for (const auto& c : cases)
+    for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
         engine->model = zelvano::modelPCM80;
@@ -101,7 +102,7 @@ TEST_F (SettingsRestore, WrongTreeTypeChangesNothing)
     engine->model = zelvano::modelPCM80;
     engine->bank = 2;
     const auto before = engine->midiSettings;
-    for (auto tree : { juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree() })
+    for (auto tree : {juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree ()})
     {
         tree.setProperty (ids::model, 1, nullptr);
         engine->restoreMidiSettings (tree);
@@ -109,7 +110,7 @@ TEST_F (SettingsRestore, WrongTreeTypeChangesNothing)
         EXPECT_EQ (engine->bank, 2);
         EXPECT_TRUE (engine->midiSettings == before);
     }
-    EXPECT_TRUE (sui.statuses.isEmpty());
+    EXPECT_TRUE (sui.statuses.isEmpty ());
 }
 
 TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
@@ -121,32 +122,30 @@ TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
         int expected;
     };
     const Case cases[] = {
-        { zelvano::modelPCM91, 2, 2 },
-        { zelvano::modelPCM91, 14, 14 },
-        { zelvano::modelPCM91, 15, 4 },   // the model's default set stays
-        { zelvano::modelPCM90, 4, 4 },
-        { zelvano::modelPCM90, 5, 4 },
-        { zelvano::modelPCM80, 3, -1 },   // only the PCM 90/91 do this
+        {zelvano::modelPCM91, 2, 2},  {zelvano::modelPCM91, 14, 14},
+        {zelvano::modelPCM91, 15, 4}, // the model's default set stays
+        {zelvano::modelPCM90, 4, 4},  {zelvano::modelPCM90, 5, 4},
+        {zelvano::modelPCM80, 3, -1}, // only the PCM 90/91 do this
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
     {
         SCOPED_TRACE (juce::String (c.model) + " / " + juce::String (c.algorithm));
-        engine->restoreMidiSettings (settingsWith ({ { ids::model, c.model }, { ids::bankNumber, 1 },
-                                                     { ids::preset, 3 }, { ids::algorithm, c.algorithm } }));
+        engine->restoreMidiSettings (settingsWith (
+            {{ids::model, c.model}, {ids::bankNumber, 1}, {ids::preset, 3}, {ids::algorithm, c.algorithm}}));
         EXPECT_EQ (engine->algorithm, c.expected);
         if (c.expected >= 0 && c.model != zelvano::modelPCM80)
-            EXPECT_EQ (engine->definitions.size(), zelvano::makePCM90AlgorithmParameters (c.expected).size());
+            EXPECT_EQ (engine->definitions.size (), zelvano::makePCM90AlgorithmParameters (c.expected).size ());
     }
 }
 
 TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
 {
-    engine->restoreMidiSettings (settingsWith ({ { ids::model, 4 }, { ids::deviceId, 17 }, { ids::bankNumber, 5 },
-                                                 { ids::preset, 12 }, { ids::algorithm, 3 } }));
+    engine->restoreMidiSettings (settingsWith (
+        {{ids::model, 4}, {ids::deviceId, 17}, {ids::bankNumber, 5}, {ids::preset, 12}, {ids::algorithm, 3}}));
     fillSampleState (*engine);
-    engine->publishMidiSettings();
-    ASSERT_EQ (published.size(), 1u);
-    const auto saved = published.back();
+    engine->publishMidiSettings ();
+    ASSERT_EQ (published.size (), 1u);
+    const auto saved = published.back ();
 
     auto fresh = makeEngine ("fresh");
     fresh->restoreMidiSettings (throughXml (saved));
@@ -158,17 +157,18 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
     EXPECT_EQ (fresh->keywords, engine->keywords);
 
     std::vector<juce::ValueTree> again;
-    fresh->automationCallbacks.midiSettingsChanged = [&again] (const juce::ValueTree& t) { again.push_back (t); };
-    fresh->publishMidiSettings();
-    ASSERT_EQ (again.size(), 1u);
-    EXPECT_TRUE (again.back().isEquivalentTo (saved)) << again.back().toXmlString() << "\n---\n" << saved.toXmlString();
+    fresh->automationCallbacks.midiSettingsChanged = [&again] (const juce::ValueTree &t) { again.push_back (t); };
+    fresh->publishMidiSettings ();
+    ASSERT_EQ (again.size (), 1u);
+    EXPECT_TRUE (again.back ().isEquivalentTo (saved)) << again.back ().toXmlString () << "\n---\n"
+                                                       << saved.toXmlString ();
 }
 
 TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
 {
     engine->applyingAutomation = true; // the caller's own value is given back
-    engine->restoreMidiSettings (settingsWith ({ { ids::model, 2 }, { ids::bankNumber, 0 }, { ids::preset, 1 } }));
-    EXPECT_TRUE (published.empty());
+    engine->restoreMidiSettings (settingsWith ({{ids::model, 2}, {ids::bankNumber, 0}, {ids::preset, 1}}));
+    EXPECT_TRUE (published.empty ());
     EXPECT_TRUE (engine->applyingAutomation);
     EXPECT_FALSE (engine->restoringSettings);
 }
@@ -176,22 +176,23 @@ TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
 TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
 {
     const juce::String pending = "Saved MIDI port is unavailable - automatic reconnect pending";
-    const juce::String stopped = "Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry";
+    const juce::String stopped =
+        "Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry";
 
     // "connected" without a named port: nothing will be retried.
-    engine->restoreMidiSettings (settingsWith ({ { ids::connected, true } }));
+    engine->restoreMidiSettings (settingsWith ({{ids::connected, true}}));
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
 
     // Named ports, attempts left: said, and one is scheduled.
-    engine->restoreMidiSettings (namedPorts());
+    engine->restoreMidiSettings (namedPorts ());
     EXPECT_EQ (sui.count (pending), 1);
     EXPECT_GT (engine->reconnectRetryAtMs, 0.0);
 
     // Named ports, attempts used up: only the stop is said.
-    sui.statuses.clear();
+    sui.statuses.clear ();
     engine->reconnectRetryCount = 12;
-    engine->restoreMidiSettings (namedPorts());
+    engine->restoreMidiSettings (namedPorts ());
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (sui.count (stopped), 1);
     EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
@@ -203,76 +204,76 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
     juce::ValueTree library (ids::userPresets);
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
     engine->userLibraryState = [library] { return library; };
-    engine->refreshMidiDevices(); // selects the unit's ports
+    engine->refreshMidiDevices (); // selects the unit's ports
     engine->deviceIdChoice = 6;
 
-    engine->publishMidiSettings();
-    ASSERT_EQ (published.size(), 1u);
-    const auto tree = published.back();
-    EXPECT_EQ (propertyNames (tree), juce::StringArray ({ "inputId", "inputName", "outputId", "outputName", "bank",
-                                                          "preset", "algorithm", "model", "pcm70Firmware", "deviceId",
-                                                          "connected" }));
-    EXPECT_EQ (tree[ids::inputId].toString(), sim::SimulatedUnit::inputId);
-    EXPECT_EQ ((int) tree[ids::deviceId], 5);
-    EXPECT_FALSE ((bool) tree[ids::connected]);
-    ASSERT_EQ (tree.getNumChildren(), 2);
+    engine->publishMidiSettings ();
+    ASSERT_EQ (published.size (), 1u);
+    const auto tree = published.back ();
+    EXPECT_EQ (propertyNames (tree),
+               juce::StringArray ({"inputId", "inputName", "outputId", "outputName", "bank", "preset", "algorithm",
+                                   "model", "pcm70Firmware", "deviceId", "connected"}));
+    EXPECT_EQ (tree[ids::inputId].toString (), sim::SimulatedUnit::inputId);
+    EXPECT_EQ ((int)tree[ids::deviceId], 5);
+    EXPECT_FALSE ((bool)tree[ids::connected]);
+    ASSERT_EQ (tree.getNumChildren (), 2);
     EXPECT_TRUE (tree.getChild (0).hasType (ids::parameterState));
     EXPECT_TRUE (tree.getChild (1).isEquivalentTo (library));
     EXPECT_FALSE (tree.getChild (1) == library); // a copy, not the library's own tree
 
     // Later publishes replace the children and keep the properties' places.
     engine->deviceIdChoice = 1;
-    engine->publishMidiSettings();
-    const auto next = published.back();
+    engine->publishMidiSettings ();
+    const auto next = published.back ();
     EXPECT_EQ (propertyNames (next), propertyNames (tree));
-    EXPECT_EQ ((int) next[ids::deviceId], 0);
-    EXPECT_EQ (next.getNumChildren(), 2);
+    EXPECT_EQ ((int)next[ids::deviceId], 0);
+    EXPECT_EQ (next.getNumChildren (), 2);
 
     // The handed tree is a copy: the host changing it does not change the editor's.
-    published.back().setProperty (ids::model, 99, nullptr);
-    EXPECT_EQ ((int) engine->midiSettings[ids::model], zelvano::modelPCM91);
+    published.back ().setProperty (ids::model, 99, nullptr);
+    EXPECT_EQ ((int)engine->midiSettings[ids::model], zelvano::modelPCM91);
 }
 
 TEST_F (SettingsPublish, WithoutASelectedInputTheEarlierPortsStay)
 {
-    engine->refreshMidiDevices();
-    engine->publishMidiSettings();
+    engine->refreshMidiDevices ();
+    engine->publishMidiSettings ();
     engine->selectedInputIndex = -1;
     engine->selectedOutputIndex = -1;
-    engine->publishMidiSettings();
-    const auto tree = published.back();
-    EXPECT_EQ (tree[ids::inputId].toString(), sim::SimulatedUnit::inputId);
-    EXPECT_EQ (tree[ids::inputName].toString(), sim::SimulatedUnit::inputName);
-    EXPECT_EQ (tree[ids::outputName].toString(), sim::SimulatedUnit::outputName);
+    engine->publishMidiSettings ();
+    const auto tree = published.back ();
+    EXPECT_EQ (tree[ids::inputId].toString (), sim::SimulatedUnit::inputId);
+    EXPECT_EQ (tree[ids::inputName].toString (), sim::SimulatedUnit::inputName);
+    EXPECT_EQ (tree[ids::outputName].toString (), sim::SimulatedUnit::outputName);
 }
 
 TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
 {
     struct Case
     {
-        const char* what;
-        std::function<void (EditorEngine&)> set;
+        const char *what;
+        std::function<void (EditorEngine &)> set;
         bool publishes;
     };
     const Case cases[] = {
-        { "idle", [] (EditorEngine&) {}, true },
-        { "restoring", [] (EditorEngine& e) { e.restoringSettings = true; }, false },
-        { "project restore pending", [] (EditorEngine& e) { e.projectRestorePending = true; }, false },
-        { "retry scheduled", [] (EditorEngine& e) { e.reconnectRetryAtMs = 1.0; }, false },
+        {"idle", [] (EditorEngine &) {}, true},
+        {"restoring", [] (EditorEngine &e) { e.restoringSettings = true; }, false},
+        {"project restore pending", [] (EditorEngine &e) { e.projectRestorePending = true; }, false},
+        {"retry scheduled", [] (EditorEngine &e) { e.reconnectRetryAtMs = 1.0; }, false},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
         engine->restoringSettings = false;
         engine->projectRestorePending = false;
         engine->reconnectRetryAtMs = 0.0;
         engine->midiSettings = juce::ValueTree (ids::midiSettings);
-        published.clear();
+        published.clear ();
 
         c.set (*engine);
         engine->bank = 4;
-        engine->publishMidiSettings();
-        EXPECT_EQ (published.size(), c.publishes ? 1u : 0u);
+        engine->publishMidiSettings ();
+        EXPECT_EQ (published.size (), c.publishes ? 1u : 0u);
         EXPECT_EQ (engine->midiSettings.hasProperty (ids::bankNumber), c.publishes);
     }
 }
@@ -284,24 +285,24 @@ TEST_F (SettingsPublish, UserLibraryIsHandedOverOnlyWhenItDiffers)
     std::vector<juce::ValueTree> restored;
     juce::StringArray globalInputs;
     engine->userLibraryState = [&library] { return library; };
-    engine->userLibraryRestore = [&restored] (const juce::ValueTree& t) { restored.push_back (t); };
-    engine->userLibraryGlobalInput = [&globalInputs] (const juce::String& id) { globalInputs.add (id); };
-    engine->refreshMidiDevices();
+    engine->userLibraryRestore = [&restored] (const juce::ValueTree &t) { restored.push_back (t); };
+    engine->userLibraryGlobalInput = [&globalInputs] (const juce::String &id) { globalInputs.add (id); };
+    engine->refreshMidiDevices ();
 
     juce::ValueTree settings (ids::midiSettings);
-    settings.appendChild (library.createCopy(), nullptr);
+    settings.appendChild (library.createCopy (), nullptr);
     engine->restoreUserPresetLibrary (settings);
-    EXPECT_TRUE (restored.empty()); // equal: the library and its file are left alone
+    EXPECT_TRUE (restored.empty ()); // equal: the library and its file are left alone
     EXPECT_EQ (globalInputs, juce::StringArray (sim::SimulatedUnit::inputId));
 
     settings.getChild (0).setProperty ("name", "changed", nullptr);
     engine->restoreUserPresetLibrary (settings);
-    ASSERT_EQ (restored.size(), 1u);
+    ASSERT_EQ (restored.size (), 1u);
     EXPECT_TRUE (restored[0].isEquivalentTo (settings.getChild (0)));
     EXPECT_FALSE (restored[0] == settings.getChild (0));
 
     engine->restoreUserPresetLibrary (juce::ValueTree (ids::midiSettings)); // no library in it
-    EXPECT_EQ (restored.size(), 1u);
+    EXPECT_EQ (restored.size (), 1u);
 }
 
 //==============================================================================
@@ -309,7 +310,7 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
 {
     engine->publishAutomationValue (def (0), def (0).max + 50, true);
     engine->publishAutomationValue (def (8), -3, false); // "Ranged", min 2
-    ASSERT_EQ (edited.size(), 2u);
+    ASSERT_EQ (edited.size (), 2u);
     EXPECT_EQ (edited[0].id, idOf (0));
     EXPECT_TRUE (edited[0].id.startsWith ("m5_a2_k0_t1_"));
     EXPECT_EQ (edited[0].value, def (0).max);
@@ -319,7 +320,7 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
 
     engine->applyingAutomation = true;
     engine->publishAutomationValue (def (0), 1, true);
-    EXPECT_EQ (edited.size(), 2u);
+    EXPECT_EQ (edited.size (), 2u);
 
     engine->applyingAutomation = false;
     engine->automationCallbacks.parameterEdited = nullptr;
@@ -335,59 +336,60 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
         int expected;
     };
     const int max0 = def (0).max;
-    const Case cases[] = { { 0, max0, max0 }, { 0, max0 + 1, max0 }, { 0, -9, 0 }, { 8, 0, 2 }, { 7, 60, 49 } };
-    for (const auto& c : cases)
+    const Case cases[] = {{0, max0, max0}, {0, max0 + 1, max0}, {0, -9, 0}, {8, 0, 2}, {7, 60, 49}};
+    for (const auto &c : cases)
     {
-        SCOPED_TRACE (juce::String ((int) c.index) + " = " + juce::String (c.value));
-        sui.shownValues.clear();
+        SCOPED_TRACE (juce::String ((int)c.index) + " = " + juce::String (c.value));
+        sui.shownValues.clear ();
         engine->applyAutomationValue (idOf (c.index), c.value);
-        const auto& d = def (c.index);
-        const int held = d.kind == zelvano::kindKeyword ? engine->keywords[(size_t) d.offset]
-                                                         : engine->values[zelvano::paramKey (d)];
+        const auto &d = def (c.index);
+        const int held =
+            d.kind == zelvano::kindKeyword ? engine->keywords[(size_t)d.offset] : engine->values[zelvano::paramKey (d)];
         EXPECT_EQ (held, c.expected);
-        ASSERT_EQ (sui.shownValues.size(), 1u);
+        ASSERT_EQ (sui.shownValues.size (), 1u);
         EXPECT_EQ (sui.shownValues[0].value, c.expected);
         EXPECT_FALSE (engine->applyingAutomation);
     }
-    EXPECT_TRUE (edited.empty()); // the host's own values do not come back to it
+    EXPECT_TRUE (edited.empty ()); // the host's own values do not come back to it
 
     // Another model's, algorithm's or unknown id: dropped silently.
     const auto values = engine->values;
     engine->applyAutomationValue ("m2_a-1_k0_t1_o4_time_decay", 10);
     engine->applyAutomationValue (idOf (0).replace ("_a2_", "_a3_"), 10);
-    engine->applyAutomationValue (idOf (0).toUpperCase(), 10);
+    engine->applyAutomationValue (idOf (0).toUpperCase (), 10);
     EXPECT_EQ (engine->values, values);
 }
 
 TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrder)
 {
     engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now();
-    std::vector<size_t> order { 3, 0, 5, 1 };
+    engine->projectRestoreNotBeforeMs = now ();
+    std::vector<size_t> order{3, 0, 5, 1};
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
     engine->applyAutomationValue (idOf (3), 2); // replaces the earlier one
-    EXPECT_EQ (engine->heldAutomation.size(), 4u);
+    EXPECT_EQ (engine->heldAutomation.size (), 4u);
     EXPECT_EQ (engine->heldAutomation[idOf (3)], 2);
-    EXPECT_TRUE (sui.shownValues.empty());
+    EXPECT_TRUE (sui.shownValues.empty ());
 
-    sui.shownValues.clear();
-    engine->tick(); // the project restore step is due
+    sui.shownValues.clear ();
+    engine->tick (); // the project restore step is due
     EXPECT_FALSE (engine->projectRestorePending);
-    EXPECT_TRUE (engine->heldAutomation.empty());
+    EXPECT_TRUE (engine->heldAutomation.empty ());
 
     std::vector<std::pair<juce::String, int>> expected;
     for (size_t i : order)
         expected.emplace_back (idOf (i), i == 3 ? 2 : 1);
-    std::sort (expected.begin(), expected.end());
-    ASSERT_EQ (sui.shownValues.size(), expected.size());
-    for (size_t n = 0; n < expected.size(); ++n)
+    std::sort (expected.begin (), expected.end ());
+    ASSERT_EQ (sui.shownValues.size (), expected.size ());
+    for (size_t n = 0; n < expected.size (); ++n)
     {
-        const auto& shown = sui.shownValues[n];
-        const auto match = std::find_if (engine->definitions.begin(), engine->definitions.end(), [&] (const ParamDef& d) {
-            return d.type == shown.type && d.offset == shown.offset && d.kind == shown.kind;
-        });
-        ASSERT_NE (match, engine->definitions.end());
+        const auto &shown = sui.shownValues[n];
+        const auto match =
+            std::find_if (engine->definitions.begin (), engine->definitions.end (),
+                          [&] (const ParamDef &d)
+                          { return d.type == shown.type && d.offset == shown.offset && d.kind == shown.kind; });
+        ASSERT_NE (match, engine->definitions.end ());
         EXPECT_EQ (engine->automationIdFor (*match), expected[n].first);
         EXPECT_EQ (shown.value, expected[n].second);
     }
@@ -396,13 +398,13 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
 
 TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
 {
-    engine->refreshMidiDevices();
-    engine->connectMidi();
+    engine->refreshMidiDevices ();
+    engine->connectMidi ();
     engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now() + 60000.0;
+    engine->projectRestoreNotBeforeMs = now () + 60000.0;
     engine->applyAutomationValue (idOf (0), 5);
-    ASSERT_EQ (engine->heldAutomation.size(), 1u);
+    ASSERT_EQ (engine->heldAutomation.size (), 1u);
 
-    engine->startFactoryPresetSync();
-    EXPECT_TRUE (engine->heldAutomation.empty());
+    engine->startFactoryPresetSync ();
+    EXPECT_TRUE (engine->heldAutomation.empty ());
 }

@@ -11,81 +11,83 @@ namespace
 {
 class SettingsRoad : public SettingsTest
 {
-protected:
+  protected:
     // A saved project: the unit's ports, PCM 91, program 1 / 03 and a snapshot with values.
     juce::ValueTree savedProject (int bank = 1, int preset = 3)
     {
         auto source = makeEngine ("source");
         fillSampleState (*source);
-        auto tree = namedPorts();
+        auto tree = namedPorts ();
         tree.setProperty (ids::bankNumber, bank, nullptr);
         tree.setProperty (ids::preset, preset, nullptr);
         tree.setProperty (ids::algorithm, 2, nullptr);
         tree.setProperty (ids::model, zelvano::modelPCM91, nullptr);
         tree.setProperty (ids::deviceId, 0, nullptr);
-        tree.appendChild (source->captureParameterSnapshot(), nullptr);
+        tree.appendChild (source->captureParameterSnapshot (), nullptr);
         return tree;
     }
 
-    static bool isRecallOf (const juce::MidiMessage& m, int bank, int preset)
+    static bool isRecallOf (const juce::MidiMessage &m, int bank, int preset)
     {
-        return headerType (m) == pcm91::typePresetRecall && m.getSysExData()[4] == bank && m.getSysExData()[5] == preset;
+        return headerType (m) == pcm91::typePresetRecall && m.getSysExData ()[4] == bank &&
+               m.getSysExData ()[5] == preset;
     }
 
     int recallsReceived (int bank, int preset) const
     {
-        return unit.countReceived ([=] (const juce::MidiMessage& m) { return isRecallOf (m, bank, preset); });
+        return unit.countReceived ([=] (const juce::MidiMessage &m) { return isRecallOf (m, bank, preset); });
     }
 
-    int valueMessagesReceived() const
+    int valueMessagesReceived () const
     {
-        return unit.countReceived ([] (const juce::MidiMessage& m) { return headerType (m) == pcm91::typeParameterValue; });
+        return unit.countReceived ([] (const juce::MidiMessage &m)
+                                   { return headerType (m) == pcm91::typeParameterValue; });
     }
 
-    double arrivalOfFirstRecall() const
+    double arrivalOfFirstRecall () const
     {
-        for (auto& a : unit.received)
+        for (auto &a : unit.received)
             if (headerType (a.message) == pcm91::typePresetRecall)
                 return a.timeMs;
         return -1.0;
     }
 
-    static const juce::ValueTree* paramOf (const juce::ValueTree& settings, const ParamDef& d, juce::ValueTree& out)
+    static const juce::ValueTree *paramOf (const juce::ValueTree &settings, const ParamDef &d, juce::ValueTree &out)
     {
         out = {};
-        for (const auto& p : settings.getChildWithName (ids::parameterState))
-            if ((int) p[ids::kind] == d.kind && (int) p[ids::type] == d.type && (int) p[ids::offset] == d.offset)
+        for (const auto &p : settings.getChildWithName (ids::parameterState))
+            if ((int)p[ids::kind] == d.kind && (int)p[ids::type] == d.type && (int)p[ids::offset] == d.offset)
                 out = p;
-        return out.isValid() ? &out : nullptr;
+        return out.isValid () ? &out : nullptr;
     }
 };
 } // namespace
 
 TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
 {
-    engine->restoreMidiSettings (savedProject());
-    ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+    engine->restoreMidiSettings (savedProject ());
+    ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
     EXPECT_TRUE (engine->projectRestorePending);
-    EXPECT_EQ (engine->readBackState, 0);          // the snapshot's values win over a read-back
+    EXPECT_EQ (engine->readBackState, 0);           // the snapshot's values win over a read-back
     EXPECT_EQ (engine->initialReadDeadlineMs, 0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
-    const double recalled = arrivalOfFirstRecall();
+    const double recalled = arrivalOfFirstRecall ();
 
     // Nothing is re-sent, and nothing published, until 1500 ms after the recall left.
-    unit.step (recalled + 1400.0 - now());
+    unit.step (recalled + 1400.0 - now ());
     EXPECT_TRUE (engine->projectRestorePending);
-    EXPECT_EQ (valueMessagesReceived(), 0);
-    EXPECT_TRUE (published.empty());
+    EXPECT_EQ (valueMessagesReceived (), 0);
+    EXPECT_TRUE (published.empty ());
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine->projectRestorePending; }, 200));
-    EXPECT_NEAR (now(), recalled + 1500.0, 16.0);
-    EXPECT_EQ (published.size(), 1u);
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 200));
+    EXPECT_NEAR (now (), recalled + 1500.0, 16.0);
+    EXPECT_EQ (published.size (), 1u);
 
     unit.step (3000);
     const auto expected = makeEngine ("expected");
     fillSampleState (*expected);
-    for (const auto& d : expected->definitions)
+    for (const auto &d : expected->definitions)
         if (d.kind == zelvano::kindSysEx && expected->values.count (paramKey (d)) > 0)
             EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->values.at (paramKey (d))) << d.name;
     EXPECT_EQ (unit.current.keywords, expected->keywords);
@@ -95,36 +97,37 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
 TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublishedAfter)
 {
     unit.setPortsPresent (false);
-    engine->restoreMidiSettings (savedProject());
+    engine->restoreMidiSettings (savedProject ());
     EXPECT_EQ (sui.count ("Saved MIDI port is unavailable - automatic reconnect pending"), 1);
-    const double start = now();
+    const double start = now ();
 
     // The user changes the program meanwhile: held back while attempts are scheduled.
     engine->preset = 8;
-    engine->publishMidiSettings();
-    EXPECT_TRUE (published.empty());
+    engine->publishMidiSettings ();
+    EXPECT_TRUE (published.empty ());
 
     std::vector<double> attempts;
     for (int n = 1; n <= 12; ++n)
     {
         ASSERT_TRUE (unit.stepUntil ([this, n] { return engine->reconnectRetryCount == n; }, 1100)) << n;
-        attempts.push_back (now());
+        attempts.push_back (now ());
         if (n < 12)
-            EXPECT_TRUE (published.empty()) << n;
+            EXPECT_TRUE (published.empty ()) << n;
     }
-    for (size_t i = 0; i < attempts.size(); ++i)
-        EXPECT_NEAR (attempts[i] - start, 1000.0 * (double) (i + 1), 16.0) << i;
+    for (size_t i = 0; i < attempts.size (); ++i)
+        EXPECT_NEAR (attempts[i] - start, 1000.0 * (double)(i + 1), 16.0) << i;
 
     EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
-    EXPECT_EQ (sui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"), 1);
+    EXPECT_EQ (sui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
+               1);
     unit.step (3000);
     EXPECT_EQ (engine->reconnectRetryCount, 12); // no thirteenth attempt
 
     // The attempts have ended: what changed is published, ports and all.
-    ASSERT_FALSE (published.empty());
-    const auto last = published.back();
-    EXPECT_EQ ((int) last[ids::preset], 8);
-    EXPECT_EQ (last[ids::inputId].toString(), sim::SimulatedUnit::inputId);
+    ASSERT_FALSE (published.empty ());
+    const auto last = published.back ();
+    EXPECT_EQ ((int)last[ids::preset], 8);
+    EXPECT_EQ (last[ids::inputId].toString (), sim::SimulatedUnit::inputId);
 }
 
 TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
@@ -140,50 +143,52 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
     engine->sendParameter (edited, 11);
 
     unit.setPortsPresent (true);
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine->isOutputOpen(); }, 1100));
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine->isOutputOpen (); }, 1100));
     EXPECT_EQ (engine->model, zelvano::modelPCM91);
     EXPECT_EQ (engine->preset, 7);
     EXPECT_EQ (engine->values.at (paramKey (edited)), 11);
     EXPECT_TRUE (engine->projectRestorePending);
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine->projectRestorePending; }, 2500));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 2500));
     unit.step (3000);
     EXPECT_EQ (recallsReceived (1, 7), 1);
     EXPECT_EQ (recallsReceived (1, 3), 0);
     EXPECT_EQ (unit.valueOf (edited.type, edited.offset), 11);
     EXPECT_EQ (engine->values.at (paramKey (edited)), 11);
 
-    ASSERT_FALSE (published.empty());
+    ASSERT_FALSE (published.empty ());
     juce::ValueTree param;
-    ASSERT_NE (paramOf (published.back(), edited, param), nullptr);
-    EXPECT_EQ ((int) param[ids::raw], 11);
-    EXPECT_EQ ((int) published.back()[ids::preset], 7);
+    ASSERT_NE (paramOf (published.back (), edited, param), nullptr);
+    EXPECT_EQ ((int)param[ids::raw], 11);
+    EXPECT_EQ ((int)published.back ()[ids::preset], 7);
 }
 
 TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 {
-    auto tree = savedProject();
+    auto tree = savedProject ();
     tree.removeProperty (ids::preset, nullptr);
     engine->restoreMidiSettings (tree);
 
-    ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+    ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
     EXPECT_FALSE (engine->projectRestorePending);
     EXPECT_GT (engine->initialReadDeadlineMs, 0.0);
-    EXPECT_EQ (engine->values, [this] {
-        auto expected = makeEngine ("expected");
-        fillSampleState (*expected);
-        return expected->values;
-    }());
+    EXPECT_EQ (engine->values,
+               [this]
+               {
+                   auto expected = makeEngine ("expected");
+                   fillSampleState (*expected);
+                   return expected->values;
+               }());
 
     unit.step (1500);
-    EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return headerType (m) == pcm91::typePresetRecall; }),
-               0);
+    EXPECT_EQ (
+        unit.countReceived ([] (const juce::MidiMessage &m) { return headerType (m) == pcm91::typePresetRecall; }), 0);
     EXPECT_GE (unit.countRequests (pcm91::typeEffectDump), 1); // the connection's own first read
 }
 
 TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
 {
-    engine->restoreMidiSettings (savedProject());
+    engine->restoreMidiSettings (savedProject ());
     ASSERT_TRUE (engine->projectRestorePending);
     const auto a = engine->definitions[0];
     const auto b = engine->definitions[2];
@@ -191,20 +196,22 @@ TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
     ASSERT_GT (b.max, 0);
     engine->applyAutomationValue (engine->automationIdFor (b), b.max);
     engine->applyAutomationValue (engine->automationIdFor (a), 21);
-    EXPECT_EQ (valueMessagesReceived(), 0);
+    EXPECT_EQ (valueMessagesReceived (), 0);
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine->projectRestorePending; }, 3000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 3000));
     unit.step (3000);
     EXPECT_EQ (unit.valueOf (a.type, a.offset), 21);
     EXPECT_EQ (unit.valueOf (b.type, b.offset), b.max);
     // The first of the two never left.
-    EXPECT_EQ (unit.countReceived ([&a] (const juce::MidiMessage& m) {
-                   return headerType (m) == pcm91::typeParameterValue && m.getSysExData()[4] == a.type
-                          && m.getSysExData()[5] == a.offset && pcm91::decodeNibble16 (m.getSysExData() + 7) == 20;
-               }),
+    EXPECT_EQ (unit.countReceived (
+                   [&a] (const juce::MidiMessage &m)
+                   {
+                       return headerType (m) == pcm91::typeParameterValue && m.getSysExData ()[4] == a.type &&
+                              m.getSysExData ()[5] == a.offset && pcm91::decodeNibble16 (m.getSysExData () + 7) == 20;
+                   }),
                0);
     // The host's own values do not come back to it as edits.
-    EXPECT_TRUE (std::none_of (edited.begin(), edited.end(), [] (const Edited& e) { return e.gesture; }));
+    EXPECT_TRUE (std::none_of (edited.begin (), edited.end (), [] (const Edited &e) { return e.gesture; }));
 }
 
 TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
@@ -213,17 +220,17 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     auto fresh = makeEngine ("fresh");
     fresh->firstTickDone = false;
     zelvano::switchModelWithoutWindow (*fresh, zelvano::modelPCM91);
-    fresh->refreshMidiDevices();
-    ASSERT_TRUE (fresh->values.empty());
-    const auto first = fresh->definitions.front();
+    fresh->refreshMidiDevices ();
+    ASSERT_TRUE (fresh->values.empty ());
+    const auto first = fresh->definitions.front ();
     unit.current.algorithm = 4;
     unit.current.values[paramKey (first)] = 42;
 
-    engine.reset();
-    unit.setTicker ([&fresh] { fresh->tick(); });
+    engine.reset ();
+    unit.setTicker ([&fresh] { fresh->tick (); });
     unit.step (8);
     ASSERT_TRUE (fresh->firstTickDone);
-    ASSERT_TRUE (fresh->isInputOpen() && fresh->isOutputOpen());
+    ASSERT_TRUE (fresh->isInputOpen () && fresh->isOutputOpen ());
     EXPECT_TRUE (fresh->projectRestorePending);
     EXPECT_GT (fresh->readBackState, 0);
 
@@ -232,7 +239,7 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     EXPECT_EQ (fresh->values.at (paramKey (first)), 42);
 
     // The held restore does not blank what was read.
-    ASSERT_TRUE (unit.stepUntil ([&fresh] { return ! fresh->projectRestorePending; }, 3000));
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->projectRestorePending; }, 3000));
     EXPECT_EQ (fresh->values.at (paramKey (first)), 42);
-    fresh.reset();
+    fresh.reset ();
 }

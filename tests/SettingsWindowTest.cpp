@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "WindowTestSupport.h"
 #include "editor/Identifiers.h"
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"
-#include "WindowTestSupport.h"
 
 // A settings restore seen in the window: the combos show what the engine restored, and a
 // second window restored from the first one's published XML shows the same.
@@ -11,11 +11,11 @@ namespace
 {
 namespace ids = zelvano::ids;
 
-void collectCombos (juce::Component& parent, std::vector<juce::ComboBox*>& found)
+void collectCombos (juce::Component &parent, std::vector<juce::ComboBox *> &found)
 {
-    for (auto* child : parent.getChildren())
+    for (auto *child : parent.getChildren ())
     {
-        if (auto* combo = dynamic_cast<juce::ComboBox*> (child))
+        if (auto *combo = dynamic_cast<juce::ComboBox *> (child))
             found.push_back (combo);
         collectCombos (*child, found);
     }
@@ -27,13 +27,13 @@ struct Combos
     juce::ComboBox *model = nullptr, *deviceId = nullptr, *bank = nullptr, *preset = nullptr, *machine = nullptr,
                    *firmware = nullptr;
 
-    explicit Combos (juce::Component& editor)
+    explicit Combos (juce::Component &editor)
     {
-        std::vector<juce::ComboBox*> all;
+        std::vector<juce::ComboBox *> all;
         collectCombos (editor, all);
-        for (auto* c : all)
+        for (auto *c : all)
         {
-            const auto first = c->getNumItems() > 0 ? c->getItemText (0) : juce::String();
+            const auto first = c->getNumItems () > 0 ? c->getItemText (0) : juce::String ();
             if (first == "PCM 70")
                 model = c;
             else if (first == "Machine 1")
@@ -44,54 +44,54 @@ struct Combos
                 bank = c;
             else if (first.startsWith ("000 - "))
                 preset = c;
-            else if (first == "1" && c->getNumItems() == 16)
+            else if (first == "1" && c->getNumItems () == 16)
                 deviceId = c;
         }
     }
 
-    bool complete() const
+    bool complete () const
     {
-        return model != nullptr && deviceId != nullptr && bank != nullptr && preset != nullptr && machine != nullptr
-               && firmware != nullptr;
+        return model != nullptr && deviceId != nullptr && bank != nullptr && preset != nullptr && machine != nullptr &&
+               firmware != nullptr;
     }
 };
 
 class SettingsWindow : public ::testing::Test
 {
-protected:
-    void SetUp() override
+  protected:
+    void SetUp () override
     {
-        windowTest::prepareDesktop();
+        windowTest::prepareDesktop ();
         unit.setPortsPresent (false);
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getNonexistentChildFile ("zelvano_settings_window", "");
     }
 
-    void TearDown() override { folder.deleteRecursively(); }
+    void TearDown () override { folder.deleteRecursively (); }
 
-    std::unique_ptr<MainComponent> makeEditor (const juce::String& name, std::vector<juce::ValueTree>& published)
+    std::unique_ptr<MainComponent> makeEditor (const juce::String &name, std::vector<juce::ValueTree> &published)
     {
         MainComponent::AutomationCallbacks callbacks;
-        callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& t) { published.push_back (t); };
+        callbacks.midiSettingsChanged = [&published] (const juce::ValueTree &t) { published.push_back (t); };
         auto editor = std::make_unique<MainComponent> (callbacks, unit, clock, folder.getChildFile (name + "_db"),
                                                        folder.getChildFile (name + "_log"),
                                                        folder.getChildFile (name + "_library"));
-        editor->stopTimer();
+        editor->stopTimer ();
         return editor;
     }
 
-    static void expectShown (MainComponent& editor)
+    static void expectShown (MainComponent &editor)
     {
         Combos combos (editor);
-        ASSERT_TRUE (combos.complete());
-        EXPECT_EQ (combos.model->getSelectedId(), zelvano::modelPCM96);
-        EXPECT_EQ (combos.deviceId->getSelectedId(), 4);
-        EXPECT_EQ (combos.bank->getSelectedItemIndex(), 13);
-        EXPECT_EQ (combos.preset->getSelectedItemIndex(), 99);
-        EXPECT_EQ (combos.machine->getSelectedId(), 3);
-        EXPECT_EQ (combos.firmware->getSelectedId(), 2);
+        ASSERT_TRUE (combos.complete ());
+        EXPECT_EQ (combos.model->getSelectedId (), zelvano::modelPCM96);
+        EXPECT_EQ (combos.deviceId->getSelectedId (), 4);
+        EXPECT_EQ (combos.bank->getSelectedItemIndex (), 13);
+        EXPECT_EQ (combos.preset->getSelectedItemIndex (), 99);
+        EXPECT_EQ (combos.machine->getSelectedId (), 3);
+        EXPECT_EQ (combos.firmware->getSelectedId (), 2);
 
-        auto& e = editor.getEngine();
+        auto &e = editor.getEngine ();
         EXPECT_EQ (e.model, zelvano::modelPCM96);
         EXPECT_EQ (e.deviceIdChoice, 4);
         EXPECT_EQ (e.bank, 13);
@@ -104,8 +104,8 @@ protected:
         EXPECT_TRUE (e.pages.contains (e.page)) << e.page;
     }
 
-    pcmIo::ManualClock clock { 5000.0 };
-    sim::SimulatedUnit unit { clock };
+    pcmIo::ManualClock clock{5000.0};
+    sim::SimulatedUnit unit{clock};
     juce::File folder;
 };
 } // namespace
@@ -138,20 +138,20 @@ TEST_F (SettingsWindow, RestoredSettingsShowInTheCombosAndRoundTripIntoASecondWi
 
     first->restoreMidiSettings (settings);
     expectShown (*first);
-    EXPECT_EQ (first->getEngine().values[zelvano::paramKey (3, 48)], 77);
+    EXPECT_EQ (first->getEngine ().values[zelvano::paramKey (3, 48)], 77);
 
-    first->publishMidiSettings();
-    ASSERT_EQ (firstPublished.size(), 1u);
-    const auto saved = firstPublished.back();
+    first->publishMidiSettings ();
+    ASSERT_EQ (firstPublished.size (), 1u);
+    const auto saved = firstPublished.back ();
 
     auto second = makeEditor ("second", secondPublished);
-    auto xml = juce::parseXML (saved.toXmlString());
+    auto xml = juce::parseXML (saved.toXmlString ());
     ASSERT_NE (xml, nullptr);
     second->restoreMidiSettings (juce::ValueTree::fromXml (*xml));
     expectShown (*second);
 
-    second->publishMidiSettings();
-    ASSERT_EQ (secondPublished.size(), 1u);
-    EXPECT_TRUE (secondPublished.back().isEquivalentTo (saved))
-        << secondPublished.back().toXmlString() << "\n---\n" << saved.toXmlString();
+    second->publishMidiSettings ();
+    ASSERT_EQ (secondPublished.size (), 1u);
+    EXPECT_TRUE (secondPublished.back ().isEquivalentTo (saved)) << secondPublished.back ().toXmlString () << "\n---\n"
+                                                                 << saved.toXmlString ();
 }

@@ -296,7 +296,9 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
     const auto valid = validLibraryText();
     const BadFileCase cases[] = {
         { "empty", [] (const juce::File& f, const juce::File&) { f.replaceWithText (""); } },
-        { "truncated", [&] (const juce::File& f, const juce::File&) { f.replaceWithText (valid.substring (0, valid.length() / 2)); } },
+        { "truncated",
+          [&] (const juce::File& f, const juce::File&)
+          { f.replaceWithText (valid.substring (0, valid.length() / 2)); } },
         { "wrong root", [] (const juce::File& f, const juce::File&) { f.replaceWithText ("<BANK index=\"0\"/>"); } },
         { "binary",
           [] (const juce::File& f, const juce::File&)
@@ -315,7 +317,8 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
                                  "<USER_PRESETS><BANK index=\"0\" name=\"&leak;\"/></USER_PRESETS>");
           } },
         { "FIFO",
-          [] (const juce::File& f, const juce::File&) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+          [] (const juce::File& f, const juce::File&)
+          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
         { "too large",
           [] (const juce::File& f, const juce::File&)
           {
@@ -414,4 +417,32 @@ TEST (UserPresetRecallSettings, TakesTheSoundKeepsPortsAndTheCurrentLibrary)
     EXPECT_TRUE (out.getChildWithName (ids::userPresets).isEquivalentTo (current)) << "never a stale library";
     EXPECT_EQ (out.getNumChildren(), 2);
     EXPECT_FALSE (settings.getChildWithName (ids::userPresets).isEquivalentTo (current)) << "the input is untouched";
+}
+
+//==============================================================================
+// The library file is the user's data: its layout must not drift. The checked-in file was written
+// by this code and read by eye (declaration, CRLF line ends, attributes wrapped at 60 columns).
+// ZELVANO_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
+TEST_F (UserPresetLibrary, FileLayoutMatchesTheCheckedInLibrary)
+{
+    const juce::File golden (juce::String (ZELVANO_TEST_DATA) + "/user_presets_golden.xml");
+    auto library = makeLibrary();
+    library->bankNames[0] = "Halls & <Rooms>";
+    library->routes[0] = { "keys-1", "Keys", 3 };
+    library->slots[0].sound = makeSound (5, 7);
+    library->slots[0].note = 60;
+    library->slots[0].velocity = 100;
+    library->slots[17].override = true;
+    library->slots[17].route = { "pads-1", juce::String::fromUTF8 ("Pads \xc3\xa4"), 16 };
+    library->commit();
+
+    juce::MemoryBlock written, expected;
+    ASSERT_TRUE (temp.libraryFile().loadFileAsData (written));
+    if (juce::SystemStats::getEnvironmentVariable ("ZELVANO_UPDATE_GOLDEN", {}) == "1")
+        golden.replaceWithData (written.getData(), written.getSize());
+    ASSERT_TRUE (golden.loadFileAsData (expected)) << golden.getFullPathName();
+    EXPECT_EQ (written, expected);
+
+    ASSERT_TRUE (golden.copyFileTo (temp.libraryFile()));
+    EXPECT_TRUE (makeLibrary()->state().isEquivalentTo (library->state())) << "the checked-in file loads as written";
 }

@@ -229,7 +229,9 @@ TEST_F (UserPresetMenu, TriggerDialogProposesAndClamps)
         const char *note, *velocity;
         int expectedNote, expectedVelocity;
     };
-    const Case cases[] = { { nullptr, nullptr, 0, 1 }, { "300", "0", 127, 1 }, { "abc", "64", 0, 64 }, { "-5", "200", 0, 127 } };
+    const Case cases[] = {
+        { nullptr, nullptr, 0, 1 }, { "300", "0", 127, 1 }, { "abc", "64", 0, 64 }, { "-5", "200", 0, 127 }
+    };
     for (const auto& c : cases)
     {
         library->slots[9].note = -1;
@@ -302,6 +304,13 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
 
 TEST_F (UserPresetMenu, NothingRunsOnceTheLibraryIsGone)
 {
+    // A menu still open when the library goes.
+    showMenu();
+    library->show (*target);
+    library = nullptr;
+    EXPECT_TRUE (closeMenus());
+
+    library = makeLibrary (temp.folder);
     showMenu();
     library->renameDialog (0, false);
     topDialog()->getTextEditor ("name")->setText ("Late", false);
@@ -442,7 +451,8 @@ TEST_F (UserPresetMenu, BadImportsChangeNothingAndSayWhy)
     const Case cases[] = {
         { "missing", true, [this] { return temp.folder.getChildFile ("none.pcmuser.xml"); } },
         { "empty", true, [&] { return write ("empty.pcmuser.xml", ""); } },
-        { "truncated", true, [&] { return write ("cut.pcmuser.xml", validBank.substring (0, validBank.length() / 3)); } },
+        { "truncated", true,
+          [&] { return write ("cut.pcmuser.xml", validBank.substring (0, validBank.length() / 3)); } },
         { "preset file for a bank", true, [&] { return slotFile; } },
         { "bank file for a preset", false, [&] { return bankFile; } },
         { "library file for a bank", true, [this] { return temp.libraryFile(); } },
@@ -458,7 +468,8 @@ TEST_F (UserPresetMenu, BadImportsChangeNothingAndSayWhy)
           [&]
           {
               write ("secret.txt", "SECRET");
-              return write ("dtd.pcmuser.xml", "<!DOCTYPE SLOT [<!ENTITY x SYSTEM \"secret.txt\">]>\n<SLOT name=\"&x;\"/>");
+              return write ("dtd.pcmuser.xml",
+                            "<!DOCTYPE SLOT [<!ENTITY x SYSTEM \"secret.txt\">]>\n<SLOT name=\"&x;\"/>");
           } },
         { "FIFO", false,
           [this]

@@ -66,7 +66,10 @@ public:
 private:
     struct Port final : pcmIo::InputPort
     {
-        Port (FakeInputs& o, juce::String i, juce::MidiInputCallback* c) : owner (o), id (std::move (i)), callback (c) {}
+        Port (FakeInputs& o, juce::String i, juce::MidiInputCallback* c)
+            : owner (o), id (std::move (i)), callback (c)
+        {
+        }
         ~Port() override { stop(); }
         void start() override { owner.started[id] = callback; }
         void stop() override { owner.started.erase (id); }

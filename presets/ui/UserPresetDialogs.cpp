@@ -144,9 +144,10 @@ void UserPresetManager::noteDialog (int slot)
                   if (result == 1)
                   {
                       auto& target = self->slots[(size_t) slot];
-                      target.note = juce::jlimit (0, 127, pcmPresets::readInt (window->getTextEditorContents ("note"), 0));
-                      target.velocity = juce::jlimit (1, 127,
-                                                      pcmPresets::readInt (window->getTextEditorContents ("velocity"), 0));
+                      const auto typed = [window] (const char* name)
+                      { return pcmPresets::readInt (window->getTextEditorContents (name), 0); };
+                      target.note = juce::jlimit (0, 127, typed ("note"));
+                      target.velocity = juce::jlimit (1, 127, typed ("velocity"));
                       self->commit();
                   }
                   self->reopenMenu();

@@ -1,0 +1,90 @@
+#include "UserPresetTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include "editor/ui/MainComponent.h"
+#include "tests/sim/SimulatedUnit.h"
+
+using namespace userPresetTest;
+using namespace zelvano;
+
+// The library inside the editor, with the simulated unit on the Direct MIDI ports: a note-on
+// from the unit's side recalls a stored sound, and the recall reaches the unit.
+namespace
+{
+struct UserPresetEditor : ::testing::Test
+{
+    void SetUp() override
+    {
+        windowTest::prepareDesktop();
+        editor = std::make_unique<MainComponent> (MainComponent::AutomationCallbacks {}, unit, clock,
+                                                  temp.folder.getChildFile ("db"), temp.folder.getChildFile ("log"),
+                                                  temp.folder.getChildFile ("library"));
+        editor->stopTimer();
+        unit.setTicker ([this] { editor->timerCallback(); });
+        library = editor->getUserPresets();
+        ASSERT_NE (library, nullptr);
+        auto& engine = editor->getEngine();
+        engine.selectedInputIndex = 0;
+        engine.selectedOutputIndex = 0;
+        engine.connectMidi();
+        ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
+        unit.step (3000); // the connection's own first reads settle
+    }
+
+    void TearDown() override { editor = nullptr; }
+
+    TempFolder temp;
+    pcmIo::ManualClock clock;
+    sim::SimulatedUnit unit { clock };
+    std::unique_ptr<MainComponent> editor;
+    UserPresetManager* library = nullptr;
+};
+} // namespace
+
+TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
+{
+    auto& engine = editor->getEngine();
+    EXPECT_EQ (library->globalInput(), sim::SimulatedUnit::inputId) << "the editor names its Direct MIDI In";
+
+    engine.bank = 1;
+    engine.preset = 7;
+    library->perform (2000 + 3); // Save Current
+    ASSERT_TRUE (library->slots[3].isFilled());
+    EXPECT_EQ ((int) library->slots[3].sound["bank"], 1);
+    library->slots[3].note = 60;
+    library->slots[3].velocity = 100;
+    library->commit();
+
+    engine.bank = 0;
+    engine.preset = 0;
+    const auto before = unit.received.size();
+    unit.sendToEditor (noteOn (1, 60, 100));
+    unit.deliver();
+    EXPECT_EQ (library->queuedEventCount(), 1u);
+    library->timerCallback();
+    EXPECT_EQ (library->lastRecalled, 3);
+    EXPECT_EQ (engine.bank, 1);
+    EXPECT_EQ (engine.preset, 7);
+    EXPECT_TRUE (engine.isInputOpen() && engine.isOutputOpen()) << "a recall keeps the ports";
+
+    unit.step (200);
+    EXPECT_GT (unit.received.size(), before) << "the recall reaches the unit";
+    EXPECT_EQ (unit.currentBank, 1);
+    EXPECT_EQ (unit.currentPreset, 7);
+}
+
+TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
+{
+    auto& engine = editor->getEngine();
+    library->perform (2000 + 0);
+    ASSERT_TRUE (library->slots[0].isFilled());
+
+    // Publishing is held back: the settings tree keeps the library as it was.
+    engine.projectRestorePending = true;
+    library->slots[9].name = "Saved meanwhile";
+    library->commit();
+
+    library->perform (1000 + 0); // Recall
+    EXPECT_EQ (library->slots[9].name, "Saved meanwhile") << "the recall must not bring back an older library";
+    EXPECT_TRUE (library->slots[0].isFilled());
+}

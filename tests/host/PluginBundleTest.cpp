@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The built Zelvano.vst3 loaded the way a host loads it: through JUCE's VST3 hosting.
+namespace
+{
+juce::File bundle()
+{
+    // ZELVANO_VST3_BINARY is Zelvano.vst3/Contents/<arch>-linux/Zelvano.so
+    return juce::File (ZELVANO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+struct GoldenParameter
+{
+    juce::String id, name;
+    int min = 0, max = 0, defaultValue = 0;
+};
+
+// Every automation parameter in host order: the golden lists, one per model family, in model order.
+std::vector<GoldenParameter> goldenParameters()
+{
+    std::vector<GoldenParameter> all;
+    for (auto* file : { "automation_ids_pcm70.txt", "automation_ids_pcm80_91.txt", "automation_ids_pcm92_96.txt" })
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File (juce::String (ZELVANO_TEST_DATA) + "/" + file).loadFileAsString());
+        for (const auto& line : lines)
+        {
+            if (line.isEmpty())
+                continue;
+            juce::StringArray f;
+            f.addTokens (line, "\t", "");
+            if (f.size() < 5)
+                continue;
+            all.push_back ({ f[0], f[4], f[1].getIntValue(), f[2].getIntValue(), f[3].getIntValue() });
+        }
+    }
+    return all;
+}
+
+class PluginHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle().getFullPathName());
+        ASSERT_EQ (found.size(), 1);
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // The plug-in's own state bytes inside the host's wrapper state.
+    static juce::MemoryBlock componentState (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation (hostState);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        juce::MemoryBlock inner;
+        if (xml != nullptr)
+            if (auto* component = xml->getChildByName ("IComponent"))
+                inner.fromBase64Encoding (component->getAllSubText());
+        return inner;
+    }
+
+    // Hands the plug-in raw component state, wrapped as the host wraps it.
+    static void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& bytes)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary (state, hostState);
+        instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+
+    static std::vector<float> values (juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> v;
+        for (auto* p : instance.getParameters())
+            v.push_back (p->getValue());
+        return v;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+} // namespace
+
+TEST_F (PluginHost, Description)
+{
+    EXPECT_EQ (description.name, "Zelvano");
+    EXPECT_EQ (description.manufacturerName, "Orbiquent");
+    EXPECT_EQ (description.version, "0.11.68");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Zelvano");
+    EXPECT_EQ (instance->getBusCount (true), 1);
+    EXPECT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+    // With a single program the framework's VST3 client lists no program list at all.
+    EXPECT_LE (instance->getNumPrograms(), 1);
+}
+
+TEST_F (PluginHost, Layouts)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_F (PluginHost, AudioPassesThroughAndNoMidiComesOut)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    juce::Random random (42);
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512), original;
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 512; ++s)
+                buffer.setSample (c, s, random.nextFloat() * 2.0f - 1.0f);
+        original.makeCopyOf (buffer);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 20);
+        instance->processBlock (buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 512 * sizeof (float)), 0)
+                << "block " << block << " channel " << c;
+        EXPECT_TRUE (midi.isEmpty());
+    }
+    instance->releaseResources();
+}
+
+TEST_F (PluginHost, ParametersMatchTheGoldenList)
+{
+    const auto golden = goldenParameters();
+    ASSERT_GT (golden.size(), 6000u);
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& params = instance->getParameters();
+    // The framework's VST3 client adds its bypass parameter after ours.
+    ASSERT_EQ ((size_t) params.size(), golden.size() + 1);
+    EXPECT_EQ (params.getLast()->getName (100), "Bypass");
+    for (size_t i = 0; i < golden.size(); ++i)
+    {
+        const auto& g = golden[i];
+        auto* p = params[(int) i];
+        EXPECT_EQ (p->getName (100), g.name) << g.id;
+        // Range and default as the plug-in writes them.
+        EXPECT_EQ (p->getText (0.0f, 100), juce::String (g.min)) << g.id;
+        EXPECT_EQ (p->getText (1.0f, 100), juce::String (g.max)) << g.id;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String (g.defaultValue)) << g.id;
+        EXPECT_TRUE (p->isAutomatable()) << g.id;
+    }
+}
+
+TEST_F (PluginHost, StateRestoresIntoASecondInstance)
+{
+    const auto golden = goldenParameters();
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    const auto& params = first->getParameters();
+    const int count = params.size() - 1;
+    ASSERT_EQ ((size_t) count, golden.size());
+    for (int i : { 0, 1, 700, 2000, count / 2, count - 1 })
+    {
+        const int span = golden[(size_t) i].max - golden[(size_t) i].min;
+        params[i]->setValueNotifyingHost ((float) (i % span + 1) / (float) span);
+    }
+    const auto expected = values (*first);
+
+    const auto bytes = componentState (*first);
+    ASSERT_GT (bytes.getSize(), 8u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes.getData()), 0x21324356u);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZELVANO_AUTOMATION"));
+    EXPECT_EQ (xml->getChildByName ("MIDI_SETTINGS"), nullptr); // the editor never ran
+
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    const auto restored = values (*second);
+    ASSERT_EQ (restored.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ (restored[i], expected[i]) << "parameter " << i;
+    EXPECT_EQ (componentState (*second), bytes);
+}
+
+TEST_F (PluginHost, GarbageAndForeignStateAreIgnored)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->getParameters()[3]->setValueNotifyingHost (1.0f);
+    const auto before = values (*instance);
+
+    juce::Random random (9);
+    juce::MemoryBlock garbage (4096);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMEONE_ELSE"), foreign);
+    const auto own = componentState (*instance);
+    juce::MemoryBlock truncated (own.getData(), own.getSize() / 3);
+
+    for (const auto* block : { &garbage, &foreign, &truncated })
+        setComponentState (*instance, *block);
+    instance->setStateInformation (garbage.getData(), (int) garbage.getSize());
+
+    EXPECT_EQ (values (*instance), before);
+    EXPECT_EQ (componentState (*instance), own);
+}
+
+TEST_F (PluginHost, EditorOpensResizesClosesAndReopens)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (editor->getWidth(), 688);
+        EXPECT_EQ (editor->getHeight(), 720);
+        editor->setSize (344, 360);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        editor = nullptr;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+    // The editor component's settings reached the host's state and survive the closed window.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (componentState (*instance).getData(),
+                                                       (int) componentState (*instance).getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->getChildByName ("MIDI_SETTINGS"), nullptr);
+}

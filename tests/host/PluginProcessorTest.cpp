@@ -1,0 +1,545 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.h"
+#include "editor/Identifiers.h"
+#include "model/PCM90Parameters.h"
+#include "plugin/PluginProcessor.h"
+#include "protocol/PCM91SysEx.h"
+
+#include <thread>
+
+using zelvano::ParamDef;
+namespace ids = zelvano::ids;
+using sim::SimulatedUnit;
+
+namespace
+{
+// Counts what the processor tells its host, per parameter index.
+struct HostRecorder : juce::AudioProcessorListener
+{
+    std::map<int, int> changes, gestureBegins, gestureEnds;
+    std::function<void (int index)> duringChange;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        ++changes[index];
+        if (duringChange)
+            duringChange (index);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        ++gestureBegins[index];
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++gestureEnds[index]; }
+};
+
+// A processor whose editor component talks to a simulated PCM 91 on a stepped clock.
+class PluginProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = enginetest::uniqueTempFolder();
+        processor = makeProcessor();
+    }
+
+    void TearDown() override
+    {
+        unit.setTicker ({});
+        processor = nullptr;
+        folder.deleteRecursively();
+    }
+
+    std::unique_ptr<ZelvanoAudioProcessor> makeProcessor()
+    {
+        unit.setTicker ({});
+        return std::make_unique<ZelvanoAudioProcessor> ([this] (MainComponent::AutomationCallbacks callbacks) {
+            auto editor = std::make_unique<MainComponent> (std::move (callbacks), unit, clock,
+                                                           folder.getChildFile ("db"), folder.getChildFile ("log"));
+            editor->stopTimer(); // ticks are driven by the simulated unit
+            unit.setTicker ([e = editor.get()] { e->timerCallback(); });
+            return editor;
+        });
+    }
+
+    zelvano::EditorEngine& engine() { return processor->getControls()->getEngine(); }
+
+    // The saved settings of a project whose unit is the simulated PCM 91, bank 0, program 0.
+    static juce::ValueTree projectSettings()
+    {
+        juce::ValueTree settings (ids::midiSettings);
+        settings.setProperty (ids::inputId, SimulatedUnit::inputId, nullptr);
+        settings.setProperty (ids::inputName, SimulatedUnit::inputName, nullptr);
+        settings.setProperty (ids::outputId, SimulatedUnit::outputId, nullptr);
+        settings.setProperty (ids::outputName, SimulatedUnit::outputName, nullptr);
+        settings.setProperty (ids::bankNumber, 0, nullptr);
+        settings.setProperty (ids::preset, 0, nullptr);
+        settings.setProperty (ids::algorithm, 0, nullptr);
+        settings.setProperty (ids::model, zelvano::modelPCM91, nullptr);
+        settings.setProperty (ids::deviceId, 0, nullptr);
+        return settings;
+    }
+
+    static juce::MemoryBlock stateWith (const juce::ValueTree& settings,
+                                        const std::vector<std::pair<juce::String, int>>& hostValues = {})
+    {
+        juce::ValueTree root ("ZELVANO_AUTOMATION");
+        for (const auto& [id, value] : hostValues)
+        {
+            juce::ValueTree p ("PARAM");
+            p.setProperty ("id", id, nullptr);
+            p.setProperty ("value", value, nullptr);
+            root.appendChild (p, nullptr);
+        }
+        if (settings.isValid())
+            root.appendChild (settings.createCopy(), nullptr);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*root.createXml(), block);
+        return block;
+    }
+
+    // Host restores a project naming the unit's ports; the editor component connects, recalls the
+    // program and finishes its project restore.
+    void restoreConnectedProject()
+    {
+        const auto state = stateWith (projectSettings());
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->handleAsyncUpdate();
+        ASSERT_NE (processor->getControls(), nullptr);
+        ASSERT_TRUE (engine().isOutputOpen());
+        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty()
+                                                     && engine().readBackState == 0; },
+                                     20000));
+        unit.step (3000); // replies, display texts and read-backs settle
+    }
+
+    // A parameter of the program the editor shows, with its host parameter.
+    struct Target
+    {
+        ParamDef def;
+        juce::String id;
+        int index = -1;
+        juce::RangedAudioParameter* parameter = nullptr;
+    };
+
+    Target firstSysExParameter()
+    {
+        Target t;
+        for (const auto& d : engine().definitions)
+        {
+            if (d.kind != 0 || d.max - d.min < 4)
+                continue;
+            t.def = d;
+            t.id = engine().automationIdFor (d);
+            t.parameter = processor->getParameterState().getParameter (t.id);
+            if (t.parameter != nullptr)
+                break;
+        }
+        if (t.parameter != nullptr)
+            t.index = t.parameter->getParameterIndex();
+        return t;
+    }
+
+    float normalised (const Target& t, int value) const
+    {
+        return (float) (value - t.def.min) / (float) (t.def.max - t.def.min);
+    }
+
+    // Messages that reached the unit from index on, and of them those that set parameter t.
+    std::vector<SimulatedUnit::Arrival> since (size_t index) const
+    {
+        return { unit.received.begin() + (long) index, unit.received.end() };
+    }
+
+    int valueMessagesFor (const Target& t, size_t from, int value) const
+    {
+        int n = 0;
+        for (const auto& a : since (from))
+        {
+            if (auto pv = pcm91::parseParameterValue (a.message))
+                n += (pv->type == t.def.type && pv->offset == t.def.offset && pv->value == value) ? 1 : 0;
+        }
+        return n;
+    }
+
+    pcmIo::ManualClock clock;
+    SimulatedUnit unit { clock };
+    juce::File folder;
+    std::unique_ptr<ZelvanoAudioProcessor> processor;
+};
+} // namespace
+
+TEST (PluginProcessorLayout, EveryHostParameterHasARealRange)
+{
+    // A single-valued record would make AudioParameterInt's normalised value NaN: it is widened.
+    std::vector<MainComponent::AutomationParameter> list { { "fixed", "Fixed", 5, 5, 5 }, { "span", "Span", 0, 127, 63 } };
+    auto layout = ZelvanoAudioProcessor::createParameterLayout (list);
+    struct Shell : juce::AudioProcessor
+    {
+        const juce::String getName() const override { return {}; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    } shell;
+    juce::AudioProcessorValueTreeState state (shell, nullptr, "T", std::move (layout));
+    auto* fixed = dynamic_cast<juce::AudioParameterInt*> (state.getParameter ("fixed"));
+    ASSERT_NE (fixed, nullptr);
+    EXPECT_EQ (fixed->getRange().getStart(), 5);
+    EXPECT_EQ (fixed->getRange().getEnd(), 6);
+    EXPECT_EQ (fixed->get(), 5);
+    EXPECT_TRUE (std::isfinite (static_cast<juce::AudioProcessorParameter*> (fixed)->getValue()));
+    auto* span = dynamic_cast<juce::AudioParameterInt*> (state.getParameter ("span"));
+    ASSERT_NE (span, nullptr);
+    EXPECT_EQ (span->get(), 63);
+    EXPECT_EQ (span->getName (100), "Span");
+
+    // The list the plug-in registers needs no widening today; keep it that way.
+    for (const auto& p : MainComponent::createAutomationParameterList())
+        EXPECT_LT (p.min, p.max) << p.id;
+}
+
+TEST_F (PluginProcessorTest, RegistersEveryAutomationParameterWithoutAnEditor)
+{
+    const auto list = MainComponent::createAutomationParameterList();
+    ASSERT_EQ ((size_t) processor->getParameters().size(), list.size());
+    for (size_t i = 0; i < list.size(); i += 97)
+    {
+        auto* p = dynamic_cast<juce::AudioParameterInt*> (processor->getParameters()[(int) i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->paramID, list[i].id);
+        EXPECT_EQ (p->get(), list[i].defaultValue);
+        EXPECT_EQ (p->getRange().getStart(), list[i].min);
+        EXPECT_EQ (p->getRange().getEnd(), list[i].max);
+    }
+    EXPECT_EQ (processor->getControls(), nullptr);
+    EXPECT_EQ (processor->getProgramName (0), "Zelvano");
+}
+
+TEST_F (PluginProcessorTest, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    } cases[] = {
+        { Set::mono(), Set::mono(), true },         { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },      { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_F (PluginProcessorTest, HostValueWaitsUntilTheWindowOpens)
+{
+    // Defaults of the editor: PCM 91, algorithm 0 after the first program is shown.
+    const auto defs = zelvano::makePCM90AlgorithmParameters (0);
+    ASSERT_FALSE (defs.empty());
+    const auto& def = defs.front();
+    const auto id = pcmAutomation::automationIdFor (zelvano::modelPCM91, 0, { { 1, 1, 1, 1 } }, def);
+    auto* parameter = processor->getParameterState().getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+
+    const int value = def.min + 1;
+    parameter->setValueNotifyingHost ((float) (value - def.min) / (float) (def.max - def.min));
+    processor->handleAsyncUpdate();
+    EXPECT_EQ (processor->getControls(), nullptr); // no window, no settings: the value waits
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    ASSERT_NE (processor->getControls(), nullptr);
+    if (engine().automationIdFor (def) == id) // only when the editor starts on that algorithm
+    {
+        const auto key = def.type * 256 + def.offset;
+        ASSERT_EQ (engine().values.count (key), 1u);
+        EXPECT_EQ (engine().values.at (key), value);
+    }
+}
+
+TEST_F (PluginProcessorTest, HostAutomationReachesTheUnitLikeAnEdit)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    const int x = t.def.min + 2, y = t.def.min + 3;
+
+    const auto hostStart = unit.received.size();
+    t.parameter->setValueNotifyingHost (normalised (t, x));
+    processor->handleAsyncUpdate();
+    unit.step (2000);
+    const auto hostMessages = since (hostStart);
+
+    processor->getControls()->sendParameter (t.def, y);
+    unit.step (2000);
+    const auto editStart = unit.received.size();
+    processor->getControls()->sendParameter (t.def, x);
+    unit.step (2000);
+    const auto editMessages = since (editStart);
+
+    ASSERT_FALSE (hostMessages.empty());
+    ASSERT_EQ (hostMessages.size(), editMessages.size());
+    for (size_t i = 0; i < hostMessages.size(); ++i)
+    {
+        const auto& h = hostMessages[i].message;
+        const auto& e = editMessages[i].message;
+        EXPECT_EQ (juce::MemoryBlock (h.getRawData(), (size_t) h.getRawDataSize()),
+                   juce::MemoryBlock (e.getRawData(), (size_t) e.getRawDataSize()))
+            << "message " << i;
+        if (i > 0)
+        {
+            const double hostGap = hostMessages[i].timeMs - hostMessages[i - 1].timeMs;
+            EXPECT_GE (hostGap, 50.0);
+            EXPECT_DOUBLE_EQ (hostGap, editMessages[i].timeMs - editMessages[i - 1].timeMs);
+        }
+    }
+    EXPECT_EQ (valueMessagesFor (t, hostStart, x), 2);
+}
+
+TEST_F (PluginProcessorTest, EditorEditReachesTheHostOnceAndDoesNotComeBack)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    HostRecorder host;
+    processor->addListener (&host);
+
+    const int v = t.def.min + 2;
+    const auto start = unit.received.size();
+    processor->getControls()->sendParameter (t.def, v);
+    EXPECT_EQ (host.changes[t.index], 1);
+    EXPECT_EQ (host.gestureBegins[t.index], 1);
+    EXPECT_EQ (host.gestureEnds[t.index], 1);
+    EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (t.id)->load()), v);
+
+    processor->handleAsyncUpdate();
+    unit.step (2000);
+    EXPECT_EQ (valueMessagesFor (t, start, v), 1); // the edit itself, not a host echo
+    EXPECT_EQ (host.changes[t.index], 1);
+    processor->removeListener (&host);
+}
+
+TEST_F (PluginProcessorTest, HostChangeDuringAnEditorEchoIsNotSwallowed)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    const int v = t.def.min + 2;
+    processor->getControls()->sendParameter (t.def, v);
+    unit.step (2000);
+
+    // The editor passes the value the host already has; meanwhile the host's automation thread
+    // reports a change of the same parameter.
+    HostRecorder host;
+    host.duringChange = [&] (int index) {
+        if (index != t.index)
+            return;
+        std::thread automation ([&] { processor->parameterChanged (t.id, (float) v); });
+        automation.join();
+    };
+    processor->addListener (&host);
+    const auto start = unit.received.size();
+    processor->setParameterFromEditor (t.id, v, false);
+    processor->removeListener (&host);
+
+    processor->handleAsyncUpdate();
+    unit.step (2000);
+    EXPECT_EQ (valueMessagesFor (t, start, v), 1); // the host's change was applied
+}
+
+TEST_F (PluginProcessorTest, SnapshotRestoreIsNotUndoneByAnUpdateInsideTheRestore)
+{
+    // A project whose parameter snapshot holds raw 7 for a parameter whose host value is 30.
+    const auto defs = zelvano::makePCM90AlgorithmParameters (0);
+    const ParamDef* def = nullptr;
+    for (const auto& d : defs)
+        if (d.kind == 0 && d.max >= 40)
+        {
+            def = &d;
+            break;
+        }
+    ASSERT_NE (def, nullptr);
+    const auto id = pcmAutomation::automationIdFor (zelvano::modelPCM91, 0, { { 1, 1, 1, 1 } }, *def);
+    auto settings = projectSettings();
+    juce::ValueTree snapshot (ids::parameterState);
+    snapshot.setProperty (ids::algorithm, 0, nullptr);
+    juce::ValueTree p (ids::param);
+    p.setProperty ("page", def->page, nullptr);
+    p.setProperty ("name", def->name, nullptr);
+    p.setProperty ("kind", def->kind, nullptr);
+    p.setProperty ("type", def->type, nullptr);
+    p.setProperty ("offset", def->offset, nullptr);
+    p.setProperty ("min", def->min, nullptr);
+    p.setProperty ("max", def->max, nullptr);
+    p.setProperty ("raw", 7, nullptr);
+    snapshot.appendChild (p, nullptr);
+    settings.appendChild (snapshot, nullptr);
+    const auto state = stateWith (settings, { { id, 30 } });
+
+    // The message thread runs the asynchronous update while the host values are being replaced.
+    struct InsideRestore : juce::AudioProcessorValueTreeState::Listener
+    {
+        ZelvanoAudioProcessor& processor;
+        int calls = 0;
+        explicit InsideRestore (ZelvanoAudioProcessor& p) : processor (p) {}
+        void parameterChanged (const juce::String& changed, float value) override
+        {
+            if (calls++ != 0)
+                return;
+            processor.parameterChanged (changed, value); // whichever listener the state calls first
+            processor.handleAsyncUpdate();
+        }
+    } inside (*processor);
+    processor->getParameterState().addParameterListener (id, &inside);
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    processor->getParameterState().removeParameterListener (id, &inside);
+    ASSERT_EQ (inside.calls, 1);
+    EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (id)->load()), 30);
+
+    processor->handleAsyncUpdate();
+    ASSERT_NE (processor->getControls(), nullptr);
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending; }, 20000));
+    unit.step (2000);
+    const int key = def->type * 256 + def->offset;
+    ASSERT_EQ (engine().values.count (key), 1u);
+    EXPECT_EQ (engine().values.at (key), 7);
+    EXPECT_EQ (unit.valueOf (def->type, def->offset), 7);
+}
+
+TEST_F (PluginProcessorTest, StateWithoutSnapshotAppliesTheHostValues)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    const int v = t.def.min + 3;
+    const auto state = stateWith ({}, { { t.id, v } }); // no MIDI_SETTINGS at all
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    processor->handleAsyncUpdate();
+    // Every host value of the shown algorithm goes out (the others keep their defaults).
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine().outgoing.empty(); }, 60000));
+    unit.step (2000);
+    EXPECT_EQ (engine().values.at (t.def.type * 256 + t.def.offset), v);
+    EXPECT_EQ (unit.valueOf (t.def.type, t.def.offset), v);
+}
+
+TEST_F (PluginProcessorTest, StateRoundTripsIntoASecondInstance)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    processor->getControls()->sendParameter (t.def, t.def.min + 2);
+    unit.step (2000);
+
+    juce::MemoryBlock first;
+    processor->getStateInformation (first);
+    ASSERT_GT (first.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*> (first.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (bytes[first.getSize() - 1], 0);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (first.getData(), (int) first.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZELVANO_AUTOMATION"));
+    const auto* settings = xml->getChildByName ("MIDI_SETTINGS");
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("inputId"), SimulatedUnit::inputId);
+    ASSERT_NE (settings->getChildByName ("PARAMETER_STATE"), nullptr);
+
+    processor = nullptr; // one editor on the simulated ports at a time
+    processor = makeProcessor();
+    processor->setStateInformation (first.getData(), (int) first.getSize());
+    juce::MemoryBlock second;
+    processor->getStateInformation (second);
+    EXPECT_EQ (first, second);
+    EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (t.id)->load()), t.def.min + 2);
+
+    processor->handleAsyncUpdate(); // the editor component comes up without a window and reconnects
+    ASSERT_NE (processor->getControls(), nullptr);
+    EXPECT_TRUE (engine().isOutputOpen());
+    EXPECT_TRUE (engine().isInputOpen());
+}
+
+TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
+{
+    restoreConnectedProject();
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+
+    juce::Random random (8);
+    juce::MemoryBlock garbage (512);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OTHER_PLUGIN"), foreign);
+    juce::MemoryBlock truncated (before.getData(), before.getSize() / 2);
+
+    for (const auto* block : { &garbage, &foreign, &truncated })
+        processor->setStateInformation (block->getData(), (int) block->getSize());
+    processor->setStateInformation (nullptr, 0);
+    processor->handleAsyncUpdate();
+
+    juce::MemoryBlock after;
+    processor->getStateInformation (after);
+    EXPECT_EQ (before, after);
+    EXPECT_TRUE (engine().isOutputOpen());
+}
+
+TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnection)
+{
+    restoreConnectedProject();
+    auto* controls = processor->getControls();
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getWidth(), 688);
+    EXPECT_EQ (window->getHeight(), 720);
+    EXPECT_EQ (controls->getParentComponent(), window.get());
+    window->setSize (344, 360);
+    EXPECT_EQ (controls->getBounds(), juce::Rectangle<int> (0, 0, 344, 360));
+
+    const auto sent = unit.received.size();
+    window = nullptr;
+    EXPECT_EQ (processor->getControls(), controls);
+    EXPECT_EQ (controls->getParentComponent(), nullptr);
+    EXPECT_TRUE (engine().isOutputOpen());
+    EXPECT_TRUE (engine().isInputOpen());
+
+    window.reset (processor->createEditor());
+    EXPECT_EQ (processor->getControls(), controls);
+    EXPECT_EQ (controls->getParentComponent(), window.get());
+    unit.step (2000);
+    EXPECT_EQ (unit.received.size(), sent); // nothing was applied or re-sent
+    EXPECT_TRUE (engine().isOutputOpen());
+}
+
+TEST_F (PluginProcessorTest, ProcessBlockPassesAudioThrough)
+{
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256), original;
+    juce::Random random (3);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 256; ++s)
+            buffer.setSample (c, s, random.nextFloat() * 2.0f - 1.0f);
+    original.makeCopyOf (buffer);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+    processor->processBlock (buffer, midi);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 256 * sizeof (float)), 0);
+    processor->releaseResources();
+}
