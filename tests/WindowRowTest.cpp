@@ -46,14 +46,18 @@ TEST (WindowValueLabel, DragSpansTheRangeOver180PixelsAndClamps)
     struct Case
     {
         int min, max, start, fromY, toY, expected;
+        bool reported;
     };
     const Case cases[] = {
-        {0, 100, 0, 200, 110, 50},   // 90 px up adds half the range
-        {0, 100, 0, 200, 20, 100},   // 180 px up reaches the top
-        {0, 100, 0, 400, 0, 100},    // further up stays at max
-        {0, 100, 100, 110, 200, 50}, // 90 px down lowers the same way
-        {0, 100, 30, 0, 500, 0},     // far down stops at min
-        {10, 20, 15, 100, 100, 15},  // no movement keeps the value
+        {0, 100, 0, 200, 110, 50, true},   // 90 px up adds half the range
+        {0, 100, 0, 200, 20, 100, true},   // 180 px up reaches the top
+        {0, 100, 0, 400, 0, 100, true},    // further up stays at max
+        {0, 100, 100, 110, 200, 50, true}, // 90 px down lowers the same way
+        {0, 100, 30, 0, 500, 0, true},     // far down stops at min
+        {10, 20, 15, 100, 100, 15, false}, // no movement keeps the value and says nothing
+        {0, 1000, 500, 100, 100, 500, false},
+        {0, 100, 100, 200, 0, 100, false}, // pushed past max from max: clamped back, no change
+        {0, 100, 0, 0, 300, 0, false},     // pushed past min from min
     };
     for (const auto &c : cases)
     {
@@ -61,9 +65,31 @@ TEST (WindowValueLabel, DragSpansTheRangeOver180PixelsAndClamps)
         f.drag (c.fromY, c.toY);
         EXPECT_EQ (f.label.getRawValue (), c.expected)
             << c.min << ".." << c.max << " from " << c.fromY << " to " << c.toY;
-        ASSERT_FALSE (f.reported.empty ());
-        EXPECT_EQ (f.reported.back (), c.expected);
+        if (c.reported)
+        {
+            ASSERT_EQ (f.reported.size (), 1u);
+            EXPECT_EQ (f.reported.back (), c.expected);
+        }
+        else
+        {
+            EXPECT_TRUE (f.reported.empty ()) << c.min << ".." << c.max << " from " << c.fromY << " to " << c.toY;
+        }
     }
+}
+
+TEST (WindowValueLabel, EveryMouseMoveOfOneDragReportsOnlyNewValues)
+{
+    // 0..10 over 180 px: one step per 18 px, so most moves land on the value already shown.
+    LabelFixture f (0, 10, 5);
+    f.label.mouseDown (windowTest::mouseAt (f.label, 10.0f, 300.0f));
+    for (int y = 300; y >= 0; y -= 3)
+        f.label.mouseDrag (windowTest::mouseAt (f.label, 10.0f, (float)y));
+    for (int y = 0; y <= 600; y += 3) // and back down past the bottom
+        f.label.mouseDrag (windowTest::mouseAt (f.label, 10.0f, (float)y));
+
+    const std::vector<int> expected = {6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    EXPECT_EQ (f.reported, expected);
+    EXPECT_EQ (f.label.getRawValue (), 0);
 }
 
 TEST (WindowValueLabel, WheelStepsByAHundredthOrOneWithShift)
@@ -90,6 +116,27 @@ TEST (WindowValueLabel, WheelStepsByAHundredthOrOneWithShift)
     LabelFixture still (0, 100, 40);
     still.label.mouseWheelMove (windowTest::mouseAt (still.label, 5.0f, 5.0f), windowTest::wheel (0.0f));
     EXPECT_TRUE (still.reported.empty ());
+
+    // At an end the step is clamped: a partial step still moves, a step past the end says nothing.
+    struct End
+    {
+        int min, max, start;
+        float delta;
+        int expected;
+        bool reported;
+    };
+    const End ends[] = {
+        {0, 1000, 995, 1.0f, 1000, true}, {0, 1000, 1000, 1.0f, 1000, false},
+        {0, 1000, 4, -1.0f, 0, true},     {0, 1000, 0, -1.0f, 0, false},
+        {-12, 12, 12, 2.0f, 12, false},   {-12, 12, -12, -2.0f, -12, false},
+    };
+    for (const auto &c : ends)
+    {
+        LabelFixture f (c.min, c.max, c.start);
+        f.label.mouseWheelMove (windowTest::mouseAt (f.label, 5.0f, 5.0f), windowTest::wheel (c.delta));
+        EXPECT_EQ (f.label.getRawValue (), c.expected) << c.start << " " << c.delta;
+        EXPECT_EQ (f.reported.size (), c.reported ? 1u : 0u) << c.start << " " << c.delta;
+    }
 }
 
 TEST (WindowValueLabel, RangeAndOutsideValuesAreClamped)

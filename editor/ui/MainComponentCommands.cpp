@@ -59,7 +59,6 @@ void MainComponent::firmwareChanged ()
 void MainComponent::deviceIdChanged ()
 {
     engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
-    engine.publishMidiSettings ();
 
     // A sync or read under the old ID would file its answers under the wrong database.
     engine.stopFactorySyncState ();
@@ -78,6 +77,9 @@ void MainComponent::deviceIdChanged ()
                               juce::dontSendNotification);
         rebuildSoftModelProfile (true);
     }
+
+    // Only now: the saved state must hold this device's bank, program and parameters, not the last one's.
+    engine.publishMidiSettings ();
 }
 
 //==============================================================================
