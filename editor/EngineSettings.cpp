@@ -159,6 +159,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
 
     definitions = std::move (content->definitions);
     values = std::move (content->values);
+    adoptCurrentSoftPresetKey(); // the restored Soft Row values are the restored program's
     tempoFlags = std::move (content->tempoFlags);
 
     algorithm = juce::jlimit (-1, 127, readInt (tree, ids::algorithm, algorithm));

@@ -1,4 +1,5 @@
 #include "editor/EngineSettingsModelSwitch.h"
+#include "editor/SoftPresets.h"
 
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"
@@ -28,6 +29,7 @@ void EditorEngine::resetForModel (int newModel)
 
     clearOutgoing();
     values.clear();
+    adoptCurrentSoftPresetKey();
     pendingLocal.clear();
     tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
@@ -60,8 +62,7 @@ void EditorEngine::resetForModel (int newModel)
     default:
         if (machineChoice < 1 || machineChoice > 4)
             machineChoice = 1;
-        if (softAlgorithmChoice < 1 || softAlgorithmChoice > softRowAlgorithmNames().size())
-            softAlgorithmChoice = 1;
+        softAlgorithmChoice = softPresets::clampAlgorithm (softAlgorithmChoice);
         definitions = makePCM92_96Parameters (selectedSoftMachine(), softAlgorithmChoice);
         pages = programLists::pagesInOrder (definitions);
         break;
@@ -71,7 +72,7 @@ void EditorEngine::resetForModel (int newModel)
     const auto modelName = currentModelName();
     if (isSoftRowModel())
     {
-        ui->setAlgorithmTitle (modelName + " " + softRowAlgorithmNames()[softAlgorithmChoice - 1].toUpperCase());
+        ui->setAlgorithmTitle (softPresets::profileHeading (model, softAlgorithmChoice));
     }
     else
     {

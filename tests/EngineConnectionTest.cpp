@@ -293,3 +293,135 @@ TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
     EXPECT_EQ (engine->receiveQueue.size(), 1u);
 }
+
+// Every step of an attempt in the log, and after a failure no port object nor sender thread left.
+TEST_F (EngineConnection, ExactLogSequencesAndWhatStaysOpen)
+{
+    struct Case
+    {
+        const char* what;
+        bool inputBusy, outputBusy;
+        juce::StringArray log;
+        int open; // inputs, outputs and running sender threads left
+    };
+    const std::vector<Case> cases {
+        { "success", false, false,
+          { "CONNECT begin", "Opening OUT: Simulated PCM Out", "OUT opened; opening IN: Simulated PCM In",
+            "Opening JUCE/CoreMIDI input", "IN opened", "Starting output thread", "Starting input",
+            "Input started; delayed initial read scheduled" },
+          1 },
+        { "output busy", false, true,
+          { "CONNECT begin", "Opening OUT: Simulated PCM Out", "FAILED: output open returned null" }, 0 },
+        { "input busy", true, false,
+          { "CONNECT begin", "Opening OUT: Simulated PCM Out", "OUT opened; opening IN: Simulated PCM In",
+            "Opening JUCE/CoreMIDI input", "FAILED: input open returned null" },
+          0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        unit.setInputBusy (false);
+        unit.setOutputBusy (false);
+        engine->refreshMidiDevices();
+        engine->connectMidi(); // an open pair first: the attempt must close it
+        ASSERT_EQ (unit.openOutputCount(), 1);
+
+        unit.setInputBusy (c.inputBusy);
+        unit.setOutputBusy (c.outputBusy);
+        ASSERT_TRUE (engine->connectionLogFile().deleteFile());
+        engine->connectMidi();
+
+        EXPECT_EQ (logTexts(), c.log);
+        EXPECT_EQ (unit.openInputCount(), c.open);
+        EXPECT_EQ (unit.openOutputCount(), c.open);
+        EXPECT_EQ (unit.runningSenderThreads(), c.open);
+        EXPECT_EQ (engine->isInputOpen() && engine->isOutputOpen(), c.open == 1);
+    }
+}
+
+// A device names itself: line breaks and control characters in its name cannot start a log line.
+TEST_F (EngineConnection, PortNamesCannotForgeLogLines)
+{
+    const auto forged = juce::String ("2026-01-01T00:00:00.000Z FAILED: input open returned null");
+    unit.extraOutputs = { juce::MidiDeviceInfo ("Evil\r\n" + forged, "evil-out") };
+    const auto separators = juce::String::fromUTF8 ("\xe2\x80\xa8\xc2\x85"); // U+2028, NEL
+    unit.extraInputs = { juce::MidiDeviceInfo ("Bad\tIn\x1b[2J" + separators + "Port\n", "evil-in") };
+    engine->refreshMidiDevices();
+    ASSERT_EQ (engine->selectedOutputIndex, 0);
+    ASSERT_EQ (engine->selectedInputIndex, 0);
+    engine->connectMidi();
+    ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+
+    const auto texts = logTexts();
+    ASSERT_EQ (texts.size(), 8) << texts.joinIntoString ("|");
+    EXPECT_EQ (texts[1], "Opening OUT: Evil" + forged);
+    EXPECT_EQ (texts[2], "OUT opened; opening IN: BadIn[2JPort");
+    for (auto& line : logLines())
+        EXPECT_FALSE (line.trimEnd().containsAnyOf ("\t\x1b")) << line;
+}
+
+TEST_F (EngineConnection, RetriesLeaveOneSecondApartThenStopWithItsText)
+{
+    const juce::String stopText
+        = "Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry";
+    unit.setPortsPresent (false);
+    engine->restoreMidiSettings (savedPorts());
+    const double start = now();
+
+    std::vector<double> attempts;
+    double stoppedAt = -1.0;
+    for (int tick = 0; tick < 20000 / 8; ++tick)
+    {
+        const int before = engine->reconnectRetryCount;
+        unit.step (8);
+        if (engine->reconnectRetryCount > before)
+            attempts.push_back (now());
+        if (stoppedAt < 0.0 && ui.count (stopText) > 0)
+            stoppedAt = now();
+    }
+
+    ASSERT_EQ (attempts.size(), 12u);
+    EXPECT_GE (attempts[0] - start, 1000.0);
+    EXPECT_LT (attempts[0] - start, 1008.0);
+    for (size_t i = 1; i < attempts.size(); ++i)
+    {
+        EXPECT_GE (attempts[i] - attempts[i - 1], 1000.0) << "attempt " << i + 1;
+        EXPECT_LT (attempts[i] - attempts[i - 1], 1008.0) << "attempt " << i + 1;
+    }
+    EXPECT_DOUBLE_EQ (stoppedAt, attempts.back()) << "the stop text comes with the 12th attempt";
+    EXPECT_EQ (ui.count (stopText), 1);
+}
+
+// The port appears just before try k: that try connects, the count starts again, no stop text.
+class EngineReconnectOnTry : public EngineConnection, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
+{
+    const int k = GetParam();
+    unit.setPortsPresent (false);
+    engine->restoreMidiSettings (savedPorts());
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->reconnectRetryCount == k - 1; }, 15000));
+
+    unit.setPortsPresent (true);
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->isInputOpen() && engine->isOutputOpen(); }, 1016));
+
+    juce::StringArray retries;
+    for (auto& text : logTexts())
+        if (text.startsWith ("PROJECT auto-connect retry "))
+            retries.add (text.fromLastOccurrenceOf (" ", false, false));
+    juce::StringArray expected;
+    for (int i = 1; i <= k; ++i)
+        expected.add (juce::String (i));
+    EXPECT_EQ (retries, expected);
+    EXPECT_EQ (logTexts()[logTexts().size() - 1], "Input started; delayed initial read scheduled");
+
+    unit.step (2000);
+    EXPECT_EQ (engine->reconnectRetryCount, 0);
+    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_FALSE (ui.sawStatusStartingWith ("Project MIDI reconnect stopped"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Tries, EngineReconnectOnTry, ::testing::Values (1, 2, 6, 12));

@@ -114,6 +114,7 @@ class MainComponent : public juce::Component,
     void displayContextsChanged () override;
     bool switchModel (int newModel) override;
     void machineSelectionChanged () override;
+    void setChannelText (const juce::String &text) override;
 
     zelvano::ModelCatalogue catalogue () const;
     bool isSoftRowModel () const noexcept { return engine.isSoftRowModel (); }

@@ -35,8 +35,6 @@ void MainComponent::configureModel (DeviceModel newModel)
 {
     // The engine ends the previous model's exchange, builds the new parameter set and loads its
     // database; what is left here is to show it.
-    engine.machineChoice = machineCombo.getSelectedId ();
-    engine.softAlgorithmChoice = algorithmCombo.getSelectedId ();
     engine.resetForModel (newModel);
     syncProgress = engine.syncProgress;
 
@@ -213,6 +211,7 @@ void MainComponent::selectPage (const juce::String &newPage)
     rebuildTabs ();
     rebuildParameters ();
     engine.requestVisibleValues ();
+    engine.publishMidiSettings (); // the page is part of the saved state
 }
 
 void MainComponent::rebuildSoftModelProfile (bool resetPage)
