@@ -4,54 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTestSupport.h"
-#include "editor/ui/MainComponent.h"
+#include "WindowTestAccess.h"
+#include "WindowTestEditor.h"
 #include "graph/ui/GraphRows.h"
 #include "tests/sim/SimulatedUnit.h"
 
 namespace
 {
-template <typename T>
-void collect (juce::Component &component, std::vector<T *> &found)
-{
-    if (auto *c = dynamic_cast<T *> (&component))
-        found.push_back (c);
-    for (auto *child : component.getChildren ())
-        collect (*child, found);
-}
-
 class GraphWindow : public ::testing::Test
 {
   protected:
-    void SetUp () override
-    {
-        windowTest::prepareDesktop ();
-        folder = std::make_unique<juce::TemporaryFile> ();
-        folder->getFile ().createDirectory ();
-        editor = std::make_unique<MainComponent> (
-            MainComponent::AutomationCallbacks{}, unit, clock, folder->getFile ().getChildFile ("db"),
-            folder->getFile ().getChildFile ("log"), folder->getFile ().getChildFile ("library"));
-        editor->stopTimer (); // ticks are driven by hand
-    }
-
-    void TearDown () override
-    {
-        editor = nullptr;
-        folder->getFile ().deleteRecursively ();
-    }
-
-    template <typename T> std::vector<T *> all ()
-    {
-        std::vector<T *> found;
-        collect (*editor, found);
-        return found;
-    }
+    WindowTestAccess w () { return {*editor}; }
 
     PCMParameterGraph &graph ()
     {
-        auto found = all<PCMParameterGraph> ();
-        EXPECT_EQ (found.size (), 1u);
-        return *found.front ();
+        auto *view = dynamic_cast<PCMParameterGraph *> (&w ().graph ());
+        EXPECT_NE (view, nullptr);
+        return *view;
     }
 
     // Walks the pages of the current parameter set for the first row the graph draws as kind; leaves
@@ -63,10 +32,10 @@ class GraphWindow : public ::testing::Test
         for (const auto &page : pages)
         {
             editor->selectPage (page);
-            const auto rows = all<zelvano::ParamRow> ();
+            const auto &rows = w ().rows ();
             const auto seen = pcmGraph::rowsOf (rows);
-            for (size_t i = 0; i < rows.size (); ++i)
-                if (pcmGraph::pictureForRow (seen, (int)i, engine.model).state.kind == kind)
+            for (int i = 0; i < rows.size (); ++i)
+                if (pcmGraph::pictureForRow (seen, i, engine.model).state.kind == kind)
                     return rows[i];
         }
         return nullptr;
@@ -89,8 +58,7 @@ class GraphWindow : public ::testing::Test
 
     pcmIo::ManualClock clock{10000.0};
     sim::SimulatedUnit unit{clock};
-    std::unique_ptr<juce::TemporaryFile> folder;
-    std::unique_ptr<MainComponent> editor;
+    windowTest::TestEditor editor{unit, clock};
 };
 
 TEST_F (GraphWindow, ScreenshotsOfFourKindsInTheEditor)
