@@ -143,6 +143,18 @@ TEST_F (PCM92EngineWindow, MachineAndAlgorithmCombosDriveTheProfile)
     machineCombo->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (algorithmCombo->getSelectedId (), 10);
 
+    // A page choice is published too.
+    published.clear ();
+    juce::TextButton *tab = nullptr;
+    for (auto *button : descendantsOf<juce::TextButton> (*editor))
+        if (button->getButtonText () == "RESONANCE")
+            tab = button;
+    ASSERT_NE (tab, nullptr);
+    tab->onClick (); // rebuilds the tabs: tab is gone afterwards
+    ASSERT_EQ (published.size (), 1u);
+    EXPECT_EQ (published.back ().getChildWithName ("PARAMETER_STATE").getProperty ("page").toString (), "Resonance");
+    EXPECT_NE (rowNamed ("Resonance Tuning Master"), nullptr);
+
     // The Base MIDI Ch moves every machine's channel.
     deviceIdCombo->setSelectedId (15, juce::sendNotificationSync);
     EXPECT_EQ (channelText (), "02");
