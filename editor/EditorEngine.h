@@ -83,8 +83,8 @@ public:
 
         // Restoring saved settings switches the model as the model command does: select the
         // engine's model, pcm70Firmware and deviceIdChoice in their combos without notification
-        // and reconfigure for the model. Return false when there is no window to do it; the
-        // engine then resets its own state for the model.
+        // and reconfigure for the model (resetForModel, then the widgets). Return false when there
+        // is no window to do it; the engine then runs resetForModel alone.
         virtual bool switchModel (int newModel)
         {
             juce::ignoreUnused (newModel);
@@ -92,6 +92,8 @@ public:
         }
         // machineChoice / softAlgorithmChoice were set from code: select them without notification.
         virtual void machineSelectionChanged() {}
+        // PCM 92/96: the header's "CH" value (the selected machine's MIDI channel, two digits).
+        virtual void setChannelText (const juce::String& text) { juce::ignoreUnused (text); }
     };
 
     // Host side of automation (empty in the standalone application).
@@ -240,6 +242,11 @@ public:
     // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
     // Tabs and rows are the caller's.
     void setPCM70ProgramType (int programType);
+    // The window-free part of a model switch (also a reload of the current model): ends every
+    // activity of the previous model, clamps deviceIdChoice into the model's list, builds its
+    // default parameter set and page, loads its preset database and reports the heading.
+    // Widgets, the request for the unit's program and the status text are the caller's.
+    void resetForModel (int newModel);
 
     // Factory sync
     void startFactoryPresetSync();
@@ -272,9 +279,27 @@ public:
     // changed since the restore is rolled back.
     void retrySavedMidiConnection();
 
-    // Soft-row presets (PCM 92/96)
+    // Soft-row presets and the machine profile (PCM 92/96; on other models these change nothing
+    // and load returns false). EngineSoftRows.cpp.
+    int currentSoftPresetKey() const;
+    // Files the Soft Row values and machine algorithms under the program they belong to.
     void saveCurrentSoftPresetSnapshot();
+    // Replaces them from the current program's memory; true when values were remembered for it.
     bool loadCurrentSoftPresetSnapshot();
+    // Definitions, pages, heading and CH value for machineChoice and softAlgorithmChoice.
+    void rebuildSoftModelProfile (bool resetPage);
+    // The machine and algorithm combos' commands (published like every other command).
+    void selectSoftMachine (int machineId);
+    void selectSoftAlgorithm (int algorithmId);
+    // The Base MIDI Ch choice (deviceIdChoice) changed from previousChoice: the values held are
+    // filed under the old channel's program and the new channel's are shown (profile rebuilt).
+    void softBaseChannelChanged (int previousChoice);
+    // The Soft Row values now held belong to the current bank and program (after a model switch
+    // or a snapshot restore replaced them).
+    void adoptCurrentSoftPresetKey() noexcept { softValuesOwnerKey = -1; }
+    // Rows on other pages that share an edited Soft Row's controller share its value: their host
+    // parameters follow (no gesture).
+    void publishSoftRowSiblings (const ParamDef& edited, int value);
 
     // Pages of the current definitions, keeping the current page when it still exists.
     void refreshPagesFromParameters();
@@ -303,6 +328,13 @@ public:
     std::map<int, int> values;
     std::map<int, bool> tempoFlags;
     std::array<int, 4> keywords { { 0, 0, 0, 0 } };
+    // PCM 92/96 local recall memory: soft preset key -> (Soft Row value key -> raw value), and
+    // soft preset key x 10 + machine -> algorithm id. Never cleared while the engine lives.
+    std::map<int, std::map<int, int>> softPresetSnapshots;
+    std::map<int, int> softMachineAlgorithms;
+    // The soft preset the held Soft Row values belong to, -1 = the current one. The bank combo
+    // changes the current key while the unit stays on the program being left.
+    int softValuesOwnerKey = -1;
     std::array<int, 16> lastBankSelect { { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
 
     // Outgoing queue and request tracker

@@ -312,6 +312,8 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
         values[key] = value;
 
     publishAutomationValue (definition, value, true);
+    if (definition.kind == kindSoftRow)
+        publishSoftRowSiblings (definition, value);
     if (! replayingHeldAutomation)
         publishMidiSettings();
     refreshDisplayContexts();

@@ -1,6 +1,5 @@
 #include "editor/EditorEngine.h"
 
-#include "editor/EngineSettingsModelSwitch.h"
 #include "editor/Identifiers.h"
 #include "editor/SettingsTrees.h"
 #include "model/AutomationIds.h"
@@ -160,6 +159,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
 
     definitions = std::move (content->definitions);
     values = std::move (content->values);
+    adoptCurrentSoftPresetKey(); // the restored Soft Row values are the restored program's
     tempoFlags = std::move (content->tempoFlags);
 
     algorithm = juce::jlimit (-1, 127, readInt (tree, ids::algorithm, algorithm));
@@ -246,7 +246,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
     auto switchTo = [this] (int newModel)
     {
         if (!ui->switchModel (newModel))
-            switchModelWithoutWindow (*this, newModel);
+            resetForModel (newModel);
     };
 
     pcm70Firmware = firmwareFrom (saved);

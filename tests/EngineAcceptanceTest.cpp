@@ -84,8 +84,8 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
     const std::vector<Case> cases {
         { 0x02, [this] { await (0x02, 0x7F, 0x7F); }, [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); },
           released, true },
-        { 0x0B, [this] { await (0x0B, 1, 5); }, [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); },
-          released, true },
+        { 0x0B, [this] { await (0x0B, 1, 5); },
+          [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); }, released, true },
         { 0x15, {}, [] { return sim::SysExResponder::makeProgramChanged (pcm91Product, 0, 2, 3); },
           [this] { return engine->bank == 2 && engine->preset == 3; }, true },
         { 0x16, [this] { await (0x16, 1, 5); },
@@ -108,7 +108,8 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         const char* what;
         juce::uint8 byte;
     };
-    for (const auto& device : { Device { "chosen device", 0 }, Device { "other device", 5 }, Device { "any device", 0x7F } })
+    const std::vector<Device> devices { { "chosen device", 0 }, { "other device", 5 }, { "any device", 0x7F } };
+    for (const auto& device : devices)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (device.what) + ", type " + juce::String::toHexString (c.type));

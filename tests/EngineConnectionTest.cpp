@@ -345,8 +345,8 @@ TEST_F (EngineConnection, PortNamesCannotForgeLogLines)
 {
     const auto forged = juce::String ("2026-01-01T00:00:00.000Z FAILED: input open returned null");
     unit.extraOutputs = { juce::MidiDeviceInfo ("Evil\r\n" + forged, "evil-out") };
-    unit.extraInputs = { juce::MidiDeviceInfo ("Bad\tIn\x1b[2J" + juce::String::fromUTF8 ("\xe2\x80\xa8\xc2\x85") + "Port\n",
-                                               "evil-in") };
+    const auto separators = juce::String::fromUTF8 ("\xe2\x80\xa8\xc2\x85"); // U+2028, NEL
+    unit.extraInputs = { juce::MidiDeviceInfo ("Bad\tIn\x1b[2J" + separators + "Port\n", "evil-in") };
     engine->refreshMidiDevices();
     ASSERT_EQ (engine->selectedOutputIndex, 0);
     ASSERT_EQ (engine->selectedInputIndex, 0);

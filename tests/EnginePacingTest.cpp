@@ -270,7 +270,8 @@ TEST_F (EnginePacing, EchoesInsideTheWindowAreDropped)
         const char* statusIfTaken;
     };
     const std::vector<Case> cases {
-        { "keyword", makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword), "PCM91 Custom KeyWords received" },
+        { "keyword", makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword),
+          "PCM91 Custom KeyWords received" },
         { "custom control", makeDef ("Custom", "Control 2", 0, 2, 127, zelvano::kindCustomControl),
           "PCM91 Custom control received" },
     };

@@ -409,3 +409,58 @@ TEST_F (ProgramsRecall, ProgramsFromABrokenDatabaseFileReachNothingOutOfRange)
     EXPECT_EQ (engine->values[0x200], 0);
     EXPECT_EQ (engine->page, "Loading"); // no list for algorithm 255 yet
 }
+
+TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
+{
+    struct Case
+    {
+        int model;
+        juce::uint8 product;
+        int bank, preset;
+        const char* status;
+    };
+    const Case cases[] = {
+        { zelvano::modelPCM80, 0x07, 1, 7, "Preset recall sent: PCM80 P1 / 07" },
+        { zelvano::modelPCM81, 0x10, 5, 0, "Preset recall sent: PCM81 P5 / 00" },
+        { zelvano::modelPCM90, 0x08, 5, 3, "Preset recall sent: PCM90 R0 / 03" },
+        { zelvano::modelPCM91, 0x11, 8, 49, "Preset recall sent: PCM91 P8 / 49" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        unit.model = c.model;
+        unit.product = c.product;
+        const int key = c.bank * 50 + c.preset;
+        unit.storedPrograms[key] = makeProgram (3, "Read " + juce::String (key), key);
+        zelvano::switchModelWithoutWindow (*engine, c.model);
+        connectQuietly();
+        engine->bank = c.bank;
+        engine->preset = c.preset;
+
+        const double start = now();
+        engine->recallPreset();
+        EXPECT_EQ (ui.statuses.strings.getLast(), c.status);
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+
+        ASSERT_GE (unit.received.size(), 2u);
+        const auto& recall = unit.received[0].message;
+        const juce::uint8 recallBytes[] = { 0xF0, 0x06, c.product, 0x00, 0x15, (juce::uint8) c.bank,
+                                            (juce::uint8) c.preset, 0xF7 };
+        ASSERT_EQ (recall.getRawDataSize(), (int) sizeof (recallBytes));
+        EXPECT_EQ (std::memcmp (recall.getRawData(), recallBytes, sizeof (recallBytes)), 0);
+
+        const auto& request = unit.received[1].message;
+        const juce::uint8 requestBytes[] = { 0xF0, 0x06, c.product, 0x00, 0x7F, 0x02, 0x7F, 0x7F, 0, 0, 0, 0xF7 };
+        ASSERT_EQ (request.getRawDataSize(), (int) sizeof (requestBytes));
+        EXPECT_EQ (std::memcmp (request.getRawData(), requestBytes, sizeof (requestBytes)), 0);
+        EXPECT_NEAR (unit.received[1].timeMs - start, 1200.0, 30.0);
+
+        ASSERT_EQ (engine->presetDatabase.count (key), 1u);
+        EXPECT_EQ (engine->presetDatabase.at (key).name, "Read " + juce::String (key));
+        EXPECT_EQ (presetsOnDisk (*engine).at (key).name, "Read " + juce::String (key));
+        // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
+        const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
+        EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
+        EXPECT_EQ (engine->specRequestDueMs > 0.0, ! builtIn);
+    }
+}

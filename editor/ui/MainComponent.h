@@ -114,11 +114,11 @@ class MainComponent : public juce::Component,
     void displayContextsChanged () override;
     bool switchModel (int newModel) override;
     void machineSelectionChanged () override;
+    void setChannelText (const juce::String &text) override;
 
     zelvano::ModelCatalogue catalogue () const;
     bool isSoftRowModel () const noexcept { return engine.isSoftRowModel (); }
     int rowValueFor (const ParamDef &def) const;
-    void buildParameterSet ();
     void fillDeviceIdCombo ();
     void showModelWidgets ();
     void mirrorEngineSelection ();

@@ -23,20 +23,12 @@ void MainComponent::modelChanged ()
 
 void MainComponent::machineChanged ()
 {
-    if (!isSoftRowModel ())
-        return;
-    const int machine = juce::jlimit (1, 4, machineCombo.getSelectedId ());
-    algorithmCombo.setSelectedId (engine.machineAlgorithm[(size_t)(machine - 1)], juce::dontSendNotification);
-    rebuildSoftModelProfile (true);
+    engine.selectSoftMachine (machineCombo.getSelectedId ());
 }
 
 void MainComponent::algorithmChanged ()
 {
-    if (!isSoftRowModel ())
-        return;
-    const int machine = juce::jlimit (1, 4, machineCombo.getSelectedId ());
-    engine.machineAlgorithm[(size_t)(machine - 1)] = algorithmCombo.getSelectedId ();
-    rebuildSoftModelProfile (true);
+    engine.selectSoftAlgorithm (algorithmCombo.getSelectedId ());
 }
 
 void MainComponent::presetChanged ()
@@ -58,8 +50,8 @@ void MainComponent::firmwareChanged ()
 
 void MainComponent::deviceIdChanged ()
 {
+    const int previousChoice = engine.deviceIdChoice;
     engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
-    engine.publishMidiSettings ();
 
     // A sync or read under the old ID would file its answers under the wrong database.
     engine.stopFactorySyncState ();
@@ -74,10 +66,11 @@ void MainComponent::deviceIdChanged ()
     }
     else
     {
-        channelValue.setText (ModelCatalogue::twoDigits (engine.midiChannelForMachine (engine.selectedSoftMachine ())),
-                              juce::dontSendNotification);
-        rebuildSoftModelProfile (true);
+        engine.softBaseChannelChanged (previousChoice); // rebuilds the profile and the CH value
     }
+
+    // Only now: the saved state must hold this device's bank, program and parameters, not the last one's.
+    engine.publishMidiSettings ();
 }
 
 //==============================================================================
@@ -193,6 +186,11 @@ bool MainComponent::switchModel (int newModel)
     firmwareCombo.setSelectedId (engine.pcm70Firmware == 2 ? 2 : 3, juce::dontSendNotification);
     configureModel (newModel);
     return true;
+}
+
+void MainComponent::setChannelText (const juce::String &text)
+{
+    channelValue.setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::machineSelectionChanged ()

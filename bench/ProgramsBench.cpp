@@ -1,0 +1,162 @@
+// Costs of the program store: how long a full factory sync of a PCM 91 takes on the stepped clock
+// compared with the least its own waits allow, and loading and saving a full preset database.
+#include <benchmark/benchmark.h>
+
+#include "editor/EditorEngine.h"
+#include "editor/PresetDatabase.h"
+#include "tests/sim/SimulatedUnit.h"
+
+namespace
+{
+constexpr int pcm91FactoryCount = 450;
+
+// The waits a synced program cannot avoid: the recall's echo window (the dump request, due 450 ms
+// after the recall, waits for it), the unit's reply, and the pause after an answer before the
+// next recall may leave.
+constexpr double recallEchoWindowMs = 1200.0;
+constexpr double requestDelayMs = 450.0;
+constexpr double replyMs = 10.0; // the simulated unit's reply delay
+constexpr double pacingAfterAnswerMs = 75.0;
+constexpr double floorPerProgramMs = std::max (recallEchoWindowMs, requestDelayMs) + replyMs + pacingAfterAnswerMs;
+
+juce::File freshFolder (const char* what)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (juce::String ("zelvano_bench_") + what + "_" + juce::Uuid().toString());
+    folder.createDirectory();
+    return folder;
+}
+
+sim::SimulatedUnit::Program factoryProgram (int key)
+{
+    sim::SimulatedUnit::Program p;
+    p.algorithm = key % 15;
+    p.name = "F" + juce::String (key);
+    for (int i = 0; i < 86; ++i)
+        p.values[0x100 + i] = (key * 13 + i * 7) % 256;
+    for (int i = 0; i < 32; ++i)
+        p.values[0x200 + i] = (key + i) % 100;
+    return p;
+}
+
+void fullPcm91FactorySync (benchmark::State& state)
+{
+    double simulatedMs = 0.0;
+    int stored = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto folder = freshFolder ("sync");
+        pcmIo::ManualClock clock { 10000.0 };
+        sim::SimulatedUnit unit (clock, zelvano::modelPCM91, 0);
+        unit.setReplyDelayMs (replyMs);
+        for (int key = 0; key < pcm91FactoryCount; ++key)
+            unit.storedPrograms[key] = factoryProgram (key);
+        auto engine = std::make_unique<zelvano::EditorEngine> (unit, clock, folder.getChildFile ("db"),
+                                                                folder.getChildFile ("log"));
+        engine->firstTickDone = true;
+        engine->model = zelvano::modelPCM91;
+        unit.setTicker ([&engine] { engine->tick(); });
+        engine->refreshMidiDevices();
+        engine->connectMidi();
+        engine->initialReadDeadlineMs = 0.0;
+        unit.step (16.0);
+        state.ResumeTiming();
+
+        const double start = clock.nowMs();
+        engine->startFactoryPresetSync();
+        unit.stepUntil ([&engine] { return ! engine->syncActive; }, pcm91FactoryCount * 5000.0);
+        simulatedMs = clock.nowMs() - start;
+        stored = (int) engine->presetDatabase.size();
+
+        state.PauseTiming();
+        engine.reset();
+        folder.deleteRecursively();
+        state.ResumeTiming();
+    }
+
+    const double floorMs = pcm91FactoryCount * floorPerProgramMs;
+    state.counters["programsStored"] = stored;
+    state.counters["simulatedSeconds"] = simulatedMs / 1000.0;
+    state.counters["floorSeconds"] = floorMs / 1000.0;
+    state.counters["timeOverFloor"] = simulatedMs / floorMs;
+}
+BENCHMARK (fullPcm91FactorySync)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+//==============================================================================
+// 500 programs (the PCM 91's factory banks and the one after them) and a few learnt lists.
+struct FullDatabase
+{
+    zelvano::PresetDatabase::Presets presets;
+    zelvano::PresetDatabase::Algorithms algorithms;
+
+    FullDatabase()
+    {
+        for (int key = 0; key < 500; ++key)
+        {
+            pcm91::EffectDump d;
+            d.bank = key / 50;
+            d.preset = key % 50;
+            d.algorithm = key % 15;
+            d.name = "Program " + juce::String (key);
+            for (int i = 0; i < 4; ++i)
+                d.keywords[(size_t) i] = (key + i) % 50;
+            for (int i = 0; i < pcm91::type1Count; ++i)
+            {
+                d.type1[(size_t) i] = (key * 31 + i * 7) % 65536;
+                d.tempo[(size_t) i] = (key + i) % 9 == 0;
+            }
+            for (int i = 0; i < pcm91::type2Count; ++i)
+                d.type2[(size_t) i] = (key + i) % 1000;
+            presets[key] = d;
+        }
+        for (int id = 15; id < 20; ++id)
+            for (int offset = 0; offset < 40; ++offset)
+            {
+                zelvano::ParamDef p;
+                p.page = "Page " + juce::String (offset / 12);
+                p.name = "Param " + juce::String (offset);
+                p.offset = offset;
+                p.max = 255;
+                algorithms[id].push_back (p);
+            }
+    }
+};
+
+const zelvano::PresetDatabase::Target pcm91Target { zelvano::modelPCM91, 1, 3 };
+
+void saveFullDatabase (benchmark::State& state)
+{
+    const FullDatabase full;
+    const auto folder = freshFolder ("save");
+    zelvano::PresetDatabase database (folder);
+    for (auto _ : state)
+    {
+        auto result = database.save (pcm91Target, full.presets, full.algorithms);
+        benchmark::DoNotOptimize (result);
+    }
+    state.counters["fileBytes"] = (double) database.fileFor (pcm91Target).getSize();
+    folder.deleteRecursively();
+}
+BENCHMARK (saveFullDatabase)->Unit (benchmark::kMillisecond);
+
+void loadFullDatabase (benchmark::State& state)
+{
+    const FullDatabase full;
+    const auto folder = freshFolder ("load");
+    zelvano::PresetDatabase database (folder);
+    database.save (pcm91Target, full.presets, full.algorithms);
+    size_t loaded = 0;
+    for (auto _ : state)
+    {
+        zelvano::PresetDatabase::Presets presets;
+        zelvano::PresetDatabase::Algorithms algorithms;
+        auto result = database.load (pcm91Target, presets, algorithms);
+        benchmark::DoNotOptimize (result);
+        loaded = presets.size();
+    }
+    state.counters["programsLoaded"] = (double) loaded;
+    folder.deleteRecursively();
+}
+BENCHMARK (loadFullDatabase)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,418 @@
+#include "tests/PCM92EngineFixture.h"
+
+#include "model/PCM92Parameters.h"
+
+// The local recall memory and the machine profile, without a unit connected.
+
+using namespace pcm92test;
+using zelvano::modelPCM92;
+using zelvano::modelPCM96;
+namespace softPresets = zelvano::softPresets;
+
+namespace
+{
+
+class PCM92EngineSoftPresets : public SoftRowEngineTest
+{
+};
+
+class PCM96EngineSoftPresets : public SoftRowEngineTest
+{
+  protected:
+    PCM96EngineSoftPresets () : SoftRowEngineTest (modelPCM96) {}
+};
+
+} // namespace
+
+TEST (PCM92EngineSoftPresetKey, TableOfKeys)
+{
+    struct Case
+    {
+        int model, deviceIdChoice, bank, preset, key;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { modelPCM92, 1, 0, 0, 60000000 },
+        { modelPCM92, 0, 0, 0, 60000000 },   // nothing selected counts as channel index 0
+        { modelPCM92, 2, 0, 0, 60100000 },
+        { modelPCM92, 16, 5, 127, 61500767 },
+        { modelPCM96, 1, 0, 0, 70000000 },
+        { modelPCM96, 1, 17, 0, 70002176 },
+        { modelPCM96, 9, 3, 64, 70800448 },
+        { modelPCM96, 16, 17, 127, 71502303 },
+    };
+    // clang-format on
+    for (const auto &c : cases)
+        EXPECT_EQ (softPresets::presetKey (c.model, c.deviceIdChoice, c.bank, c.preset), c.key)
+            << c.model << " ch " << c.deviceIdChoice << " bank " << c.bank << " preset " << c.preset;
+
+    // The algorithm entries of the largest key still fit an int.
+    EXPECT_LT ((long long)softPresets::machineAlgorithmKey (71502303, 4), 2147483647LL);
+}
+
+TEST (PCM92EngineSoftPresetKey, OnlyMachineControllersAreSoftRowValues)
+{
+    for (int key : {304, 311, 560, 567, 816, 823, 1072, 1079})
+        EXPECT_TRUE (softPresets::isSoftRowValueKey (key)) << key;
+    for (int key : {47, 48, 55, 303, 312, 312 + 256, 1080, 1071, 5 * 256 + 48, 256 + 56, 0, -1})
+        EXPECT_FALSE (softPresets::isSoftRowValueKey (key)) << key;
+}
+
+TEST_F (PCM92EngineSoftPresets, KeyFollowsTheSelection)
+{
+    engine->deviceIdChoice = 3;
+    engine->bank = 4;
+    engine->preset = 99;
+    EXPECT_EQ (engine->currentSoftPresetKey (), 60000000 + 2 * 100000 + 4 * 128 + 99);
+}
+
+TEST_F (PCM92EngineSoftPresets, ChannelIndicatorForEveryBaseChannelAndMachine)
+{
+    for (int base = 1; base <= 16; ++base)
+    {
+        engine->deviceIdChoice = base;
+        for (int machine = 1; machine <= 4; ++machine)
+        {
+            engine->machineChoice = machine;
+            engine->rebuildSoftModelProfile (true);
+            const int expected = base + machine > 16 ? base + machine - 16 : base + machine;
+            EXPECT_EQ (ui.channel, juce::String (expected).paddedLeft ('0', 2))
+                << "base " << base << " machine " << machine;
+            EXPECT_EQ (engine->midiChannelForMachine (machine), expected);
+        }
+        EXPECT_EQ (engine->midiChannelForMachine (0), base);
+        EXPECT_EQ (engine->midiChannelForMachine (-3), base);
+        EXPECT_EQ (engine->midiChannelForMachine (7), engine->midiChannelForMachine (4));
+    }
+
+    // Nothing selected counts as base 1.
+    engine->deviceIdChoice = 0;
+    engine->machineChoice = 4;
+    engine->rebuildSoftModelProfile (true);
+    EXPECT_EQ (ui.channel, "05");
+}
+
+TEST_F (PCM92EngineSoftPresets, HeadingNamesModelAndAlgorithm)
+{
+    struct Case
+    {
+        int algorithmId;
+        const char *heading;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 1, "PCM92 HALL" },
+        { 2, "PCM92 RANDOM HALL" },
+        { 9, "PCM92 CHORUS / FLANGE" },
+        { 11, "PCM92 SIGNAL GENERATOR" },
+        { 0, "PCM92 HALL" },               // no algorithm chosen reads as the first
+        { 12, "PCM92 SIGNAL GENERATOR" },  // beyond the list reads as the last
+    };
+    // clang-format on
+    for (const auto &c : cases)
+    {
+        engine->selectSoftAlgorithm (c.algorithmId);
+        EXPECT_EQ (ui.title, c.heading) << c.algorithmId;
+    }
+}
+
+TEST_F (PCM96EngineSoftPresets, HeadingOnThePCM96)
+{
+    engine->selectSoftAlgorithm (6);
+    EXPECT_EQ (ui.title, "PCM96 ROOM");
+}
+
+TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
+{
+    struct Case
+    {
+        int algorithm, rows;
+        const char *lastPage;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { 1, 49, "Output Filter" },
+        { 2, 49, "Output Filter" },
+        { 5, 33, "Output Filter" },
+        { 6, 43, "Output Filter" },
+        { 8, 49, "Feedback Filter" },
+        { 10, 45, "Output Filter" },
+        { 11, 9, "Signal" },
+    };
+    // clang-format on
+    for (int machine = 1; machine <= 4; ++machine)
+    {
+        engine->selectSoftMachine (machine);
+        for (const auto &c : cases)
+        {
+            engine->selectSoftAlgorithm (c.algorithm);
+            ASSERT_EQ ((int)engine->definitions.size (), c.rows) << c.algorithm;
+            EXPECT_EQ (engine->pages[0], "Controls");
+            EXPECT_EQ (engine->pages[engine->pages.size () - 1], c.lastPage);
+            EXPECT_EQ (engine->page, "Controls");
+            for (const auto &d : engine->definitions)
+            {
+                EXPECT_EQ (d.type, machine);
+                EXPECT_EQ (d.kind, zelvano::kindSoftRow);
+                EXPECT_TRUE (d.offset >= 48 && d.offset <= 55);
+            }
+            EXPECT_EQ (engine->machineAlgorithm[(size_t)(machine - 1)], c.algorithm);
+        }
+    }
+
+    // Without a reset the page stays while the new set has it, else the first page is taken.
+    engine->selectSoftAlgorithm (1);
+    engine->page = "Echo";
+    engine->softAlgorithmChoice = 5;
+    engine->rebuildSoftModelProfile (false);
+    EXPECT_EQ (engine->page, "Echo");
+    engine->page = "Reflect 1-3";
+    engine->rebuildSoftModelProfile (false);
+    EXPECT_EQ (engine->page, "Controls");
+    engine->page = "echo"; // pages compare case-sensitively
+    engine->rebuildSoftModelProfile (false);
+    EXPECT_EQ (engine->page, "Controls");
+}
+
+TEST_F (PCM92EngineSoftPresets, MachineChoiceBringsItsOwnAlgorithm)
+{
+    engine->selectSoftMachine (2);
+    engine->selectSoftAlgorithm (6);
+    engine->selectSoftMachine (3);
+    EXPECT_EQ (engine->softAlgorithmChoice, 1);
+    EXPECT_EQ (ui.title, "PCM92 HALL");
+    engine->selectSoftMachine (2);
+    EXPECT_EQ (engine->softAlgorithmChoice, 6);
+    EXPECT_EQ (engine->definitions.front ().type, 2);
+    EXPECT_EQ (engine->pages[1], "Room Pattern");
+
+    // A machine id outside 1..4 reads as the nearest machine.
+    engine->selectSoftMachine (9);
+    EXPECT_EQ (engine->definitions.front ().type, 4);
+    EXPECT_GT (ui.machineSelections, 0);
+}
+
+TEST_F (PCM92EngineSoftPresets, MachineAndAlgorithmChoicesArePublished)
+{
+    settings.clear ();
+    engine->selectSoftMachine (3);
+    ASSERT_EQ (settings.size (), 1u);
+    auto state = settings.back ().getChildWithName ("PARAMETER_STATE");
+    EXPECT_EQ ((int)state.getProperty ("machine"), 3);
+
+    engine->selectSoftAlgorithm (10);
+    ASSERT_EQ (settings.size (), 2u);
+    state = settings.back ().getChildWithName ("PARAMETER_STATE");
+    EXPECT_EQ ((int)state.getProperty ("machineAlgorithm2"), 10);
+    EXPECT_EQ (state.getProperty ("page").toString (), "Controls");
+}
+
+TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
+{
+    engine->values[zelvano::paramKey (1, 48)] = 10;
+    engine->values[zelvano::paramKey (4, 55)] = 127;
+    engine->values[zelvano::paramKey (0, 3)] = 77; // not a Soft Row: stays out of the memory
+    engine->values[zelvano::paramKey (1, 56)] = 5;
+    engine->values[zelvano::paramKey (5, 48)] = 6;
+    engine->machineAlgorithm = {{2, 6, 8, 11}};
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    const int first = engine->currentSoftPresetKey ();
+    ASSERT_EQ (engine->softPresetSnapshots.count (first), 1u);
+    EXPECT_EQ (engine->softPresetSnapshots[first], (std::map<int, int>{{304, 10}, {1079, 127}}));
+    EXPECT_EQ (engine->softMachineAlgorithms[first * 10 + 1], 2);
+    EXPECT_EQ (engine->softMachineAlgorithms[first * 10 + 4], 11);
+
+    // A program never visited: Soft Row values gone, others and the machine algorithms kept.
+    engine->preset = 7;
+    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
+    EXPECT_TRUE (softValues ().empty ());
+    EXPECT_EQ (engine->values[zelvano::paramKey (0, 3)], 77);
+    EXPECT_EQ (engine->values[zelvano::paramKey (1, 56)], 5);
+    EXPECT_EQ (engine->machineAlgorithm, (std::array<int, 4>{{2, 6, 8, 11}}));
+    EXPECT_EQ (engine->softAlgorithmChoice, 2);
+
+    engine->values[zelvano::paramKey (2, 50)] = 33;
+    engine->machineAlgorithm[0] = 9;
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    // Another bank, same program number: its own snapshot.
+    engine->bank = 3;
+    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
+
+    engine->bank = 0;
+    engine->preset = 0;
+    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
+    EXPECT_EQ (softValues (), (std::map<int, int>{{304, 10}, {1079, 127}}));
+    EXPECT_EQ (engine->machineAlgorithm[0], 2);
+    EXPECT_EQ (ui.title, "PCM92 RANDOM HALL");
+
+    engine->preset = 7;
+    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
+    EXPECT_EQ (softValues (), (std::map<int, int>{{562, 33}}));
+    EXPECT_EQ (engine->machineAlgorithm[0], 9);
+}
+
+TEST_F (PCM92EngineSoftPresets, SavingWithoutValuesKeepsTheOlderSnapshot)
+{
+    engine->values[zelvano::paramKey (3, 49)] = 90;
+    engine->saveCurrentSoftPresetSnapshot ();
+    const int key = engine->currentSoftPresetKey ();
+
+    engine->values.clear ();
+    engine->machineAlgorithm = {{4, 4, 4, 4}};
+    engine->saveCurrentSoftPresetSnapshot ();
+    EXPECT_EQ (engine->softPresetSnapshots[key], (std::map<int, int>{{3 * 256 + 49, 90}}));
+    for (int m = 1; m <= 4; ++m)
+        EXPECT_EQ (engine->softMachineAlgorithms[key * 10 + m], 4);
+}
+
+TEST_F (PCM92EngineSoftPresets, StoredAlgorithmsOutsideTheRangeLoadClamped)
+{
+    const int key = engine->currentSoftPresetKey ();
+    engine->softMachineAlgorithms[key * 10 + 1] = 0;
+    engine->softMachineAlgorithms[key * 10 + 2] = 12;
+    engine->softMachineAlgorithms[key * 10 + 3] = -40;
+    engine->loadCurrentSoftPresetSnapshot ();
+    EXPECT_EQ (engine->machineAlgorithm, (std::array<int, 4>{{1, 11, 1, 1}}));
+
+    // And what is saved is always an algorithm id.
+    engine->machineAlgorithm = {{0, 99, 5, 1}};
+    engine->saveCurrentSoftPresetSnapshot ();
+    EXPECT_EQ (engine->softMachineAlgorithms[key * 10 + 1], 1);
+    EXPECT_EQ (engine->softMachineAlgorithms[key * 10 + 2], 11);
+}
+
+TEST_F (PCM92EngineSoftPresets, BaseChannelsAndModelsAreSeparateMemories)
+{
+    engine->values[zelvano::paramKey (1, 48)] = 1;
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    engine->deviceIdChoice = 2;
+    engine->softBaseChannelChanged (1);
+    EXPECT_TRUE (softValues ().empty ());
+    engine->values[zelvano::paramKey (1, 48)] = 2;
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    engine->model = modelPCM96;
+    engine->deviceIdChoice = 1;
+    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
+    engine->values[zelvano::paramKey (1, 48)] = 3;
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    // clang-format off
+    const std::pair<int, int> expected[] = { { softPresets::presetKey (modelPCM92, 1, 0, 0), 1 },
+                                             { softPresets::presetKey (modelPCM92, 2, 0, 0), 2 },
+                                             { softPresets::presetKey (modelPCM96, 1, 0, 0), 3 } };
+    // clang-format on
+    ASSERT_EQ (engine->softPresetSnapshots.size (), 3u);
+    for (const auto &[key, value] : expected)
+        EXPECT_EQ (engine->softPresetSnapshots[key][304], value) << key;
+}
+
+// The bank combo files the values and then moves the current key; the program combo saves
+// again before it recalls: the program being left must not be copied to the new bank.
+TEST_F (PCM92EngineSoftPresets, BankThenProgramDoesNotCopyValuesToTheNewBank)
+{
+    engine->preset = 3;
+    engine->loadCurrentSoftPresetSnapshot ();
+    engine->values[zelvano::paramKey (1, 50)] = 64;
+    engine->machineAlgorithm[0] = 7;
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    chooseBank (2);
+    engine->machineAlgorithm[0] = 8; // still the unit's running program
+    chooseProgram (9);
+
+    EXPECT_EQ (engine->softPresetSnapshots.count (softPresets::presetKey (modelPCM92, 1, 2, 3)), 0u);
+    EXPECT_EQ (engine->softMachineAlgorithms.count (softPresets::presetKey (modelPCM92, 1, 2, 3) * 10 + 1), 0u);
+    const int left = softPresets::presetKey (modelPCM92, 1, 0, 3);
+    EXPECT_EQ (engine->softPresetSnapshots[left][zelvano::paramKey (1, 50)], 64);
+    EXPECT_EQ (engine->softMachineAlgorithms[left * 10 + 1], 8);
+    EXPECT_TRUE (softValues ().empty ());
+
+    // Bank 2, program 3 chosen later shows nothing of bank 0's program 3.
+    chooseProgram (3);
+    EXPECT_TRUE (softValues ().empty ());
+}
+
+TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChannel)
+{
+    engine->values[zelvano::paramKey (2, 52)] = 100;
+    engine->saveCurrentSoftPresetSnapshot ();
+
+    engine->deviceIdChoice = 5; // the Base MIDI Ch combo
+    engine->softBaseChannelChanged (1);
+    EXPECT_EQ (ui.channel, "06");
+    // The new channel's program shows what is remembered of it: nothing yet.
+    EXPECT_TRUE (softValues ().empty ());
+    chooseProgram (1);
+
+    EXPECT_EQ (engine->softPresetSnapshots.count (softPresets::presetKey (modelPCM92, 5, 0, 0)), 0u);
+    EXPECT_EQ (engine->softPresetSnapshots[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
+               100);
+
+    // What is received or edited on the new channel belongs to the new channel's program.
+    engine->values[zelvano::paramKey (2, 52)] = 7;
+    engine->saveCurrentSoftPresetSnapshot ();
+    EXPECT_EQ (engine->softPresetSnapshots[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)], 7);
+
+    // Back on the first channel its program's values return.
+    engine->deviceIdChoice = 1;
+    engine->softBaseChannelChanged (5);
+    engine->preset = 0;
+    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
+    EXPECT_EQ (engine->values[zelvano::paramKey (2, 52)], 100);
+}
+
+TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
+{
+    engine->model = zelvano::modelPCM91;
+    const auto definitions = engine->definitions;
+    engine->values[zelvano::paramKey (1, 48)] = 9;
+    engine->page = "Echo";
+    const int sets = ui.parameterSets;
+
+    engine->saveCurrentSoftPresetSnapshot ();
+    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
+    engine->rebuildSoftModelProfile (true);
+    engine->selectSoftMachine (2);
+    engine->selectSoftAlgorithm (3);
+
+    EXPECT_TRUE (engine->softPresetSnapshots.empty ());
+    EXPECT_TRUE (engine->softMachineAlgorithms.empty ());
+    EXPECT_EQ (engine->values[zelvano::paramKey (1, 48)], 9);
+    EXPECT_EQ (engine->page, "Echo");
+    EXPECT_EQ (engine->definitions.size (), definitions.size ());
+    EXPECT_EQ (engine->machineAlgorithm, (std::array<int, 4>{{1, 1, 1, 1}}));
+    EXPECT_EQ (ui.parameterSets, sets);
+}
+
+// Rows on different pages that share a controller share one stored value; their host
+// parameters follow an edit of any of them.
+TEST_F (PCM92EngineSoftPresets, SharedControllerRowsShareValueAndHostParameters)
+{
+    const auto preDelay = row ("Reverb 1", "Reverb PreDelay (ms)");
+    const auto mix = row ("Controls", "Wet Dry Mix (%)");
+    ASSERT_EQ (zelvano::paramKey (preDelay), zelvano::paramKey (mix));
+
+    published.clear ();
+    engine->sendParameter (preDelay, 80);
+    EXPECT_EQ (engine->values[zelvano::paramKey (mix)], 80);
+
+    const auto mixId = engine->automationIdFor (mix);
+    const auto preDelayId = engine->automationIdFor (preDelay);
+    EXPECT_NE (mixId, preDelayId);
+    bool sawEdit = false, sawSibling = false;
+    int fromOtherKeys = 0;
+    for (const auto &p : published)
+    {
+        sawEdit |= p.id == preDelayId && p.value == 80 && p.gesture;
+        sawSibling |= p.id == mixId && p.value == 80 && !p.gesture;
+        fromOtherKeys += p.id.contains ("_o48_") ? 0 : 1;
+    }
+    EXPECT_TRUE (sawEdit);
+    EXPECT_TRUE (sawSibling);
+    EXPECT_EQ (fromOtherKeys, 0);
+    EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "Value changed locally - select MIDI output in Setup");
+}
