@@ -5,6 +5,7 @@
 #include "graph/CurveGeometry.h"
 #include "graph/ParameterGraph.h"
 #include "model/AutomationIds.h"
+#include "model/ParamDef.h"
 #include "model/PCMDisplay.h"
 #include "model/PCMInput.h"
 
@@ -54,6 +55,29 @@ void rawForTextWidestRange (benchmark::State& state)
 }
 BENCHMARK (rawForTextWidestRange)->Unit (benchmark::kMillisecond);
 
+// The value text a row shows when the unit has sent none: known value, else the raw value with its
+// unit word, else the plain number. A learnt delay of 0..65535 is the widest range a row can have.
+juce::String learntDelayText (int raw)
+{
+    constexpr int model = zelvano::modelPCM91;
+    if (auto known = pcmDisplay::knownValue (model, "Dly L", "Delay", 0, 65535, raw, false, {}))
+        return *known;
+    const auto unit = pcmDisplay::unit (model, "Dly L", "Delay", 65535, true, false);
+    return unit.isEmpty() ? juce::String (raw) : juce::String (raw) + " " + unit;
+}
+
+// Typed "40 s": no value text matches exactly, so both passes run over the whole range.
+void rawForTextRowFormatterWidestRange (benchmark::State& state)
+{
+    const pcmInput::Formatter format = learntDelayText;
+    for (auto _ : state)
+    {
+        auto raw = pcmInput::rawForText (state.range (0) == 0 ? "40 s" : "40000", 0, 65535, 12, format);
+        benchmark::DoNotOptimize (raw);
+    }
+}
+BENCHMARK (rawForTextRowFormatterWidestRange)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
 void automationList (benchmark::State& state)
 {
     for (auto _ : state)
@@ -83,4 +107,3 @@ void classifyAndGeometryEveryRow (benchmark::State& state)
 BENCHMARK (classifyAndGeometryEveryRow)->Unit (benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();

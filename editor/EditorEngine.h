@@ -83,8 +83,8 @@ public:
 
         // Restoring saved settings switches the model as the model command does: select the
         // engine's model, pcm70Firmware and deviceIdChoice in their combos without notification
-        // and reconfigure for the model. Return false when there is no window to do it; the
-        // engine then resets its own state for the model.
+        // and reconfigure for the model (resetForModel, then the widgets). Return false when there
+        // is no window to do it; the engine then runs resetForModel alone.
         virtual bool switchModel (int newModel)
         {
             juce::ignoreUnused (newModel);
@@ -242,6 +242,11 @@ public:
     // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
     // Tabs and rows are the caller's.
     void setPCM70ProgramType (int programType);
+    // The window-free part of a model switch (also a reload of the current model): ends every
+    // activity of the previous model, clamps deviceIdChoice into the model's list, builds its
+    // default parameter set and page, loads its preset database and reports the heading.
+    // Widgets, the request for the unit's program and the status text are the caller's.
+    void resetForModel (int newModel);
 
     // Factory sync
     void startFactoryPresetSync();

@@ -1,6 +1,5 @@
 #include "editor/EditorEngine.h"
 
-#include "editor/EngineSettingsModelSwitch.h"
 #include "editor/Identifiers.h"
 #include "editor/SettingsTrees.h"
 #include "model/AutomationIds.h"
@@ -247,7 +246,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
     auto switchTo = [this] (int newModel)
     {
         if (!ui->switchModel (newModel))
-            switchModelWithoutWindow (*this, newModel);
+            resetForModel (newModel);
     };
 
     pcm70Firmware = firmwareFrom (saved);

@@ -1,6 +1,6 @@
 #include "editor/EngineSettingsModelSwitch.h"
+#include "editor/SoftPresets.h"
 
-#include "model/PCM70Parameters.h"
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"
 #include "model/PCM92Parameters.h"
@@ -9,71 +9,82 @@
 namespace zelvano
 {
 
-void switchModelWithoutWindow (EditorEngine &e, int newModel)
+void EditorEngine::resetForModel (int newModel)
 {
-    e.resetDuplexGuard ();
-    e.clearDisplayCache ();
-    e.displayRefreshPending = false;
-    e.projectRestorePending = false;
-    e.heldAutomation.clear ();
+    // Every activity of the previous model ends here without a message of its own.
+    resetDuplexGuard();
+    clearDisplayCache();
+    displayRefreshPending = false;
+    projectRestorePending = false;
+    heldAutomation.clear();
 
-    e.model = newModel;
-    e.bank = 0;
-    e.preset = 0;
-    e.algorithm = -1;
-    e.endReadBackAndSpecLoad ();
-    e.resetRequestTracker ();
-    e.stopFactorySyncState ();
-    e.syncProgress = 0.0;
+    model = newModel;
+    bank = 0;
+    preset = 0;
+    algorithm = -1;
+    endReadBackAndSpecLoad();
+    resetRequestTracker();
+    stopFactorySyncState();
+    syncProgress = 0.0;
 
-    e.clearOutgoing ();
-    e.values.clear ();
-    e.adoptCurrentSoftPresetKey ();
-    e.pendingLocal.clear ();
-    e.tempoFlags.clear ();
-    e.keywords = {{0, 0, 0, 0}};
-    e.presetDatabase.clear ();
-    e.algorithmDefinitions.clear ();
+    clearOutgoing();
+    values.clear();
+    adoptCurrentSoftPresetKey();
+    pendingLocal.clear();
+    tempoFlags.clear();
+    // A keyword is a value of the program shown; the new model starts without one.
+    keywords = { { 0, 0, 0, 0 } };
+    presetDatabase.clear();
+    algorithmDefinitions.clear();
 
-    const int deviceItems = programLists::deviceIdItems (newModel).size ();
-    e.deviceIdChoice = juce::jlimit (1, juce::jmax (1, deviceItems), e.deviceIdChoice);
+    // The same position in the new list where it exists (a PCM 70 takes the last channel for a high ID).
+    const int deviceItems = programLists::deviceIdItems (newModel).size();
+    deviceIdChoice = juce::jlimit (1, juce::jmax (1, deviceItems), deviceIdChoice);
 
-    e.definitions.clear ();
-    e.pages.clear ();
+    definitions.clear();
+    pages.clear();
     switch (newModel)
     {
     case modelPCM80:
     case modelPCM81:
-        e.definitions = makePCM80Parameters ();
-        e.pages = pcm80Pages ();
+        definitions = makePCM80Parameters();
+        pages = pcm80Pages();
         break;
     case modelPCM90:
     case modelPCM91:
-        e.algorithm = 4;
-        e.definitions = makePCM90AlgorithmParameters (4);
-        refreshPagesFromParameters (newModel, e.definitions, e.pages, e.page);
+        algorithm = 4;
+        definitions = makePCM90AlgorithmParameters (4);
+        refreshPagesFromParameters();
         break;
     case modelPCM70:
-        e.algorithm = 7;
-        e.definitions = makePCM70Parameters (7, e.pcm70Firmware);
-        e.pages = programLists::pagesInOrder (e.definitions);
+        setPCM70ProgramType (7); // CONCERT HALL
         break;
     default:
-        // PCM 92/96: the soft rows of the selected machine and algorithm.
-        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine (), e.softAlgorithmChoice);
-        e.pages = programLists::pagesInOrder (e.definitions);
+        if (machineChoice < 1 || machineChoice > 4)
+            machineChoice = 1;
+        softAlgorithmChoice = softPresets::clampAlgorithm (softAlgorithmChoice);
+        definitions = makePCM92_96Parameters (selectedSoftMachine(), softAlgorithmChoice);
+        pages = programLists::pagesInOrder (definitions);
         break;
     }
-    e.page = programLists::firstPage (newModel, e.pages);
+    page = programLists::firstPage (newModel, pages);
 
-    if (!e.isSoftRowModel ())
+    const auto modelName = currentModelName();
+    if (isSoftRowModel())
     {
-        e.loadFactoryDatabase ();
-        seedPCM90AlgorithmDefinitions (newModel, e.algorithmDefinitions);
-        if (newModel != modelPCM90 && newModel != modelPCM91)
-            e.applyStoredPreset (0, 0);
+        ui->setAlgorithmTitle (softPresets::profileHeading (model, softAlgorithmChoice));
     }
-    e.refreshDisplayContexts ();
+    else
+    {
+        ui->setAlgorithmTitle (modelName + " READY");
+        loadFactoryDatabase();
+        seedPCM90AlgorithmDefinitions (newModel, algorithmDefinitions);
+        if (newModel == modelPCM90 || newModel == modelPCM91)
+            ui->setAlgorithmTitle (algorithmName (algorithm) + " - OFFLINE MAP");
+        else
+            applyStoredPreset (0, 0); // shows its values and algorithm at once
+    }
+    refreshDisplayContexts();
 }
 
 } // namespace zelvano

@@ -4,9 +4,10 @@
 
 namespace zelvano
 {
-// The window-free half of a model switch, for an engine without a window (a window runs
-// its own model command through EditorEngine::Ui::switchModel). Ends every activity of
-// the previous model, clamps the Device ID choice into the new model's list, builds the
-// model's default parameter set and loads its preset database. Message thread.
-void switchModelWithoutWindow (EditorEngine &engine, int newModel);
+// The model switch of an engine without a window: EditorEngine::resetForModel alone. A window
+// runs the same reset from its model command and then rebuilds its widgets. Message thread.
+inline void switchModelWithoutWindow (EditorEngine &engine, int newModel)
+{
+    engine.resetForModel (newModel);
+}
 } // namespace zelvano

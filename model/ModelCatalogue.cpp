@@ -16,7 +16,6 @@ NameTable tableOf (const char* const (&entries)[N]) noexcept
     return { entries, (int) N };
 }
 
-bool isPcm70Firmware2 (int firmware) noexcept { return firmware == pcm70::firmware2; }
 } // namespace
 
 NameTable pcm80Names() { return tableOf (algorithmNames::pcm80); }
@@ -104,7 +103,7 @@ int ModelCatalogue::factoryPresetCount() const noexcept
         case modelPCM70:
         {
             int total = 0;
-            for (auto n : pcm70::factoryCounts ((pcm70::Firmware) pcm70Firmware))
+            for (auto n : pcm70::factoryCounts (pcm70Firmware))
                 total += n;
             return total;
         }
@@ -121,7 +120,7 @@ int ModelCatalogue::presetCountForCurrentBank() const noexcept
     if (isSoftRowModel())
         return 128;
     if (model == modelPCM70 && bank >= 0 && bank <= 6)
-        return pcm70::factoryCounts ((pcm70::Firmware) pcm70Firmware)[(size_t) bank];
+        return pcm70::factoryCounts (pcm70Firmware)[(size_t) bank];
     return 50;
 }
 
@@ -131,7 +130,14 @@ int ModelCatalogue::midiChannelForMachine (int machine) const noexcept
 {
     const int base = juce::jmax (1, deviceIdChoice);
     const int m = juce::jlimit (0, 4, machine);
-    return ((base + m - 1) % 16) + 1;
+    return ((base - 1) % 16 + m) % 16 + 1;  // reduced first, so no base can overflow
+}
+
+int ModelCatalogue::machineForChannel (int channel) const noexcept
+{
+    // % keeps the sign of a negative difference; the second step wraps it into 0..15.
+    const int base = juce::jmax (1, deviceIdChoice);
+    return ((channel % 16 - (base - 1) % 16 - 1) % 16 + 16) % 16;
 }
 
 int ModelCatalogue::currentMidiBankNumber() const noexcept
@@ -174,7 +180,7 @@ juce::String ModelCatalogue::algorithmName (int algorithm) const
 juce::String ModelCatalogue::factoryProgramName (int bankIndex, int program) const
 {
     if (model == modelPCM70)
-        return pcm70::factoryName ((pcm70::Firmware) pcm70Firmware, bankIndex, program);
+        return pcm70::factoryName (pcm70Firmware, bankIndex, program);
 
     if (bankIndex < 0 || bankIndex >= factoryBankCount() || program < 0 || program >= 50)
         return {};
@@ -220,18 +226,18 @@ int ModelCatalogue::softRowBankCount (int m) noexcept { return m == modelPCM96 ?
 namespace pcm70
 {
 
-juce::String firmwareName (Firmware firmware)
+juce::String firmwareName (int firmware)
 {
-    return firmware == firmware2 ? "Old firmware v2 - Tiled Room" : "New firmware v3";
+    return firmwareFrom (firmware) == firmware2 ? "Old firmware v2 - Tiled Room" : "New firmware v3";
 }
 
-const std::array<int, 7>& factoryCounts (Firmware firmware)
+const std::array<int, 7>& factoryCounts (int firmware)
 {
     static const std::array<int, 7> firmware2Counts { 10, 9, 6, 3, 5, 3, 7 };
-    return firmware == firmware2 ? firmware2Counts : pcmPresets::pcm70FactoryPresetCounts();
+    return firmwareFrom (firmware) == firmware2 ? firmware2Counts : pcmPresets::pcm70FactoryPresetCounts();
 }
 
-std::optional<FactorySlot> factorySlot (int index, Firmware firmware)
+std::optional<FactorySlot> factorySlot (int index, int firmware)
 {
     if (index < 0)
         return std::nullopt;
@@ -240,7 +246,7 @@ std::optional<FactorySlot> factorySlot (int index, Firmware firmware)
     for (int bank = 0; bank < (int) counts.size(); ++bank)
     {
         if (index < counts[(size_t) bank])
-            return FactorySlot { bank, index, firmware == firmware2 ? firmware2 : firmware3 };
+            return FactorySlot { bank, index, firmwareFrom (firmware) };
         index -= counts[(size_t) bank];
     }
     return std::nullopt;
@@ -264,11 +270,11 @@ bool FactorySlot::acceptsType (int programType) const noexcept
     }
 }
 
-juce::String factoryName (Firmware firmware, int bank, int slot)
+juce::String factoryName (int firmware, int bank, int slot)
 {
     if (bank < 0 || bank > 6 || slot < 0 || slot >= factoryCounts (firmware)[(size_t) bank])
         return {};
-    const auto* table = firmware == firmware2 ? zelvano::factoryNames::pcm70Firmware2
+    const auto* table = firmwareFrom (firmware) == firmware2 ? zelvano::factoryNames::pcm70Firmware2
                                               : zelvano::factoryNames::pcm70Firmware3;
     return juce::String::fromUTF8 (table[bank * 10 + slot]);
 }

@@ -50,6 +50,9 @@ struct ModelCatalogue
     int selectedSoftMachine() const noexcept;
     // MIDI channel 1..16 of a PCM 92/96 machine (0 = base channel, 1..4 above it, wrapping).
     int midiChannelForMachine (int machine) const noexcept;
+    // The machine of a received channel message: (channel - base) mod 16, always in 0..15 (a channel
+    // below the base wraps round). Machines 1..4 are the soft-row machines.
+    int machineForChannel (int channel) const noexcept;
     // PCM 92/96: MIDI bank number of the current bank (72 when it has none); else the bank index.
     int currentMidiBankNumber() const noexcept;
     // Bank index of a received MIDI bank number; -1 when none (always -1 off the PCM 92/96).
@@ -93,8 +96,13 @@ const SoftRowBank* softRowBank (int index) noexcept;  // nullptr outside the tab
 namespace pcm70
 {
 
+// The one reading of a firmware number from outside (settings, files, combos, callers): 2 is the older
+// firmware, every other value the newer one. The catalogue, the parameter tables and the value text all
+// read a firmware through this, so they never disagree about a value such as 1 or 4.
+constexpr Firmware firmwareFrom (int value) noexcept { return value == firmware2 ? firmware2 : firmware3; }
+
 // Firmware combo item texts.
-juce::String firmwareName (Firmware firmware);
+juce::String firmwareName (int firmware);
 
 // Where one PCM 70 factory program sits.
 struct FactorySlot
@@ -107,14 +115,16 @@ struct FactorySlot
     bool acceptsType (int programType) const noexcept;
 };
 
+// The firmware arguments below are read through firmwareFrom.
+
 // The index-th factory program over P0..P6 in order; empty for a negative index or past the total.
-std::optional<FactorySlot> factorySlot (int index, Firmware firmware);
+std::optional<FactorySlot> factorySlot (int index, int firmware);
 
 // Bank sizes of P0..P6 (firmware 2 its own list, every other value firmware 3's).
-const std::array<int, 7>& factoryCounts (Firmware firmware);
+const std::array<int, 7>& factoryCounts (int firmware);
 
-// Factory program name; empty when the bank is above 6 or the slot is not below the bank's size.
-juce::String factoryName (Firmware firmware, int bank, int slot);
+// Factory program name; empty for a bank outside 0..6 or a slot outside the bank's size (negative too).
+juce::String factoryName (int firmware, int bank, int slot);
 
 } // namespace pcm70
 

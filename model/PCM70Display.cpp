@@ -1,6 +1,7 @@
 #include "model/PCM70Display.h"
 
 #include "model/PCM70Spec.h"
+#include "model/ModelCatalogue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ juce::String patchDestination (int raw)
 
 juce::String patchSource (int firmware, int raw)
 {
-    const int limit = firmware == 2 ? 69 : 70;
+    const int limit = pcm70::firmwareFrom (firmware) == pcm70::firmware2 ? 69 : 70;
     const int c = std::min (raw, limit);
     if (raw <= 0)
         return "Off";

@@ -1,5 +1,6 @@
 #include "model/PCM70Parameters.h"
 
+#include "model/ModelCatalogue.h"
 #include "model/PCM70Spec.h"
 
 namespace zelvano
@@ -127,7 +128,7 @@ std::vector<ParamDef> makePCM70Parameters (int programType, int firmware)
         definitions.push_back (std::move (d));
     }
 
-    const int sourceMax = firmware == 2 ? 69 : 70;
+    const int sourceMax = pcm70::firmwareFrom (firmware) == pcm70::firmware2 ? 69 : 70;
     for (int p = 1; p <= 10; ++p)
     {
         const auto patch = "PATCH " + juce::String (p);

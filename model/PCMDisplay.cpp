@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <string>
 
 namespace pcmDisplay
 {
@@ -55,6 +57,8 @@ Names namesOf (const juce::String& name, const juce::String& page)
 {
     return { compact (parameterName (name)), compact (page) };
 }
+
+juce::String ruleUnit (int model, const Names& names, int max);
 
 std::optional<juce::String> pcm70KnownValue (const juce::String& name, int raw, const Context& context, bool& handled)
 {
@@ -105,8 +109,8 @@ PCM70Formatter pcm70Formatter() noexcept { return pcm70FormatterHook.load(); }
 juce::String compact (const juce::String& text)
 {
     // Byte-wise on the UTF-8 form, unsigned, so bytes of non-ASCII characters are simply dropped.
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    std::string result;
+    result.reserve (text.getNumBytesAsUTF8());
     for (auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *p != 0; ++p)
     {
         const unsigned char c = *p;
@@ -115,12 +119,19 @@ juce::String compact (const juce::String& text)
         else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
             result += (char) c;
     }
-    return result;
+    return juce::String (result);
 }
 
 bool contains (const juce::String& text, const juce::String& word)
 {
     return word.isEmpty() || text.contains (word);
+}
+
+bool contains (const juce::String& text, const char* word)
+{
+    // Byte search on the UTF-8 form: the rule words are ASCII, whose bytes never occur inside a
+    // multi-byte character, so this finds exactly what the character search finds, without a copy.
+    return word == nullptr || *word == 0 || std::strstr (text.toRawUTF8(), word) != nullptr;
 }
 
 juce::String parameterName (const juce::String& name)
@@ -187,7 +198,16 @@ juce::String unit (int model, const juce::String& name, const juce::String& page
     if (auto u = explicitUnit (name); u.isNotEmpty())
         return u;
 
-    const auto [n, p] = namesOf (name, page);
+    return ruleUnit (model, namesOf (name, page), max);
+}
+
+namespace
+{
+// The unit rows that follow the bracket rule, on names already in compact form.
+juce::String ruleUnit (int model, const Names& names, int max)
+{
+    const auto& n = names.n;
+    const auto& p = names.p;
     const bool master = hasAny (n, { "master", "mst" });
     const bool lfo = contains (n, "lfo") || contains (p, "lfo");
     const bool sw = contains (n, "switch") || contains (p, "switch");
@@ -246,6 +266,7 @@ juce::String unit (int model, const juce::String& name, const juce::String& page
         return "ms";
     return {};
 }
+} // namespace
 
 std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page, int min,
                                         int max, int raw, bool tempo, Context context)
@@ -264,12 +285,16 @@ std::optional<juce::String> knownValue (int model, const juce::String& name, con
         return std::nullopt;
 
     const int index = raw < min ? 0 : std::min (raw, max) - min;
-    const auto u = unit (model, name, page, max, true, false);
 
     if (model < pcm80)
         return std::nullopt;
 
-    const auto [n, p] = namesOf (name, page);
+    // The same unit as unit (model, name, page, max, true, false), without compacting the names twice.
+    const auto names = namesOf (name, page);
+    const auto& [n, p] = names;
+    auto u = explicitUnit (name);
+    if (u.isEmpty())
+        u = ruleUnit (model, names, max);
     const bool p90 = isPcm90Family (model);
     const bool p80 = isPcm80Family (model);
     const bool anyMaster = contains (n, "master") || contains (n, "mstr");

@@ -34,6 +34,8 @@ juce::String compact (const juce::String& text);
 
 // True when word occurs in text; an empty word is always contained.
 bool contains (const juce::String& text, const juce::String& word);
+// The same for an ASCII word (the rule words), without building a string per call.
+bool contains (const juce::String& text, const char* word);
 
 // name without a leading PCM 70 parameter number ("1.2  DECAY" -> "DECAY"); other names unchanged.
 juce::String parameterName (const juce::String& name);

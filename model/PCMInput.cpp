@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace pcmInput
 {
@@ -57,23 +58,34 @@ std::pair<double, size_t> readNumber (const std::string& s)
 
 } // namespace
 
-juce::String clean (const juce::String& text)
+namespace
 {
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
-    for (auto c : text)
+// The classic locale's white space: blank, tab, line feed, vertical tab, form feed, carriage return.
+bool isClassicSpace (unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// clean() on the UTF-8 bytes. Only ASCII bytes are classified, as unsigned values and by the classic
+// locale's rules, so the result never depends on the process locale and the bytes of a non-ASCII
+// character pass through whole.
+std::string cleanBytes (const juce::String& text)
+{
+    std::string result;
+    result.reserve (text.getNumBytesAsUTF8());
+    for (auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8()); *p != 0; ++p)
     {
-        if (juce::CharacterFunctions::isWhitespace (c))
+        const unsigned char c = *p;
+        if (isClassicSpace (c))
             continue;
-        c = juce::CharacterFunctions::toLowerCase (c);
-        result += juce::String::charToString (c == ',' ? juce::juce_wchar ('.') : c);
+        if (c >= 'A' && c <= 'Z')
+            result += (char) (c - 'A' + 'a');
+        else
+            result += c == ',' ? '.' : (char) c;
     }
     return result;
 }
 
-std::optional<std::pair<double, juce::String>> number (const juce::String& text)
+// number() on a text that is already clean.
+std::optional<std::pair<double, juce::String>> numberOfClean (const std::string& t)
 {
-    const auto t = clean (text).toStdString();
     const auto [value, count] = readNumber (t);
     if (count == 0 || ! std::isfinite (value))
         return std::nullopt;
@@ -85,50 +97,69 @@ std::optional<std::pair<double, juce::String>> number (const juce::String& text)
         return std::make_pair (value / 1000.0, juce::String ("s"));
     return std::make_pair (value, unit);
 }
+} // namespace
+
+juce::String clean (const juce::String& text)
+{
+    const auto bytes = cleanBytes (text);
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+std::optional<std::pair<double, juce::String>> number (const juce::String& text)
+{
+    return numberOfClean (cleanBytes (text));
+}
 
 std::optional<int> rawForText (const juce::String& text, int min, int max, int current, const Formatter& format)
 {
     if (! format)
         return std::nullopt;
 
-    const auto typed = clean (text);
-    if (typed.isEmpty())
+    const auto typed = cleanBytes (text);
+    if (typed.empty())
         return std::nullopt;
 
+    // The exact pass keeps every cleaned value text, so the nearest pass reads the same texts without
+    // asking the formatter again: on a 0..65535 range the formatter is the cost of a typed entry.
     // 64-bit loop counters so a range ending at INT_MAX still ends.
+    std::vector<std::string> texts;
+    if (min <= max)
+        texts.reserve ((size_t) juce::jmin<long long> ((long long) max - min + 1, 1 << 20));
     for (long long i = min; i <= max; ++i)
-        if (clean (format ((int) i)) == typed)
+    {
+        auto shown = cleanBytes (format ((int) i));
+        if (shown == typed)
             return (int) i;
+        texts.push_back (std::move (shown));
+    }
 
-    auto wanted = number (text);
+    auto wanted = numberOfClean (typed);
     if (! wanted)
         return std::nullopt;
 
     if (wanted->second.isEmpty())
     {
         // A bare number reads in the unit the current value is shown in.
-        const auto shown = clean (format (current));
-        const juce::String numberChars ("+-0123456789.e");
-        int start = 0;
-        while (start < shown.length() && numberChars.containsChar (shown[start]))
-            ++start;
-        if (start < shown.length())
-            if (auto withUnit = number (text + shown.substring (start)))
+        const auto shown = current >= min && current <= max ? texts[(size_t) ((long long) current - min)]
+                                                            : cleanBytes (format (current));
+        const auto start = shown.find_first_not_of ("+-0123456789.e");
+        if (start != std::string::npos)
+            if (auto withUnit = numberOfClean (typed + shown.substr (start)))
                 wanted = withUnit;
     }
 
     std::optional<int> best;
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (long long i = min; i <= max; ++i)
+    for (size_t k = 0; k < texts.size(); ++k)
     {
-        const auto m = number (format ((int) i));
+        const auto m = numberOfClean (texts[k]);
         if (! m || m->second != wanted->second)
             continue;
         const double d = std::abs (m->first - wanted->first);
         if (d < bestDistance)
         {
             bestDistance = d;
-            best = (int) i;
+            best = (int) ((long long) min + (long long) k);
         }
     }
     return best;

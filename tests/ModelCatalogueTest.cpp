@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "model/ModelCatalogue.h"
+#include "model/PCM70Display.h"
+#include "model/PCM70Parameters.h"
+#include "model/PCM70Spec.h"
 
+#include <climits>
 #include <set>
 
 using zelvano::ModelCatalogue;
@@ -310,4 +314,209 @@ TEST (ModelCatalogue, ProgramComboNamesPerModel)
     for (const auto& c : cases)
         EXPECT_EQ (onModel (c.model, 0, c.firmware).factoryProgramName (c.bank, c.program), c.name)
             << c.model << " " << c.bank << "." << c.program;
+}
+
+// The first and last factory name of every bank of every model, as the program combo asks for them.
+TEST (ModelCatalogue, FirstAndLastNameOfEveryFactoryBank)
+{
+    struct Case { int model, firmware, bank, count; const char* first; const char* last; };
+    const Case cases[] = {
+        { 1, 2, 0, 10, "Chorus", "Corseneco BPM" },
+        { 1, 2, 1, 9, "Single Delay", "Bouncing BPM" },
+        { 1, 2, 2, 6, "Major Chord", "Rym C Min BPM" },
+        { 1, 2, 3, 3, "Concert Hall", "Gymnasium" },
+        { 1, 2, 4, 5, "Rich Chamber", "Inf Reverb" },
+        { 1, 2, 5, 3, "Rich Plate", "Gated Plate" },
+        { 1, 2, 6, 7, "MIDI Echo BPM", "MIDI Inf Rvb" },
+        { 1, 3, 0, 10, "Mod Wobble", "Bonanza BPM" },
+        { 1, 3, 1, 7, "Ping Pong Mod", "Auto Bounce" },
+        { 1, 3, 2, 3, "Major Mod", "Auto Suspense" },
+        { 1, 3, 3, 5, "Sustain Hall", "Soft Echoes" },
+        { 1, 3, 4, 8, "Soft Ambience", "Infinite AT" },
+        { 1, 3, 5, 3, "Vox Plate", "Brass Plate" },
+        { 1, 3, 6, 6, "Inverse Room", "Gated Room" },
+        { 4, 3, 0, 50, "Deep Blue", "Gen. RHall" },
+        { 5, 3, 0, 50, "Deep Blue", "Gen. RHall" },
+        { 4, 3, 1, 50, "Large Room", "Gen. Ambi" },
+        { 5, 3, 1, 50, "Large Room", "Gen. Ambi" },
+        { 4, 3, 2, 50, "Just Plate", "Gen. Plate" },
+        { 5, 3, 2, 50, "Just Plate", "Gen. Plate" },
+        { 4, 3, 3, 50, "Cabin Fever", "Mr. Vader" },
+        { 5, 3, 3, 50, "Cabin Fever", "Mr. Vader" },
+        { 4, 3, 4, 50, "Chamber/Room", "Gen. Split" },
+        { 5, 3, 4, 50, "Chamber/Room", "Gen. Split" },
+        { 5, 3, 5, 50, "Lunar Blue", "TrembleRobot" },
+        { 5, 3, 6, 50, "Sprites A/B", "2 FakePlates" },
+        { 5, 3, 7, 50, "Booth 1/2", "Reverse>Echo" },
+        { 5, 3, 8, 50, "Submersible", "Matrix Chmb" },
+        { 2, 3, 0, 50, "Prime Blue", "Rvb On L-R" },
+        { 3, 3, 0, 50, "Prime Blue", "Rvb On L-R" },
+        { 2, 3, 1, 50, "[n]Ekos/Beat", "FinishLine" },
+        { 3, 3, 1, 50, "[n]Ekos/Beat", "FinishLine" },
+        { 2, 3, 2, 50, "StereoLoPass", "MIDIsustain" },
+        { 3, 3, 2, 50, "StereoLoPass", "MIDIsustain" },
+        { 2, 3, 3, 50, "Small+Stage", "LongestLoop" },
+        { 3, 3, 3, 50, "Small+Stage", "LongestLoop" },
+        { 3, 3, 4, 50, "FixYerVox", "Stop n Go" },
+        { 3, 3, 5, 50, "PullThePlug!", "Demo Correct" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.model) + " fw " + juce::String (c.firmware) + " P" + juce::String (c.bank));
+        const auto cat = onModel (c.model, c.bank, c.firmware);
+        EXPECT_EQ (cat.presetCountForCurrentBank(), c.model == 1 ? c.count : 50);
+        EXPECT_EQ (cat.factoryProgramName (c.bank, 0), juce::String::fromUTF8 (c.first));
+        EXPECT_EQ (cat.factoryProgramName (c.bank, c.count - 1), juce::String::fromUTF8 (c.last));
+        EXPECT_EQ (cat.factoryProgramName (c.bank, c.count), "");
+        for (int program = 0; program < c.count; ++program)
+            EXPECT_TRUE (cat.factoryProgramName (c.bank, program).isNotEmpty()) << program;
+    }
+}
+
+TEST (ModelCatalogue, PresetsPerBankOfEveryModel)
+{
+    // bank -1, 0..8, 9, 17, 18
+    const int banks[] = { -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18 };
+    struct Case { int model, firmware; int expected[13]; };
+    const Case cases[] = {
+        { 1, 2, { 50, 10, 9, 6, 3, 5, 3, 7, 50, 50, 50, 50, 50 } },
+        { 1, 3, { 50, 10, 7, 3, 5, 8, 3, 6, 50, 50, 50, 50, 50 } },
+        { 1, 4, { 50, 10, 7, 3, 5, 8, 3, 6, 50, 50, 50, 50, 50 } },
+        { 2, 3, { 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50 } },
+        { 5, 3, { 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50 } },
+        { 6, 3, { 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128 } },
+        { 7, 3, { 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128, 128 } },
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ (onModel (c.model, banks[i], c.firmware).presetCountForCurrentBank(), c.expected[i])
+                << "model " << c.model << " fw " << c.firmware << " bank " << banks[i];
+}
+
+// Every name lookup answers empty text (or its documented fallback) outside its table, never reading
+// past either end.
+TEST (ModelCatalogue, NameLookupsOutsideTheirTables)
+{
+    const int outside[] = { -1, -2, -50, -451, INT_MIN, INT_MAX };
+    for (int fw : { 2, 3 })
+        for (int bad : outside)
+        {
+            EXPECT_EQ (pcm70::factoryName (fw, bad, 0), "") << bad;
+            EXPECT_EQ (pcm70::factoryName (fw, 0, bad), "") << bad;
+            EXPECT_EQ (pcm70::factoryName (fw, bad, bad), "") << bad;
+            EXPECT_FALSE (pcm70::factorySlot (bad, fw).has_value()) << bad;
+        }
+    for (int fw : { 2, 3 })
+        for (int bank = 7; bank <= 10; ++bank)
+            EXPECT_EQ (pcm70::factoryName (fw, bank, 0), "");
+
+    for (int model = -1; model <= 8; ++model)
+        for (int bad : outside)
+        {
+            const auto cat = onModel (model);
+            EXPECT_EQ (cat.factoryProgramName (bad, 0), "") << model << " " << bad;
+            EXPECT_EQ (cat.factoryProgramName (0, bad), "") << model << " " << bad;
+            EXPECT_EQ (cat.factoryProgramName (cat.factoryBankCount(), 0), "") << model;
+            EXPECT_EQ (cat.factoryProgramName (0, 50), "") << model;
+            EXPECT_EQ (cat.algorithmName (bad).startsWith (model == 1 ? "PCM70 PROGRAM TYPE " : "ALGORITHM "), true);
+        }
+
+    for (const auto& table : { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(),
+                               pcmPresets::pcm81FactoryPresetNames(), pcmPresets::pcm70FactoryPresetNames(),
+                               zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
+                               zelvano::softRowAlgorithmNames() })
+    {
+        for (int bad : outside)
+            EXPECT_STREQ (table.raw (bad), "") << bad;
+        EXPECT_EQ (table[table.size()], "");
+        EXPECT_TRUE (table[table.size() - 1].isNotEmpty() || table.size() == 70);
+    }
+
+    EXPECT_EQ (ModelCatalogue::keywordName (INT_MIN), juce::String (INT_MIN));
+    EXPECT_EQ (ModelCatalogue::pcm70AlgorithmName (-4), "PCM70 PROGRAM TYPE -4");
+    EXPECT_EQ (zelvano::softRowBank (INT_MIN), nullptr);
+    EXPECT_EQ (zelvano::softRowBank (INT_MAX), nullptr);
+    for (int bank : { -1, 18, INT_MIN, INT_MAX })
+        EXPECT_EQ (softRow (7, 1, bank).currentMidiBankNumber(), 72) << bank;
+}
+
+// One rule reads a firmware number: 2 is the older firmware, anything else the newer. The catalogue
+// and the parameter tables both go through it, so they agree for values no combo offers.
+TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
+{
+    EXPECT_EQ (pcm70::firmwareFrom (2), pcm70::firmware2);
+    for (int odd : { 3, 1, 4, 0, -2, 99, INT_MIN })
+        EXPECT_EQ (pcm70::firmwareFrom (odd), pcm70::firmware3) << odd;
+
+    for (int odd : { 1, 4, 0, -2, 99 })
+    {
+        SCOPED_TRACE (odd);
+        const auto cat = onModel (1, 1, odd);
+        EXPECT_EQ (cat.factoryPresetCount(), 42);
+        EXPECT_EQ (cat.presetCountForCurrentBank(), 7);
+        EXPECT_EQ (cat.factoryProgramName (0, 0), "Mod Wobble");
+        EXPECT_EQ (pcm70::firmwareName (odd), "New firmware v3");
+        const auto slot = pcm70::factorySlot (41, odd);
+        ASSERT_TRUE (slot.has_value());
+        EXPECT_EQ (slot->firmware, pcm70::firmware3);
+        EXPECT_TRUE (slot->acceptsType (14));
+
+        for (int type = 3; type <= 15; ++type)
+        {
+            EXPECT_EQ (pcm70Display::specTable (type, odd), pcm70Display::specTable (type, 3)) << type;
+            const auto rows = zelvano::makePCM70Parameters (type, odd);
+            const auto fw3 = zelvano::makePCM70Parameters (type, 3);
+            ASSERT_EQ (rows.size(), fw3.size()) << type;
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                EXPECT_EQ (rows[i].name, fw3[i].name);
+                EXPECT_EQ (rows[i].min, fw3[i].min);
+                EXPECT_EQ (rows[i].max, fw3[i].max);
+            }
+            for (const auto& d : fw3)
+                for (int raw : { d.min, (d.min + d.max) / 2, d.max })
+                    EXPECT_EQ (pcm70Display::format (type, odd, d.offset, raw, 19), pcm70Display::format (type, 3, d.offset, raw, 19))
+                        << type << " " << d.name << " " << raw;
+        }
+    }
+
+    // On both real firmwares the factory bank that takes INVERSE ROOM exists exactly when its tables do.
+    for (int fw : { 1, 2, 3, 4 })
+    {
+        const pcm70::FactorySlot p6 { 6, 0, pcm70::firmwareFrom (fw) };
+        EXPECT_EQ (p6.acceptsType (14), pcm70Display::specTable (14, fw) != nullptr) << fw;
+        EXPECT_EQ (onModel (1, 0, fw).factoryPresetCount(), fw == 2 ? 43 : 42) << fw;
+    }
+}
+
+// (channel - base) mod 16 never goes negative: a channel below the base wraps round to the top.
+TEST (ModelCatalogue, MachineOfAReceivedChannelWrapsRound)
+{
+    struct Case { int base, channel, machine; };
+    const Case cases[] = {
+        { 1, 1, 0 },   { 1, 2, 1 },    { 1, 5, 4 },   { 1, 16, 15 }, { 14, 14, 0 }, { 14, 15, 1 },
+        { 14, 16, 2 }, { 14, 1, 3 },   { 14, 2, 4 },  { 14, 13, 15 }, { 16, 1, 1 },  { 16, 15, 15 },
+        { 5, 4, 15 },  { 5, 1, 12 },   { 0, 1, 0 },   { -7, 3, 2 },  { 1, 0, 15 },  { 1, -31, 0 },
+        { 200, 8, 0 }, { 1, INT_MIN, 15 }, { 1, INT_MAX, 14 }, { INT_MAX, 1, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto cat = softRow (6, c.base);
+        const int machine = cat.machineForChannel (c.channel);
+        EXPECT_EQ (machine, c.machine) << "base " << c.base << " channel " << c.channel;
+        EXPECT_GE (machine, 0);
+        EXPECT_LE (machine, 15);
+    }
+
+    // Sending and receiving use one rule: every machine's channel maps back to that machine.
+    for (int base = 1; base <= 16; ++base)
+        for (int machine = 0; machine <= 4; ++machine)
+        {
+            const auto cat = softRow (7, base);
+            const int channel = cat.midiChannelForMachine (machine);
+            EXPECT_GE (channel, 1);
+            EXPECT_LE (channel, 16);
+            EXPECT_EQ (cat.machineForChannel (channel), machine) << "base " << base << " machine " << machine;
+        }
+    EXPECT_EQ (softRow (6, INT_MAX).midiChannelForMachine (4), 3);  // INT_MAX is channel 16 + 16k
 }

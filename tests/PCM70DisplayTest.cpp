@@ -84,7 +84,6 @@ TEST (PCM70DisplayFormat, MissingDescriptionsGiveNoText)
         { "parameter 90", 4, fw3, 90, 0, noSize, nullptr },
         { "parameter -1", 4, fw3, -1, 0, noSize, nullptr },
         { "program type 3", 3, fw3, 0, 500, noSize, nullptr },
-        { "firmware 4", 4, 4, 0, 500, noSize, nullptr },
     };
     check (cases);
 }

@@ -40,7 +40,7 @@ TEST (PCM70Parameters, RowCountsPerProgramTypeAndFirmware)
         { 8, firmware3, 61 },  { 9, firmware3, 61 },  { 10, firmware3, 54 }, { 11, firmware3, 71 },
         { 12, firmware3, 65 }, { 13, firmware3, 72 }, { 14, firmware3, 57 }, { 4, firmware2, 65 },
         { 7, firmware2, 58 },  { 9, firmware2, 61 },  { 13, firmware2, 72 }, { 14, firmware2, 30 },
-        { 3, firmware3, 30 },  { 15, firmware3, 30 }, { 0, firmware2, 30 },  { 7, 1, 30 },
+        { 3, firmware3, 30 },  { 15, firmware3, 30 }, { 0, firmware2, 30 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (zelvano::makePCM70Parameters (c.programType, c.firmware).size(), (size_t) c.rows)

@@ -81,8 +81,6 @@ const AbsentCase absentCases[] = {
     { 14, 3, firmware2 },   // no firmware-2 INVERSE ROOM
     { 14, 0, firmware2 },
     { 14, 14, firmware3 },
-    { 4, 3, 1 },
-    { 4, 3, 4 },
     { 3, 0, firmware3 },
     { 15, 0, firmware3 },
     { 4, 60, firmware3 },

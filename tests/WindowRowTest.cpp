@@ -46,14 +46,18 @@ TEST (WindowValueLabel, DragSpansTheRangeOver180PixelsAndClamps)
     struct Case
     {
         int min, max, start, fromY, toY, expected;
+        bool reported;
     };
     const Case cases[] = {
-        {0, 100, 0, 200, 110, 50},   // 90 px up adds half the range
-        {0, 100, 0, 200, 20, 100},   // 180 px up reaches the top
-        {0, 100, 0, 400, 0, 100},    // further up stays at max
-        {0, 100, 100, 110, 200, 50}, // 90 px down lowers the same way
-        {0, 100, 30, 0, 500, 0},     // far down stops at min
-        {10, 20, 15, 100, 100, 15},  // no movement keeps the value
+        {0, 100, 0, 200, 110, 50, true},   // 90 px up adds half the range
+        {0, 100, 0, 200, 20, 100, true},   // 180 px up reaches the top
+        {0, 100, 0, 400, 0, 100, true},    // further up stays at max
+        {0, 100, 100, 110, 200, 50, true}, // 90 px down lowers the same way
+        {0, 100, 30, 0, 500, 0, true},     // far down stops at min
+        {10, 20, 15, 100, 100, 15, false}, // no movement keeps the value and says nothing
+        {0, 1000, 500, 100, 100, 500, false},
+        {0, 100, 100, 200, 0, 100, false}, // pushed past max from max: clamped back, no change
+        {0, 100, 0, 0, 300, 0, false},     // pushed past min from min
     };
     for (const auto &c : cases)
     {
@@ -61,9 +65,31 @@ TEST (WindowValueLabel, DragSpansTheRangeOver180PixelsAndClamps)
         f.drag (c.fromY, c.toY);
         EXPECT_EQ (f.label.getRawValue (), c.expected)
             << c.min << ".." << c.max << " from " << c.fromY << " to " << c.toY;
-        ASSERT_FALSE (f.reported.empty ());
-        EXPECT_EQ (f.reported.back (), c.expected);
+        if (c.reported)
+        {
+            ASSERT_EQ (f.reported.size (), 1u);
+            EXPECT_EQ (f.reported.back (), c.expected);
+        }
+        else
+        {
+            EXPECT_TRUE (f.reported.empty ()) << c.min << ".." << c.max << " from " << c.fromY << " to " << c.toY;
+        }
     }
+}
+
+TEST (WindowValueLabel, EveryMouseMoveOfOneDragReportsOnlyNewValues)
+{
+    // 0..10 over 180 px: one step per 18 px, so most moves land on the value already shown.
+    LabelFixture f (0, 10, 5);
+    f.label.mouseDown (windowTest::mouseAt (f.label, 10.0f, 300.0f));
+    for (int y = 300; y >= 0; y -= 3)
+        f.label.mouseDrag (windowTest::mouseAt (f.label, 10.0f, (float)y));
+    for (int y = 0; y <= 600; y += 3) // and back down past the bottom
+        f.label.mouseDrag (windowTest::mouseAt (f.label, 10.0f, (float)y));
+
+    const std::vector<int> expected = {6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    EXPECT_EQ (f.reported, expected);
+    EXPECT_EQ (f.label.getRawValue (), 0);
 }
 
 TEST (WindowValueLabel, WheelStepsByAHundredthOrOneWithShift)
@@ -90,6 +116,27 @@ TEST (WindowValueLabel, WheelStepsByAHundredthOrOneWithShift)
     LabelFixture still (0, 100, 40);
     still.label.mouseWheelMove (windowTest::mouseAt (still.label, 5.0f, 5.0f), windowTest::wheel (0.0f));
     EXPECT_TRUE (still.reported.empty ());
+
+    // At an end the step is clamped: a partial step still moves, a step past the end says nothing.
+    struct End
+    {
+        int min, max, start;
+        float delta;
+        int expected;
+        bool reported;
+    };
+    const End ends[] = {
+        {0, 1000, 995, 1.0f, 1000, true}, {0, 1000, 1000, 1.0f, 1000, false},
+        {0, 1000, 4, -1.0f, 0, true},     {0, 1000, 0, -1.0f, 0, false},
+        {-12, 12, 12, 2.0f, 12, false},   {-12, 12, -12, -2.0f, -12, false},
+    };
+    for (const auto &c : ends)
+    {
+        LabelFixture f (c.min, c.max, c.start);
+        f.label.mouseWheelMove (windowTest::mouseAt (f.label, 5.0f, 5.0f), windowTest::wheel (c.delta));
+        EXPECT_EQ (f.label.getRawValue (), c.expected) << c.start << " " << c.delta;
+        EXPECT_EQ (f.reported.size (), c.reported ? 1u : 0u) << c.start << " " << c.delta;
+    }
 }
 
 TEST (WindowValueLabel, RangeAndOutsideValuesAreClamped)
@@ -266,4 +313,188 @@ TEST (WindowParamRow, UserEditReachesTheOwnerWithTheDefinition)
     ASSERT_FALSE (sent.empty ());
     EXPECT_EQ (sent.back (), std::make_pair (paramKey (1, 7), 144));
     EXPECT_TRUE (userReported);
+}
+
+TEST (WindowParamRow, DisplayTextLosesItsNameSeparatorsAndBlanks)
+{
+    const char *texts[] = {"Feedback Lvl: 40 XYZ",  "Feedback Lvl = 40 XYZ", "feedback lvl :  = 40 XYZ",
+                           "  Feedback Lvl=:40 XYZ ", "Feedback Lvl    40 XYZ", "40 XYZ"};
+    for (const auto *text : texts)
+    {
+        ParamRow row;
+        row.setDefinition (makeDef ("Feedback Lvl", 0, 100), 40, modelPCM91, {});
+        row.setDisplayText (text);
+        EXPECT_EQ (row.getValueText (), "40 XYZ") << text;
+    }
+
+    // Nothing left after the name: the row keeps what it showed.
+    ParamRow row;
+    row.setDefinition (makeDef ("Feedback Lvl", 0, 100), 40, modelPCM91, {});
+    const auto before = row.getValueText ();
+    row.setDisplayText ("Feedback Lvl : ");
+    EXPECT_EQ (row.getValueText (), before);
+}
+
+TEST (WindowParamRow, ValueTextTakesTheFirstSourceThatAnswers)
+{
+    // Each case names the source that must answer; the sources before it are checked to be silent,
+    // so the case shows the order rather than one rule.
+    enum Source
+    {
+        hardware,
+        known,
+        unitWord,
+        formatter,
+        plain
+    };
+    struct Case
+    {
+        int model;
+        const char *name;
+        const char *page;
+        int min, max, raw;
+        Source source;
+        const char *text;
+    };
+    const Case cases[] = {
+        {modelPCM91, "Mid RT", "Time A", 0, 255, 40, hardware, "1.23 sec"},
+        {modelPCM91, "Low RT", "Time A", 0, 9, 4, known, "1.0 x"},
+        {modelPCM91, "Echo Level", "Custom", 0, 100, 30, unitWord, "30 dB"}, // the unit word before F16's "30 %"
+        {modelPCM92, "Echo Level", "Custom", 0, 100, 30, formatter, "30 %"}, // no unit step on the soft-row models
+        {modelPCM91, "Thing", "Custom", 0, 1, 1, formatter, "On"},
+        {modelPCM91, "Thing", "Custom", 0, 144, 17, plain, "17"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.model) + " " + c.name);
+        const auto def = makeDef (c.name, c.min, c.max, kindSysEx, c.page);
+        ParamRow row;
+        row.setDefinition (def, c.raw, c.model, {});
+        if (c.source == hardware)
+            row.setDisplayText (c.text);
+        EXPECT_EQ (row.getValueText (), c.text);
+
+        const pcmDisplay::Context context;
+        const auto knownText = pcmDisplay::knownValue (c.model, c.name, c.page, c.min, c.max, c.raw, false, context);
+        const auto unit = pcmDisplay::unit (c.model, c.name, c.page, c.max, true, false);
+        if (c.source > known)
+            EXPECT_FALSE (knownText.has_value ());
+        if (c.source > unitWord && c.model <= modelPCM91)
+            EXPECT_TRUE (unit.isEmpty ());
+        const auto chosen = rowFormat::choose (def, c.model);
+        if (c.source >= unitWord)
+            EXPECT_EQ (chosen != nullptr, c.source != plain);
+    }
+
+    // A received text answers before a known value, and only for its own raw value.
+    ParamRow row;
+    row.setDefinition (makeDef ("Mid RT", 0, 255, kindSysEx, "Time A"), 40, modelPCM91, {});
+    const auto computed = row.getValueText ();
+    row.setDisplayText ("Mid RT  9.99 sec");
+    EXPECT_EQ (row.getValueText (), "9.99 sec");
+    row.setRawValue (41);
+    row.setRawValue (40);
+    EXPECT_EQ (row.getValueText (), "9.99 sec");
+    EXPECT_NE (computed, "9.99 sec");
+}
+
+TEST (WindowParamRow, FormatterPrecedenceOfOverlappingRules)
+{
+    struct Case
+    {
+        int model;
+        const char *name;
+        int min, max, kind, raw;
+        bool range;
+        const char *text;
+    };
+    const Case cases[] = {
+        {modelPCM96, "Decay (ms)", 0, 127, kindSoftRow, 127, true, "500 ms"}, // F1 before F8
+        {modelPCM91, "KeyWord (ms)", 0, 49, kindKeyword, 7, false, "Chamber"}, // F3 before F8
+        {modelPCM91, "Low RT (ms)", 0, 9, kindCustomControl, 4, false, "1.0 x"}, // F4 before F8
+        {modelPCM91, "Rate (x0.1 Hz) (Hz)", 0, 100, kindCustomControl, 25, false, "2.5 Hz"}, // F5 before F9
+        {modelPCM91, "Amount (ms) (dB)", 0, 100, kindCustomControl, 25, false, "25 ms"}, // F8 before F10
+        {modelPCM91, "Infinite", 0, 5, kindCustomControl, 3, false, "On"},   // F14 whatever the range
+        {modelPCM91, "Hold", 0, 1, kindCustomControl, 0, false, "Off"},      // F15
+        {modelPCM91, "Spread", 0, 100, kindCustomControl, 30, false, "30 %"}, // F16
+        {modelPCM91, "Spread", 0, 99, kindCustomControl, 30, false, "30"},   // F16 needs 0..100
+    };
+    for (const auto &c : cases)
+    {
+        auto def = makeDef (c.name, c.min, c.max, c.kind);
+        def.hasDisplayRange = c.range;
+        def.displayMin = 0;
+        def.displayMax = 500;
+        ParamRow row;
+        row.setDefinition (def, c.raw, c.model, {});
+        EXPECT_EQ (row.getValueText (), c.text) << c.name;
+    }
+}
+
+TEST (WindowParamRow, ContextChangeClearsTextsOnlyWhereTheyDependOnIt)
+{
+    struct Case
+    {
+        int model;
+        const char *name;
+        bool clears;
+    };
+    const Case cases[] = {
+        {modelPCM91, "Mid RT", true},
+        {modelPCM91, "Spread", true},
+        {modelPCM70, "1.2  DECAY", true},
+        {modelPCM91, "Pre Delay", false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ParamRow row;
+        row.setDefinition (makeDef (c.name, 0, 255, kindSysEx, "Time A"), 40, c.model, {});
+        int outside = 0;
+        row.onRowChanged = [&outside] (ParamRow &, bool user) { outside += user ? 0 : 1; };
+        row.setDisplayText ("77 QQ");
+        ASSERT_EQ (row.getValueText (), "77 QQ");
+        outside = 0;
+
+        // The same context is no change at all.
+        row.setDisplayContext (row.getContext ());
+        EXPECT_EQ (outside, 0);
+        EXPECT_EQ (row.getValueText (), "77 QQ");
+
+        pcmDisplay::Context other;
+        other.size = 20;
+        other.sizeMax = 144;
+        other.link = true;
+        row.setDisplayContext (other);
+        EXPECT_EQ (row.getContext (), other);
+        EXPECT_EQ (row.getValueText () != "77 QQ", c.clears);
+        EXPECT_EQ (outside, c.clears ? 1 : 0);
+
+        // Once cleared, the text does not come back for the same raw value.
+        row.setRawValue (40);
+        EXPECT_EQ (row.getValueText () == "77 QQ", !c.clears);
+    }
+}
+
+TEST (WindowParamRow, TempoChangeRewritesCaptionAndRangeAndDropsEveryText)
+{
+    ParamRow row;
+    row.setDefinition (makeDef ("Delay Time", 0, 1000), 40, modelPCM91, {});
+    row.setDisplayText ("123 ms");
+    row.setRawValue (41);
+    row.setDisplayText ("124 ms");
+    int outside = 0;
+    row.onRowChanged = [&outside] (ParamRow &, bool user) { outside += user ? 0 : 1; };
+
+    row.setTempoMode (false); // unchanged: nothing
+    EXPECT_EQ (outside, 0);
+    EXPECT_EQ (row.getValueText (), "124 ms");
+
+    row.setTempoMode (true);
+    EXPECT_TRUE (row.getDefinition ().tempo);
+    EXPECT_EQ (row.getValueText (), "41 beat");
+    EXPECT_EQ (row.getRangeLabel ().getText (), pcmDisplay::unit (modelPCM91, "Delay Time", "Time A", 1000, true, true));
+    row.setRawValue (40);
+    EXPECT_EQ (row.getValueText (), "40 beat"); // the text of raw 40 went too
+    EXPECT_GE (outside, 1);
 }

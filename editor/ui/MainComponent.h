@@ -119,7 +119,6 @@ class MainComponent : public juce::Component,
     zelvano::ModelCatalogue catalogue () const;
     bool isSoftRowModel () const noexcept { return engine.isSoftRowModel (); }
     int rowValueFor (const ParamDef &def) const;
-    void buildParameterSet ();
     void fillDeviceIdCombo ();
     void showModelWidgets ();
     void mirrorEngineSelection ();

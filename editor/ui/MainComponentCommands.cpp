@@ -52,7 +52,6 @@ void MainComponent::deviceIdChanged ()
 {
     const int previousChoice = engine.deviceIdChoice;
     engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
-    engine.publishMidiSettings ();
 
     // A sync or read under the old ID would file its answers under the wrong database.
     engine.stopFactorySyncState ();
@@ -69,6 +68,9 @@ void MainComponent::deviceIdChanged ()
     {
         engine.softBaseChannelChanged (previousChoice); // rebuilds the profile and the CH value
     }
+
+    // Only now: the saved state must hold this device's bank, program and parameters, not the last one's.
+    engine.publishMidiSettings ();
 }
 
 //==============================================================================

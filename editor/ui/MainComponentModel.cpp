@@ -1,8 +1,6 @@
 #include "editor/ui/MainComponent.h"
 
 #include "graph/ParameterGraph.h"
-#include "model/PCM80Parameters.h"
-#include "model/PCM90Parameters.h"
 #include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
@@ -23,128 +21,36 @@ ModelCatalogue MainComponent::catalogue () const
 
 void MainComponent::fillDeviceIdCombo ()
 {
-    // The engine's choice mirrors the combo, and is what a settings restore sets.
-    const int oldIndex = juce::jmax (0, engine.deviceIdChoice - 1);
+    // The engine has clamped its choice into the model's list; the combo shows that position.
     const auto items = programLists::deviceIdItems (engine.model);
-
     deviceIdCombo.clear (juce::dontSendNotification);
     for (int i = 0; i < items.size (); ++i)
         deviceIdCombo.addItem (items[i], i + 1);
-    deviceIdCombo.setSelectedItemIndex (juce::jlimit (0, items.size () - 1, oldIndex), juce::dontSendNotification);
+    deviceIdCombo.setSelectedItemIndex (juce::jlimit (0, items.size () - 1, engine.deviceIdChoice - 1),
+                                        juce::dontSendNotification);
     engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
-}
-
-void MainComponent::buildParameterSet ()
-{
-    auto &e = engine;
-    switch (e.model)
-    {
-    case modelPCM80:
-    case modelPCM81:
-        e.definitions = makePCM80Parameters ();
-        e.pages = pcm80Pages ();
-        break;
-    case modelPCM90:
-    case modelPCM91:
-        e.algorithm = 4;
-        e.definitions = makePCM90AlgorithmParameters (4);
-        refreshPagesFromParameters (e.model, e.definitions, e.pages, e.page);
-        break;
-    case modelPCM70:
-        e.setPCM70ProgramType (7); // CONCERT HALL
-        break;
-    default:
-        if (machineCombo.getSelectedId () == 0)
-            machineCombo.setSelectedId (1, juce::dontSendNotification);
-        if (algorithmCombo.getSelectedId () == 0)
-            algorithmCombo.setSelectedId (1, juce::dontSendNotification);
-        e.machineChoice = machineCombo.getSelectedId ();
-        e.softAlgorithmChoice = algorithmCombo.getSelectedId ();
-        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine (), e.softAlgorithmChoice);
-        e.pages = programLists::pagesInOrder (e.definitions);
-        break;
-    }
 }
 
 void MainComponent::configureModel (DeviceModel newModel)
 {
-    auto &e = engine;
+    // The engine ends the previous model's exchange, builds the new parameter set and loads its
+    // database; what is left here is to show it.
+    engine.resetForModel (newModel);
+    syncProgress = engine.syncProgress;
 
-    // Every activity of the previous model ends here without a message of its own.
-    e.resetDuplexGuard ();
-    e.clearDisplayCache ();
-    e.displayRefreshPending = false;
-    e.projectRestorePending = false;
-    e.heldAutomation.clear ();
-
-    e.model = newModel;
-    e.bank = 0;
-    e.preset = 0;
-    e.algorithm = -1;
-    e.readBackState = 0;
-    e.readBackDeadlineMs = 0.0;
-    e.specSettleDeadlineMs = 0.0;
-    e.specRequestDueMs = 0.0;
-
-    e.resetRequestTracker ();
-    e.specRequestAlgorithm = -1;
-
-    e.stopFactorySyncState ();
-    e.syncProgress = 0.0;
-    syncProgress = 0.0;
-
-    e.clearOutgoing ();
-    e.values.clear ();
-    e.adoptCurrentSoftPresetKey ();
-    e.receivedSpecs.clear ();
-    e.pendingLocal.clear ();
-    e.tempoFlags.clear ();
-    e.presetDatabase.clear ();
-    e.algorithmDefinitions.clear ();
-
+    machineSelectionChanged ();
     fillDeviceIdCombo ();
     showModelWidgets ();
-
-    const bool soft = isSoftRowModel ();
-    buildParameterSet ();
-    e.page = programLists::firstPage (newModel, e.pages);
-
     populateBankCombo ();
     populatePresetCombo ();
     writeHeaderValues ();
-
-    const auto modelName = e.currentModelName ();
-    algorithmTitle.setText (modelName + " READY", juce::dontSendNotification);
-
-    if (!soft)
-    {
-        e.loadFactoryDatabase ();
-        seedPCM90AlgorithmDefinitions (newModel, e.algorithmDefinitions);
-        if (newModel == modelPCM90 || newModel == modelPCM91)
-        {
-            algorithmTitle.setText (e.algorithmName (e.algorithm) + " - OFFLINE MAP", juce::dontSendNotification);
-        }
-        else if (auto stored = e.presetDatabase.find (0); stored != e.presetDatabase.end ())
-        {
-            const auto dump = stored->second;
-            e.applyEffectData (dump);
-        }
-        // The database may name register programs.
-        populatePresetCombo ();
-    }
-    else
-    {
-        e.definitions = makePCM92_96Parameters (e.selectedSoftMachine (), e.softAlgorithmChoice);
-        algorithmTitle.setText (modelName + " " + algorithmCombo.getText ().toUpperCase (), juce::dontSendNotification);
-    }
-
     rebuildTabs ();
     rebuildParameters ();
 
-    if (e.isInputOpen () && e.isOutputOpen ())
-        e.requestCurrentEffect (true);
+    if (engine.isInputOpen () && engine.isOutputOpen ())
+        engine.requestCurrentEffect (true);
 
-    updateStatus (modelName + " selected");
+    updateStatus (engine.currentModelName () + " selected");
 }
 
 void MainComponent::showModelWidgets ()

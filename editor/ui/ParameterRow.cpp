@@ -108,9 +108,9 @@ void ParamRow::setDisplayText (const juce::String &text)
     if (nm.isNotEmpty () && t.startsWithIgnoreCase (nm))
     {
         t = t.substring (nm.length ()).trim ();
+        // "Name: value", "Name = value", "Name : = value": no separator or blank stays in front.
         while (t.startsWithChar (':') || t.startsWithChar ('='))
-            t = t.substring (1);
-        t = t.trimStart (); // "Name: value" leaves no blank in front of the value
+            t = t.substring (1).trimStart ();
     }
     else if (t.length () >= 2)
     {

@@ -55,7 +55,7 @@ void ValueLabel::mouseDrag (const juce::MouseEvent &e)
 
     const double moved = double (dragStartY - e.getScreenY ());
     const int delta = (int)std::lround (double (max - min) * moved / 180.0);
-    setRawValue (dragStartValue + delta, true);
+    stepTo (dragStartValue + delta);
 }
 
 void ValueLabel::mouseDoubleClick (const juce::MouseEvent &)
@@ -69,7 +69,16 @@ void ValueLabel::mouseWheelMove (const juce::MouseEvent &e, const juce::MouseWhe
         return;
 
     const int step = e.mods.isShiftDown () ? 1 : juce::jmax (1, (max - min) / 100);
-    setRawValue (wheel.deltaY > 0.0f ? value + step : value - step, true);
+    stepTo (wheel.deltaY > 0.0f ? value + step : value - step);
+}
+
+void ValueLabel::stepTo (int target)
+{
+    // Every mouse move and wheel click lands here; one that leaves the value (or its clamp) where
+    // it is must not send or publish anything.
+    if (juce::jlimit (min, max, target) == value)
+        return;
+    setRawValue (target, true);
 }
 
 void ValueLabel::textWasEdited ()

@@ -37,6 +37,9 @@ class ValueLabel : public juce::Label
     std::function<void (int)> onValueChanged;
 
   private:
+    // A drag or wheel step: reported only when it changes the value.
+    void stepTo (int target);
+
     int min = 0;
     int max = 100;
     int value = 0;

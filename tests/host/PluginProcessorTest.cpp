@@ -543,3 +543,21 @@ TEST_F (PluginProcessorTest, ProcessBlockPassesAudioThrough)
         EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), original.getReadPointer (c), 256 * sizeof (float)), 0);
     processor->releaseResources();
 }
+
+TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterTheProjectRestore)
+{
+    const auto defs = zelvano::makePCM90AlgorithmParameters (0);
+    const auto match = std::find_if (defs.begin(), defs.end(), [] (const ParamDef& d) { return d.kind == 0 && d.max >= 40; });
+    ASSERT_NE (match, defs.end());
+    const auto id = pcmAutomation::automationIdFor (zelvano::modelPCM91, 0, { { 1, 1, 1, 1 } }, *match);
+    const auto state = stateWith (projectSettings(), { { id, 30 } });
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    processor->handleAsyncUpdate();
+    ASSERT_NE (processor->getControls(), nullptr);
+    ASSERT_TRUE (engine().isOutputOpen());
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty(); },
+                                 60000));
+    unit.step (2000);
+    EXPECT_EQ (engine().values.at (match->type * 256 + match->offset), 30);
+    EXPECT_EQ (unit.valueOf (match->type, match->offset), 30);
+}

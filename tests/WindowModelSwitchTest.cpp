@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "WindowTestAccess.h"
+#include "WindowTestSupport.h"
+#include "editor/Identifiers.h"
+#include "model/ModelCatalogue.h"
+#include "model/PCM92Parameters.h"
+#include "model/ProgramLists.h"
+#include "tests/sim/SimulatedUnit.h"
+
+using namespace zelvano;
+
+// The model command through the window: every list and text it rebuilds, what it drops, and the
+// order in which it publishes the settings.
+namespace
+{
+class WindowSwitchFixture : public ::testing::Test
+{
+  protected:
+    void SetUp () override
+    {
+        windowTest::prepareDesktop ();
+        folder = std::make_unique<juce::TemporaryFile> ();
+        folder->getFile ().createDirectory ();
+        MainComponent::AutomationCallbacks callbacks;
+        callbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree) { published.push_back (tree); };
+        editor = std::make_unique<MainComponent> (callbacks, unit, clock, folder->getFile ().getChildFile ("db"),
+                                                  folder->getFile ().getChildFile ("log"),
+                                                  folder->getFile ().getChildFile ("library"));
+        editor->stopTimer (); // ticks are driven by hand
+    }
+
+    void TearDown () override
+    {
+        editor = nullptr;
+        folder->getFile ().deleteRecursively ();
+    }
+
+    WindowTestAccess w () { return {*editor}; }
+    EditorEngine &engine () { return editor->getEngine (); }
+    void chooseModel (int model) { w ().modelCombo ().setSelectedId (model, juce::sendNotificationSync); }
+
+    pcmIo::ManualClock clock;
+    sim::SimulatedUnit unit{clock};
+    std::unique_ptr<juce::TemporaryFile> folder;
+    std::unique_ptr<MainComponent> editor;
+    std::vector<juce::ValueTree> published;
+};
+
+juce::String lastItem (juce::ComboBox &combo)
+{
+    return combo.getNumItems () > 0 ? combo.getItemText (combo.getNumItems () - 1) : juce::String ();
+}
+} // namespace
+
+TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
+{
+    const auto shared = pcm91::factoryPresetNames ();
+    struct Case
+    {
+        int model;
+        int banks;
+        const char *firstBank, *lastBank;
+        int programs;
+        juce::String firstProgram, lastProgram;
+        const char *deviceCaption;
+        int deviceIds;
+        const char *heading;
+        const char *sync;
+        const char *firstPage; // nullptr: the first page of the model's list
+    };
+    const auto pcm80Names = pcmPresets::pcm80FactoryPresetNames ();
+    const auto pcm81Names = pcmPresets::pcm81FactoryPresetNames ();
+    const Case cases[] = {
+        {modelPCM80, 5, "P0", "REGISTER", 50, "00 - " + pcm80Names[0], "49 - " + pcm80Names[49], "Device ID", 127,
+         "PCM80 READY", "Sync 200 Factory Presets", "Controls"},
+        {modelPCM81, 7, "P0", "REGISTER", 50, "00 - " + pcm81Names[0], "49 - " + pcm81Names[49], "Device ID", 127,
+         "PCM81 READY", "Sync 300 Factory Presets", "Controls"},
+        {modelPCM90, 7, "P0", "R1", 50, "00 - Deep Blue", "49 - " + shared[49], "Device ID", 127,
+         "CHAMBER / ROOM - OFFLINE MAP", "Sync 250 Factory Presets", "Time A"},
+        {modelPCM91, 10, "P0", "REGISTER", 50, "00 - Deep Blue", "49 - " + shared[49], "Device ID", 127,
+         "CHAMBER / ROOM - OFFLINE MAP", "Sync 450 Factory Presets", "Time A"},
+        {modelPCM70, 8, "P0", "REGISTER", pcm70::factoryCounts (pcm70::firmware3)[0], "0.0 - Mod Wobble",
+         "0." + juce::String (pcm70::factoryCounts (pcm70::firmware3)[0] - 1) + " - " +
+             pcm70::factoryName (pcm70::firmware3, 0, pcm70::factoryCounts (pcm70::firmware3)[0] - 1),
+         "MIDI Channel (1-16)", 16, "PCM70 READY", "Sync 42 Factory Presets", nullptr},
+        {modelPCM92, 6, "INT MONO 1 [72]", "INT SYSTEM 2 [77]", 128, "000 - USER PRESET", "127 - USER PRESET",
+         "Base MIDI Ch (1-16)", 16, "PCM92 HALL", "Soft Row MIDI feedback is automatic", nullptr},
+        {modelPCM96, 18, "INT MONO 1 [72]", "CARD SYSTEM 4 [111]", 128, "000 - USER PRESET", "127 - USER PRESET",
+         "Base MIDI Ch (1-16)", 16, "PCM96 HALL", "Soft Row MIDI feedback is automatic", nullptr},
+    };
+
+    auto a = w ();
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        a.bankCombo ().setSelectedItemIndex (1, juce::sendNotificationSync);
+        a.presetCombo ().setSelectedItemIndex (2, juce::dontSendNotification);
+        chooseModel (c.model);
+        auto &e = engine ();
+        const auto name = e.currentModelName ();
+
+        EXPECT_EQ (a.bankCombo ().getNumItems (), c.banks);
+        EXPECT_EQ (a.bankCombo ().getItemText (0), c.firstBank);
+        EXPECT_EQ (lastItem (a.bankCombo ()), c.lastBank);
+        EXPECT_EQ (a.bankCombo ().getSelectedId (), 1);
+        EXPECT_EQ (a.presetCombo ().getNumItems (), c.programs);
+        EXPECT_EQ (a.presetCombo ().getItemText (0), c.firstProgram);
+        EXPECT_EQ (lastItem (a.presetCombo ()), c.lastProgram);
+        EXPECT_EQ (a.presetCombo ().getSelectedId (), 1);
+        EXPECT_EQ (a.deviceIdCaption ().getText (), c.deviceCaption);
+        EXPECT_EQ (a.deviceIdCombo ().getNumItems (), c.deviceIds);
+        EXPECT_EQ (a.algorithmTitle ().getText (), c.heading);
+        EXPECT_EQ (a.syncButton ().getButtonText (), c.sync);
+        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + name + " PROFILE");
+        EXPECT_EQ (a.statusLabel ().getText (), name + " selected");
+
+        // Header fields: first bank and program, the channel of ID 0 or of machine 1.
+        const bool soft = e.isSoftRowModel ();
+        EXPECT_EQ (a.bankValue ().getText (), soft ? "72" : "P0");
+        EXPECT_EQ (a.programValue ().getText (), soft ? "000" : "00");
+        EXPECT_EQ (a.channelValue ().getText (), soft ? "02" : "01");
+
+        // First page, its tab on, its rows.
+        ASSERT_FALSE (e.pages.isEmpty ());
+        EXPECT_EQ (e.page, c.firstPage != nullptr ? juce::String (c.firstPage) : e.pages[0]);
+        ASSERT_EQ (a.tabs ().size (), e.pages.size ());
+        for (int i = 0; i < a.tabs ().size (); ++i)
+        {
+            EXPECT_EQ (a.tabs ()[i]->getButtonText (), e.pages[i].toUpperCase ());
+            EXPECT_EQ (a.tabs ()[i]->getToggleState (), e.pages[i] == e.page);
+        }
+        const auto shown = programLists::rowsOfPage (e.definitions, e.page);
+        ASSERT_EQ (a.rows ().size (), (int)shown.size ());
+        EXPECT_GT (a.rows ().size (), 0);
+        for (int i = 0; i < a.rows ().size (); ++i)
+            EXPECT_EQ (paramKey (a.rows ()[i]->getDefinition ()), paramKey (shown[(size_t)i]));
+        EXPECT_EQ (e.bank, 0);
+        EXPECT_EQ (e.preset, 0);
+    }
+}
+
+TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
+{
+    auto &e = engine ();
+    unit.setTicker ([this] { editor->timerCallback (); });
+    w ().midiInCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
+    w ().midiOutCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
+    e.connectMidi ();
+    ASSERT_TRUE (e.isOutputOpen ());
+
+    // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
+    e.values[0x105] = 77;
+    e.tempoFlags[0x105] = true;
+    e.keywords = {{5, 6, 7, 8}};
+    e.pendingLocal[0x105] = {77, clock.nowMs () + 15000.0, false};
+    e.queueMessage (juce::MidiMessage::programChange (1, 3));
+    e.awaitedType = 0x10;
+    e.unansweredCount = 2;
+    e.readsStopped = true;
+    e.readBackState = 3;
+    e.readBackDeadlineMs = clock.nowMs () + 100.0;
+    e.syncActive = true;
+    e.syncRequestOutstanding = true;
+    e.specRequestAlgorithm = 9;
+    e.receivedSpecs[0x101] = ParamDef ();
+    e.displayCache.store (0x105, 77, true, "77 sec");
+    e.displayRefreshPending = true;
+    e.heldAutomation["some.id"] = 4;
+    e.presetDatabase[0] = pcm91::EffectDump ();
+    e.algorithmDefinitions[9] = {};
+    const int cacheGeneration = e.displayCacheGeneration;
+    const auto guardGeneration = e.duplexGuard.generation.load ();
+
+    chooseModel (modelPCM80);
+
+    EXPECT_EQ (e.model, modelPCM80);
+    EXPECT_EQ (e.values.count (0x105), 0u);
+    EXPECT_TRUE (e.tempoFlags.empty ());
+    EXPECT_EQ (e.keywords, (std::array<int, 4>{{0, 0, 0, 0}}));
+    EXPECT_TRUE (e.pendingLocal.empty ());
+    EXPECT_EQ (e.awaitedType == 0x10, false);
+    EXPECT_EQ (e.unansweredCount, 0);
+    EXPECT_FALSE (e.readsStopped);
+    EXPECT_EQ (e.readBackState, 0);
+    EXPECT_EQ (e.readBackDeadlineMs, 0.0);
+    EXPECT_FALSE (e.syncActive);
+    EXPECT_FALSE (e.syncRequestOutstanding);
+    EXPECT_EQ (e.specRequestAlgorithm, -1);
+    EXPECT_TRUE (e.receivedSpecs.empty ());
+    EXPECT_TRUE (e.displayCache.entries.empty ());
+    EXPECT_GT (e.displayCacheGeneration, cacheGeneration);
+    EXPECT_GT (e.duplexGuard.generation.load (), guardGeneration);
+    EXPECT_FALSE (e.displayRefreshPending);
+    EXPECT_TRUE (e.heldAutomation.empty ());
+    EXPECT_TRUE (e.presetDatabase.empty ()); // the PCM 80's own file has nothing yet
+    EXPECT_EQ (e.algorithmDefinitions.count (9), 0u);
+    EXPECT_TRUE (w ().syncButton ().isEnabled ());
+
+    // The connection stays; the only thing queued is the request for the unit's current program.
+    EXPECT_TRUE (e.isOutputOpen ());
+    EXPECT_EQ (e.outgoing.size (), 1u);
+    for (const auto &m : e.outgoing)
+        EXPECT_FALSE (m.isProgramChange ());
+}
+
+TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
+{
+    auto &e = engine ();
+    chooseModel (modelPCM91);
+    e.keywords = {{5, 6, 7, 8}};
+    chooseModel (modelPCM80);
+    chooseModel (modelPCM91);
+    EXPECT_EQ (e.keywords, (std::array<int, 4>{{0, 0, 0, 0}}));
+
+    // A keyword row shows the first keyword, and a captured sound holds none of the old ones.
+    const auto keyword =
+        std::find_if (e.definitions.begin (), e.definitions.end (), [] (const ParamDef &d) { return d.kind == kindKeyword; });
+    ASSERT_NE (keyword, e.definitions.end ());
+    editor->selectPage (keyword->page);
+    for (auto *row : w ().rows ())
+        if (row->getDefinition ().kind == kindKeyword)
+            EXPECT_EQ (row->getRawValue (), 0) << row->getDefinition ().name;
+
+    const auto snapshot = editor->captureParameterSnapshot ();
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ ((int)snapshot.getProperty (ids::keywordSlot (slot), 0), 0) << slot;
+
+    // The window-free switch is the same operation.
+    e.keywords = {{9, 9, 9, 9}};
+    e.resetForModel (modelPCM81);
+    EXPECT_EQ (e.keywords, (std::array<int, 4>{{0, 0, 0, 0}}));
+}
+
+TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
+{
+    auto a = w ();
+    auto &e = engine ();
+    a.bankCombo ().setSelectedItemIndex (3, juce::sendNotificationSync);
+    a.presetCombo ().setSelectedItemIndex (5, juce::sendNotificationSync);
+    const auto edited = e.definitions.front ();
+    e.values[paramKey (edited)] = edited.min == 77 ? 78 : 77;
+    const int oldRaw = e.values[paramKey (edited)];
+    ASSERT_EQ (e.bank, 3);
+
+    published.clear ();
+    a.deviceIdCombo ().setSelectedId (6, juce::sendNotificationSync); // Device ID 5
+    ASSERT_FALSE (published.empty ());
+    for (const auto &tree : published)
+    {
+        EXPECT_EQ ((int)tree.getProperty (ids::deviceId), 5);
+        EXPECT_EQ ((int)tree.getProperty (ids::bankNumber), 0);
+        EXPECT_EQ ((int)tree.getProperty (ids::preset), 0);
+        const auto state = tree.getChildWithName (ids::parameterState);
+        for (const auto &param : state)
+            if ((int)param.getProperty (ids::type) == edited.type && (int)param.getProperty (ids::offset) == edited.offset)
+                EXPECT_NE ((int)param.getProperty (ids::raw, -1), oldRaw);
+    }
+    EXPECT_EQ (a.statusLabel ().getText (), "PCM91 Device ID 5 database loaded");
+    EXPECT_EQ (a.bankValue ().getText (), "P0");
+    EXPECT_EQ (a.channelValue ().getText (), "06");
+
+    // On the soft-row models the base channel moves the machines' channels before anything is saved.
+    chooseModel (modelPCM92);
+    published.clear ();
+    a.deviceIdCombo ().setSelectedId (9, juce::sendNotificationSync);
+    ASSERT_FALSE (published.empty ());
+    EXPECT_EQ ((int)published.back ().getProperty (ids::deviceId), 8);
+    EXPECT_EQ (a.channelValue ().getText (), "10");
+}
+
+TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
+{
+    auto &e = engine ();
+    chooseModel (modelPCM80);
+    ASSERT_EQ (w ().algorithmTitle ().getText (), "PCM80 READY");
+
+    pcm91::EffectDump stored;
+    stored.algorithm = 2;
+    stored.name = "Stored Zero";
+    stored.type1[0] = 9;
+    e.presetDatabase[0] = stored;
+    ASSERT_TRUE (e.saveFactoryDatabase ());
+
+    chooseModel (modelPCM91);
+    chooseModel (modelPCM80);
+    EXPECT_EQ (e.algorithm, 2);
+    EXPECT_EQ (w ().algorithmTitle ().getText (), e.algorithmName (2));
+    EXPECT_EQ (e.values[0x100], 9);
+    EXPECT_EQ (w ().presetCombo ().getSelectedItemIndex (), 0);
+    EXPECT_EQ (w ().statusLabel ().getText (), "PCM80 selected");
+    for (auto *row : w ().rows ())
+        if (paramKey (row->getDefinition ()) == 0x100)
+            EXPECT_EQ (row->getRawValue (), juce::jlimit (row->getDefinition ().min, row->getDefinition ().max, 9));
+}
