@@ -107,4 +107,3 @@ void classifyAndGeometryEveryRow (benchmark::State& state)
 BENCHMARK (classifyAndGeometryEveryRow)->Unit (benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();

@@ -268,3 +268,28 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
     EXPECT_EQ ((int)published.back ().getProperty (ids::deviceId), 8);
     EXPECT_EQ (a.channelValue ().getText (), "10");
 }
+
+TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
+{
+    auto &e = engine ();
+    chooseModel (modelPCM80);
+    ASSERT_EQ (w ().algorithmTitle ().getText (), "PCM80 READY");
+
+    pcm91::EffectDump stored;
+    stored.algorithm = 2;
+    stored.name = "Stored Zero";
+    stored.type1[0] = 9;
+    e.presetDatabase[0] = stored;
+    ASSERT_TRUE (e.saveFactoryDatabase ());
+
+    chooseModel (modelPCM91);
+    chooseModel (modelPCM80);
+    EXPECT_EQ (e.algorithm, 2);
+    EXPECT_EQ (w ().algorithmTitle ().getText (), e.algorithmName (2));
+    EXPECT_EQ (e.values[0x100], 9);
+    EXPECT_EQ (w ().presetCombo ().getSelectedItemIndex (), 0);
+    EXPECT_EQ (w ().statusLabel ().getText (), "PCM80 selected");
+    for (auto *row : w ().rows ())
+        if (paramKey (row->getDefinition ()) == 0x100)
+            EXPECT_EQ (row->getRawValue (), juce::jlimit (row->getDefinition ().min, row->getDefinition ().max, 9));
+}
