@@ -3,6 +3,7 @@
 #include "model/PCMDisplay.h"
 
 #include <locale>
+#include <optional>
 
 namespace
 {
@@ -41,9 +42,43 @@ struct CommaLocaleGuard
     std::locale previous;
 };
 
+// Every value-text suite runs twice: under the classic locale and under a comma-decimal global locale,
+// as a host may set one. The texts must not change.
+struct LocaleSuite : ::testing::TestWithParam<bool>
+{
+    void SetUp() override
+    {
+        if (GetParam())
+        {
+            comma.emplace();
+            ASSERT_EQ (std::use_facet<std::numpunct<char>> (std::locale()).decimal_point(), ',');
+        }
+    }
+    void TearDown() override { comma.reset(); }
+    std::optional<CommaLocaleGuard> comma;
+};
+
+std::string localeName (const ::testing::TestParamInfo<bool>& info) { return info.param ? "CommaDecimal" : "Classic"; }
+
+using DisplayNames = LocaleSuite;
+using DisplayUnits = LocaleSuite;
+using DisplayKnownValue = LocaleSuite;
+using DisplayGain = LocaleSuite;
+using DisplayHardware = LocaleSuite;
+using DisplayNumber = LocaleSuite;
+using DisplayContext = LocaleSuite;
+
 } // namespace
 
-TEST (DisplayNames, CompactKeepsAsciiLettersAndDigitsLowerCased)
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayNames, ::testing::Bool(), localeName);
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayUnits, ::testing::Bool(), localeName);
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayKnownValue, ::testing::Bool(), localeName);
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayGain, ::testing::Bool(), localeName);
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayHardware, ::testing::Bool(), localeName);
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayNumber, ::testing::Bool(), localeName);
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayContext, ::testing::Bool(), localeName);
+
+TEST_P (DisplayNames, CompactKeepsAsciiLettersAndDigitsLowerCased)
 {
     EXPECT_EQ (pcmDisplay::compact ("Mid RT"), "midrt");
     EXPECT_EQ (pcmDisplay::compact ("Design A"), "designa");
@@ -53,7 +88,7 @@ TEST (DisplayNames, CompactKeepsAsciiLettersAndDigitsLowerCased)
     EXPECT_EQ (pcmDisplay::compact (juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e 2 \xe2\x82\xac")), "gre2");
 }
 
-TEST (DisplayNames, ContainsAndParameterName)
+TEST_P (DisplayNames, ContainsAndParameterName)
 {
     EXPECT_TRUE (pcmDisplay::contains ("midrt", ""));
     EXPECT_TRUE (pcmDisplay::contains ("midrt", "rt"));
@@ -68,7 +103,7 @@ TEST (DisplayNames, ContainsAndParameterName)
         EXPECT_EQ (pcmDisplay::parameterName (c.name), c.expected) << c.name;
 }
 
-TEST (DisplayUnits, ExplicitUnitFromBrackets)
+TEST_P (DisplayUnits, ExplicitUnitFromBrackets)
 {
     struct Case { const char* name; const char* expected; };
     const Case cases[] = {
@@ -83,7 +118,7 @@ TEST (DisplayUnits, ExplicitUnitFromBrackets)
         EXPECT_EQ (pcmDisplay::explicitUnit (c.name), c.expected) << c.name;
 }
 
-TEST (DisplayUnits, LabelDropsBracketOnlyWhenUnitShows)
+TEST_P (DisplayUnits, LabelDropsBracketOnlyWhenUnitShows)
 {
     EXPECT_EQ (pcmDisplay::label (pcm92, "Reverb Level (dB)", "Controls", 127, true, false), "Reverb Level");
     EXPECT_EQ (pcmDisplay::label (pcm92, "Reverb Level (dB)", "Controls", 127, false, false), "Reverb Level (dB)");
@@ -91,7 +126,7 @@ TEST (DisplayUnits, LabelDropsBracketOnlyWhenUnitShows)
     EXPECT_EQ (pcmDisplay::label (pcm91, "Mix  (%)", "P", 10, true, true), "Mix");
 }
 
-TEST (DisplayUnits, UnitRuleChain)
+TEST_P (DisplayUnits, UnitRuleChain)
 {
     struct Case { int model; const char* name; const char* page; int max; const char* expected; };
     const Case cases[] = {
@@ -147,6 +182,18 @@ TEST (DisplayUnits, UnitRuleChain)
         { pcm80, "Spread", "X", 255, "" },
         { pcm70, "4.0  PDL MST", "X", 100, "%" },
         { pcm70, "1.2  DECAY", "X", 100, "" },
+        // Precedence traps: an earlier row wins over a later one that also matches.
+        { pcm91, "Delay Mode", "Delay", 3, "" },            // U1 before U21
+        { pcm91, "Source Level", "X", 80, "" },            // U1 before U20
+        { pcm91, "Bandwidth", "X", 40, "oct" },            // U3 before U5 ("width")
+        { pcm91, "Feedback Level", "X", 80, "%" },         // U17 before U20
+        { pcm91, "Pan Level", "X", 80, "" },               // U18 before U20
+        { pcm91, "Mix Level", "X", 80, "%" },              // U19 before U20
+        { pcm91, "Delay Level", "X", 80, "dB" },           // U20 before U21
+        { pcm91, "Size Spin", "X", 50, "m" },              // U9 before U24
+        { pcm91, "Resonator Frequency", "X", 127, "note" }, // U11 before U13
+        { pcm91, "Level", "Feedback", 80, "%" },           // U17 by page before U20
+        { pcm91, "Env Attack", "Controls", 100, "ms" },    // U22 before U23
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcmDisplay::unit (c.model, c.name, c.page, c.max, true, false), c.expected)
@@ -157,7 +204,7 @@ TEST (DisplayUnits, UnitRuleChain)
     EXPECT_EQ (pcmDisplay::unit (pcm91, "Mix", "X", 100, false, true), "");
 }
 
-TEST (DisplayKnownValue, RuleTable)
+TEST_P (DisplayKnownValue, RuleTable)
 {
     const pcmDisplay::Context none;
     struct Case
@@ -267,6 +314,18 @@ TEST (DisplayKnownValue, RuleTable)
         { 7, "Mix", "X", 0, 100, 37, none, std::nullopt },
         { 0, "Mix", "X", 0, 100, 37, none, std::nullopt },
         { pcm91, "Unknown Thing", "X", 0, 100, 37, none, std::nullopt },
+        // Precedence traps between the known-value rows.
+        { pcm80, "Crossover", "X", 0, 62, 0, none, std::nullopt },   // K2 is the PCM 90/91's only
+        { pcm91, "High Cut", "X", 0, 60, 0, none, "30 Hz" },         // K3 on any model
+        { pcm91, "HighCut", "Design A", 0, 15, 3, none, std::nullopt }, // max 15 but "Hz": not K13
+        { pcm91, "Mode", "Envelopes", 0, 2, 1, none, std::nullopt },  // K6 needs max 3, K7 a switch
+        { pcm91, "Mode", "Switches", 0, 3, 1, none, std::nullopt },   // K7 needs max 2
+        { pcm80, "Pan", "Panning", 0, 30, 0, none, std::nullopt },    // no unit: not K22
+        { pcm80, "Feedback", "X", 0, 100, 0, none, "0 %" },          // K23 before K29
+        { pcm80, "Master", "Levels", 0, 80, 0, none, "-40 dB" },     // K14 skips masters, K32 takes them
+        { pcm91, "Master", "Levels", 0, 80, 0, none, std::nullopt },  // K32 is the PCM 80/81's only
+        { pcm91, "Delay Mstr", "X", 0, 200, 0, none, "-100 %" },     // K24 for a master delay
+        { pcm91, "Env Delay", "X", 0, 500, 2, none, "40 ms" },       // K10 by name before K17
     };
     for (const auto& c : cases)
     {
@@ -280,7 +339,7 @@ TEST (DisplayKnownValue, RuleTable)
     }
 }
 
-TEST (DisplayKnownValue, TempoModeHasNoKnownTextOnPcm80To91)
+TEST_P (DisplayKnownValue, TempoModeHasNoKnownTextOnPcm80To91)
 {
     for (int model : { pcm80, pcm81, pcm90, pcm91 })
         EXPECT_FALSE (pcmDisplay::knownValue (model, "Mix", "X", 0, 100, 10, true, {}).has_value()) << model;
@@ -304,20 +363,27 @@ std::optional<juce::String> fakePcm70 (int programType, int firmware, int parame
     return juce::String ("p") + juce::String (parameter);
 }
 
-struct DisplayPcm70 : ::testing::Test
+struct DisplayPcm70 : LocaleSuite
 {
     void SetUp() override
     {
+        LocaleSuite::SetUp();
         previous = pcmDisplay::pcm70Formatter();
         lastPcm70Call = {};
         pcmDisplay::setPCM70Formatter (&fakePcm70);
     }
-    void TearDown() override { pcmDisplay::setPCM70Formatter (previous); }
+    void TearDown() override
+    {
+        pcmDisplay::setPCM70Formatter (previous);
+        LocaleSuite::TearDown();
+    }
     pcmDisplay::PCM70Formatter previous = nullptr;
 };
 } // namespace
 
-TEST_F (DisplayPcm70, KeywordRowsGoToTheFormatterWithTheirContext)
+INSTANTIATE_TEST_SUITE_P (Locales, DisplayPcm70, ::testing::Bool(), localeName);
+
+TEST_P (DisplayPcm70, KeywordRowsGoToTheFormatterWithTheirContext)
 {
     pcmDisplay::Context c;
     c.programType = 9;
@@ -347,13 +413,13 @@ TEST_F (DisplayPcm70, KeywordRowsGoToTheFormatterWithTheirContext)
     EXPECT_EQ (lastPcm70Call.calls, callsBefore);
 }
 
-TEST_F (DisplayPcm70, NoFormatterGivesNoText)
+TEST_P (DisplayPcm70, NoFormatterGivesNoText)
 {
     pcmDisplay::setPCM70Formatter (nullptr);
     EXPECT_FALSE (pcmDisplay::knownValue (pcm70, "0.0  MIX", "P", 462, 562, 500, false, {}).has_value());
 }
 
-TEST (DisplayGain, SixteenAndEightyOneSteps)
+TEST_P (DisplayGain, SixteenAndEightyOneSteps)
 {
     struct Case { int index; const char* expected; };
     const Case gain15[] = { { -3, "Off" }, { 0, "Off" }, { 1, "-24 dB" }, { 3, "-14.5 dB" }, { 5, "-10.1 dB" },
@@ -367,7 +433,7 @@ TEST (DisplayGain, SixteenAndEightyOneSteps)
         EXPECT_EQ (pcmDisplay::gain80Value (c.index), c.expected) << c.index;
 }
 
-TEST (DisplayHardware, TidiesUnitTexts)
+TEST_P (DisplayHardware, TidiesUnitTexts)
 {
     struct Case { const char* text; const char* unit; const char* expected; };
     const Case cases[] = {
@@ -381,7 +447,7 @@ TEST (DisplayHardware, TidiesUnitTexts)
         EXPECT_EQ (pcmDisplay::hardwareValue (c.text, c.unit), c.expected) << c.text << " / " << c.unit;
 }
 
-TEST (DisplayNumber, FixedDecimalsWithPointWhateverTheLocale)
+TEST_P (DisplayNumber, FixedDecimalsWithPointWhateverTheLocale)
 {
     struct Case { double value; int decimals; const char* expected; };
     const Case cases[] = { { 0.292, 3, "0.292" }, { 4.0, 1, "4.0" },   { -24.0, 0, "-24" },
@@ -403,7 +469,7 @@ TEST (DisplayNumber, FixedDecimalsWithPointWhateverTheLocale)
     }
 }
 
-TEST (DisplayContext, CompleteAndEqual)
+TEST_P (DisplayContext, CompleteAndEqual)
 {
     pcmDisplay::Context a;
     EXPECT_EQ (a.programType, 7);

@@ -362,3 +362,55 @@ TEST (ModelPcm90, RowsKeptBesideLearntLists)
 
     EXPECT_EQ (zelvano::algorithmRowsOf (zelvano::makeRandomHallParameters()).size(), 54u);
 }
+
+// Per algorithm 1..14: the tabs in the fixed order with their row counts, the last table row, and the
+// sum of every table row's maximum (so any changed range shows up).
+TEST (ModelPcm90, TabsRowsAndRangesOfEveryAlgorithm)
+{
+    struct Last { int offset; const char* name; int max; };
+    struct Case { int algorithm; std::vector<const char*> tabs; std::vector<int> rowsPerTab; Last last; int maxSum; };
+    const Case cases[] = {
+        { 1, { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Delay", "Custom" }, { 5, 5, 4, 4, 6, 6, 5, 1, 9 }, { 38, "In Width", 720 }, 9773 },
+        { 2, { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Design A", "Reflect", "Echo", "Delay", "Custom" }, { 5, 5, 4, 4, 6, 6, 6, 1, 6, 6, 10, 9 }, { 61, "Mstr Dly", 200 }, 16987 },
+        { 3, { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Reflect", "Delay", "Compress", "Expand", "Spatial EQ", "Custom" }, { 5, 5, 4, 4, 6, 6, 10, 6, 1, 6, 3, 4, 9 }, { 62, "Mstr Dly", 200 }, 13353 },
+        { 4, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 8, 9, 6, 6, 6, 1, 9 }, { 74, "Mstr Fbk", 100 }, 15155 },
+        { 5, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Echo A", "Echo B", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 8, 8, 6, 6, 6, 6, 1, 9 }, { 78, "Mstr Dly", 200 }, 16663 },
+        { 6, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 8, 9, 6, 6, 6, 1, 9 }, { 74, "Mstr Fbk", 100 }, 15155 },
+        { 7, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Echo A", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 8, 4, 6, 6, 6, 1, 9 }, { 69, "Mstr Dly", 200 }, 14342 },
+        { 8, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 4, 4, 6, 6, 1, 9 }, { 60, "MstrDly", 200 }, 12021 },
+        { 9, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 4, 9, 6, 6, 1, 9 }, { 65, "MstrFbk", 100 }, 12834 },
+        { 10, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Echo A", "Echo B", "Delay", "Custom" }, { 6, 6, 6, 4, 4, 6, 6, 9, 9, 6, 6, 1, 9 }, { 70, "MstrFbk", 100 }, 13647 },
+        { 11, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Echo B", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 4, 8, 6, 6, 6, 1, 9 }, { 69, "MstrDly", 200 }, 14342 },
+        { 12, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect B", "Echo A", "Echo B", "Delay", "Custom" }, { 6, 5, 6, 4, 4, 6, 6, 9, 8, 6, 6, 6, 1, 9 }, { 74, "MstrDly", 200 }, 15155 },
+        { 13, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 4, 9, 6, 6, 1, 9 }, { 65, "MstrFbk", 100 }, 12834 },
+        { 14, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo A", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 8, 7, 6, 6, 1, 9 }, { 65, "BInLvl", 15 }, 13558 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.algorithm);
+        const auto defs = zelvano::makePCM90AlgorithmParameters (c.algorithm);
+        const auto tabs = pagesOf (zelvano::modelPCM91, defs);
+        ASSERT_EQ (tabs.size(), (int) c.tabs.size());
+        for (int i = 0; i < tabs.size(); ++i)
+        {
+            EXPECT_EQ (tabs[i], c.tabs[(size_t) i]);
+            int onTab = 0;
+            for (const auto& d : defs)
+                onTab += d.page == tabs[i] ? 1 : 0;
+            EXPECT_EQ (onTab, c.rowsPerTab[(size_t) i]) << tabs[i];
+        }
+        // The PCM 90 shows the same tabs for its algorithms.
+        if (c.algorithm <= 4)
+            EXPECT_EQ (pagesOf (zelvano::modelPCM90, defs), tabs);
+
+        const auto table = zelvano::algorithmRowsOf (defs);
+        ASSERT_FALSE (table.empty());
+        EXPECT_EQ (table.back().offset, c.last.offset);
+        EXPECT_EQ (table.back().name, c.last.name);
+        EXPECT_EQ (table.back().max, c.last.max);
+        int sum = 0;
+        for (const auto& d : table)
+            sum += d.max;
+        EXPECT_EQ (sum, c.maxSum);
+    }
+}
