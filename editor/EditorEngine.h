@@ -402,6 +402,10 @@ public:
     // Settings trees and project restore
     juce::ValueTree midiSettings { "MIDI_SETTINGS" };
     bool restoringSettings = false;
+    // While a tick drains received messages, publishes are folded into one at the end of the
+    // drain: a burst of values from the unit would otherwise rebuild the whole tree per value.
+    bool publishHeldForDrain = false;
+    bool publishWanted = false;
     bool applyingAutomation = false;
     bool projectRestorePending = false;
     double projectRestoreNotBeforeMs = 0.0;

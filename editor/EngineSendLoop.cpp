@@ -1,3 +1,4 @@
+#include <utility>
 #include "editor/EditorEngine.h"
 
 namespace zelvano
@@ -67,8 +68,17 @@ void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
 
 void EditorEngine::drainIncomingMidi()
 {
-    for (auto& packet : receiveQueue.take (maxPacketsPerTick))
+    const auto packets = receiveQueue.take (maxPacketsPerTick);
+    if (packets.empty())
+        return;
+
+    publishHeldForDrain = true;
+    for (auto& packet : packets)
         processIncomingMidi (packet.message, packet.generation);
+    publishHeldForDrain = false;
+
+    if (std::exchange (publishWanted, false))
+        publishMidiSettings();
 }
 
 //==============================================================================

@@ -205,6 +205,11 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
 //==============================================================================
 void EditorEngine::publishMidiSettings ()
 {
+    if (publishHeldForDrain)
+    {
+        publishWanted = true;
+        return;
+    }
     if (restoringSettings || projectRestorePending)
         return;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile

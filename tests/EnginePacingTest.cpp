@@ -294,3 +294,20 @@ TEST_F (EnginePacing, EchoesInsideTheWindowAreDropped)
         }
     EXPECT_TRUE (trace.check());
 }
+
+TEST_F (EnginePacing, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
+{
+    // Rebuilding the whole settings tree per received value would cost more than a tick.
+    engine->definitions = { makeDef ("Time A", "Decay", 2, 3) };
+    std::vector<juce::ValueTree> published;
+    engine->automationCallbacks.midiSettingsChanged = [&] (const juce::ValueTree& t) { published.push_back (t); };
+
+    for (int i = 0; i < 128; ++i)
+        unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 2, 3, i, false));
+    unit.deliver();
+    engine->tick();
+
+    ASSERT_EQ (published.size(), 1u);
+    const auto param = published[0].getChildWithName ("PARAMETER_STATE").getChild (0);
+    EXPECT_EQ ((int) param.getProperty ("raw"), 127) << "the tree holds the last value of the burst";
+}
