@@ -52,11 +52,12 @@ protected:
     }
     void TearDown() override { root.deleteRecursively(); }
 
-    juce::MemoryBlock bytesOf (const juce::File& f) const
+    // The bytes as a std::string: comparing two empty juce::MemoryBlocks hands memcmp a null pointer.
+    std::string bytesOf (const juce::File& f) const
     {
         juce::MemoryBlock block;
         f.loadFileAsData (block);
-        return block;
+        return std::string (static_cast<const char*> (block.getData()), block.getSize());
     }
 
     juce::File root, folder;
