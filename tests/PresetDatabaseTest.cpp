@@ -153,7 +153,7 @@ TEST_F (PresetDatabaseFileTest, SaveLoadSaveGivesTheSameBytes)
         ASSERT_TRUE (db.save (target, presets, algorithms).written);
         const auto file = db.fileFor (target);
         const auto first = bytesOf (file);
-        EXPECT_FALSE (first.toString().containsAnyOf ("\r\n"));
+        EXPECT_EQ (first.find_first_of ("\r\n"), std::string::npos);
         EXPECT_NE ((juce::uint8) first[0], 0xef); // no byte order mark
 
         PresetDatabase::Presets loadedPresets;
