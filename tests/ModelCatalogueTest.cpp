@@ -96,7 +96,7 @@ TEST (ModelCatalogue, Pcm70FactorySlots)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.index) + " fw " + juce::String (c.firmware));
-        const auto slot = pcm70::factorySlot (c.index, (pcm70::Firmware) c.firmware);
+        const auto slot = pcm70::factorySlot (c.index, c.firmware);
         ASSERT_EQ (slot.has_value(), c.exists);
         if (slot)
         {
@@ -133,7 +133,7 @@ TEST (ModelCatalogue, Pcm70FactoryWalkMatchesNamesAndCounts)
     }
     EXPECT_EQ (pcm70::factoryCounts (pcm70::firmware2), (std::array<int, 7> { 10, 9, 6, 3, 5, 3, 7 }));
     EXPECT_EQ (pcmPresets::pcm70FactoryPresetCounts(), (std::array<int, 7> { 10, 7, 3, 5, 8, 3, 6 }));
-    EXPECT_EQ (&pcm70::factoryCounts ((pcm70::Firmware) 4), &pcmPresets::pcm70FactoryPresetCounts());
+    EXPECT_EQ (&pcm70::factoryCounts (4), &pcmPresets::pcm70FactoryPresetCounts());
 }
 
 TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
@@ -145,7 +145,7 @@ TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
         { 3, 3, 3, "5 O'Clock Hall" }, { 3, 4, 7, "Infinite AT" },  { 3, 6, 5, "Gated Room" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (pcm70::factoryName ((pcm70::Firmware) c.firmware, c.bank, c.slot), c.name);
+        EXPECT_EQ (pcm70::factoryName (c.firmware, c.bank, c.slot), c.name);
 
     const auto table = pcmPresets::pcm70FactoryPresetNames();
     ASSERT_EQ (table.size(), 70);
