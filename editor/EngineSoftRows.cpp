@@ -98,7 +98,7 @@ void EditorEngine::selectSoftMachine (int machineId)
     if (!isSoftRowModel ())
         return;
 
-    machineChoice = machineId;
+    machineChoice = juce::jlimit (1, softPresets::machineCount, machineId);
     softAlgorithmChoice = softPresets::clampAlgorithm (machineAlgorithm[(size_t)(selectedSoftMachine () - 1)]);
     rebuildSoftModelProfile (true);
     publishMidiSettings ();

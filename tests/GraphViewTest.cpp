@@ -226,6 +226,146 @@ TEST_F (GraphView, PageOfParameterRowsFeedsTheView)
     EXPECT_FALSE (view.getGeometry().traces.empty());
 }
 
+// Columns where paint draws text over the plot (header or footer), between rows y0 and y1, grouped
+// into runs; a gap wider than 6 px starts the next run (word spaces are narrower).
+std::vector<juce::Range<int>> textRuns (const juce::Image& painted, const juce::Image& plot, int y0, int y1)
+{
+    std::vector<juce::Range<int>> runs;
+    for (int x = 0; x < painted.getWidth(); ++x)
+    {
+        bool text = false;
+        for (int y = y0; y < y1 && ! text; ++y)
+            text = painted.getPixelAt (x, y) != plot.getPixelAt (x, y);
+        if (! text)
+            continue;
+        if (! runs.empty() && x - runs.back().getEnd() <= 6)
+            runs.back().setEnd (x + 1);
+        else
+            runs.push_back ({ x, x + 1 });
+    }
+    return runs;
+}
+
+TEST_F (GraphView, FooterLabelsSitAtTheirTicksAndTheEndsArePinned)
+{
+    view.show (stateOf (Kind::lowPass, 0.5), "High Cut", "1 kHz", 9);
+    const auto runs = textRuns (render(), render (true), 119 - 16, 119);
+    ASSERT_EQ (runs.size(), 5u) << "20 Hz, 100 Hz, 1 kHz, 10 kHz, 20 kHz";
+
+    EXPECT_LE (runs.front().getStart(), 4) << "first label starts at the left edge";
+    EXPECT_GE (runs.back().getEnd(), 664 - 5) << "last label ends at the right edge";
+    EXPECT_LE (runs.back().getEnd(), 664 - 2);
+    // The others are centred on round(x * (width - 4) + 2).
+    const int centres[] = { 156, 376, 595 };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR ((runs[(size_t) i + 1].getStart() + runs[(size_t) i + 1].getEnd()) / 2.0, centres[i], 2.0)
+            << "tick " << i + 1;
+}
+
+TEST_F (GraphView, WordsAtTheEndsSwapWhenMirrored)
+{
+    auto plainState = stateOf (Kind::delayTaps, 0.3);
+    view.show (plainState, "Dly L", "360 ms", 1);
+    const auto left = textRuns (render(), render (true), 119 - 16, 119);
+
+    auto mirrored = plainState;
+    mirrored.mirrored = true;
+    view.show (mirrored, "Dly R", "360 ms", 2);
+    clock.advance (PCMParameterGraph::fadeMs);
+    view.timerCallback();
+    const auto right = textRuns (render(), render (true), 119 - 16, 119);
+
+    ASSERT_EQ (left.size(), 2u);
+    ASSERT_EQ (right.size(), 2u);
+    EXPECT_LE (left.front().getStart(), 2);
+    EXPECT_GE (left.back().getEnd(), 664 - 3);
+    // "DIRECT" is wider than "TIME": mirrored, the wide word moves to the right end.
+    EXPECT_GT (left.front().getLength(), left.back().getLength());
+    EXPECT_LT (right.front().getLength(), right.back().getLength());
+    EXPECT_EQ (right.front().getLength(), left.back().getLength());
+}
+
+TEST_F (GraphView, HeaderTitleLeftOfThreeFifthsValueAtTheRight)
+{
+    // A title far too long for its area is squeezed and cut inside it.
+    const auto longTitle = juce::String::repeatedString ("Reverb Level ", 8);
+    view.show (stateOf (Kind::level, 0.5), longTitle, "-42.5 dB", 300);
+    const auto runs = textRuns (render(), render (true), 0, 23);
+    ASSERT_GE (runs.size(), 2u);
+    EXPECT_LE (runs.front().getStart(), 2) << "title from the left edge";
+    // The title's area ends at 664 * 3 / 5 = 398; the value is right-aligned to the edge.
+    EXPECT_GT (runs.front().getEnd(), 370);
+    for (const auto& r : runs)
+        EXPECT_TRUE (r.getEnd() <= 398 || r.getStart() >= 398) << r.getStart() << ".." << r.getEnd();
+    EXPECT_GE (runs.back().getEnd(), 664 - 3);
+    EXPECT_GE (runs.back().getStart(), 398);
+}
+
+TEST_F (GraphView, GridColumnsAtTheTicks)
+{
+    // A low-pass at 0 lies on the floor right of the first quarter: above it only the grid is drawn.
+    view.show (stateOf (Kind::lowPass, 0.0), "High Cut", "20 Hz", 9);
+    const auto plot = render (true);
+    for (int column : { 156, 376, 595 })
+    {
+        EXPECT_GT (plot.getPixelAt (column, 80).getAlpha(), 0) << "tick column " << column;
+        EXPECT_EQ (plot.getPixelAt (column - 3, 80).getAlpha(), 0) << "beside tick column " << column;
+        EXPECT_EQ (plot.getPixelAt (column + 3, 80).getAlpha(), 0) << "beside tick column " << column;
+    }
+}
+
+// The painted fade: the snapshot is drawn at 1 - blend and the new plot at blend, blend being the
+// smoothstep of the time since the change; from 200 ms on only the new plot is left.
+TEST_F (GraphView, PaintedFadeFollowsTheSmoothstep)
+{
+    const auto bar = stateOf (Kind::plain, 0.5);      // a value bar in the middle
+    const auto highPass = stateOf (Kind::highPass, 1.0); // only its right end leaves the floor
+    const auto lowPass = stateOf (Kind::lowPass, 1.0);   // fills nearly the whole plot
+    const double times[] = { 0.0, 25.0, 50.0, 100.0, 150.0, 199.0, 200.0, 260.0 };
+
+    struct Case
+    {
+        const char* what;
+        pcmGraph::State from, to;
+        juce::Point<int> pixel; // lit by one of the two pictures only
+        bool fadingIn;          // the pixel belongs to the new picture
+    };
+    const Case cases[] = {
+        { "old bar fades out", bar, highPass, { 332, 30 }, false },
+        { "new fill fades in", highPass, lowPass, { 200, 40 }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view.clear();
+        view.show (c.fadingIn ? c.to : c.from, "Full", "", 1);
+        const int full = render (true).getPixelAt (c.pixel.x, c.pixel.y).getAlpha();
+        view.clear();
+        view.show (c.fadingIn ? c.from : c.to, "Other", "", 1);
+        ASSERT_EQ (render (true).getPixelAt (c.pixel.x, c.pixel.y).getAlpha(), 0) << "the other picture keeps off";
+        ASSERT_GT (full, 40);
+
+        view.clear();
+        view.show (c.from, "From", "", 1);
+        view.show (c.to, "To", "", 2);
+        double elapsed = 0.0;
+        for (double ms : times)
+        {
+            SCOPED_TRACE (ms);
+            clock.advance (ms - elapsed);
+            elapsed = ms;
+            view.timerCallback();
+            const double t = juce::jmin (1.0, ms / PCMParameterGraph::fadeMs);
+            const double b = t * t * (3.0 - 2.0 * t);
+            const double expected = full * (c.fadingIn ? b : 1.0 - b);
+            EXPECT_NEAR (render (true).getPixelAt (c.pixel.x, c.pixel.y).getAlpha(), expected, 2.5);
+            EXPECT_EQ (view.isTimerRunning(), ms < PCMParameterGraph::fadeMs);
+            EXPECT_EQ (view.hasSnapshot(), ms < PCMParameterGraph::fadeMs);
+        }
+    }
+}
+
 // Renders one picture per kind on the editor's panel colour into a contact sheet, and one
 // view at its editor size, for a look by eye (/tmp/zelvano-graph-*.png).
 TEST_F (GraphView, RendersIntoAnImage)

@@ -189,6 +189,7 @@ TEST_F (PCM92EngineSoftPresets, MachineChoiceBringsItsOwnAlgorithm)
     // A machine id outside 1..4 reads as the nearest machine.
     engine->selectSoftMachine (9);
     EXPECT_EQ (engine->definitions.front ().type, 4);
+    EXPECT_EQ (engine->machineChoice, 4);
     EXPECT_GT (ui.machineSelections, 0);
 }
 

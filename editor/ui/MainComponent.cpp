@@ -26,7 +26,8 @@ void styleCaption (juce::Label &label, float height)
 MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &ports, pcmIo::Clock &clock,
                               juce::File presetDatabaseFolder, juce::File connectionLogFolder,
                               juce::File userLibraryFolder)
-    : engine (ports, clock, std::move (presetDatabaseFolder), std::move (connectionLogFolder), std::move (callbacks))
+    : engine (ports, clock, std::move (presetDatabaseFolder), std::move (connectionLogFolder), std::move (callbacks)),
+      graph (clock) // the fade runs on the editor's clock, so tests step it
 {
     engine.setUi (this);
     // PCM 70 rows get their value texts from the PCM 70 tables; wired before any row is built.

@@ -488,8 +488,15 @@ TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
     juce::MemoryBlock foreign;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OTHER_PLUGIN"), foreign);
     juce::MemoryBlock truncated (before.getData(), before.getSize() / 2);
+    // A valid header around text that is not UTF-8, and one whose length runs past the data.
+    juce::MemoryBlock badText (before);
+    static_cast<juce::uint8*> (badText.getData())[20] = 0xC3;
+    static_cast<juce::uint8*> (badText.getData())[21] = 0x28;
+    juce::MemoryBlock longLength (before);
+    *reinterpret_cast<juce::uint32*> (static_cast<char*> (longLength.getData()) + 4) =
+        juce::ByteOrder::swapIfBigEndian ((juce::uint32) longLength.getSize());
 
-    for (const auto* block : { &garbage, &foreign, &truncated })
+    for (const auto* block : { &garbage, &foreign, &truncated, &badText, &longLength })
         processor->setStateInformation (block->getData(), (int) block->getSize());
     processor->setStateInformation (nullptr, 0);
     processor->handleAsyncUpdate();
