@@ -520,3 +520,25 @@ TEST (ModelCatalogue, MachineOfAReceivedChannelWrapsRound)
         }
     EXPECT_EQ (softRow (6, INT_MAX).midiChannelForMachine (4), 3);  // INT_MAX is channel 16 + 16k
 }
+
+// Every name of every table reaches the caller as the same UTF-8 bytes it is stored as, so the one
+// entry outside ASCII (a typographic apostrophe) is text, not mangled bytes.
+TEST (ModelCatalogue, EveryTableNameKeepsItsUtf8Bytes)
+{
+    int outsideAscii = 0;
+    for (const auto& table : { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(),
+                               pcmPresets::pcm81FactoryPresetNames(), pcmPresets::pcm70FactoryPresetNames(),
+                               zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
+                               zelvano::softRowAlgorithmNames() })
+        for (int i = 0; i < table.size(); ++i)
+        {
+            EXPECT_STREQ (table[i].toRawUTF8(), table.raw (i)) << i;
+            for (auto* p = reinterpret_cast<const unsigned char*> (table.raw (i)); *p != 0; ++p)
+                if (*p > 127)
+                {
+                    ++outsideAscii;
+                    break;
+                }
+        }
+    EXPECT_EQ (outsideAscii, 2);  // "TryTalk\u2019n" in the PCM 80 list and again in the PCM 81 list
+}
