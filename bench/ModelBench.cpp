@@ -34,7 +34,7 @@ void valueTextEveryTenthRaw (benchmark::State& state)
     for (auto _ : state)
         for (const auto& batch : allBatches())
             for (const auto& d : batch.definitions)
-                for (int raw = d.min; raw <= d.max; raw += juce::jmax (1, (d.max - d.min) / 10))
+                for (int raw = d.min; raw <= d.max; raw += 10)
                 {
                     auto text = pcmDisplay::knownValue (batch.model, d.name, d.page, d.min, d.max, raw, false, context);
                     benchmark::DoNotOptimize (text);

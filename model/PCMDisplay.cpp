@@ -43,6 +43,9 @@ bool isAny (const juce::String& text, std::initializer_list<const char*> words)
 
 bool isAsciiDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
+// White space as the classic locale has it, whatever the process locale says about other characters.
+bool isClassicSpace (juce::juce_wchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 juce::String withUnit (int value, const char* unitText) { return juce::String (value) + " " + unitText; }
 
 // The texts that knownValue builds from a rule row.
@@ -441,7 +444,7 @@ juce::String hardwareValue (const juce::String& text, const juce::String& unitTe
     {
         if (len >= 3 && text.toLowerCase().endsWith ("sec"))
             return text.dropLastCharacters (3) + "sec";
-        if (len >= 2 && juce::CharacterFunctions::isWhitespace (text[len - 2])
+        if (len >= 2 && isClassicSpace (text[len - 2])
             && (text[len - 1] == 's' || text[len - 1] == 'S'))
             return text.dropLastCharacters (1) + "sec";
     }
@@ -451,7 +454,7 @@ juce::String hardwareValue (const juce::String& text, const juce::String& unitTe
     {
         if (isAsciiDigit (c))
             hasDigit = true;
-        else if (! (c == '+' || c == ',' || c == '-' || c == '.' || juce::CharacterFunctions::isWhitespace (c)))
+        else if (! (c == '+' || c == ',' || c == '-' || c == '.' || isClassicSpace (c)))
             return text;
     }
     return hasDigit ? text + " " + unitText : text;

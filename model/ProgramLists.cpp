@@ -60,7 +60,7 @@ juce::StringArray programItems (const ModelCatalogue &catalogue, const StoredNam
 
     if (model == modelPCM70 && bank >= 0 && bank <= 6)
     {
-        const auto firmware = (pcm70::Firmware)catalogue.pcm70Firmware;
+        const auto firmware = pcm70::firmwareFrom (catalogue.pcm70Firmware);
         const int count = pcm70::factoryCounts (firmware)[(size_t)bank];
         for (int p = 0; p < count; ++p)
             items.add (juce::String (bank) + "." + juce::String (p) + " - " + pcm70::factoryName (firmware, bank, p));

@@ -2,6 +2,7 @@
 
 #include "model/PCMDisplay.h"
 
+#include <clocale>
 #include <locale>
 #include <optional>
 
@@ -442,9 +443,21 @@ TEST_P (DisplayHardware, TidiesUnitTexts)
         { "-", "dB", "-" },              { "+3", "dB", "+3 dB" },       { "12", "ms", "12 ms" },
         { " 1,5 ", "dB", " 1,5  dB" },   { "12 ms", "ms", "12 ms" },    { "Off", "dB", "Off" },
         { "", "dB", "" },                { "12", "", "12" },            { "s", "sec", "s" },
+        { "1\t2", "dB", "1\t2 dB" },     { "2.5\ts", "sec", "2.5\tsec" },
+        // Outside ASCII nothing counts as white space or digit, whatever the character locale.
+        { "12\xe2\x80\x83", "ms", "12\xe2\x80\x83" }, { "2.5\xc2\xa0s", "sec", "2.5\xc2\xa0s" },
+        { "\xd9\xa3", "dB", "\xd9\xa3" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ (pcmDisplay::hardwareValue (c.text, c.unit), c.expected) << c.text << " / " << c.unit;
+    const std::string previous = std::setlocale (LC_CTYPE, nullptr);
+    for (const char* name : { "C", "C.UTF-8", "C.utf8" })
+    {
+        if (std::setlocale (LC_CTYPE, name) == nullptr)
+            continue;
+        for (const auto& c : cases)
+            EXPECT_EQ (pcmDisplay::hardwareValue (juce::String::fromUTF8 (c.text), c.unit), juce::String::fromUTF8 (c.expected))
+                << c.text << " / " << c.unit << " under " << name;
+    }
+    std::setlocale (LC_CTYPE, previous.c_str());
 }
 
 TEST_P (DisplayNumber, FixedDecimalsWithPointWhateverTheLocale)

@@ -96,7 +96,7 @@ TEST (ModelCatalogue, Pcm70FactorySlots)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.index) + " fw " + juce::String (c.firmware));
-        const auto slot = pcm70::factorySlot (c.index, (pcm70::Firmware) c.firmware);
+        const auto slot = pcm70::factorySlot (c.index, c.firmware);
         ASSERT_EQ (slot.has_value(), c.exists);
         if (slot)
         {
@@ -133,7 +133,7 @@ TEST (ModelCatalogue, Pcm70FactoryWalkMatchesNamesAndCounts)
     }
     EXPECT_EQ (pcm70::factoryCounts (pcm70::firmware2), (std::array<int, 7> { 10, 9, 6, 3, 5, 3, 7 }));
     EXPECT_EQ (pcmPresets::pcm70FactoryPresetCounts(), (std::array<int, 7> { 10, 7, 3, 5, 8, 3, 6 }));
-    EXPECT_EQ (&pcm70::factoryCounts ((pcm70::Firmware) 4), &pcmPresets::pcm70FactoryPresetCounts());
+    EXPECT_EQ (&pcm70::factoryCounts (4), &pcmPresets::pcm70FactoryPresetCounts());
 }
 
 TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
@@ -145,7 +145,7 @@ TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
         { 3, 3, 3, "5 O'Clock Hall" }, { 3, 4, 7, "Infinite AT" },  { 3, 6, 5, "Gated Room" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (pcm70::factoryName ((pcm70::Firmware) c.firmware, c.bank, c.slot), c.name);
+        EXPECT_EQ (pcm70::factoryName (c.firmware, c.bank, c.slot), c.name);
 
     const auto table = pcmPresets::pcm70FactoryPresetNames();
     ASSERT_EQ (table.size(), 70);
@@ -519,4 +519,26 @@ TEST (ModelCatalogue, MachineOfAReceivedChannelWrapsRound)
             EXPECT_EQ (cat.machineForChannel (channel), machine) << "base " << base << " machine " << machine;
         }
     EXPECT_EQ (softRow (6, INT_MAX).midiChannelForMachine (4), 3);  // INT_MAX is channel 16 + 16k
+}
+
+// Every name of every table reaches the caller as the same UTF-8 bytes it is stored as, so the one
+// entry outside ASCII (a typographic apostrophe) is text, not mangled bytes.
+TEST (ModelCatalogue, EveryTableNameKeepsItsUtf8Bytes)
+{
+    int outsideAscii = 0;
+    for (const auto& table : { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(),
+                               pcmPresets::pcm81FactoryPresetNames(), pcmPresets::pcm70FactoryPresetNames(),
+                               zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
+                               zelvano::softRowAlgorithmNames() })
+        for (int i = 0; i < table.size(); ++i)
+        {
+            EXPECT_STREQ (table[i].toRawUTF8(), table.raw (i)) << i;
+            for (auto* p = reinterpret_cast<const unsigned char*> (table.raw (i)); *p != 0; ++p)
+                if (*p > 127)
+                {
+                    ++outsideAscii;
+                    break;
+                }
+        }
+    EXPECT_EQ (outsideAscii, 2);  // "TryTalk\u2019n" in the PCM 80 list and again in the PCM 81 list
 }

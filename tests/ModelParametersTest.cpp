@@ -257,6 +257,23 @@ TEST (ModelPcm90, PageRulesForLearntParameters)
         { 2, "Voice", "Sw 2 Rate", "Switches" },   { 2, "Mod", "Depth", "LFO / Env" },
         { 3, "Voices", "Fdbk 1", "Feedback" },     { 3, "Mix", "Gain", "Levels" },
         { 3, "Rvb Design", "Attack", "Rvb Design" }, { 2, "", "", "Controls" },
+        // Precedence traps: the earlier rule wins.
+        { 5, "Delays", "Tap", "Delay" },           // rule 19: "delay" without the exact page
+        { 5, "Sw2", "Lfo", "LFO / Env" },          // rule 3 before rule 4
+        { 5, "Envelope", "Time", "Envelopes" },    // rule 5 before rule 9
+        { 5, "Time", "Echo", "Time" },             // rule 9 before rule 18
+        { 5, "Design", "Reflect", "Design" },      // rule 12 before rule 15
+        { 5, "Patch", "Mod Depth", "Patches" },    // rule 23 before rule 24
+        { 5, "Compress", "Expand", "Compress" },   // rule 20 before rule 21
+        { 4, "LFO 2", "LFO1 Rate", "LFO 1" },      // rule 1 before rule 2
+        { 2, "Envelope", "Switch", "Switches" },   // rule 1 before rule 2
+        { 2, "LFO", "Delay", "LFO / Env" },        // rule 2 before rule 6
+        { 2, "Voices", "Feedback Level", "Feedback" }, // rule 3 before rule 5
+        { 2, "Echo", "Level", "Levels" },          // rule 5 before rule 6
+        { 2, "Delay", "Size", "Delay Time" },      // rule 6 before rule 8
+        { 2, "Design", "Time", "Rvb Time" },       // rule 7 before rule 8
+        { 2, "", "Pan", "Panning" },               // " pan" after the joining blank
+        { 2, "Compander", "Span", "Controls" },    // "span" holds no " pan"
     };
     for (const auto& c : cases)
         EXPECT_EQ (zelvano::pageForParameterForModel (c.model, c.hardwarePage, c.name), c.page)
