@@ -5,13 +5,15 @@
 
 #include "editor/EditorEngine.h"
 
+#include "editor/EngineTiming.h"
+
 namespace zelvano
 {
+using namespace engineTiming;
 
 namespace
 {
 constexpr int currentProgramNumber = 50;
-constexpr int registerBank = 7;
 } // namespace
 
 // Only the parameter message and the program dump come from the unit; a 0x3n message is one the
@@ -41,7 +43,7 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
     }
     else
     {
-        dump.bank = registerBank;
+        dump.bank = pcm70RegisterBank;
     }
 
     if (dump.preset < 0 || dump.preset > 49)

@@ -10,18 +10,18 @@
 
 #include <set>
 
+#include "editor/EngineTiming.h"
+
 namespace zelvano
 {
+using namespace engineTiming;
 
 namespace
 {
-constexpr double recallEchoWindowMs = 1200.0;
-constexpr double pcm70RecallEchoWindowMs = 300.0;
 constexpr double firstReadBackDelayMs = 1200.0;
 constexpr double pcm70FirstReadBackDelayMs = 750.0;
 constexpr double readBackRetryMs = 6000.0;
 constexpr double resendPendingLifetimeMs = 6000.0;
-constexpr int pcm70RegisterBank = 7;
 
 bool isSystemMidiBank (int number)
 {

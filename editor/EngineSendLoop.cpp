@@ -1,23 +1,23 @@
 #include <utility>
 #include "editor/EditorEngine.h"
 
+#include "editor/EngineTiming.h"
+
 namespace zelvano
 {
+using namespace engineTiming;
 
 namespace
 {
 constexpr int maxPacketsPerTick = 128;
 constexpr double minimumSendGapMs = 50.0;
 constexpr double echoWindowMs = 250.0;
-constexpr double recallEchoWindowMs = 1200.0;
-constexpr double pcm70RecallEchoWindowMs = 300.0;
 constexpr double requestTimeoutMs = 1500.0;
 constexpr double dumpRequestTimeoutMs = 5000.0;
 constexpr double unansweredBackoffMs = 250.0;
 constexpr double localEditHoldMs = 600.0;
 constexpr double pendingLocalLifetimeMs = 15000.0;
 constexpr double pcm70ProgramSettleMs = 750.0;
-constexpr double projectRestoreDelayMs = 1500.0;
 constexpr const char* readBackStoppedByEditText =
     "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
 

@@ -10,15 +10,16 @@
 // The MIDI_SETTINGS and PARAMETER_STATE trees, the restore road (reconnect, recall,
 // re-send) and the editor's side of host automation. Message thread only.
 
+#include "editor/EngineTiming.h"
+
 namespace zelvano
 {
+using namespace engineTiming;
 
 namespace
 {
 using settingsTrees::readBool;
 using settingsTrees::readInt;
-
-constexpr double projectRestoreDelayMs = 1500.0;
 constexpr int defaultModel = modelPCM91;
 constexpr int lastSoftAlgorithm = 11;
 
