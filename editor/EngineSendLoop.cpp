@@ -92,9 +92,8 @@ void EditorEngine::tick()
     const auto now = clock.nowMs();
     retryProjectMidiConnection (now);
 
-    // A recall still waiting in the queue must leave before the restore re-sends the state.
-    if (! queueHoldsUnsentRecall())
-        stepProjectRestore (now);
+    // Waits, among other things, for a recall still in the queue to leave before re-sending the state.
+    stepProjectRestore (now);
 
     stepInitialRead (now);
     stepFactorySync (now);
