@@ -1,3 +1,4 @@
+#include "WindowTestEditor.h"
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
@@ -43,15 +44,10 @@ class PCM92EngineWindow : public ::testing::Test
   protected:
     void SetUp () override
     {
-        windowTest::prepareDesktop ();
-        folder = std::make_unique<juce::TemporaryFile> ();
-        folder->getFile ().createDirectory ();
         MainComponent::AutomationCallbacks callbacks;
         callbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree) { published.push_back (tree); };
-        editor = std::make_unique<MainComponent> (callbacks, unit, clock, folder->getFile ().getChildFile ("db"),
-                                                  folder->getFile ().getChildFile ("log"),
-                                                  folder->getFile ().getChildFile ("library"));
-        editor->stopTimer ();
+        holder = std::make_unique<windowTest::TestEditor> (unit, clock, callbacks); // timer stopped: ticks by hand
+        editor = holder->editor.get ();
         unit.setTicker ([this] { editor->timerCallback (); });
 
         modelCombo = comboWithItem (*editor, "PCM 92");
@@ -67,7 +63,7 @@ class PCM92EngineWindow : public ::testing::Test
     void TearDown () override
     {
         editor = nullptr;
-        folder->getFile ().deleteRecursively ();
+        holder = nullptr;
     }
 
     void connect ()
@@ -108,8 +104,8 @@ class PCM92EngineWindow : public ::testing::Test
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{clock, modelPCM92};
     sim::SimulatedPCM92 &pcm = sim::SimulatedPCM92::installOn (unit, 1);
-    std::unique_ptr<juce::TemporaryFile> folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::TestEditor> holder;
+    MainComponent *editor = nullptr;
     std::vector<juce::ValueTree> published;
     juce::ComboBox *modelCombo = nullptr, *machineCombo = nullptr, *algorithmCombo = nullptr;
     juce::ComboBox *deviceIdCombo = nullptr, *bankCombo = nullptr;

@@ -1,3 +1,4 @@
+#include "WindowTestEditor.h"
 #include <gtest/gtest.h>
 
 #include "WindowTestAccess.h"
@@ -19,21 +20,16 @@ class WindowSwitchFixture : public ::testing::Test
   protected:
     void SetUp () override
     {
-        windowTest::prepareDesktop ();
-        folder = std::make_unique<juce::TemporaryFile> ();
-        folder->getFile ().createDirectory ();
         MainComponent::AutomationCallbacks callbacks;
         callbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree) { published.push_back (tree); };
-        editor = std::make_unique<MainComponent> (callbacks, unit, clock, folder->getFile ().getChildFile ("db"),
-                                                  folder->getFile ().getChildFile ("log"),
-                                                  folder->getFile ().getChildFile ("library"));
-        editor->stopTimer (); // ticks are driven by hand
+        holder = std::make_unique<windowTest::TestEditor> (unit, clock, callbacks); // timer stopped: ticks by hand
+        editor = holder->editor.get ();
     }
 
     void TearDown () override
     {
         editor = nullptr;
-        folder->getFile ().deleteRecursively ();
+        holder = nullptr;
     }
 
     WindowTestAccess w () { return {*editor}; }
@@ -42,8 +38,8 @@ class WindowSwitchFixture : public ::testing::Test
 
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{clock};
-    std::unique_ptr<juce::TemporaryFile> folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::TestEditor> holder;
+    MainComponent *editor = nullptr;
     std::vector<juce::ValueTree> published;
 };
 
