@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/Identifiers.h"
+#include "plugin/SteppedParameter.h"
 
 namespace
 {
@@ -98,8 +99,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout
         // AudioParameterInt cannot hold a single value (its normalised value would be NaN).
         const int hostMax = juce::jmax (p.max, p.min + 1);
         const int defaultValue = juce::jlimit (p.min, hostMax, p.defaultValue);
-        created.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { p.id, 1 }, p.name, p.min,
-                                                                      hostMax, defaultValue));
+        created.push_back (std::make_unique<SteppedParameter> (juce::ParameterID { p.id, 1 }, p.name, p.min, hostMax,
+                                                               defaultValue));
     }
     return { created.begin(), created.end() };
 }

@@ -2,6 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// The SDK interfaces that ship inside JUCE's hosting module, to read the bundle's factory directly.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wunused-parameter", "-Wnon-virtual-dtor")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <map>
+#include <set>
+
 // The built Zelvano.vst3 loaded the way a host loads it: through JUCE's VST3 hosting.
 namespace
 {
@@ -71,6 +80,22 @@ protected:
                 inner.fromBase64Encoding (component->getAllSubText());
         return inner;
     }
+
+    // The processor's own bytes inside the component state: the wrapper puts a VstW header and an
+    // FXB bank record in front of them (empty when the layout is not that).
+    static juce::MemoryBlock pluginChunk (const juce::MemoryBlock& component)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (component.getData());
+        if (component.getSize() < vstwHeaderSize + bankRecordSize
+            || juce::ByteOrder::bigEndianInt (bytes) != juce::ByteOrder::bigEndianInt ("VstW"))
+            return {};
+        const auto size = juce::ByteOrder::bigEndianInt (bytes + vstwHeaderSize + 156);
+        if ((size_t) size != component.getSize() - vstwHeaderSize - bankRecordSize)
+            return {};
+        return { bytes + vstwHeaderSize + bankRecordSize, (size_t) size };
+    }
+
+    static constexpr size_t vstwHeaderSize = 16, bankRecordSize = 160;
 
     // Hands the plug-in raw component state, wrapped as the host wraps it.
     static void setComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& bytes)
@@ -210,9 +235,10 @@ TEST_F (PluginHost, StateRestoresIntoASecondInstance)
     const auto expected = values (*first);
 
     const auto bytes = componentState (*first);
-    ASSERT_GT (bytes.getSize(), 8u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes.getData()), 0x21324356u);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    const auto chunk = pluginChunk (bytes);
+    ASSERT_GT (chunk.getSize(), 8u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (chunk.getData()), 0x21324356u);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("ZELVANO_AUTOMATION"));
     EXPECT_EQ (xml->getChildByName ("MIDI_SETTINGS"), nullptr); // the editor never ran
@@ -269,8 +295,155 @@ TEST_F (PluginHost, EditorOpensResizesClosesAndReopens)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
     // The editor component's settings reached the host's state and survive the closed window.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (componentState (*instance).getData(),
-                                                       (int) componentState (*instance).getSize());
+    const auto chunk = pluginChunk (componentState (*instance));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->getChildByName ("MIDI_SETTINGS"), nullptr);
+}
+
+namespace
+{
+// JUCE's VST2-compatible class ids (getUUIDForVST2ID in its plug-in client utilities): the hex text
+// "%06X" of 'VST' (component) or 'VSE' (controller), "%08X" of the plug-in code 'Zlv1', then "%02X"
+// of each of the first nine bytes of the lower-cased plug-in name "zelvano" padded with zeros, read
+// back as the sixteen id bytes; off Windows the byte order of the id is the text's order.
+const juce::String goldenComponentId = "5653545A6C76317A656C76616E6F0000";
+const juce::String goldenControllerId = "5653455A6C76317A656C76616E6F0000";
+
+juce::String hex (const Steinberg::TUID id)
+{
+    return juce::String::toHexString (id, 16, 0).toUpperCase();
+}
+
+// JUCE's description ids: the hash it keeps of the id bytes, and of the id as four 32-bit words.
+int hashOf (const juce::String& idText, bool asWords)
+{
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (idText);
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+    juce::uint32 value = 0;
+    if (asWords)
+        for (int w = 0; w < 4; ++w)
+            value = value * 31 + juce::ByteOrder::bigEndianInt (b + 4 * w);
+    else
+        for (int i = 0; i < 16; ++i)
+            value = value * 31 + (juce::uint32) (juce::int8) b[i];
+    return (int) value;
+}
+} // namespace
+
+TEST_F (PluginHost, ClassIdsAreTheVst2CompatibleOnes)
+{
+    EXPECT_EQ (description.deprecatedUid, hashOf (goldenComponentId, false));
+    EXPECT_EQ (description.uniqueId, hashOf (goldenComponentId, true));
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    struct ComponentOf final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    auto* component = visitor.component;
+    ASSERT_NE (component, nullptr);
+    Steinberg::TUID controllerId {};
+    ASSERT_EQ (component->getControllerClassId (controllerId), Steinberg::kResultOk);
+    EXPECT_EQ (hex (controllerId), goldenControllerId);
+
+    // The factory's own list: one processor class and one controller class, with those ids.
+    juce::DynamicLibrary module;
+    ASSERT_TRUE (module.open (ZELVANO_VST3_BINARY));
+    using GetFactory = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+    auto getFactory = reinterpret_cast<GetFactory> (module.getFunction ("GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+    std::map<juce::String, juce::String> idsByCategory;
+    for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+    {
+        Steinberg::PClassInfo info {};
+        if (factory->getClassInfo (i, &info) == Steinberg::kResultOk)
+            idsByCategory[juce::String (info.category)] = hex (info.cid);
+    }
+    factory->release();
+    EXPECT_EQ (idsByCategory["Audio Module Class"], goldenComponentId);
+    EXPECT_EQ (idsByCategory["Component Controller Class"], goldenControllerId);
+}
+
+TEST_F (PluginHost, StateCarriesTheVst2BankRecord)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto bytes = componentState (*instance);
+    ASSERT_GT (bytes.getSize(), vstwHeaderSize + bankRecordSize);
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData());
+    const auto field = [b] (size_t offset) { return juce::ByteOrder::bigEndianInt (b + offset); };
+    const auto chunkSize = bytes.getSize() - vstwHeaderSize - bankRecordSize;
+
+    EXPECT_EQ (field (0), juce::ByteOrder::bigEndianInt ("VstW"));
+    EXPECT_EQ (field (4), 8u);  // header size
+    EXPECT_EQ (field (8), 1u);  // header version
+    EXPECT_EQ (field (12), 0u); // not bypassed
+    const auto* bank = b + vstwHeaderSize;
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank), juce::ByteOrder::bigEndianInt ("CcnK"));
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 4), bankRecordSize - 8 + chunkSize);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 8), juce::ByteOrder::bigEndianInt ("FBCh"));
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 12), 2u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 16), juce::ByteOrder::bigEndianInt ("Zlv1"));
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), (juce::uint32) ((0 << 16) | (11 << 8) | 68)); // 0.11.68
+    for (size_t i = 24; i < 156; ++i)
+        EXPECT_EQ (bank[i], 0) << "reserved byte " << i;
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 156), (juce::uint32) chunkSize);
+
+    const auto chunk = pluginChunk (bytes);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZELVANO_AUTOMATION"));
+}
+
+// Projects saved before the bank record hold the processor's bytes alone: they still restore, and
+// the next save wraps them.
+TEST_F (PluginHost, StateWithoutTheBankRecordStillRestores)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    first->getParameters()[5]->setValueNotifyingHost (1.0f);
+    first->getParameters()[800]->setValueNotifyingHost (0.0f);
+    const auto expected = values (*first);
+    const auto bytes = componentState (*first);
+    const auto chunk = pluginChunk (bytes);
+    ASSERT_GT (chunk.getSize(), 8u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    setComponentState (*second, chunk);
+    EXPECT_EQ (values (*second), expected);
+    EXPECT_EQ (componentState (*second), bytes);
+}
+
+// Every parameter is integer-valued: the VST3 info steps it over its whole range, max - min steps,
+// with the normalised value v maps to unchanged.
+TEST_F (PluginHost, ParametersStepOverTheirRange)
+{
+    const auto golden = goldenParameters();
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& params = instance->getParameters();
+    ASSERT_EQ ((size_t) params.size(), golden.size() + 1);
+    std::set<int> spans;
+    for (size_t i = 0; i < golden.size(); ++i)
+    {
+        const auto& g = golden[i];
+        auto* p = params[(int) i];
+        const int span = g.max - g.min;
+        spans.insert (span);
+        EXPECT_TRUE (p->isDiscrete()) << g.id;
+        EXPECT_EQ (p->getNumSteps() - 1, span) << g.id; // the host's getNumSteps is stepCount + 1
+        const int v = g.min + span / 3;
+        EXPECT_EQ (p->getText ((float) (v - g.min) / (float) span, 100), juce::String (v)) << g.id;
+    }
+    // The list holds switches, short lists and wide ranges alike.
+    EXPECT_TRUE (spans.count (1) && spans.count (127)) << spans.size();
+    EXPECT_GT (*spans.rbegin(), 1000);
 }
