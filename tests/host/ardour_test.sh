@@ -28,6 +28,8 @@ echo "$scan" | grep -E "Found Plugin|VST3Info|ERROR|rror" | cut -c1-400
 [ $rc -eq 0 ] || { echo "FAIL: scanner exit code $rc"; exit 1; }
 echo "$scan" | grep -q "Found Plugin: Zelvano" || { echo "FAIL: scanner did not find Zelvano"; exit 1; }
 echo "$scan" | grep -q 'vendor="Orbiquent"' || { echo "FAIL: wrong vendor"; exit 1; }
+# JUCE's VST2-compatible component id for plug-in code Zlv1 and name "Zelvano" (the host test derives it).
+echo "$scan" | grep -q 'uid="5653545A6C76317A656C76616E6F0000"' || { echo "FAIL: not the VST2-compatible class id"; exit 1; }
 
 run_session() {
     local log="$work/session-$1.log"
@@ -45,6 +47,11 @@ echo "== session: create, roll, save"
 run_session create || exit 1
 [ -f "$work/session/zelvano_test.ardour" ] || { echo "FAIL: no saved session file"; exit 1; }
 grep -q 'name="Zelvano"' "$work/session/zelvano_test.ardour" || { echo "FAIL: plug-in not in the saved session"; exit 1; }
+# The plug-in's state as Ardour keeps it: the component's stream with the VstW header and bank record.
+chunk="$(grep -o '<chunk>[^<]*</chunk>' "$work/session/zelvano_test.ardour" | head -1 | sed 's/<[^>]*>//g')"
+printf '%s' "$chunk" | base64 -d 2>/dev/null >"$work/state.bin"
+grep -aq 'VstW' "$work/state.bin" && grep -aq 'CcnK' "$work/state.bin" && grep -aq 'ZELVANO_AUTOMATION' "$work/state.bin" \
+    || { echo "FAIL: the saved plug-in state has no VstW bank record"; exit 1; }
 
 echo "== session: reopen"
 run_session reopen reopen || exit 1

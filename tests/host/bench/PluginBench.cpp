@@ -1,11 +1,17 @@
 #include <benchmark/benchmark.h>
 
+#include "editor/Identifiers.h"
+#include "model/AutomationIds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 // Cost of the plug-in against a bare pass-through processor built in the same tree: instantiation
-// (all automation parameters registered), processBlock, and state save and restore.
+// (all automation parameters registered), processBlock, and state save and restore; then, through
+// the VST3 layer, against the floor bundle (see below).
 namespace
 {
 class BareProcessor final : public juce::AudioProcessor
@@ -122,11 +128,326 @@ static void BM_PluginStateRestore (benchmark::State& state)
 }
 BENCHMARK (BM_PluginStateRestore)->Unit (benchmark::kMillisecond);
 
+//==============================================================================
+// Side by side through the VST3 layer: our bundle and the floor bundle (the same value-tree state of
+// the same integer parameters, nothing else), both loaded by JUCE's VST3 hosting as a host loads
+// them. Each benchmark measures both in the same run and reports our time, the floor's and the ratio.
+namespace
+{
+juce::File bundleOf (const char* binary)
+{
+    return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+struct Hosted
+{
+    explicit Hosted (const char* binary)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundleOf (binary).getFullPathName());
+        if (found.isEmpty())
+        {
+            std::fprintf (stderr, "cannot load %s\n", binary);
+            std::abort();
+        }
+        description = *found[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        if (instance == nullptr)
+        {
+            std::fprintf (stderr, "cannot instantiate %s: %s\n", description.name.toRawUTF8(), error.toRawUTF8());
+            std::abort();
+        }
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+};
+
+// Kept until the process ends: JUCE's hosting must not be torn down after JUCE itself.
+Hosted& ours()
+{
+    static auto* h = new Hosted (ZELVANO_VST3_BINARY);
+    return *h;
+}
+
+Hosted& floorBundle()
+{
+    static auto* h = new Hosted (ZELVANO_FLOOR_VST3_BINARY);
+    return *h;
+}
+
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The state a host hands the plug-in: its XML with the component's bytes in base64.
+juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (state, hostState);
+    return hostState;
+}
+
+juce::MemoryBlock componentOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock inner;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            inner.fromBase64Encoding (component->getAllSubText());
+    return inner;
+}
+
+// Every host value away from its default, as the value-tree state writes it.
+juce::XmlElement everyValueSet (const juce::String& stateType)
+{
+    juce::XmlElement root (stateType);
+    for (const auto& p : pcmAutomation::createAutomationParameterList())
+    {
+        const int hostMax = juce::jmax (p.max, p.min + 1);
+        auto* param = root.createNewChildElement ("PARAM");
+        param->setAttribute ("id", p.id);
+        param->setAttribute ("value", p.defaultValue == hostMax ? p.min : hostMax);
+    }
+    return root;
+}
+
+// A learnt PCM 91 parameter list (110 type-1 rows and 32 type-2 rows with the unit's display texts),
+// the editor's snapshot format.
+juce::ValueTree learntSnapshot (int seed)
+{
+    namespace ids = zelvano::ids;
+    juce::ValueTree state (ids::parameterState);
+    state.setProperty (ids::algorithm, 2, nullptr).setProperty (ids::page, "Time", nullptr);
+    for (int type : { 1, 2 })
+        for (int offset = 0; offset < (type == 1 ? 110 : 32); ++offset)
+        {
+            juce::ValueTree param (ids::param);
+            param.setProperty (ids::page, "Page " + juce::String (offset / 8), nullptr)
+                .setProperty (ids::name, "Param " + juce::String (offset), nullptr)
+                .setProperty (ids::kind, 0, nullptr)
+                .setProperty (ids::type, type, nullptr)
+                .setProperty (ids::offset, offset, nullptr)
+                .setProperty (ids::min, 0, nullptr)
+                .setProperty (ids::max, 127 + offset, nullptr)
+                .setProperty (ids::tempo, offset % 3 == 0, nullptr)
+                .setProperty (ids::hardwareDisplay, juce::String ((seed + offset) % 100) + ".5 ms", nullptr)
+                .setProperty (ids::raw, (seed + offset) % 127, nullptr);
+            state.appendChild (param, nullptr);
+        }
+    return state;
+}
+
+// Our full state: every value set, the editor's settings with a learnt list, and a user library of
+// 4 banks x 16 sounds, each sound with a learnt snapshot of its own.
+juce::MemoryBlock fullOwnChunk()
+{
+    namespace ids = zelvano::ids;
+    auto root = everyValueSet ("ZELVANO_AUTOMATION");
+    juce::ValueTree settings (ids::midiSettings);
+    settings.setProperty (ids::inputId, "in-1", nullptr)
+        .setProperty (ids::inputName, "PCM In", nullptr)
+        .setProperty (ids::outputId, "out-1", nullptr)
+        .setProperty (ids::outputName, "PCM Out", nullptr)
+        .setProperty (ids::model, 91, nullptr)
+        .setProperty (ids::deviceId, 1, nullptr)
+        .setProperty (ids::bankNumber, 1, nullptr)
+        .setProperty (ids::preset, 7, nullptr)
+        .setProperty (ids::algorithm, 2, nullptr)
+        .setProperty (ids::pcm70Firmware, 3, nullptr)
+        .setProperty (ids::connected, true, nullptr);
+    settings.appendChild (learntSnapshot (0), nullptr);
+    juce::ValueTree library (ids::userPresets);
+    for (int b = 0; b < 4; ++b)
+    {
+        juce::ValueTree bank (ids::bank);
+        bank.setProperty (ids::name, "Bank " + juce::String (b + 1), nullptr).setProperty (ids::index, b, nullptr);
+        for (int s = 0; s < 16; ++s)
+        {
+            juce::ValueTree slot (ids::slot);
+            slot.setProperty (ids::index, s, nullptr)
+                .setProperty (ids::name, "User " + juce::String (b * 16 + s + 1), nullptr)
+                .setProperty (ids::channel, 1, nullptr)
+                .setProperty (ids::note, 36 + s, nullptr)
+                .setProperty (ids::velocity, 100, nullptr);
+            juce::ValueTree sound (ids::userSound);
+            sound.setProperty (ids::model, 91, nullptr).setProperty (ids::algorithm, 2, nullptr);
+            sound.appendChild (learntSnapshot (b * 16 + s), nullptr);
+            slot.appendChild (sound, nullptr);
+            bank.appendChild (slot, nullptr);
+        }
+        library.appendChild (bank, nullptr);
+    }
+    settings.appendChild (library, nullptr);
+    root.addChildElement (settings.createXml().release());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (root, chunk);
+    return chunk;
+}
+
+// Each bundle loaded with its full state; the host state it then saves, for the restore runs.
+struct FullStates
+{
+    juce::MemoryBlock ours, floor;
+};
+
+FullStates& fullStates()
+{
+    static FullStates states = [] {
+        FullStates s;
+        {
+            auto instance = ours().load();
+            auto state = hostStateWithComponent (fullOwnChunk());
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            instance->getStateInformation (s.ours);
+        }
+        {
+            auto instance = floorBundle().load();
+            juce::MemoryBlock chunk;
+            juce::AudioProcessor::copyXmlToBinary (everyValueSet ("FLOOR"), chunk);
+            auto state = hostStateWithComponent (chunk);
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            instance->getStateInformation (s.floor);
+        }
+        return s;
+    }();
+    return states;
+}
+
+void report (benchmark::State& state, const char* what, double oursSeconds, double floorSeconds, double unit)
+{
+    state.counters[juce::String (what).toStdString() + "_ours"] = oursSeconds * unit;
+    state.counters[juce::String (what).toStdString() + "_floor"] = floorSeconds * unit;
+    state.counters[juce::String (what).toStdString() + "_ratio"] = floorSeconds > 0.0 ? oursSeconds / floorSeconds : 0.0;
+}
+} // namespace
+
+// Instantiation (CPU time of the process, ms) and destruction (wall time, ms) of each bundle.
+static void BM_HostedInstantiateAndDestroy (benchmark::State& state)
+{
+    double create[2] {}, destroy[2] {};
+    int rounds = 0;
+    for (auto _ : state)
+    {
+        Hosted* which[] = { &ours(), &floorBundle() };
+        for (int k = 0; k < 2; ++k)
+        {
+            const double c0 = cpuSeconds();
+            auto instance = which[k]->load();
+            create[k] += cpuSeconds() - c0;
+            const double w0 = wallSeconds();
+            instance = nullptr;
+            destroy[k] += wallSeconds() - w0;
+        }
+        ++rounds;
+    }
+    report (state, "create_cpu_ms", create[0] / rounds, create[1] / rounds, 1e3);
+    report (state, "destroy_ms", destroy[0] / rounds, destroy[1] / rounds, 1e3);
+}
+BENCHMARK (BM_HostedInstantiateAndDestroy)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+// One 512-sample stereo block through the host's processBlock, us.
+static void BM_HostedProcessBlock (benchmark::State& state)
+{
+    auto a = ours().load();
+    auto b = floorBundle().load();
+    juce::AudioBuffer<float> buffer (2, (int) state.range (0));
+    juce::Random random (1);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < buffer.getNumSamples(); ++s)
+            buffer.setSample (c, s, random.nextFloat());
+    juce::MidiBuffer midi;
+    a->prepareToPlay (48000.0, buffer.getNumSamples());
+    b->prepareToPlay (48000.0, buffer.getNumSamples());
+    double t[2] {};
+    for (auto _ : state)
+    {
+        juce::AudioPluginInstance* which[] = { a.get(), b.get() };
+        for (int k = 0; k < 2; ++k)
+            t[k] += secondsPerCall ([&] { processOnce (*which[k], buffer, midi); }, 2000);
+    }
+    report (state, "block_us", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e6);
+    a->releaseResources();
+    b->releaseResources();
+}
+BENCHMARK (BM_HostedProcessBlock)->Arg (64)->Arg (512)->Iterations (5)->Unit (benchmark::kMillisecond);
+
+// Saving the full state through the host (the host's XML around the component's bytes), ms, and the
+// sizes: the plug-in's own component state and the whole host state, bytes.
+static void BM_HostedStateSave (benchmark::State& state)
+{
+    auto& full = fullStates();
+    auto a = ours().load();
+    auto b = floorBundle().load();
+    a->setStateInformation (full.ours.getData(), (int) full.ours.getSize());
+    b->setStateInformation (full.floor.getData(), (int) full.floor.getSize());
+    double t[2] {};
+    juce::MemoryBlock saved[2];
+    for (auto _ : state)
+    {
+        juce::AudioPluginInstance* which[] = { a.get(), b.get() };
+        for (int k = 0; k < 2; ++k)
+            t[k] += secondsPerCall ([&] {
+                saved[k].reset();
+                which[k]->getStateInformation (saved[k]);
+            }, 3);
+    }
+    report (state, "save_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
+    state.counters["component_bytes_ours"] = (double) componentOf (saved[0]).getSize();
+    state.counters["component_bytes_floor"] = (double) componentOf (saved[1]).getSize();
+    state.counters["host_bytes_ours"] = (double) saved[0].getSize();
+    state.counters["host_bytes_floor"] = (double) saved[1].getSize();
+}
+BENCHMARK (BM_HostedStateSave)->Iterations (5)->Unit (benchmark::kMillisecond);
+
+// Restoring that full state into a fresh instance with no editor open, ms.
+static void BM_HostedStateRestore (benchmark::State& state)
+{
+    auto& full = fullStates();
+    auto a = ours().load();
+    auto b = floorBundle().load();
+    double t[2] {};
+    for (auto _ : state)
+    {
+        juce::AudioPluginInstance* which[] = { a.get(), b.get() };
+        const juce::MemoryBlock* blocks[] = { &full.ours, &full.floor };
+        for (int k = 0; k < 2; ++k)
+            t[k] += secondsPerCall ([&] { which[k]->setStateInformation (blocks[k]->getData(), (int) blocks[k]->getSize()); },
+                                    3);
+    }
+    report (state, "restore_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
+}
+BENCHMARK (BM_HostedStateRestore)->Iterations (5)->Unit (benchmark::kMillisecond);
+
 int main (int argc, char** argv)
 {
+    // The plug-in writes its preset database and connection log under the user's folders: point them
+    // at a temporary home.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("zelvano_bench_" + juce::String (juce::Time::currentTimeMillis()));
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    home.deleteRecursively();
     return 0;
 }
