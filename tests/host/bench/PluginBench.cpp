@@ -254,11 +254,18 @@ juce::ValueTree learntSnapshot (int seed)
 }
 
 // Our full state: every value set, the editor's settings with a learnt list, and a user library of
-// 4 banks x 16 sounds, each sound with a learnt snapshot of its own.
-juce::MemoryBlock fullOwnChunk()
+// 4 banks x 16 sounds, each sound with a learnt snapshot of its own. Without settings: the values only,
+// the floor's content.
+juce::MemoryBlock ownChunk (bool withSettings)
 {
     namespace ids = zelvano::ids;
     auto root = everyValueSet ("ZELVANO_AUTOMATION");
+    if (! withSettings)
+    {
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (root, chunk);
+        return chunk;
+    }
     juce::ValueTree settings (ids::midiSettings);
     settings.setProperty (ids::inputId, "in-1", nullptr)
         .setProperty (ids::inputName, "PCM In", nullptr)
@@ -306,13 +313,19 @@ struct FullStates
     juce::MemoryBlock ours, floor;
 };
 
-FullStates& fullStates()
+FullStates& fullStates (bool withSettings)
 {
-    static FullStates states = [] {
+    static FullStates cache[2];
+    static bool made[2] {};
+    auto& states = cache[withSettings ? 1 : 0];
+    if (made[withSettings ? 1 : 0])
+        return states;
+    made[withSettings ? 1 : 0] = true;
+    states = [withSettings] {
         FullStates s;
         {
             auto instance = ours().load();
-            auto state = hostStateWithComponent (fullOwnChunk());
+            auto state = hostStateWithComponent (ownChunk (withSettings));
             instance->setStateInformation (state.getData(), (int) state.getSize());
             instance->getStateInformation (s.ours);
         }
@@ -375,23 +388,30 @@ static void BM_HostedProcessBlock (benchmark::State& state)
     a->prepareToPlay (48000.0, buffer.getNumSamples());
     b->prepareToPlay (48000.0, buffer.getNumSamples());
     double t[2] {};
+    int round = 0;
     for (auto _ : state)
     {
         juce::AudioPluginInstance* which[] = { a.get(), b.get() };
-        for (int k = 0; k < 2; ++k)
+        // Alternate which goes first, so neither always runs on a warm cache.
+        for (int n = 0; n < 2; ++n)
+        {
+            const int k = (n + round) % 2;
             t[k] += secondsPerCall ([&] { processOnce (*which[k], buffer, midi); }, 2000);
+        }
+        ++round;
     }
     report (state, "block_us", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e6);
     a->releaseResources();
     b->releaseResources();
 }
-BENCHMARK (BM_HostedProcessBlock)->Arg (64)->Arg (512)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HostedProcessBlock)->Arg (64)->Arg (512)->Iterations (6)->Unit (benchmark::kMillisecond);
 
-// Saving the full state through the host (the host's XML around the component's bytes), ms, and the
-// sizes: the plug-in's own component state and the whole host state, bytes.
+// Saving the full state (argument 1; 0: every value set but no editor settings) through the host (the
+// host's XML around the component's bytes), ms, and the sizes: the plug-in's own component state and
+// the whole host state, bytes.
 static void BM_HostedStateSave (benchmark::State& state)
 {
-    auto& full = fullStates();
+    auto& full = fullStates (state.range (0) != 0);
     auto a = ours().load();
     auto b = floorBundle().load();
     a->setStateInformation (full.ours.getData(), (int) full.ours.getSize());
@@ -413,12 +433,12 @@ static void BM_HostedStateSave (benchmark::State& state)
     state.counters["host_bytes_ours"] = (double) saved[0].getSize();
     state.counters["host_bytes_floor"] = (double) saved[1].getSize();
 }
-BENCHMARK (BM_HostedStateSave)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HostedStateSave)->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
 
-// Restoring that full state into a fresh instance with no editor open, ms.
+// Restoring that state into a fresh instance with no editor open, ms.
 static void BM_HostedStateRestore (benchmark::State& state)
 {
-    auto& full = fullStates();
+    auto& full = fullStates (state.range (0) != 0);
     auto a = ours().load();
     auto b = floorBundle().load();
     double t[2] {};
@@ -432,7 +452,7 @@ static void BM_HostedStateRestore (benchmark::State& state)
     }
     report (state, "restore_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
 }
-BENCHMARK (BM_HostedStateRestore)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HostedStateRestore)->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
