@@ -8,8 +8,8 @@
 // mapping are AudioParameterInt's own: host projects store values in that mapping.
 class SteppedParameter final : public juce::AudioParameterInt
 {
-public:
+  public:
     using juce::AudioParameterInt::AudioParameterInt;
 
-    bool isDiscrete() const override { return true; }
+    bool isDiscrete () const override { return true; }
 };

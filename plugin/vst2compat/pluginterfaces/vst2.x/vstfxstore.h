@@ -12,11 +12,11 @@
 
 struct fxBank
 {
-    int chunkMagic;     // 'CcnK'
-    int byteSize;       // bytes after this field, chunk included
-    int fxMagic;        // 'FBCh': the content is one opaque chunk
+    int chunkMagic; // 'CcnK'
+    int byteSize;   // bytes after this field, chunk included
+    int fxMagic;    // 'FBCh': the content is one opaque chunk
     int version;
-    int fxID;           // the plug-in's four-character code
+    int fxID; // the plug-in's four-character code
     int fxVersion;
     int numPrograms;
     int currentProgram;
@@ -33,5 +33,6 @@ struct fxBank
 };
 
 static_assert (sizeof (int) == 4, "the bank fields are 32-bit");
-static_assert (__builtin_offsetof (fxBank, content) == 156, "the chunk size sits 156 bytes into the bank record");
-static_assert (__builtin_offsetof (fxBank, content.data.chunk) == 160, "the chunk begins 160 bytes into the bank record");
+static_assert (__builtin_offsetof(fxBank, content) == 156, "the chunk size sits 156 bytes into the bank record");
+static_assert (__builtin_offsetof(fxBank, content.data.chunk) == 160,
+               "the chunk begins 160 bytes into the bank record");
