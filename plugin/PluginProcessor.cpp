@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/Identifiers.h"
+#include "storage/SafeFile.h"
 
 namespace
 {
@@ -285,7 +286,9 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! isWellFormedXmlBinary (data, sizeInBytes))
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A text cut short, nested too deeply or with any parse error is ignored like any bad state.
+    auto xml = zelvano::storage::parseXml (static_cast<const char*> (data) + 8,
+                                           (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
     if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
         return;
 
