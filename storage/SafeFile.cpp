@@ -99,7 +99,7 @@ bool isOwnLiveTemporary (const juce::String& name)
     const auto rest = name.substring ((int) std::strlen (temporaryPrefix));
     const auto digits = rest.initialSectionContainingOnly ("0123456789");
     if (digits.isEmpty() || digits.length() > 9 || ! rest.substring (digits.length()).startsWithChar ('-'))
-        return true; // ours by name, but no process can still be writing it
+        return false; // ours by name, but no process can still be writing it
     const auto pid = (pid_t) digits.getIntValue();
     if (pid == ::getpid())
         return false; // saves here run to completion before anything loads
