@@ -291,12 +291,6 @@ bool isOlderTemporaryName (const juce::String& name)
 {
     return name.startsWith (".PCM") && name.contains ("_Presets_temp") && name.endsWith (".json");
 }
-
-// What is at the database's place: nothing, a usable text, or something that is not one.
-storage::ReadProblem readDatabaseText (const juce::File& file, juce::String& text)
-{
-    return storage::readTextFile (file, text);
-}
 } // namespace
 
 PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& presets, Algorithms& algorithms)
@@ -306,7 +300,7 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     bool seeded = false;
 
     juce::String text;
-    auto problem = readDatabaseText (file, text);
+    auto problem = storage::readTextFile (file, text);
     if (problem == storage::ReadProblem::missing && target.model != modelPCM70)
     {
         // The older file has no device ID in its name: it seeds the first file of every ID.
@@ -315,7 +309,7 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
         {
             seeded = storage::replaceFile (file, older.bytes.getData(), older.bytes.getSize()).ok();
             if (seeded)
-                problem = readDatabaseText (file, text);
+                problem = storage::readTextFile (file, text);
         }
     }
 
@@ -350,7 +344,7 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     const auto file = fileFor (target);
 
     juce::String existing;
-    const auto problem = readDatabaseText (file, existing);
+    const auto problem = storage::readTextFile (file, existing);
     if (problem != storage::ReadProblem::missing
         && (problem != storage::ReadProblem::none || ! isUsableText (existing, target)))
     {

@@ -94,14 +94,15 @@ bool fsyncFolder (FileCalls& calls, const std::string& folder, int& error)
     return synced;
 }
 
-bool isOwnLiveTemporary (const juce::String& name)
+// Whether a save may still be writing this temporary: its process is running, and is not this one.
+bool mayStillBeWritten (const juce::String& name)
 {
     const auto rest = name.substring ((int) std::strlen (temporaryPrefix));
     const auto digits = rest.initialSectionContainingOnly ("0123456789");
     if (digits.isEmpty() || digits.length() > 9 || ! rest.substring (digits.length()).startsWithChar ('-'))
         return false; // ours by name, but no process can still be writing it
     const auto pid = (pid_t) digits.getIntValue();
-    if (pid == ::getpid())
+    if (pid <= 0 || pid == ::getpid())
         return false; // saves here run to completion before anything loads
     return ! (::kill (pid, 0) != 0 && errno == ESRCH);
 }
@@ -253,7 +254,7 @@ int removeLeftoverTemporaries (const juce::File& folder, const std::function<boo
     while (auto* entry = ::readdir (dir))
     {
         const auto name = juce::String::fromUTF8 (entry->d_name);
-        const bool ours = name.startsWith (temporaryPrefix) ? ! isOwnLiveTemporary (name)
+        const bool ours = name.startsWith (temporaryPrefix) ? ! mayStillBeWritten (name)
                                                             : (alsoOurs != nullptr && alsoOurs (name));
         if (ours)
             doomed.push_back (folderPath + "/" + entry->d_name);
