@@ -307,7 +307,7 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing visible or hidden";
 
     const auto own = juce::String (storage::temporaryPrefix) + juce::String ((int) ::getpid()) + "-77-";
-    for (const auto name : { own + "user_presets.xml", own + "user_presets.xml.old", juce::String ("user_presets_temp3f9a.xml") })
+    for (const auto& name : { own + "user_presets.xml", own + "user_presets.xml.old", juce::String ("user_presets_temp3f9a.xml") })
         ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithText ("left by a kill"));
     {
         UserPresetManager library (temp.folder, ports);
@@ -322,7 +322,7 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
     PresetDatabase::Algorithms algorithms;
     presets[1] = pcm91::EffectDump {};
     ASSERT_TRUE (db.save (pcm80, presets, algorithms).written);
-    for (const auto name : { own + "PCM80_Device_ID_0_Presets.json", juce::String (".PCM80_Device_ID_0_Presets_temp5e1.json") })
+    for (const auto& name : { own + "PCM80_Device_ID_0_Presets.json", juce::String (".PCM80_Device_ID_0_Presets_temp5e1.json") })
         ASSERT_TRUE (dbFolder.getChildFile (name).replaceWithText ("left by a kill"));
     db.load (pcm80, presets, algorithms);
     EXPECT_EQ (dbFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);

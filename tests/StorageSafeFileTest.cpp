@@ -119,7 +119,9 @@ TEST (StorageReplace, EachFailingStepKeepsTheOldFileRemovesTheTemporaryAndSaysWh
             Folder temp;
             const auto target = temp.folder.getChildFile ("user_presets.xml");
             if (hadFile)
+            {
                 ASSERT_TRUE (target.replaceWithText ("all 64 sounds"));
+            }
 
             FailingCalls calls (step);
             const auto result = storage::replaceFile (target, juce::String ("one sound"), calls);
