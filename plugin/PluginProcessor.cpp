@@ -2,6 +2,7 @@
 
 #include "editor/Identifiers.h"
 #include "plugin/SteppedParameter.h"
+#include "storage/SafeFile.h"
 
 namespace
 {
@@ -286,7 +287,9 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! isWellFormedXmlBinary (data, sizeInBytes))
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A text cut short, nested too deeply or with any parse error is ignored like any bad state.
+    auto xml = zelvano::storage::parseXml (static_cast<const char*> (data) + 8,
+                                           (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
     if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
         return;
 
