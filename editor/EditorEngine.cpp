@@ -41,6 +41,8 @@ void EditorEngine::setUi (Ui* newUi) noexcept
 void EditorEngine::updateStatus (const juce::String& text)
 {
     ui->showStatus (text);
+    if (auto indicator = stateIndicatorFor (text))
+        ui->setStateText (*indicator);
 }
 
 //==============================================================================

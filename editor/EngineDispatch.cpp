@@ -96,7 +96,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
 
     const int program = message.getProgramChangeNumber();
     preset = program;
-    ui->programSelectionChanged();
+    showProgramSelection();
 
     loadCurrentSoftPresetSnapshot();
     publishMidiSettings();
@@ -223,7 +223,7 @@ void EditorEngine::handleProgramChanged (const pcm91::Header& header)
 
     bank = newBank;
     preset = newPreset;
-    ui->programSelectionChanged();
+    showProgramSelection();
 
     const bool found = applyStoredPreset (newBank, newPreset);
 

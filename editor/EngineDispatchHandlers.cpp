@@ -209,7 +209,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
                 pendingLocal.clear();
             bank = dump.bank;
             preset = dump.preset;
-            ui->programSelectionChanged();
+            showProgramSelection();
         }
     }
 
@@ -272,7 +272,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         preset = dump.preset;
         presetDatabase[bank * 50 + preset] = dump;
         saveFactoryDatabase();
-        ui->programSelectionChanged();
+        showProgramSelection();
     }
 
     if (answered && ! isPcm70())

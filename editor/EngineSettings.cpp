@@ -249,11 +249,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
     closeMidiConnection ();
     midiSettings = saved.createCopy ();
 
-    auto switchTo = [this] (int newModel)
-    {
-        if (!ui->switchModel (newModel))
-            resetForModel (newModel);
-    };
+    auto switchTo = [this] (int newModel) { configureModel (newModel); };
 
     pcm70Firmware = firmwareFrom (saved);
     const int newModel = modelFrom (saved);
@@ -280,7 +276,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
                                         })
                 .size ();
         preset = juce::jlimit (0, juce::jmax (0, programItems - 1), readInt (saved, ids::preset, 0));
-        ui->programSelectionChanged ();
+        showProgramSelection ();
 
         if (!applyStoredPreset (bank, preset))
         {
