@@ -1,5 +1,6 @@
 #include "ProgramsFixture.h"
 #include "editor/EngineSettingsModelSwitch.h"
+#include "editor/Identifiers.h"
 
 using namespace programstest;
 
@@ -224,12 +225,8 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
         { "parameter edited", [] (EditorEngine& e) { e.sendParameter (e.definitions.front(), 3); } },
         { "Dump button", [] (EditorEngine& e) { e.readHardwareSound(); } },
         { "Connect", [] (EditorEngine& e) { e.connectMidi(); } },
-        { "model change", [] (EditorEngine& e) { zelvano::switchModelWithoutWindow (e, zelvano::modelPCM80); } },
-        // The window sets the new ID first, then switches the model's state over to its file.
-        { "Device ID change", [] (EditorEngine& e) {
-             e.deviceIdChoice = 5;
-             zelvano::switchModelWithoutWindow (e, zelvano::modelPCM91);
-         } },
+        { "model change", [] (EditorEngine& e) { e.selectModel (zelvano::modelPCM80); } },
+        { "Device ID change", [] (EditorEngine& e) { e.selectDeviceId (6); } },
     };
 
     giveUnitItsFactoryPrograms();
@@ -299,4 +296,45 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets read, but the preset "
                                               "database could not be saved - see the connection log");
     EXPECT_EQ (ui.count ("SYNC COMPLETE - 450 PCM91 factory presets saved"), 0);
+}
+
+TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNewId)
+{
+    std::vector<juce::ValueTree> published;
+    freshEngine ("device");
+    EditorEngine::AutomationCallbacks callbacks;
+    callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& tree) { published.push_back (tree); };
+    engine = std::make_unique<EditorEngine> (unit, clock, databaseFolder, folder.getChildFile ("log"), callbacks);
+    engine->setUi (&ui);
+    engine->firstTickDone = true;
+    engine->model = unit.model;
+
+    // The file of Device ID 5 names program 0 differently from the unit's factory set.
+    PresetDatabase::Presets other;
+    other[0] = makeStoredDump (4, "Device Five", 0);
+    ASSERT_TRUE (PresetDatabase (databaseFolder).save ({ zelvano::modelPCM91, 6, 3 }, other, {}).written);
+
+    connectQuietly();
+    giveUnitItsFactoryPrograms();
+    engine->startFactoryPresetSync();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 3; }, 60000.0));
+    const auto storedRequestsBefore = requestsFor (unit, 0x02).size();
+    published.clear();
+
+    engine->selectDeviceId (6);
+
+    EXPECT_EQ (engine->getDeviceIdChoice(), 6);
+    EXPECT_EQ (ui.statuses.strings.getLast(), "PCM91 Device ID 5 database loaded");
+    EXPECT_EQ (engine->getPresetDatabase().at (0).name, "Device Five");
+    // Published once, after the switch, with the new ID.
+    ASSERT_EQ (published.size(), 1u);
+    EXPECT_EQ ((int) published.back().getProperty (zelvano::ids::deviceId), 5);
+    // The sync's walk is over: only the current program is asked for from now on.
+    unit.step (30000.0);
+    int storedProgramRequests = 0;
+    for (const auto& a : requestsFor (unit, 0x02))
+        storedProgramRequests += isRequestFor (a.message, 0x02, 0x7F, 0x7F) ? 0 : 1;
+    EXPECT_LE ((size_t) storedProgramRequests, storedRequestsBefore);
+    EXPECT_FALSE (ui.progressTexts.isEmpty());
+    EXPECT_EQ (ui.progressTexts.strings.getLast(), "0 / 450 (0.0%)");
 }
