@@ -167,7 +167,7 @@ TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)
     unit.deliver(); // in the receive queue, not yet drained
     engine->connectMidi();
     unit.step (16);
-    EXPECT_EQ (engine->values.count (0x105), 0u);
+    EXPECT_EQ (engine->getValues().count (0x105), 0u);
 }
 
 TEST_F (EngineConnection, SavedPortMatching)
@@ -199,7 +199,7 @@ TEST_F (EngineConnection, SavedPortMatching)
         if (c.savedName.isNotEmpty())
             engine->midiSettings.setProperty ("inputName", c.savedName, nullptr);
         engine->refreshMidiDevices();
-        EXPECT_EQ (engine->selectedInputIndex, c.expected);
+        EXPECT_EQ (engine->getSelectedInputIndex(), c.expected);
     }
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "MIDI devices refreshed");
 }
@@ -211,8 +211,8 @@ TEST_F (EngineConnection, RefreshKeepsTheShownPortByName)
     engine->selectedInputIndex = 1; // the unit's port
     unit.extraInputs.clear();       // the list moves
     engine->refreshMidiDevices();
-    EXPECT_EQ (engine->selectedInputIndex, 0);
-    EXPECT_EQ (engine->inputDevices[0].identifier, sim::SimulatedUnit::inputId);
+    EXPECT_EQ (engine->getSelectedInputIndex(), 0);
+    EXPECT_EQ (engine->getInputDevices()[0].identifier, sim::SimulatedUnit::inputId);
 }
 
 TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
@@ -348,8 +348,8 @@ TEST_F (EngineConnection, PortNamesCannotForgeLogLines)
     const auto separators = juce::String::fromUTF8 ("\xe2\x80\xa8\xc2\x85"); // U+2028, NEL
     unit.extraInputs = { juce::MidiDeviceInfo ("Bad\tIn\x1b[2J" + separators + "Port\n", "evil-in") };
     engine->refreshMidiDevices();
-    ASSERT_EQ (engine->selectedOutputIndex, 0);
-    ASSERT_EQ (engine->selectedInputIndex, 0);
+    ASSERT_EQ (engine->getSelectedOutputIndex(), 0);
+    ASSERT_EQ (engine->getSelectedInputIndex(), 0);
     engine->connectMidi();
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
 

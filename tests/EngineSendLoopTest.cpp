@@ -60,7 +60,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     engine->queueMessage (valueMessage (20, 1)); // not a request: stays
 
     for (int v : { 10, 11, 12 }) // three edits within one tick
-        engine->sendParameter (engine->definitions[0], v);
+        engine->sendParameter (engine->getDefinitions()[0], v);
 
     auto q = queued();
     ASSERT_EQ (q.size(), 4u);
@@ -71,7 +71,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[1], 0x0B, 1, 5));
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
-    EXPECT_EQ (engine->values[0x105], 12);
+    EXPECT_EQ (engine->getValues().at(0x105), 12);
     ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
     EXPECT_EQ (engine->pendingLocal[0x105].value, 12);
     EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, now() + 15000.0);
@@ -81,7 +81,7 @@ TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
 {
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
-    EXPECT_EQ (engine->values[0x105], 42);
+    EXPECT_EQ (engine->getValues().at(0x105), 42);
     EXPECT_TRUE (engine->outgoing.empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
 }
@@ -335,7 +335,7 @@ TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
     EXPECT_EQ (q[1].getSysExData()[4], 2);
     EXPECT_EQ (q[1].getSysExData()[5], 7);
     EXPECT_EQ (q[2].getSysExData()[4], 3);
-    EXPECT_EQ (engine->keywords[1], 10);
+    EXPECT_EQ (engine->getKeywords()[1], 10);
 }
 
 TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)

@@ -86,21 +86,21 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 200 * 3000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
-    EXPECT_DOUBLE_EQ (engine->syncProgress, 1.0);
+    EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
     EXPECT_GE (ui.syncButtonEnables, 1);
 
     for (int key = 0; key < 200; ++key)
     {
         if (key == 3)
             continue;
-        ASSERT_EQ (engine->presetDatabase.count (key), 1u) << key;
-        EXPECT_EQ (engine->presetDatabase[key].name, programName (key));
-        EXPECT_EQ (engine->presetDatabase[key].bank, key / 50);
-        EXPECT_EQ (engine->presetDatabase[key].preset, key % 50);
+        ASSERT_EQ (engine->getPresetDatabase().count (key), 1u) << key;
+        EXPECT_EQ (engine->getPresetDatabase().at(key).name, programName (key));
+        EXPECT_EQ (engine->getPresetDatabase().at(key).bank, key / 50);
+        EXPECT_EQ (engine->getPresetDatabase().at(key).preset, key % 50);
     }
     // Tried three times, then skipped: the copy stored before stays.
-    EXPECT_EQ (engine->presetDatabase.at (3).name, "Old 3");
-    EXPECT_EQ (engine->presetDatabase.at (210).name, "User");
+    EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Old 3");
+    EXPECT_EQ (engine->getPresetDatabase().at (210).name, "User");
     PresetDatabase::Algorithms learntOnDisk;
     EXPECT_EQ (presetsOnDisk (*engine, &learntOnDisk).size(), 201u);
     EXPECT_EQ (learntOnDisk.at (7).front().name, "Learnt");
@@ -182,12 +182,12 @@ TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 42 * 3000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
-    ASSERT_EQ (engine->presetDatabase.size(), 43u);
-    EXPECT_EQ (engine->presetDatabase.at (0).name, "PROG 50");
-    EXPECT_EQ (engine->presetDatabase.at (50).name, "PROG 60");   // index 10: P1 slot 0
-    EXPECT_EQ (engine->presetDatabase.at (305).name, "PROG 115"); // index 41: P6 slot 5
-    EXPECT_EQ (engine->presetDatabase.at (305).programType, 14);
-    EXPECT_EQ (engine->presetDatabase.at (400).name, "Register");
+    ASSERT_EQ (engine->getPresetDatabase().size(), 43u);
+    EXPECT_EQ (engine->getPresetDatabase().at (0).name, "PROG 50");
+    EXPECT_EQ (engine->getPresetDatabase().at (50).name, "PROG 60");   // index 10: P1 slot 0
+    EXPECT_EQ (engine->getPresetDatabase().at (305).name, "PROG 115"); // index 41: P6 slot 5
+    EXPECT_EQ (engine->getPresetDatabase().at (305).programType, 14);
+    EXPECT_EQ (engine->getPresetDatabase().at (400).name, "Register");
     EXPECT_EQ (presetsOnDisk (*engine).size(), 43u);
 
     // Each program change left once, and its request 750 ms after it.
@@ -214,9 +214,9 @@ TEST_F (ProgramsSyncPcm70, SameSoundAgainIsNotANewProgram)
     EXPECT_EQ (ui.count ("PCM70 SYNC STOPPED at 2/42 - no new sound received. Check PGM CHANGE = FIX, channel and "
                          "MIDI OUT."),
                1);
-    ASSERT_EQ (engine->presetDatabase.count (0), 1u);
-    EXPECT_EQ (engine->presetDatabase.at (0).name, "PROG 50");
-    EXPECT_EQ (engine->presetDatabase.count (1), 0u);
+    ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().at (0).name, "PROG 50");
+    EXPECT_EQ (engine->getPresetDatabase().count (1), 0u);
     EXPECT_EQ (presetsOnDisk (*engine).size(), 1u);
 
     int requestsForSecond = 0;

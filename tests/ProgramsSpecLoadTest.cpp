@@ -38,9 +38,9 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 15; }, 5000.0));
-    EXPECT_TRUE (engine->definitions.empty());
-    EXPECT_EQ (engine->page, "Loading");
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
+    EXPECT_TRUE (engine->getDefinitions().empty());
+    EXPECT_EQ (engine->getPage(), "Loading");
     const double dumpAt = now();
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
@@ -54,13 +54,13 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
 
     // Key order, then the Custom page rows.
     const auto custom = zelvano::nonAlgorithmRowsForModel (zelvano::modelPCM91);
-    ASSERT_EQ (engine->definitions.size(), 3u + custom.size());
-    EXPECT_EQ (namesOf (engine->definitions).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
+    ASSERT_EQ (engine->getDefinitions().size(), 3u + custom.size());
+    EXPECT_EQ (namesOf (engine->getDefinitions()).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
                "Decay|Mix|Delay Time");
-    EXPECT_EQ (engine->definitions[2].type, 2);
-    EXPECT_EQ (engine->definitions[2].offset, 3);
-    EXPECT_EQ (engine->definitions[2].max, 500);
-    EXPECT_EQ (engine->definitions.back().name, custom.back().name);
+    EXPECT_EQ (engine->getDefinitions()[2].type, 2);
+    EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
+    EXPECT_EQ (engine->getDefinitions()[2].max, 500);
+    EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
     EXPECT_EQ (engine->specRequestAlgorithm, -1);
 
     ASSERT_EQ (engine->algorithmDefinitions.count (15), 1u);
@@ -77,9 +77,9 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     // A later dump of the same algorithm shows the list at once, without a new load.
     const auto before = requestsFor (unit, 0x16).size();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->definitions.empty() && engine->readyPending == false; },
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->getDefinitions().empty() && engine->readyPending == false; },
                                  10000.0));
-    EXPECT_EQ (engine->definitions.size(), 3u + custom.size());
+    EXPECT_EQ (engine->getDefinitions().size(), 3u + custom.size());
     EXPECT_EQ (requestsFor (unit, 0x16).size(), before);
 }
 
@@ -88,13 +88,13 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     connectQuietly();
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 2000.0));
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == -1; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
-    EXPECT_TRUE (engine->definitions.empty());
-    EXPECT_EQ (engine->page, "Loading");
+    EXPECT_TRUE (engine->getDefinitions().empty());
+    EXPECT_EQ (engine->getPage(), "Loading");
     EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
     EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
 }
@@ -110,7 +110,7 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
     engine->finishDynamicParameterLoad();
 
     EXPECT_TRUE (engine->receivedSpecs.empty());
-    EXPECT_EQ (namesOf (engine->definitions), juce::StringArray ("Other"));
+    EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
     EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
     // The load is over: replies from device 0x7F are taken again.
     EXPECT_EQ (engine->specRequestAlgorithm, -1);
@@ -143,11 +143,11 @@ TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM80") > 0; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 110u + 32u);
-    ASSERT_EQ (engine->definitions.size(), 3u);
-    EXPECT_EQ (engine->definitions[0].name, "Last");
-    EXPECT_EQ (engine->definitions[1].name, "Type Two");
-    EXPECT_EQ (engine->definitions[2].name, "ADJUST");
-    EXPECT_NE (engine->definitions[2].kind, zelvano::kindSysEx);
+    ASSERT_EQ (engine->getDefinitions().size(), 3u);
+    EXPECT_EQ (engine->getDefinitions()[0].name, "Last");
+    EXPECT_EQ (engine->getDefinitions()[1].name, "Type Two");
+    EXPECT_EQ (engine->getDefinitions()[2].name, "ADJUST");
+    EXPECT_NE (engine->getDefinitions()[2].kind, zelvano::kindSysEx);
     EXPECT_EQ (engine->algorithmDefinitions[3].size(), 2u);
 }
 
@@ -169,7 +169,7 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
     EXPECT_TRUE (isRequestFor (q[3], 0x17, 2, 4));
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
 
-    engine->requestParameterDisplay (engine->definitions[0]);
+    engine->requestParameterDisplay (engine->getDefinitions()[0]);
     engine->requestAllParameterDisplays (true);
     EXPECT_EQ (engine->outgoing.size(), 4u);
 
@@ -177,7 +177,7 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
     engine->outgoing.clear();
     engine->readBackState = 2;
     engine->requestAllParameterDisplays (false);
-    engine->requestParameterDisplay (engine->definitions[0]);
+    engine->requestParameterDisplay (engine->getDefinitions()[0]);
     engine->readBackState = 0;
     engine->syncActive = true;
     engine->requestVisibleValues();
@@ -214,7 +214,7 @@ TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEdi
     engine->definitions = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
     engine->values = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
     const double editAt = now();
-    engine->sendParameter (engine->definitions[0], 9);
+    engine->sendParameter (engine->getDefinitions()[0], 9);
     EXPECT_TRUE (engine->displayRefreshPending);
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->displayRefreshPending; }, 3000.0));
@@ -245,7 +245,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     // The program changes on the unit to one with a built-in list while the load runs.
     unit.current = makeProgram (2, "Built In", 9);
     unit.sendDumpUnasked();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 2; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 2; }, 2000.0));
 
     EXPECT_EQ (engine->specRequestAlgorithm, -1);
     EXPECT_TRUE (engine->receivedSpecs.empty());

@@ -94,7 +94,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     const double syncMs = now() - start;
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "450 / 450 (100%)");
-    EXPECT_DOUBLE_EQ (engine->syncProgress, 1.0);
+    EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
 
     PresetDatabase::Algorithms learnt;
     const auto onDisk = pcm91OnDisk (&learnt);
@@ -222,7 +222,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
     };
     const Case cases[] = {
         { "program selected", [] (EditorEngine& e) { e.recallPreset(); } },
-        { "parameter edited", [] (EditorEngine& e) { e.sendParameter (e.definitions.front(), 3); } },
+        { "parameter edited", [] (EditorEngine& e) { e.sendParameter (e.getDefinitions().front(), 3); } },
         { "Dump button", [] (EditorEngine& e) { e.readHardwareSound(); } },
         { "Connect", [] (EditorEngine& e) { e.connectMidi(); } },
         { "model change", [] (EditorEngine& e) { e.selectModel (zelvano::modelPCM80); } },

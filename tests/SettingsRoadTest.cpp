@@ -91,7 +91,7 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
         if (d.kind == zelvano::kindSysEx && expected->values.count (paramKey (d)) > 0)
             EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->values.at (paramKey (d))) << d.name;
     EXPECT_EQ (unit.current.keywords, expected->keywords);
-    EXPECT_EQ (engine->values.at (paramKey (expected->definitions[0])), expected->definitions[0].max);
+    EXPECT_EQ (engine->getValues ().at (paramKey (expected->definitions[0])), expected->definitions[0].max);
 }
 
 TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublishedAfter)
@@ -139,14 +139,14 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
 
     // A program choice and an edit made while the port is missing.
     engine->preset = 7;
-    const auto edited = engine->definitions[0];
+    const auto edited = engine->getDefinitions ()[0];
     engine->sendParameter (edited, 11);
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([this] { return engine->isOutputOpen (); }, 1100));
-    EXPECT_EQ (engine->model, zelvano::modelPCM91);
-    EXPECT_EQ (engine->preset, 7);
-    EXPECT_EQ (engine->values.at (paramKey (edited)), 11);
+    EXPECT_EQ (engine->getModel (), zelvano::modelPCM91);
+    EXPECT_EQ (engine->getPreset (), 7);
+    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
     EXPECT_TRUE (engine->projectRestorePending);
 
     ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 2500));
@@ -154,7 +154,7 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
     EXPECT_EQ (recallsReceived (1, 7), 1);
     EXPECT_EQ (recallsReceived (1, 3), 0);
     EXPECT_EQ (unit.valueOf (edited.type, edited.offset), 11);
-    EXPECT_EQ (engine->values.at (paramKey (edited)), 11);
+    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
 
     ASSERT_FALSE (published.empty ());
     juce::ValueTree param;
@@ -172,7 +172,7 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
     EXPECT_FALSE (engine->projectRestorePending);
     EXPECT_GT (engine->initialReadDeadlineMs, 0.0);
-    EXPECT_EQ (engine->values,
+    EXPECT_EQ (engine->getValues (),
                [this]
                {
                    auto expected = makeEngine ("expected");
@@ -190,8 +190,8 @@ TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
 {
     engine->restoreMidiSettings (savedProject ());
     ASSERT_TRUE (engine->projectRestorePending);
-    const auto a = engine->definitions[0];
-    const auto b = engine->definitions[2];
+    const auto a = engine->getDefinitions ()[0];
+    const auto b = engine->getDefinitions ()[2];
     engine->applyAutomationValue (engine->automationIdFor (a), 20);
     ASSERT_GT (b.max, 0);
     engine->applyAutomationValue (engine->automationIdFor (b), b.max);
@@ -221,8 +221,8 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     fresh->firstTickDone = false;
     zelvano::switchModelWithoutWindow (*fresh, zelvano::modelPCM91);
     fresh->refreshMidiDevices ();
-    ASSERT_TRUE (fresh->values.empty ());
-    const auto first = fresh->definitions.front ();
+    ASSERT_TRUE (fresh->getValues ().empty ());
+    const auto first = fresh->getDefinitions ().front ();
     unit.current.algorithm = 4;
     unit.current.values[paramKey (first)] = 42;
 
@@ -235,11 +235,11 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     EXPECT_GT (fresh->readBackState, 0);
 
     ASSERT_TRUE (unit.stepUntil ([&fresh] { return fresh->readBackState == 0; }, 8000));
-    ASSERT_EQ (fresh->values.count (paramKey (first)), 1u);
-    EXPECT_EQ (fresh->values.at (paramKey (first)), 42);
+    ASSERT_EQ (fresh->getValues ().count (paramKey (first)), 1u);
+    EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
 
     // The held restore does not blank what was read.
     ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->projectRestorePending; }, 3000));
-    EXPECT_EQ (fresh->values.at (paramKey (first)), 42);
+    EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
     fresh.reset ();
 }

@@ -63,8 +63,8 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     EXPECT_EQ (library->queuedEventCount(), 1u);
     library->timerCallback();
     EXPECT_EQ (library->lastRecalled, 3);
-    EXPECT_EQ (engine.bank, 1);
-    EXPECT_EQ (engine.preset, 7);
+    EXPECT_EQ (engine.getBank(), 1);
+    EXPECT_EQ (engine.getPreset(), 7);
     EXPECT_TRUE (engine.isInputOpen() && engine.isOutputOpen()) << "a recall keeps the ports";
 
     unit.step (200);

@@ -126,7 +126,7 @@ protected:
     Target firstSysExParameter()
     {
         Target t;
-        for (const auto& d : engine().definitions)
+        for (const auto& d : engine().getDefinitions())
         {
             if (d.kind != 0 || d.max - d.min < 4)
                 continue;
@@ -270,8 +270,8 @@ TEST_F (PluginProcessorTest, HostValueWaitsUntilTheWindowOpens)
     if (engine().automationIdFor (def) == id) // only when the editor starts on that algorithm
     {
         const auto key = def.type * 256 + def.offset;
-        ASSERT_EQ (engine().values.count (key), 1u);
-        EXPECT_EQ (engine().values.at (key), value);
+        ASSERT_EQ (engine().getValues().count (key), 1u);
+        EXPECT_EQ (engine().getValues().at (key), value);
     }
 }
 
@@ -419,8 +419,8 @@ TEST_F (PluginProcessorTest, SnapshotRestoreIsNotUndoneByAnUpdateInsideTheRestor
     ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending; }, 20000));
     unit.step (2000);
     const int key = def->type * 256 + def->offset;
-    ASSERT_EQ (engine().values.count (key), 1u);
-    EXPECT_EQ (engine().values.at (key), 7);
+    ASSERT_EQ (engine().getValues().count (key), 1u);
+    EXPECT_EQ (engine().getValues().at (key), 7);
     EXPECT_EQ (unit.valueOf (def->type, def->offset), 7);
 }
 
@@ -436,7 +436,7 @@ TEST_F (PluginProcessorTest, StateWithoutSnapshotAppliesTheHostValues)
     // Every host value of the shown algorithm goes out (the others keep their defaults).
     ASSERT_TRUE (unit.stepUntil ([this] { return engine().outgoing.empty(); }, 60000));
     unit.step (2000);
-    EXPECT_EQ (engine().values.at (t.def.type * 256 + t.def.offset), v);
+    EXPECT_EQ (engine().getValues().at (t.def.type * 256 + t.def.offset), v);
     EXPECT_EQ (unit.valueOf (t.def.type, t.def.offset), v);
 }
 
@@ -565,6 +565,6 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty(); },
                                  60000));
     unit.step (2000);
-    EXPECT_EQ (engine().values.at (match->type * 256 + match->offset), 30);
+    EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);
     EXPECT_EQ (unit.valueOf (match->type, match->offset), 30);
 }
