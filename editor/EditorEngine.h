@@ -28,9 +28,9 @@ namespace zelvano
 {
 
 // The window-free half of the editor: everything that talks to the unit and the
-// state it keeps. The window owns one engine, mirrors its plain fields into
-// widgets and reacts to the Ui calls; tests drive it headless with a simulated
-// unit and a ManualClock.
+// state it keeps. A window reads the session through the const accessors, changes
+// it only through the commands and shows what the Ui calls tell it; tests drive it
+// headless with a simulated unit and a ManualClock.
 //
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
@@ -372,8 +372,8 @@ public:
     juce::String pageForParameter (const juce::String& row, const juce::String& name) const;
 
     //==============================================================================
-    // State. Plain fields: the window sets the selection fields when the user changes
-    // a widget and reads the rest to draw. Times are milliseconds on the clock.
+    // State. Still public for the tests that set up internals; a window reads it through the
+    // accessors above and writes none of it. Times are milliseconds on the clock.
 
     // Selection
     int model = modelPCM91;
@@ -503,7 +503,8 @@ private:
     bool stepSend (double now);            // false when a held request ends the tick
     void stepReady();
 
-    // The program is clamped into the current bank's list, then the window refills and selects it.
+    // The program clamped into the current bank's list; show also has the window refill and select it.
+    void clampProgram();
     void showProgramSelection();
     // The one writer of the header's "CH" value.
     void showChannel();

@@ -11,7 +11,7 @@ namespace zelvano
 void EditorEngine::configureModel (int newModel)
 {
     resetForModel (newModel);
-    showProgramSelection();
+    clampProgram();
     ui->modelConfigured();
     showChannel();
     ui->setProgress (programLists::idleProgressText (factoryPresetCount()), syncProgress);
@@ -73,9 +73,8 @@ void EditorEngine::selectProgram (int programIndex)
 {
     if (isSoftRowModel())
         saveCurrentSoftPresetSnapshot();
-    const int count = programListItems().size();
-    preset = juce::jlimit (0, juce::jmax (0, count - 1), programIndex);
-    ui->programSelectionChanged();
+    preset = programIndex;
+    showProgramSelection();
     recallPreset();
 }
 
@@ -108,9 +107,14 @@ void EditorEngine::connect()
 }
 
 //==============================================================================
-void EditorEngine::showProgramSelection()
+void EditorEngine::clampProgram()
 {
     preset = juce::jlimit (0, juce::jmax (0, programListItems().size() - 1), preset);
+}
+
+void EditorEngine::showProgramSelection()
+{
+    clampProgram();
     ui->programSelectionChanged();
 }
 

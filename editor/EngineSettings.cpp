@@ -192,8 +192,8 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
     ui->setAlgorithmTitle (headingAfterSnapshot (*this));
     ui->parameterSetChanged ();
 
-    // A window builds the PCM 92/96 rows itself from machine and algorithm; the page must be
-    // one of that list, or no row would show.
+    // The PCM 92/96 rows are those of the machine and algorithm: the page must be one of that
+    // list, or no row would show.
     if (isSoftRowModel ())
     {
         const auto shown = page;
