@@ -248,8 +248,7 @@ void MainComponent::updateStatus (const juce::String &text)
         return;
     }
 
-    const bool reading = engine.initialReadDeadlineMs > 0.0 || engine.projectRestorePending ||
-                         engine.readBackState > 0 || engine.syncActive;
+    const bool reading = engine.isReadingHardware ();
     if (reading)
         stateLabel.setText ("READING", juce::dontSendNotification);
     else if (engine.isOutputOpen () && engine.unansweredCount < 3)

@@ -54,7 +54,7 @@ void MainComponent::deviceIdChanged ()
     engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
 
     // A sync or read under the old ID would file its answers under the wrong database.
-    engine.stopFactorySyncState ();
+    engine.endActivity (Activity::factorySync, ActivityEnd::modelChange);
     engine.clearOutgoing ();
     engine.resetRequestTracker ();
 
