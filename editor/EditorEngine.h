@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "editor/EngineActivity.h"
 #include "editor/HardwareDisplayCache.h"
 #include "editor/PresetDatabase.h"
 #include "model/AutomationIds.h"
@@ -197,13 +198,30 @@ public:
     void resetDuplexGuard();
 
     //==============================================================================
-    // Shared clean-ups named by several commands.
+    // What the engine is doing. activity() is the outer activity; activityStep() a read running
+    // inside it (a project restore waits for its recall's read-back; a first read may be due
+    // beside a read-back or specification load).
+    Activity activity() const noexcept { return activityState.main; }
+    Activity activityStep() const noexcept { return activityState.step; }
+    bool isRunning (Activity a) const noexcept { return activityState.isRunning (a); }
+    bool isSyncing() const noexcept { return isRunning (Activity::factorySync); }
+    bool isReadingBack() const noexcept { return isRunning (Activity::readBack); }
+    bool isProjectRestorePending() const noexcept { return isRunning (Activity::projectRestore); }
+    // The state indicator's "reading": a first read due, a restore pending, a read-back or a sync.
+    bool isReadingHardware() const noexcept
+    {
+        return isRunning (Activity::initialRead) || isRunning (Activity::projectRestore) || isReadingBack()
+               || isSyncing();
+    }
+
+    // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
+    // nothing when it is not running. A sync ended by completion or time-out recalls the user's
+    // program before its text. False only when a sync's last save failed.
+    bool endActivity (Activity which, ActivityEnd reason);
+    // The read-back and the specification load, whichever runs.
+    void endReads (ActivityEnd reason);
+
     void clearOutgoing() { outgoing.clear(); }
-    // Ends a running sync from any cause: flags and times cleared, sync button enabled, and what it
-    // read saved to the file of the model and Device ID it was reading for (even when the selection
-    // has just changed). False only when that save failed.
-    bool stopFactorySyncState();
-    void endReadBackAndSpecLoad();   // read-back idle, spec load idle, receivedSpecs emptied
     // Shows a status text, and in the state indicator what stateIndicatorFor gives.
     void updateStatus (const juce::String& text);
     // The header indicator's text for a status text: "READY" for "READY", "READING" while the
@@ -427,7 +445,6 @@ public:
     int selectedOutputIndex = -1;
     std::unique_ptr<pcm91::SafeMidiInput> midiInput;
     std::unique_ptr<pcmIo::OutputPort> midiOutput;
-    double initialReadDeadlineMs = 0.0;
     double reconnectRetryAtMs = 0.0;
     int reconnectRetryCount = 0;
 
@@ -438,23 +455,12 @@ public:
     pcmDisplay::Context pcm70Context;
     bool displayRefreshPending = false;
 
-    // Read-back
-    int readBackState = 0; // 0 idle, 1 recall sent, 2..4 edit-buffer requests, 5 stored-program request
-    double readBackDeadlineMs = 0.0;
+    // The activity and its data (EngineActivity.h).
+    ActivityState activityState;
 
-    // Specification load
-    int specRequestAlgorithm = -1;
-    double specRequestDueMs = 0.0;
-    double specSettleDeadlineMs = 0.0;
-    std::map<int, ParamDef> receivedSpecs;
-
-    // Factory sync
-    bool syncActive = false;
+    // Factory sync bookkeeping (the running flags and times are activityState.sync)
     int syncIndex = 0;
     int syncRetries = 0;
-    bool syncRequestOutstanding = false;
-    double syncRequestDueMs = 0.0;
-    double syncDeadlineMs = 0.0;
     std::optional<pcm91::EffectDump> lastPcm70SyncDump;
     double syncProgress = 0.0;
     std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
@@ -472,8 +478,6 @@ public:
     bool publishHeldForDrain = false;
     bool publishWanted = false;
     bool applyingAutomation = false;
-    bool projectRestorePending = false;
-    double projectRestoreNotBeforeMs = 0.0;
     juce::ValueTree pendingParameterState;
     std::map<juce::String, int> heldAutomation;
     bool replayingHeldAutomation = false;
@@ -511,6 +515,8 @@ private:
 
     bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
     void carryOutReadsStop();
+    // The factory sync's part of endActivity.
+    bool endFactorySync (ActivityEnd reason);
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;
 

@@ -41,7 +41,7 @@ void EditorEngine::selectDeviceId (int choice)
     deviceIdChoice = choice;
 
     // A sync or read under the old ID would file its answers under the wrong database.
-    stopFactorySyncState();
+    endActivity (Activity::factorySync, ActivityEnd::modelChange);
     clearOutgoing();
     resetRequestTracker();
 
@@ -165,8 +165,7 @@ std::optional<juce::String> EditorEngine::stateIndicatorFor (const juce::String&
     if (status == "READY")
         return juce::String ("READY");
 
-    const bool reading = initialReadDeadlineMs > 0.0 || projectRestorePending || readBackState > 0 || syncActive;
-    if (reading)
+    if (isReadingHardware())
         return juce::String ("READING");
     if (isOutputOpen() && unansweredCount < 3)
         return std::nullopt; // connected and healthy: the indicator shows only READY and READING

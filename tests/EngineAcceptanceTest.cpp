@@ -129,15 +129,21 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
 // While the editor reads a sync, a read-back or a specification list, only its own device answers.
 TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
 {
-    struct Activity
+    struct Case
     {
         const char* what;
         std::function<void (EditorEngine&, bool)> set;
     };
-    const std::vector<Activity> activities {
-        { "factory sync", [] (EditorEngine& e, bool on) { e.syncActive = on; } },
-        { "read-back", [] (EditorEngine& e, bool on) { e.readBackState = on ? 2 : 0; } },
-        { "specification load", [] (EditorEngine& e, bool on) { e.specRequestAlgorithm = on ? 20 : -1; } },
+    const std::vector<Case> activities {
+        { "factory sync", [] (EditorEngine& e, bool on) { setRunning (e, Activity::factorySync, on); } },
+        { "read-back", [] (EditorEngine& e, bool on) {
+             setRunning (e, Activity::readBack, on);
+             e.activityState.readBack.step = on ? 2 : 0;
+         } },
+        { "specification load", [] (EditorEngine& e, bool on) {
+             setRunning (e, Activity::specLoad, on);
+             e.activityState.specLoad.algorithm = on ? 20 : -1;
+         } },
     };
 
     for (const auto& a : activities)

@@ -35,7 +35,7 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 
     ASSERT_TRUE (engine->isInputOpen());
     ASSERT_TRUE (engine->isOutputOpen());
-    EXPECT_DOUBLE_EQ (engine->initialReadDeadlineMs, now() + 500.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
     const juce::StringArray expected { "CONNECT begin",
@@ -132,31 +132,38 @@ TEST_F (EngineConnection, BusyPortsLeaveNothingOpen)
 TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
 {
     engine->refreshMidiDevices();
-    engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
-    engine->unansweredCount = 3;
-    engine->readsStopped = true;
-    engine->awaitedType = 0x0B;
-    engine->syncActive = true;
-    engine->readBackState = 2;
-    engine->specRequestAlgorithm = 20;
-    engine->displayRefreshPending = true;
-    engine->pendingLocal[0x101] = { 1, now() + 9000.0, false };
-    engine->raiseDuplexGuard (now() + 5000.0);
-    const auto generation = engine->duplexGuard.generation.load();
+    for (const auto running : { Activity::factorySync, Activity::readBack, Activity::specLoad })
+    {
+        SCOPED_TRACE ((int) running);
+        engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
+        engine->unansweredCount = 3;
+        engine->readsStopped = true;
+        engine->awaitedType = 0x0B;
+        engine->activityState.begin (running);
+        if (running == Activity::readBack)
+            engine->activityState.readBack.step = 2;
+        if (running == Activity::specLoad)
+            engine->activityState.specLoad.algorithm = 20;
+        engine->displayRefreshPending = true;
+        engine->pendingLocal[0x101] = { 1, now() + 9000.0, false };
+        engine->raiseDuplexGuard (now() + 5000.0);
+        const auto generation = engine->duplexGuard.generation.load();
 
-    engine->connectMidi();
+        engine->connectMidi();
 
-    EXPECT_TRUE (engine->outgoing.empty());
-    EXPECT_EQ (engine->unansweredCount, 0);
-    EXPECT_FALSE (engine->readsStopped);
-    EXPECT_EQ (engine->awaitedType, -1);
-    EXPECT_FALSE (engine->syncActive);
-    EXPECT_EQ (engine->readBackState, 0);
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
-    EXPECT_FALSE (engine->displayRefreshPending);
-    EXPECT_EQ (engine->duplexGuard.ignoreUntilMs.load(), 0.0);
-    EXPECT_GT (engine->duplexGuard.generation.load(), generation);
-    EXPECT_EQ (engine->pendingLocal.size(), 1u);
+        EXPECT_TRUE (engine->outgoing.empty());
+        EXPECT_EQ (engine->unansweredCount, 0);
+        EXPECT_FALSE (engine->readsStopped);
+        EXPECT_EQ (engine->awaitedType, -1);
+        EXPECT_FALSE (engine->isSyncing());
+        EXPECT_EQ (engine->activityState.readBack.step, 0);
+        EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+        EXPECT_FALSE (engine->displayRefreshPending);
+        EXPECT_EQ (engine->duplexGuard.ignoreUntilMs.load(), 0.0);
+        EXPECT_GT (engine->duplexGuard.generation.load(), generation);
+        EXPECT_EQ (engine->pendingLocal.size(), 1u);
+        engine->pendingLocal.clear();
+    }
 }
 
 TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)

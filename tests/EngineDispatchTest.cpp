@@ -61,9 +61,9 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
         { "other device", value (0x11, 3, 1, 5, 14), false, {} },
         { "any-device value", value (0x11, 0x7F, 1, 5, 15), true, {} },
         { "any-device value during a spec load", value (0x11, 0x7F, 1, 5, 16), false,
-          [] (EditorEngine& e) { e.specRequestAlgorithm = 20; } },
+          [] (EditorEngine& e) { e.activityState.begin (Activity::specLoad); e.activityState.specLoad.algorithm = 20; } },
         { "own-device value during a spec load", value (0x11, 0, 1, 5, 17), true,
-          [] (EditorEngine& e) { e.specRequestAlgorithm = 20; } },
+          [] (EditorEngine& e) { e.activityState.begin (Activity::specLoad); e.activityState.specLoad.algorithm = 20; } },
     };
 
     int last = 0;
@@ -71,7 +71,7 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
     {
         SCOPED_TRACE (c.what);
         engine->values[0x105] = last = 0;
-        engine->specRequestAlgorithm = -1;
+        engine->activityState.remove (Activity::specLoad);
         if (c.before)
             c.before (*engine);
         fromUnit (c.message);
@@ -248,8 +248,8 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
     ask (request (0x16, 1, 5));
     EXPECT_EQ (engine->awaitedType, -1);
     EXPECT_EQ (engine->unansweredCount, 0);
-    EXPECT_GT (engine->specSettleDeadlineMs, now());
-    EXPECT_LE (engine->specSettleDeadlineMs, now() + 350.0);
+    EXPECT_GT (engine->activityState.specLoad.settleDeadlineMs, now());
+    EXPECT_LE (engine->activityState.specLoad.settleDeadlineMs, now() + 350.0);
     EXPECT_EQ (unit.countRequests (0x16), 1) << "not repeated";
 
     const auto statuses = ui.statuses.size();
@@ -260,7 +260,7 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 {
     engine->algorithm = 15;
-    engine->specRequestAlgorithm = 15;
+    engine->activityState.begin (Activity::specLoad); engine->activityState.specLoad.algorithm = 15;
     unit.specs[0x101] = { "Reverb", "Decay", 200 };
     unit.specs[0x102] = { "Reverb", "?Hidden", 200 };
     unit.specs[0x103] = { "Reverb", "", 200 };
@@ -269,8 +269,8 @@ TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
     for (int offset = 1; offset <= 4; ++offset)
         ask (request (0x16, 1, offset));
 
-    ASSERT_EQ (engine->receivedSpecs.size(), 1u);
-    const auto& def = engine->receivedSpecs.at (0x101);
+    ASSERT_EQ (engine->activityState.specLoad.received.size(), 1u);
+    const auto& def = engine->activityState.specLoad.received.at (0x101);
     EXPECT_EQ (def.name, "Decay");
     EXPECT_EQ (def.max, 200);
     EXPECT_EQ (def.kind, 0);
@@ -278,7 +278,7 @@ TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 
     // An unasked specification is not taken.
     fromUnit (sim::SysExResponder::makeSpec (0x11, 0, 1, 9, 0, "Reverb", "Extra", 10));
-    EXPECT_EQ (engine->receivedSpecs.count (0x109), 0u);
+    EXPECT_EQ (engine->activityState.specLoad.received.count (0x109), 0u);
 }
 
 TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
@@ -332,20 +332,20 @@ TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
     unit.current.values[0x105] = 61;
 
     // State 1 (recall sent, the read-back's own request not yet made): even an answer is ignored.
-    engine->readBackState = 1;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 1;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->readBackState, 1);
+    EXPECT_EQ (engine->activityState.readBack.step, 1);
     EXPECT_EQ (engine->getValues().count (0x105), 0u);
 
     // A dump of another program is ignored.
-    engine->readBackState = 2;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
     unit.storedPrograms[0] = unit.current;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0, 0, 0, 0, 0 } }));
-    EXPECT_EQ (engine->readBackState, 2);
+    EXPECT_EQ (engine->activityState.readBack.step, 2);
 
     // The edit buffer is the recalled program: applied and stored under its key.
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_EQ (engine->getValues().at(0x105), 61);
     EXPECT_EQ (engine->getBank(), 2);
     EXPECT_EQ (engine->getPreset(), 4);
@@ -383,8 +383,8 @@ TEST_F (EngineDispatch, AnsweredDumpOfAnUnknownAlgorithmStartsASpecLoad)
     unit.current.algorithm = 15;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
     EXPECT_EQ (engine->getAlgorithm(), 15);
-    EXPECT_GT (engine->specRequestDueMs, 0.0);
-    EXPECT_LE (engine->specRequestDueMs, now() + 300.0);
+    EXPECT_GT (engine->activityState.specLoad.dueMs, 0.0);
+    EXPECT_LE (engine->activityState.specLoad.dueMs, now() + 300.0);
 }
 
 TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
@@ -472,9 +472,9 @@ protected:
     }
     void awaitSyncDump()
     {
-        engine->syncActive = true;
+        engine->activityState.begin (Activity::factorySync);
         engine->syncIndex = 0; // P0 slot 0: program types 4 and 12
-        engine->syncRequestOutstanding = true;
+        engine->activityState.sync.requestOutstanding = true;
         engine->awaitedType = 0x02;
         engine->awaitedFirst = 0;
         engine->awaitedSecond = 50;
@@ -517,7 +517,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
         awaitSyncDump();
         take (c.message);
         EXPECT_TRUE (engine->getPresetDatabase().empty());
-        EXPECT_TRUE (engine->syncRequestOutstanding);
+        EXPECT_TRUE (engine->activityState.sync.requestOutstanding);
     }
 
     awaitSyncDump();

@@ -17,7 +17,7 @@ class PCM70EngineSync : public PCM70EngineTest
     // Also lets the recall that follows the end reach the unit.
     bool runUntilSyncEnds (double maxMs)
     {
-        const bool ended = unit.stepUntil ([this] { return !engine->syncActive; }, maxMs);
+        const bool ended = unit.stepUntil ([this] { return !engine->isSyncing(); }, maxMs);
         unit.step (100);
         return ended;
     }
@@ -103,7 +103,7 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         }
 
         // The recalled program is read back after the sync.
-        ASSERT_TRUE (unit.stepUntil ([this] { return engine->readBackState == 0 && ui.count ("READY") > 0; }, 3000));
+        ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
         expectValuesOf (PCM70Responder::factorySound (firmware, 0, 0), "program read back after the sync");
         unit.received.clear ();
         databaseFile (firmware).deleteFile ();
@@ -208,7 +208,7 @@ TEST_F (PCM70EngineSync, AnEditStopsTheSyncAndKeepsWhatWasRead)
 
     const auto definition = engine->getDefinitions ().front ();
     engine->sendParameter (definition, definition.min);
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
     EXPECT_TRUE (ui.progressTexts.contains ("SYNC STOPPED - PARAMETER EDITED"));
 
     EXPECT_EQ (databaseOnDisk (3).size (), engine->getPresetDatabase ().size ());

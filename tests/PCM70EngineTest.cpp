@@ -206,7 +206,7 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
         {
             EXPECT_TRUE (ui.statuses.contains ("PCM70 preset address is invalid"));
             EXPECT_TRUE (engine->outgoing.empty ());
-            EXPECT_EQ (engine->readBackState, 0);
+            EXPECT_EQ (engine->activityState.readBack.step, 0);
             unit.step (2000);
             EXPECT_TRUE (unit.received.empty ());
             continue;
@@ -279,7 +279,7 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     engine->bank = 4;
     engine->preset = 2;
     engine->recallPreset ();
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine->readBackState == 0; }, 30000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0; }, 30000));
 
     EXPECT_EQ (countCurrentProgramRequests (), 4);
     EXPECT_TRUE (ui.statuses.contains ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
@@ -301,13 +301,13 @@ TEST_F (PCM70EngineTest, RegisterDumpDuringAReadBackIsFiledUnderItsRegister)
     engine->preset = 1;
     engine->recallPreset ();
     unit.step (1000);
-    ASSERT_GT (engine->readBackState, 1);
+    ASSERT_GT (engine->activityState.readBack.step, 1);
 
     const auto registerSound = PCM70Responder::factorySound (3, 5, 2);
     unit.sendToEditor (pcm70->makeDump (registerSound, 12, true, 0));
     unit.step (100);
 
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     expectValuesOf (registerSound, "register dump");
     ASSERT_EQ (engine->getPresetDatabase ().size (), 1u);
     EXPECT_EQ (engine->getPresetDatabase ().count (7 * 50 + 12), 1u);

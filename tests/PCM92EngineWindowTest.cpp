@@ -75,7 +75,7 @@ class PCM92EngineWindow : public ::testing::Test
         e.connectMidi ();
         ASSERT_TRUE (e.isInputOpen () && e.isOutputOpen ());
         // The first tick restores the published settings (a recall and a project restore).
-        unit.stepUntil ([&e] { return e.firstTickDone && !e.projectRestorePending && e.outgoing.empty (); }, 5000);
+        unit.stepUntil ([&e] { return e.firstTickDone && !e.isProjectRestorePending() && e.outgoing.empty (); }, 5000);
         unit.step (300);
         unit.received.clear ();
     }

@@ -83,7 +83,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (onDisk.count (10), 0u);
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 200 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 200 * 3000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
@@ -110,7 +110,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 3, 49); }), 1);
 
     // The user's own program is recalled and read back.
-    EXPECT_EQ (engine->readBackState, 1);
+    EXPECT_EQ (engine->activityState.readBack.step, 1);
     ASSERT_EQ (engine->outgoing.size(), 1u);
     EXPECT_TRUE (isRecall (engine->outgoing.front(), 0, 0));
 }
@@ -130,7 +130,7 @@ TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)
     engine->preset = 4;
     engine->recallPreset();
 
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
     EXPECT_TRUE (ui.progressTexts.contains ("SYNC STOPPED - PRESET SELECTED"));
     const auto onDisk = presetsOnDisk (*engine);
     ASSERT_EQ (onDisk.size(), 200u);
@@ -145,7 +145,7 @@ TEST_F (ProgramsSync, SilentUnitStopsTheSyncThroughTheUnansweredRequests)
     connectQuietly();
     unit.setSilent (true);
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.count (readsStopped), 1);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -162,12 +162,12 @@ TEST_F (ProgramsSync, RefusedWithoutPortsAndOnSoftRowModels)
     engine->refreshMidiDevices();
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC NOT STARTED - select both MIDI ports and try again");
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
 
     engine->model = zelvano::modelPCM92;
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "This model does not support factory preset sync");
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
 }
 
 //==============================================================================
@@ -179,7 +179,7 @@ TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
 
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM70 1 / 42 - P0.0");
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 42 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 42 * 3000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
     ASSERT_EQ (engine->getPresetDatabase().size(), 43u);
@@ -209,7 +209,7 @@ TEST_F (ProgramsSyncPcm70, SameSoundAgainIsNotANewProgram)
     connectQuietly();
     unit.setResponder (std::make_unique<Pcm70Responder> (false));
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.count ("PCM70 SYNC STOPPED at 2/42 - no new sound received. Check PGM CHANGE = FIX, channel and "
                          "MIDI OUT."),
@@ -235,7 +235,7 @@ TEST_F (ProgramsSyncPcm70, SilentUnitStopsAfterThreeTimeOuts)
     connectQuietly();
     unit.setSilent (true);
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(),
                "PCM70 SYNC STOPPED at 1/42 - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
     EXPECT_EQ (ui.count (readsStopped), 0);

@@ -34,9 +34,9 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
     ASSERT_EQ (engine->outgoing.size(), 1u);
     EXPECT_TRUE (isRecall (engine->outgoing.front(), 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
-    EXPECT_EQ (engine->readBackState, 1);
+    EXPECT_EQ (engine->activityState.readBack.step, 1);
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
     const auto requests = requestsFor (unit, 0x02);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_TRUE (isRequestFor (requests[0].message, 0x02, 0x7F, 0x7F));
@@ -82,7 +82,7 @@ TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStor
         EXPECT_NEAR (requests[(size_t) i].timeMs - requests[(size_t) i - 1].timeMs, 6000.0, 30.0) << i;
     EXPECT_NEAR (failedAt - requests[3].timeMs, 6000.0, 30.0);
     EXPECT_EQ (ui.count (readBackFailure), 1);
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
     unit.setSilent (true);
     engine->recallPreset();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 40000.0));
     unit.step (20000.0);
 
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
@@ -110,7 +110,7 @@ TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
     EXPECT_EQ (engine->getAlgorithm(), 3);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
     EXPECT_TRUE (engine->outgoing.empty());
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
 
     engine->bank = 2;
     engine->recallPreset();
@@ -152,11 +152,11 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 {
     connectQuietly();
     unit.current = makeProgram (4, "Edit Buffer", 11);
-    engine->readBackState = 3; // a read-back in progress is cancelled
-    engine->readBackDeadlineMs = now() + 100000.0;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 3; // a read-back in progress is cancelled
+    engine->activityState.readBack.deadlineMs = now() + 100000.0;
     engine->readHardwareSound();
 
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
     ASSERT_EQ (engine->outgoing.size(), 1u);
     EXPECT_TRUE (isRequestFor (engine->outgoing.front(), 0x02, 0x7F, 0x7F));
@@ -204,7 +204,7 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
         EXPECT_TRUE (q[1].isProgramChange() && q[1].getProgramChangeNumber() == 9 && q[1].getChannel() == c.channel);
         EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM96 bank " + juce::String (c.midiBank)
                                                       + " / 9 / MIDI Ch " + juce::String (c.channel));
-        EXPECT_EQ (engine->readBackState, 0);
+        EXPECT_EQ (engine->activityState.readBack.step, 0);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
     engine->bank = 2;
     engine->preset = 1;
     engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 40000.0));
 
     ASSERT_FALSE (unit.received.empty());
     const auto& first = unit.received.front();
@@ -264,14 +264,14 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
         {
             EXPECT_TRUE (q.empty()) << c.bank << "/" << c.preset;
             EXPECT_EQ (ui.statuses.strings.getLast(), "PCM70 preset address is invalid");
-            EXPECT_EQ (engine->readBackState, 0);
+            EXPECT_EQ (engine->activityState.readBack.step, 0);
         }
         else
         {
             ASSERT_EQ (q.size(), 1u);
             EXPECT_TRUE (q[0].isProgramChange());
             EXPECT_EQ (q[0].getProgramChangeNumber(), c.program);
-            EXPECT_EQ (engine->readBackState, 1);
+            EXPECT_EQ (engine->activityState.readBack.step, 1);
         }
     }
 }
@@ -295,11 +295,11 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     engine->values = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
     engine->tempoFlags[0x105] = true;
     engine->keywords = { { 3, 4, 5, 6 } };
-    engine->readBackState = 2;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
 
     engine->resendCurrentState();
 
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_TRUE (engine->displayRefreshPending);
     EXPECT_TRUE (engine->readyPending);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Resending current PCM90 state: 4 values");
@@ -350,7 +350,7 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 
     engine->preset = 2;
     engine->recallPreset(); // nothing stored for 0/02: the rows keep 0/01's values
-    ASSERT_EQ (engine->readBackState, 1);
+    ASSERT_EQ (engine->activityState.readBack.step, 1);
     unit.step (400.0);
 
     ASSERT_FALSE (engine->getDefinitions().empty());
@@ -361,7 +361,7 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 
     const juce::String notRead =
         "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_EQ (ui.count (notRead), 1);
     unit.step (8000.0);
     EXPECT_EQ (engine->getValues(), before); // still the previous program's, as the status line says
@@ -382,7 +382,7 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
     engine->bank = 0;
     engine->preset = 3;
     engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
 
     // Kept in memory, and the status line and the log say the file was not written.
     EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Unwritable");
@@ -440,7 +440,7 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         const double start = now();
         engine->recallPreset();
         EXPECT_EQ (ui.statuses.strings.getLast(), c.status);
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
 
         ASSERT_GE (unit.received.size(), 2u);
         const auto& recall = unit.received[0].message;
@@ -461,6 +461,6 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
         const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
         EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
-        EXPECT_EQ (engine->specRequestDueMs > 0.0, ! builtIn);
+        EXPECT_EQ (engine->activityState.specLoad.dueMs > 0.0, ! builtIn);
     }
 }

@@ -61,7 +61,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
     EXPECT_EQ (engine->getDefinitions()[2].max, 500);
     EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
 
     ASSERT_EQ (engine->algorithmDefinitions.count (15), 1u);
     EXPECT_EQ (engine->algorithmDefinitions[15].size(), 3u);
@@ -89,8 +89,8 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 2000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == -1; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == 15; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == -1; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
     EXPECT_TRUE (engine->getDefinitions().empty());
@@ -103,17 +103,17 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
 {
     connectQuietly();
     engine->algorithm = 16;
-    engine->specRequestAlgorithm = 15;
-    engine->receivedSpecs[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
+    engine->activityState.begin (Activity::specLoad); engine->activityState.specLoad.algorithm = 15;
+    engine->activityState.specLoad.received[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
     engine->definitions = { makeDef ("Reverb", "Other", 1, 1) };
 
     engine->finishDynamicParameterLoad();
 
-    EXPECT_TRUE (engine->receivedSpecs.empty());
+    EXPECT_TRUE (engine->activityState.specLoad.received.empty());
     EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
     EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
     // The load is over: replies from device 0x7F are taken again.
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
 }
 
 TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
@@ -128,7 +128,7 @@ TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
     engine->algorithm = 20;
     engine->requestCurrentParameterSpecs();
     EXPECT_EQ (engine->outgoing.size(), 118u);
-    EXPECT_DOUBLE_EQ (engine->specSettleDeadlineMs, now() + 3500.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.specLoad.settleDeadlineMs, now() + 3500.0);
     engine->requestCurrentParameterSpecs(); // already loading this algorithm
     EXPECT_EQ (engine->outgoing.size(), 118u);
 }
@@ -175,11 +175,11 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
 
     // Nothing is asked while a read-back or a sync runs.
     engine->outgoing.clear();
-    engine->readBackState = 2;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
     engine->requestAllParameterDisplays (false);
     engine->requestParameterDisplay (engine->getDefinitions()[0]);
-    engine->readBackState = 0;
-    engine->syncActive = true;
+    engine->activityState.remove (Activity::readBack);
+    engine->activityState.begin (Activity::factorySync);
     engine->requestVisibleValues();
     EXPECT_TRUE (engine->outgoing.empty());
 }
@@ -236,7 +236,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == 15; }, 5000.0));
     unit.step (1000.0);
     const auto askedBefore = requestsFor (unit, 0x16).size();
     ASSERT_GT (askedBefore, 0u);
@@ -247,8 +247,8 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     unit.sendDumpUnasked();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 2; }, 2000.0));
 
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
-    EXPECT_TRUE (engine->receivedSpecs.empty());
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+    EXPECT_TRUE (engine->activityState.specLoad.received.empty());
     for (const auto& m : engine->outgoing)
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);

@@ -90,7 +90,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_TRUE (ui.statuses.contains ("SYNC PCM91 FACTORY PRESETS 61 / 450   P1 / 10"));
     EXPECT_TRUE (ui.progressTexts.contains ("61 / 450 (13.6%)"));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 450 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0));
     const double syncMs = now() - start;
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "450 / 450 (100%)");
@@ -152,7 +152,7 @@ TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRe
     engine->presetDatabase[7] = makeStoredDump (2, "Older 7", 1);
 
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 450 * 3000.0 + 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
 
     std::vector<double> recalls, requests;
@@ -194,7 +194,7 @@ TEST_F (ProgramsSyncPcm91, UnitFallingSilentStopsTheSyncWithNothingLost)
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 15; }, 60000.0));
     unit.setSilent (true);
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.statuses.strings.getLast(), readsStopped);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -240,7 +240,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
         ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 7; }, 60000.0));
 
         c.stop (*engine);
-        EXPECT_FALSE (engine->syncActive);
+        EXPECT_FALSE (engine->isSyncing());
 
         const auto onDisk = pcm91OnDisk();
         ASSERT_EQ (onDisk.size(), 7u);
@@ -261,19 +261,19 @@ TEST_F (ProgramsSyncPcm91, StartClearsAPendingFirstReadAndProjectRestore)
 {
     connectQuietly();
     giveUnitItsFactoryPrograms();
-    engine->initialReadDeadlineMs = now() + 500.0;
-    engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now() + 1500.0;
+    engine->activityState.begin (Activity::initialRead); engine->activityState.initialRead.dueMs = now() + 500.0;
+    engine->activityState.begin (Activity::projectRestore);
+    engine->activityState.restore.notBeforeMs = now() + 1500.0;
     engine->heldAutomation["PCM91.some.parameter"] = 12;
 
     engine->startFactoryPresetSync();
-    EXPECT_DOUBLE_EQ (engine->initialReadDeadlineMs, 0.0);
-    EXPECT_FALSE (engine->projectRestorePending);
+    EXPECT_DOUBLE_EQ (engine->activityState.initialRead.dueMs, 0.0);
+    EXPECT_FALSE (engine->isProjectRestorePending());
     EXPECT_TRUE (engine->heldAutomation.empty());
 
     // Neither the first read nor the restore's resend cuts into the walk.
     unit.step (8000.0);
-    EXPECT_TRUE (engine->syncActive);
+    EXPECT_TRUE (engine->isSyncing());
     EXPECT_GE (engine->syncIndex, 3);
     EXPECT_FALSE (ui.progressTexts.contains ("SYNC STOPPED - PARAMETER EDITED"));
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 0x7F, 0x7F); }), 0);
@@ -290,7 +290,7 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     // The folder turns into a plain file just before the end.
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 10000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 10000.0));
 
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets read, but the preset "

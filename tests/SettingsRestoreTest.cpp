@@ -93,7 +93,7 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
         EXPECT_EQ (engine->getPreset (), c.preset);
         EXPECT_FALSE (engine->restoringSettings);
         EXPECT_FALSE (engine->applyingAutomation);
-        EXPECT_FALSE (engine->projectRestorePending);
+        EXPECT_FALSE (engine->isProjectRestorePending());
     }
 }
 
@@ -258,14 +258,14 @@ TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
     const Case cases[] = {
         {"idle", [] (EditorEngine &) {}, true},
         {"restoring", [] (EditorEngine &e) { e.restoringSettings = true; }, false},
-        {"project restore pending", [] (EditorEngine &e) { e.projectRestorePending = true; }, false},
+        {"project restore pending", [] (EditorEngine &e) { e.activityState.begin (Activity::projectRestore); }, false},
         {"retry scheduled", [] (EditorEngine &e) { e.reconnectRetryAtMs = 1.0; }, false},
     };
     for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
         engine->restoringSettings = false;
-        engine->projectRestorePending = false;
+        engine->activityState.remove (Activity::projectRestore);
         engine->reconnectRetryAtMs = 0.0;
         engine->midiSettings = juce::ValueTree (ids::midiSettings);
         published.clear ();
@@ -362,8 +362,8 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
 
 TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrder)
 {
-    engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now ();
+    engine->activityState.begin (Activity::projectRestore);
+    engine->activityState.restore.notBeforeMs = now ();
     std::vector<size_t> order{3, 0, 5, 1};
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
@@ -374,7 +374,7 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
 
     sui.shownValues.clear ();
     engine->tick (); // the project restore step is due
-    EXPECT_FALSE (engine->projectRestorePending);
+    EXPECT_FALSE (engine->isProjectRestorePending());
     EXPECT_TRUE (engine->heldAutomation.empty ());
 
     std::vector<std::pair<juce::String, int>> expected;
@@ -400,8 +400,8 @@ TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
 {
     engine->refreshMidiDevices ();
     engine->connectMidi ();
-    engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now () + 60000.0;
+    engine->activityState.begin (Activity::projectRestore);
+    engine->activityState.restore.notBeforeMs = now () + 60000.0;
     engine->applyAutomationValue (idOf (0), 5);
     ASSERT_EQ (engine->heldAutomation.size (), 1u);
 

@@ -67,20 +67,20 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
 {
     engine->restoreMidiSettings (savedProject ());
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
-    EXPECT_TRUE (engine->projectRestorePending);
-    EXPECT_EQ (engine->readBackState, 0);           // the snapshot's values win over a read-back
-    EXPECT_EQ (engine->initialReadDeadlineMs, 0.0); // and over the connection's first read
+    EXPECT_TRUE (engine->isProjectRestorePending());
+    EXPECT_EQ (engine->activityState.readBack.step, 0);           // the snapshot's values win over a read-back
+    EXPECT_EQ (engine->activityState.initialRead.dueMs, 0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
     const double recalled = arrivalOfFirstRecall ();
 
     // Nothing is re-sent, and nothing published, until 1500 ms after the recall left.
     unit.step (recalled + 1400.0 - now ());
-    EXPECT_TRUE (engine->projectRestorePending);
+    EXPECT_TRUE (engine->isProjectRestorePending());
     EXPECT_EQ (valueMessagesReceived (), 0);
     EXPECT_TRUE (published.empty ());
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 200));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 200));
     EXPECT_NEAR (now (), recalled + 1500.0, 16.0);
     EXPECT_EQ (published.size (), 1u);
 
@@ -147,9 +147,9 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
     EXPECT_EQ (engine->getModel (), zelvano::modelPCM91);
     EXPECT_EQ (engine->getPreset (), 7);
     EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
-    EXPECT_TRUE (engine->projectRestorePending);
+    EXPECT_TRUE (engine->isProjectRestorePending());
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 2500));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 2500));
     unit.step (3000);
     EXPECT_EQ (recallsReceived (1, 7), 1);
     EXPECT_EQ (recallsReceived (1, 3), 0);
@@ -170,8 +170,8 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
     engine->restoreMidiSettings (tree);
 
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
-    EXPECT_FALSE (engine->projectRestorePending);
-    EXPECT_GT (engine->initialReadDeadlineMs, 0.0);
+    EXPECT_FALSE (engine->isProjectRestorePending());
+    EXPECT_GT (engine->activityState.initialRead.dueMs, 0.0);
     EXPECT_EQ (engine->getValues (),
                [this]
                {
@@ -189,7 +189,7 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
 {
     engine->restoreMidiSettings (savedProject ());
-    ASSERT_TRUE (engine->projectRestorePending);
+    ASSERT_TRUE (engine->isProjectRestorePending());
     const auto a = engine->getDefinitions ()[0];
     const auto b = engine->getDefinitions ()[2];
     engine->applyAutomationValue (engine->automationIdFor (a), 20);
@@ -198,7 +198,7 @@ TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
     engine->applyAutomationValue (engine->automationIdFor (a), 21);
     EXPECT_EQ (valueMessagesReceived (), 0);
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 3000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 3000));
     unit.step (3000);
     EXPECT_EQ (unit.valueOf (a.type, a.offset), 21);
     EXPECT_EQ (unit.valueOf (b.type, b.offset), b.max);
@@ -231,15 +231,15 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     unit.step (8);
     ASSERT_TRUE (fresh->firstTickDone);
     ASSERT_TRUE (fresh->isInputOpen () && fresh->isOutputOpen ());
-    EXPECT_TRUE (fresh->projectRestorePending);
-    EXPECT_GT (fresh->readBackState, 0);
+    EXPECT_TRUE (fresh->isProjectRestorePending());
+    EXPECT_GT (fresh->activityState.readBack.step, 0);
 
-    ASSERT_TRUE (unit.stepUntil ([&fresh] { return fresh->readBackState == 0; }, 8000));
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return fresh->activityState.readBack.step == 0; }, 8000));
     ASSERT_EQ (fresh->getValues ().count (paramKey (first)), 1u);
     EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
 
     // The held restore does not blank what was read.
-    ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->projectRestorePending; }, 3000));
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->isProjectRestorePending(); }, 3000));
     EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
     fresh.reset ();
 }

@@ -80,7 +80,7 @@ TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
     ASSERT_TRUE (library->slots[0].isFilled());
 
     // Publishing is held back: the settings tree keeps the library as it was.
-    engine.projectRestorePending = true;
+    engine.activityState.begin (Activity::projectRestore);
     library->slots[9].name = "Saved meanwhile";
     library->commit();
 

@@ -452,13 +452,13 @@ TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
     auto a = w ();
     connect ();
 
-    editor->getEngine ().initialReadDeadlineMs = 0.0;
+    editor->getEngine ().activityState.remove (Activity::initialRead);
     editor->updateStatus ("READY");
     editor->updateStatus ("Some progress");
     EXPECT_EQ (a.stateLabel ().getText (), "READY");
     EXPECT_EQ (a.statusLabel ().getText (), "Some progress");
 
-    editor->getEngine ().initialReadDeadlineMs = clock.nowMs () + 100.0;
+    editor->getEngine ().activityState.begin (Activity::initialRead); editor->getEngine ().activityState.initialRead.dueMs = clock.nowMs () + 100.0;
     editor->updateStatus ("Reading");
     EXPECT_EQ (a.stateLabel ().getText (), "READING");
 }

@@ -142,62 +142,72 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
     unit.setTicker ([this] { editor->timerCallback (); });
     w ().midiInCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
     w ().midiOutCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
-    e.connectMidi ();
-    ASSERT_TRUE (e.isOutputOpen ());
+    // One activity at a time: a read-back, a sync and a spec load never run together.
+    for (const auto running : {Activity::readBack, Activity::factorySync, Activity::specLoad})
+    {
+        SCOPED_TRACE ((int)running);
+        chooseModel (modelPCM91);
+        e.connectMidi ();
+        ASSERT_TRUE (e.isOutputOpen ());
 
-    // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
-    e.values[0x105] = 77;
-    e.tempoFlags[0x105] = true;
-    e.keywords = {{5, 6, 7, 8}};
-    e.pendingLocal[0x105] = {77, clock.nowMs () + 15000.0, false};
-    e.queueMessage (juce::MidiMessage::programChange (1, 3));
-    e.awaitedType = 0x10;
-    e.unansweredCount = 2;
-    e.readsStopped = true;
-    e.readBackState = 3;
-    e.readBackDeadlineMs = clock.nowMs () + 100.0;
-    e.syncActive = true;
-    e.syncRequestOutstanding = true;
-    e.specRequestAlgorithm = 9;
-    e.receivedSpecs[0x101] = ParamDef ();
-    e.displayCache.store (0x105, 77, true, "77 sec");
-    e.displayRefreshPending = true;
-    e.heldAutomation["some.id"] = 4;
-    e.presetDatabase[0] = pcm91::EffectDump ();
-    e.algorithmDefinitions[9] = {};
-    const int cacheGeneration = e.displayCacheGeneration;
-    const auto guardGeneration = e.duplexGuard.generation.load ();
+        // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
+        e.values[0x105] = 77;
+        e.tempoFlags[0x105] = true;
+        e.keywords = {{5, 6, 7, 8}};
+        e.pendingLocal[0x105] = {77, clock.nowMs () + 15000.0, false};
+        e.queueMessage (juce::MidiMessage::programChange (1, 3));
+        e.awaitedType = 0x10;
+        e.unansweredCount = 2;
+        e.readsStopped = true;
+        e.activityState.begin (running);
+        if (running == Activity::readBack)
+            e.activityState.readBack = {3, clock.nowMs () + 100.0};
+        if (running == Activity::factorySync)
+            e.activityState.sync.requestOutstanding = true;
+        if (running == Activity::specLoad)
+        {
+            e.activityState.specLoad.algorithm = 9;
+            e.activityState.specLoad.received[0x101] = ParamDef ();
+        }
+        e.displayCache.store (0x105, 77, true, "77 sec");
+        e.displayRefreshPending = true;
+        e.heldAutomation["some.id"] = 4;
+        e.presetDatabase[0] = pcm91::EffectDump ();
+        e.algorithmDefinitions[9] = {};
+        const int cacheGeneration = e.displayCacheGeneration;
+        const auto guardGeneration = e.duplexGuard.generation.load ();
 
-    chooseModel (modelPCM80);
+        chooseModel (modelPCM80);
 
-    EXPECT_EQ (e.getModel (), modelPCM80);
-    EXPECT_EQ (e.getValues ().count (0x105), 0u);
-    EXPECT_TRUE (e.getTempoFlags ().empty ());
-    EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
-    EXPECT_TRUE (e.pendingLocal.empty ());
-    EXPECT_EQ (e.awaitedType == 0x10, false);
-    EXPECT_EQ (e.unansweredCount, 0);
-    EXPECT_FALSE (e.readsStopped);
-    EXPECT_EQ (e.readBackState, 0);
-    EXPECT_EQ (e.readBackDeadlineMs, 0.0);
-    EXPECT_FALSE (e.syncActive);
-    EXPECT_FALSE (e.syncRequestOutstanding);
-    EXPECT_EQ (e.specRequestAlgorithm, -1);
-    EXPECT_TRUE (e.receivedSpecs.empty ());
-    EXPECT_TRUE (e.displayCache.entries.empty ());
-    EXPECT_GT (e.displayCacheGeneration, cacheGeneration);
-    EXPECT_GT (e.duplexGuard.generation.load (), guardGeneration);
-    EXPECT_FALSE (e.displayRefreshPending);
-    EXPECT_TRUE (e.heldAutomation.empty ());
-    EXPECT_TRUE (e.getPresetDatabase ().empty ()); // the PCM 80's own file has nothing yet
-    EXPECT_EQ (e.algorithmDefinitions.count (9), 0u);
-    EXPECT_TRUE (w ().syncButton ().isEnabled ());
+        EXPECT_EQ (e.getModel (), modelPCM80);
+        EXPECT_EQ (e.getValues ().count (0x105), 0u);
+        EXPECT_TRUE (e.getTempoFlags ().empty ());
+        EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
+        EXPECT_TRUE (e.pendingLocal.empty ());
+        EXPECT_EQ (e.awaitedType == 0x10, false);
+        EXPECT_EQ (e.unansweredCount, 0);
+        EXPECT_FALSE (e.readsStopped);
+        EXPECT_EQ (e.activityState.readBack.step, 0);
+        EXPECT_EQ (e.activityState.readBack.deadlineMs, 0.0);
+        EXPECT_FALSE (e.isSyncing());
+        EXPECT_FALSE (e.activityState.sync.requestOutstanding);
+        EXPECT_EQ (e.activityState.specLoad.algorithm, -1);
+        EXPECT_TRUE (e.activityState.specLoad.received.empty ());
+        EXPECT_TRUE (e.displayCache.entries.empty ());
+        EXPECT_GT (e.displayCacheGeneration, cacheGeneration);
+        EXPECT_GT (e.duplexGuard.generation.load (), guardGeneration);
+        EXPECT_FALSE (e.displayRefreshPending);
+        EXPECT_TRUE (e.heldAutomation.empty ());
+        EXPECT_TRUE (e.getPresetDatabase ().empty ()); // the PCM 80's own file has nothing yet
+        EXPECT_EQ (e.algorithmDefinitions.count (9), 0u);
+        EXPECT_TRUE (w ().syncButton ().isEnabled ());
 
-    // The connection stays; the only thing queued is the request for the unit's current program.
-    EXPECT_TRUE (e.isOutputOpen ());
-    EXPECT_EQ (e.outgoing.size (), 1u);
-    for (const auto &m : e.outgoing)
-        EXPECT_FALSE (m.isProgramChange ());
+        // The connection stays; the only thing queued is the request for the unit's current program.
+        EXPECT_TRUE (e.isOutputOpen ());
+        EXPECT_EQ (e.outgoing.size (), 1u);
+        for (const auto &m : e.outgoing)
+            EXPECT_FALSE (m.isProgramChange ());
+    }
 }
 
 TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)

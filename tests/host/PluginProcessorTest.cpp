@@ -108,8 +108,8 @@ protected:
         processor->handleAsyncUpdate();
         ASSERT_NE (processor->getControls(), nullptr);
         ASSERT_TRUE (engine().isOutputOpen());
-        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty()
-                                                     && engine().readBackState == 0; },
+        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && engine().outgoing.empty()
+                                                     && engine().activityState.readBack.step == 0; },
                                      20000));
         unit.step (3000); // replies, display texts and read-backs settle
     }
@@ -416,7 +416,7 @@ TEST_F (PluginProcessorTest, SnapshotRestoreIsNotUndoneByAnUpdateInsideTheRestor
 
     processor->handleAsyncUpdate();
     ASSERT_NE (processor->getControls(), nullptr);
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending; }, 20000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending(); }, 20000));
     unit.step (2000);
     const int key = def->type * 256 + def->offset;
     ASSERT_EQ (engine().getValues().count (key), 1u);
@@ -562,7 +562,7 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     processor->handleAsyncUpdate();
     ASSERT_NE (processor->getControls(), nullptr);
     ASSERT_TRUE (engine().isOutputOpen());
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty(); },
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && engine().outgoing.empty(); },
                                  60000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);
