@@ -29,7 +29,7 @@ struct ConnectedEditor
 
         engine.refreshMidiDevices();
         engine.connectMidi();
-        engine.initialReadDeadlineMs = 0.0;
+        engine.activityState.remove (zelvano::Activity::initialRead);
         engine.applyEffectData (*pcm91::parseEffectDump (unit.makeDump (0, 0)));
         engine.page = engine.pages.isEmpty() ? juce::String() : engine.pages[0];
         unit.step (2000);

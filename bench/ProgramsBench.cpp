@@ -59,13 +59,13 @@ void fullPcm91FactorySync (benchmark::State& state)
         unit.setTicker ([&engine] { engine->tick(); });
         engine->refreshMidiDevices();
         engine->connectMidi();
-        engine->initialReadDeadlineMs = 0.0;
+        engine->activityState.remove (zelvano::Activity::initialRead);
         unit.step (16.0);
         state.ResumeTiming();
 
         const double start = clock.nowMs();
         engine->startFactoryPresetSync();
-        unit.stepUntil ([&engine] { return ! engine->syncActive; }, pcm91FactoryCount * 5000.0);
+        unit.stepUntil ([&engine] { return ! engine->isSyncing(); }, pcm91FactoryCount * 5000.0);
         simulatedMs = clock.nowMs() - start;
         stored = (int) engine->presetDatabase.size();
 

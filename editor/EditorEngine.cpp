@@ -17,7 +17,7 @@ EditorEngine::~EditorEngine()
 {
     // A sync cut short by closing keeps what it read; the window may already be gone.
     setUi (nullptr);
-    stopFactorySyncState();
+    endActivity (Activity::factorySync, ActivityEnd::modelChange);
     closeMidiConnection();
 }
 
@@ -41,6 +41,8 @@ void EditorEngine::setUi (Ui* newUi) noexcept
 void EditorEngine::updateStatus (const juce::String& text)
 {
     ui->showStatus (text);
+    if (auto indicator = stateIndicatorFor (text))
+        ui->setStateText (*indicator);
 }
 
 //==============================================================================
@@ -68,28 +70,6 @@ void EditorEngine::raiseDuplexGuard (double untilMs)
 void EditorEngine::resetDuplexGuard()
 {
     duplexGuard.reset();
-}
-
-bool EditorEngine::stopFactorySyncState()
-{
-    const bool wasActive = syncActive;
-    syncActive = false;
-    syncRequestOutstanding = false;
-    syncRequestDueMs = 0.0;
-    syncDeadlineMs = 0.0;
-    ui->setSyncButtonEnabled (true);
-    // Up to nine programs are read since the last periodic save.
-    return ! wasActive || saveFactoryDatabaseTo (syncTarget);
-}
-
-void EditorEngine::endReadBackAndSpecLoad()
-{
-    readBackState = 0;
-    readBackDeadlineMs = 0.0;
-    specRequestAlgorithm = -1;
-    specRequestDueMs = 0.0;
-    specSettleDeadlineMs = 0.0;
-    receivedSpecs.clear();
 }
 
 bool EditorEngine::changesOtherDisplays (const juce::String& name)

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "editor/EngineActivity.h"
 #include "editor/HardwareDisplayCache.h"
 #include "editor/PresetDatabase.h"
 #include "model/AutomationIds.h"
@@ -28,9 +29,9 @@ namespace zelvano
 {
 
 // The window-free half of the editor: everything that talks to the unit and the
-// state it keeps. The window owns one engine, mirrors its plain fields into
-// widgets and reacts to the Ui calls; tests drive it headless with a simulated
-// unit and a ManualClock.
+// state it keeps. A window reads the session through the const accessors, changes
+// it only through the commands and shows what the Ui calls tell it; tests drive it
+// headless with a simulated unit and a ManualClock.
 //
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
@@ -46,7 +47,7 @@ public:
     public:
         virtual ~Ui() = default;
 
-        // Status line (and, by the window's rule, the state indicator).
+        // The status line alone; the state indicator comes through setStateText.
         virtual void showStatus (const juce::String& text) { juce::ignoreUnused (text); }
         // The state indicator alone ("READING").
         virtual void setStateText (const juce::String& text) { juce::ignoreUnused (text); }
@@ -81,18 +82,12 @@ public:
         // New display contexts: each row takes displayContextForPage (its page).
         virtual void displayContextsChanged() {}
 
-        // Restoring saved settings switches the model as the model command does: select the
-        // engine's model, pcm70Firmware and deviceIdChoice in their combos without notification
-        // and reconfigure for the model (resetForModel, then the widgets). Return false when there
-        // is no window to do it; the engine then runs resetForModel alone.
-        virtual bool switchModel (int newModel)
-        {
-            juce::ignoreUnused (newModel);
-            return false;
-        }
+        // The engine switched to (or reloaded) a model: rebuild every model-dependent widget from
+        // the engine's state (lists, captions, headings, tabs and rows), selecting without notification.
+        virtual void modelConfigured() {}
         // machineChoice / softAlgorithmChoice were set from code: select them without notification.
         virtual void machineSelectionChanged() {}
-        // PCM 92/96: the header's "CH" value (the selected machine's MIDI channel, two digits).
+        // The header's "CH" value (channelHeaderText()).
         virtual void setChannelText (const juce::String& text) { juce::ignoreUnused (text); }
     };
 
@@ -203,14 +198,102 @@ public:
     void resetDuplexGuard();
 
     //==============================================================================
-    // Shared clean-ups named by several commands.
+    // What the engine is doing. activity() is the outer activity; activityStep() a read running
+    // inside it (a project restore waits for its recall's read-back; a first read may be due
+    // beside a read-back or specification load).
+    Activity activity() const noexcept { return activityState.main; }
+    Activity activityStep() const noexcept { return activityState.step; }
+    bool isRunning (Activity a) const noexcept { return activityState.isRunning (a); }
+    bool isSyncing() const noexcept { return isRunning (Activity::factorySync); }
+    bool isReadingBack() const noexcept { return isRunning (Activity::readBack); }
+    bool isProjectRestorePending() const noexcept { return isRunning (Activity::projectRestore); }
+    // The state indicator's "reading": a first read due, a restore pending, a read-back or a sync.
+    bool isReadingHardware() const noexcept
+    {
+        return isRunning (Activity::initialRead) || isRunning (Activity::projectRestore) || isReadingBack()
+               || isSyncing();
+    }
+
+    // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
+    // nothing when it is not running. A sync ended by completion or time-out recalls the user's
+    // program before its text. False only when a sync's last save failed.
+    bool endActivity (Activity which, ActivityEnd reason);
+    // The read-back and the specification load, whichever runs.
+    void endReads (ActivityEnd reason);
+
     void clearOutgoing() { outgoing.clear(); }
-    // Ends a running sync from any cause: flags and times cleared, sync button enabled, and what it
-    // read saved to the file of the model and Device ID it was reading for (even when the selection
-    // has just changed). False only when that save failed.
-    bool stopFactorySyncState();
-    void endReadBackAndSpecLoad();   // read-back idle, spec load idle, receivedSpecs emptied
+    // Shows a status text, and in the state indicator what stateIndicatorFor gives.
     void updateStatus (const juce::String& text);
+    // The header indicator's text for a status text: "READY" for "READY", "READING" while the
+    // engine reads from the unit, nothing (keep the shown text) while connected and healthy, and
+    // the status text itself otherwise.
+    std::optional<juce::String> stateIndicatorFor (const juce::String& status) const;
+
+    //==============================================================================
+    // Commands: what the window (or any other front) asks for. Each runs the whole sequence and
+    // publishes the saved settings itself. Message thread. EngineCommands.cpp.
+
+    // Model combo: switches model (configureModel) and publishes.
+    void selectModel (int newModel);
+    // PCM 70 firmware (2 or 3; anything else is 3): reloads the model.
+    void selectFirmware (int firmwareNumber);
+    // Device ID (or MIDI channel) choice, 1-based as the combo's ids: ends a sync and empties the
+    // queue and the request tracker, then reloads the model's database for that ID (PCM 92/96:
+    // refiles the Soft Row memory under the new base channel).
+    void selectDeviceId (int choice);
+    // Bank list index; on PCM 92/96 the values held are filed first. The program is clamped into
+    // the new bank's list; nothing is sent to the unit.
+    void selectBank (int bankIndex);
+    // Program list index (clamped into the list); files the Soft Row values held, then recalls.
+    void selectProgram (int programIndex);
+    // Page of the current parameter list: tabs and rows follow, the visible values are asked for.
+    void selectPage (const juce::String& newPage);
+    // Index into inputDevices / outputDevices (-1 = none); nothing opens until connect().
+    void selectInputPort (int index);
+    void selectOutputPort (int index);
+    // Opens the selected pair (connectMidi) and publishes.
+    void connect();
+
+    // Switches to (or reloads) a model: resetForModel, the window rebuilds (Ui::modelConfigured),
+    // the unit's program is asked for when both ports are open, status "<model> selected".
+    // Does not publish: the commands above do.
+    void configureModel (int newModel);
+
+    //==============================================================================
+    // Read-only view of the session for the window and tests.
+    int getModel() const noexcept { return model; }
+    int getBank() const noexcept { return bank; }
+    int getPreset() const noexcept { return preset; }
+    int getAlgorithm() const noexcept { return algorithm; }
+    int getPcm70Firmware() const noexcept { return pcm70Firmware; }
+    int getDeviceIdChoice() const noexcept { return deviceIdChoice; }
+    int getMachineChoice() const noexcept { return machineChoice; }
+    int getSoftAlgorithmChoice() const noexcept { return softAlgorithmChoice; }
+    const std::array<int, 4>& getMachineAlgorithms() const noexcept { return machineAlgorithm; }
+    const std::vector<ParamDef>& getDefinitions() const noexcept { return definitions; }
+    const juce::StringArray& getPages() const noexcept { return pages; }
+    const juce::String& getPage() const noexcept { return page; }
+    const std::map<int, int>& getValues() const noexcept { return values; }
+    const std::map<int, bool>& getTempoFlags() const noexcept { return tempoFlags; }
+    const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
+    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return presetDatabase; }
+    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
+    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
+    int getSelectedInputIndex() const noexcept { return selectedInputIndex; }
+    int getSelectedOutputIndex() const noexcept { return selectedOutputIndex; }
+    const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
+    double getSyncProgress() const noexcept { return syncProgress; }
+
+    // The raw value a row of this definition shows: the keyword slot, the value held, or the
+    // middle of its range.
+    int rowValueFor (const ParamDef& definition) const;
+    // Item texts of the program list for the current model, bank and firmware.
+    juce::StringArray programListItems() const;
+    // Header texts: "CH" (the unit's channel, on PCM 92/96 the selected machine's), "BANK"
+    // (the bank's item text, on PCM 92/96 the MIDI bank number) and "PROG" (2 digits, 3 on PCM 92/96).
+    juce::String channelHeaderText() const;
+    juce::String bankHeaderText() const;
+    juce::String programHeaderText() const;
 
     //==============================================================================
     // Model facts of the current selection.
@@ -307,8 +390,8 @@ public:
     juce::String pageForParameter (const juce::String& row, const juce::String& name) const;
 
     //==============================================================================
-    // State. Plain fields: the window sets the selection fields when the user changes
-    // a widget and reads the rest to draw. Times are milliseconds on the clock.
+    // State. Still public for the tests that set up internals; a window reads it through the
+    // accessors above and writes none of it. Times are milliseconds on the clock.
 
     // Selection
     int model = modelPCM91;
@@ -362,7 +445,6 @@ public:
     int selectedOutputIndex = -1;
     std::unique_ptr<pcm91::SafeMidiInput> midiInput;
     std::unique_ptr<pcmIo::OutputPort> midiOutput;
-    double initialReadDeadlineMs = 0.0;
     double reconnectRetryAtMs = 0.0;
     int reconnectRetryCount = 0;
 
@@ -373,23 +455,12 @@ public:
     pcmDisplay::Context pcm70Context;
     bool displayRefreshPending = false;
 
-    // Read-back
-    int readBackState = 0; // 0 idle, 1 recall sent, 2..4 edit-buffer requests, 5 stored-program request
-    double readBackDeadlineMs = 0.0;
+    // The activity and its data (EngineActivity.h).
+    ActivityState activityState;
 
-    // Specification load
-    int specRequestAlgorithm = -1;
-    double specRequestDueMs = 0.0;
-    double specSettleDeadlineMs = 0.0;
-    std::map<int, ParamDef> receivedSpecs;
-
-    // Factory sync
-    bool syncActive = false;
+    // Factory sync bookkeeping (the running flags and times are activityState.sync)
     int syncIndex = 0;
     int syncRetries = 0;
-    bool syncRequestOutstanding = false;
-    double syncRequestDueMs = 0.0;
-    double syncDeadlineMs = 0.0;
     std::optional<pcm91::EffectDump> lastPcm70SyncDump;
     double syncProgress = 0.0;
     std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
@@ -407,8 +478,6 @@ public:
     bool publishHeldForDrain = false;
     bool publishWanted = false;
     bool applyingAutomation = false;
-    bool projectRestorePending = false;
-    double projectRestoreNotBeforeMs = 0.0;
     juce::ValueTree pendingParameterState;
     std::map<juce::String, int> heldAutomation;
     bool replayingHeldAutomation = false;
@@ -438,8 +507,16 @@ private:
     bool stepSend (double now);            // false when a held request ends the tick
     void stepReady();
 
+    // The program clamped into the current bank's list; show also has the window refill and select it.
+    void clampProgram();
+    void showProgramSelection();
+    // The one writer of the header's "CH" value.
+    void showChannel();
+
     bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
     void carryOutReadsStop();
+    // The factory sync's part of endActivity.
+    bool endFactorySync (ActivityEnd reason);
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;
 

@@ -138,13 +138,9 @@ void EditorEngine::connectMidi()
     pendingDisplayRequest.key = -1;
     resetRequestTracker();
 
-    stopFactorySyncState();
-    readBackState = 0;
-    readBackDeadlineMs = 0.0;
-    specRequestAlgorithm = -1;
-    specRequestDueMs = 0.0;
-    specSettleDeadlineMs = 0.0;
-    initialReadDeadlineMs = 0.0;
+    endActivity (Activity::factorySync, ActivityEnd::reconnect);
+    endReads (ActivityEnd::reconnect);
+    endActivity (Activity::initialRead, ActivityEnd::reconnect);
 
     if (! hasSelectedInput() || ! hasSelectedOutput())
     {
@@ -191,7 +187,8 @@ void EditorEngine::connectMidi()
     midiInput->start();
 
     logMidiConnection ("Input started; delayed initial read scheduled");
-    initialReadDeadlineMs = clock.nowMs() + initialReadDelayMs;
+    activityState.begin (Activity::initialRead);
+    activityState.initialRead.dueMs = clock.nowMs() + initialReadDelayMs;
     updateStatus ("DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 }
 

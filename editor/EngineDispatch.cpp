@@ -96,7 +96,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
 
     const int program = message.getProgramChangeNumber();
     preset = program;
-    ui->programSelectionChanged();
+    showProgramSelection();
 
     loadCurrentSoftPresetSnapshot();
     publishMidiSettings();
@@ -134,7 +134,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    if (anyDevice && ! isPcm70() && (syncActive || readBackState > 0 || specRequestAlgorithm >= 0))
+    if (anyDevice && ! isPcm70() && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
         return;
 
     if (header->type == pcm91::typeFailure)
@@ -199,7 +199,12 @@ void EditorEngine::handleFailureReply (double now)
     const bool wasSpecRequest = awaitedType == pcm91::typeParameterSpec;
     releaseRequestTracker();
     if (wasSpecRequest)
-        specSettleDeadlineMs = now + 350.0;
+    {
+        // The load ends 350 ms after its last answer; an answer to a request of a load that was
+        // dropped meanwhile still runs that end step.
+        activityState.begin (Activity::specLoad);
+        activityState.specLoad.settleDeadlineMs = now + 350.0;
+    }
 }
 
 void EditorEngine::handleProgramChanged (const pcm91::Header& header)
@@ -209,27 +214,23 @@ void EditorEngine::handleProgramChanged (const pcm91::Header& header)
 
     const int newBank = header.data[4];
     const int newPreset = header.data[5];
-    if (syncActive || newBank > factoryBankCount() || newPreset > 49 || (newBank == bank && newPreset == preset))
+    if (isSyncing() || newBank > factoryBankCount() || newPreset > 49 || (newBank == bank && newPreset == preset))
         return;
 
     outgoing.clear();
     resetRequestTracker();
 
-    receivedSpecs.clear();
-    specRequestAlgorithm = -1;
-    specSettleDeadlineMs = 0.0;
-    specRequestDueMs = 0.0;
+    endActivity (Activity::specLoad, ActivityEnd::superseded);
     pendingLocal.clear();
 
     bank = newBank;
     preset = newPreset;
-    ui->programSelectionChanged();
+    showProgramSelection();
 
     const bool found = applyStoredPreset (newBank, newPreset);
 
     publishMidiSettings();
-    readBackState = 0;
-    readBackDeadlineMs = 0.0;
+    endActivity (Activity::readBack, ActivityEnd::superseded);
 
     updateStatus (found ? "Hardware preset received - cached parameters shown; no MIDI sent"
                         : "Hardware preset received - send its current-effect dump to receive uncached parameters");

@@ -40,7 +40,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
         }
     }
 
-    if (syncActive || readBackState > 0)
+    if (isSyncing() || isReadingBack())
         return;
 
     auto oldValue = values.find (key);
@@ -105,7 +105,7 @@ void EditorEngine::handleCustomControl (const pcm91::Header& header)
     const int control = singleControl ? 0 : header.data[4];
     const int value = singleControl ? header.data[4] : header.data[5];
 
-    if (syncActive || readBackState > 0)
+    if (isSyncing() || isReadingBack())
         return;
 
     ui->rowsShowValue (kindCustomControl, 0, control, value);
@@ -131,7 +131,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     if (answered)
         releaseRequestTracker();
 
-    if (syncActive || readBackState > 0 || ! answered)
+    if (isSyncing() || isReadingBack() || ! answered)
         return;
 
     // A text asked for before the value, its tempo mode or the cache changed describes another value.
@@ -172,10 +172,11 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
 
     std::optional<pcm70::FactorySlot> pcm70Slot;
 
-    if (syncActive && isPcm70())
+    const int readBackStep = activityState.readBack.step;
+    if (isSyncing() && isPcm70())
     {
         pcm70Slot = pcm70::factorySlot (syncIndex, firmware());
-        if (! answered || ! syncRequestOutstanding || ! pcm70Slot || dump.preset != 50 || header.data[2] > 0x0F
+        if (! answered || ! activityState.sync.requestOutstanding || ! pcm70Slot || dump.preset != 50 || header.data[2] > 0x0F
             || ! pcm70Slot->acceptsType (dump.programType))
             return;
 
@@ -184,16 +185,16 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
             && lastPcm70SyncDump->name == dump.name && lastPcm70SyncDump->type1 == dump.type1)
             return;
     }
-    else if (syncActive)
+    else if (isSyncing())
     {
-        if (! answered || ! syncRequestOutstanding || dump.bank != syncIndex / 50 || dump.preset != syncIndex % 50)
+        if (! answered || ! activityState.sync.requestOutstanding || dump.bank != syncIndex / 50 || dump.preset != syncIndex % 50)
             return;
     }
-    else if (readBackState > 0)
+    else if (readBackStep > 0)
     {
         if (! isPcm70())
         {
-            if (! answered || readBackState == 1)
+            if (! answered || readBackStep == 1)
                 return;
             const bool editBuffer = dump.bank == 0x7F && dump.preset == 0x7F;
             if (! editBuffer && ! (dump.bank == bank && dump.preset == preset))
@@ -209,16 +210,15 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
                 pendingLocal.clear();
             bank = dump.bank;
             preset = dump.preset;
-            ui->programSelectionChanged();
+            showProgramSelection();
         }
     }
 
-    const int previousReadBackState = readBackState;
-    readBackState = 0;
-    readBackDeadlineMs = 0.0;
+    const int previousReadBackState = readBackStep;
+    endActivity (Activity::readBack, ActivityEnd::completed);
 
     auto applied = dump;
-    if (previousReadBackState == 0 && ! syncActive && dump.algorithm == algorithm)
+    if (previousReadBackState == 0 && ! isSyncing() && dump.algorithm == algorithm)
     {
         // An edit still in flight is not undone by an older dump.
         for (const auto& [key, pending] : pendingLocal)
@@ -235,7 +235,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     applyEffectData (applied);
     readyPending = true;
 
-    if (syncActive && syncRequestOutstanding)
+    if (isSyncing() && activityState.sync.requestOutstanding)
     {
         const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : syncIndex;
         if (isPcm70())
@@ -244,12 +244,8 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         dump.preset = key % 50;
         presetDatabase[key] = dump;
 
-        syncRequestOutstanding = false;
-        syncDeadlineMs = 0.0;
-        specSettleDeadlineMs = 0.0;
-        specRequestDueMs = 0.0;
-        specRequestAlgorithm = -1;
-        receivedSpecs.clear();
+        activityState.sync.requestOutstanding = false;
+        activityState.sync.deadlineMs = 0.0;
         advanceFactorySync();
         return;
     }
@@ -272,7 +268,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         preset = dump.preset;
         presetDatabase[bank * 50 + preset] = dump;
         saveFactoryDatabase();
-        ui->programSelectionChanged();
+        showProgramSelection();
     }
 
     if (answered && ! isPcm70())
@@ -285,9 +281,10 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         }
         else
         {
-            receivedSpecs.clear();
-            specRequestAlgorithm = -1;
-            specRequestDueMs = now + specLoadDelayMs;
+            // A load of this algorithm starts afresh a little later.
+            endActivity (Activity::specLoad, ActivityEnd::superseded);
+            activityState.begin (Activity::specLoad);
+            activityState.specLoad.dueMs = now + specLoadDelayMs;
         }
     }
 }
@@ -298,7 +295,7 @@ void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double
         return;
     releaseRequestTracker();
 
-    if (specRequestAlgorithm != algorithm)
+    if (activityState.specLoad.algorithm != algorithm)
         return;
     if ((model == modelPCM90 || model == modelPCM91) && algorithm == 0)
         return; // built in
@@ -312,8 +309,8 @@ void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double
     definition.offset = spec.offset;
     definition.max = spec.max_value;
 
-    receivedSpecs[paramKey (spec.type, spec.offset)] = definition;
-    specSettleDeadlineMs = now + specSettleMs;
+    activityState.specLoad.received[paramKey (spec.type, spec.offset)] = definition;
+    activityState.specLoad.settleDeadlineMs = now + specSettleMs;
 }
 
 void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)

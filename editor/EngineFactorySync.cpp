@@ -41,8 +41,8 @@ void EditorEngine::startFactoryPresetSync()
 
     // A pending first read or project restore would mix the user's program into the walk; the
     // host values held for that restore must not be replayed by a later one.
-    initialReadDeadlineMs = 0.0;
-    projectRestorePending = false;
+    endActivity (Activity::initialRead, ActivityEnd::superseded);
+    endActivity (Activity::projectRestore, ActivityEnd::superseded);
     heldAutomation.clear();
 
     if (isPcm70())
@@ -54,17 +54,13 @@ void EditorEngine::startFactoryPresetSync()
         requestHoldUntilMs = 0.0;
     }
 
-    syncActive = true;
+    // A read in progress ends before the sync takes its place.
+    endReads (ActivityEnd::superseded);
+    activityState.begin (Activity::factorySync);
     syncIndex = 0;
     syncRetries = 0;
     syncProgress = 0.0;
     ui->setProgress ("STARTING SYNC...", syncProgress);
-
-    readBackState = 0;
-    readBackDeadlineMs = 0.0;
-    specSettleDeadlineMs = 0.0;
-    specRequestDueMs = 0.0;
-    specRequestAlgorithm = -1;
 
     outgoing.clear();
     resetRequestTracker();
@@ -76,7 +72,7 @@ void EditorEngine::startFactoryPresetSync()
 void EditorEngine::beginFactorySyncPreset()
 {
     const int count = factoryPresetCount();
-    if (! syncActive || syncIndex >= count)
+    if (! isSyncing() || syncIndex >= count)
         return;
 
     syncProgress = (double) (syncIndex + 1) / (double) count;
@@ -93,9 +89,9 @@ void EditorEngine::beginFactorySyncPreset()
         // The request is timed from the moment this program change leaves (send loop).
         queueMessage (juce::MidiMessage::programChange (juce::jlimit (1, 16, deviceIdChoice),
                                                         slot->bank * 10 + 50 + slot->slot));
-        syncRequestOutstanding = false;
-        syncRequestDueMs = 0.0;
-        syncDeadlineMs = 0.0;
+        activityState.sync.requestOutstanding = false;
+        activityState.sync.requestDueMs = 0.0;
+        activityState.sync.deadlineMs = 0.0;
         updateStatus ("SYNC PCM70 " + juce::String (syncIndex + 1) + " / " + juce::String (count) + " - P"
                       + juce::String (slot->bank) + "." + juce::String (slot->slot));
         return;
@@ -104,22 +100,22 @@ void EditorEngine::beginFactorySyncPreset()
     const int bankNumber = syncIndex / 50;
     const int program = syncIndex % 50;
     queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bankNumber, program));
-    syncRequestOutstanding = false;
-    syncRequestDueMs = clock.nowMs() + syncRequestDelayMs;
-    syncDeadlineMs = 0.0;
+    activityState.sync.requestOutstanding = false;
+    activityState.sync.requestDueMs = clock.nowMs() + syncRequestDelayMs;
+    activityState.sync.deadlineMs = 0.0;
     updateStatus ("SYNC " + currentModelName() + " FACTORY PRESETS " + juce::String (syncIndex + 1) + " / "
                   + juce::String (count) + "   P" + juce::String (bankNumber) + " / " + twoDigits (program));
 }
 
 void EditorEngine::stepFactorySync (double now)
 {
-    if (! syncActive)
+    if (! isSyncing())
         return;
 
-    if (syncRequestDueMs > 0.0 && now >= syncRequestDueMs)
+    if (activityState.sync.requestDueMs > 0.0 && now >= activityState.sync.requestDueMs)
     {
-        syncRequestDueMs = 0.0;
-        if (! syncRequestOutstanding)
+        activityState.sync.requestDueMs = 0.0;
+        if (! activityState.sync.requestOutstanding)
         {
             if (isPcm70())
                 queueMessage (pcm91::makePCM70EffectRequest ((juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1),
@@ -128,16 +124,16 @@ void EditorEngine::stepFactorySync (double now)
                 queueMessage (pcm91::makeDataRequest (currentProductCode(), deviceByte(), pcm91::typeEffectDump,
                                                       { { (juce::uint8) (syncIndex / 50), (juce::uint8) (syncIndex % 50),
                                                           0, 0, 0 } }));
-            syncRequestOutstanding = true;
-            syncDeadlineMs = now + syncRequestTimeoutMs;
+            activityState.sync.requestOutstanding = true;
+            activityState.sync.deadlineMs = now + syncRequestTimeoutMs;
         }
     }
 
-    if (! syncRequestOutstanding || syncDeadlineMs <= 0.0 || now < syncDeadlineMs)
+    if (! activityState.sync.requestOutstanding || activityState.sync.deadlineMs <= 0.0 || now < activityState.sync.deadlineMs)
         return;
 
-    syncRequestOutstanding = false;
-    syncDeadlineMs = 0.0;
+    activityState.sync.requestOutstanding = false;
+    activityState.sync.deadlineMs = 0.0;
 
     if (isPcm70())
     {
@@ -145,11 +141,7 @@ void EditorEngine::stepFactorySync (double now)
         outgoing.clear();
         if (syncRetries >= syncTriesPerProgram - 1)
         {
-            stopFactorySyncState();
-            recallPreset();
-            updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncIndex + 1) + "/"
-                          + juce::String (factoryPresetCount())
-                          + " - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
+            endActivity (Activity::factorySync, ActivityEnd::timedOut);
             return;
         }
         ++syncRetries;
@@ -170,7 +162,7 @@ void EditorEngine::stepFactorySync (double now)
 
 void EditorEngine::advanceFactorySync()
 {
-    if (! syncActive)
+    if (! isSyncing())
         return;
 
     const int count = factoryPresetCount();
@@ -187,31 +179,7 @@ void EditorEngine::advanceFactorySync()
         return;
     }
 
-    const bool saved = stopFactorySyncState();
-    specSettleDeadlineMs = 0.0;
-    specRequestDueMs = 0.0;
-    specRequestAlgorithm = -1;
-    receivedSpecs.clear();
-    outgoing.clear();
-    resetRequestTracker();
-
-    syncProgress = 1.0;
-    ui->setProgress (juce::String (count) + " / " + juce::String (count) + " (100%)", syncProgress);
-
-    // Each program was either stored or skipped; a skipped one keeps the copy an earlier sync stored.
-    const int skipped = (int) syncSkippedKeys.size();
-    const int stored = count - skipped;
-    syncSkippedKeys.clear();
-
-    recallPreset();
-    if (! saved)
-    {
-        updateStatus ("SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
-                      + " factory presets read, but the preset database could not be saved - see the connection log");
-        return;
-    }
-    updateStatus ("SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName() + " factory presets saved"
-                  + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()));
+    endActivity (Activity::factorySync, ActivityEnd::completed);
 }
 
 } // namespace zelvano

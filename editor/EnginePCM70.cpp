@@ -53,7 +53,7 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
     preset = dump.preset;
     presetDatabase[bank * 50 + preset] = dump;
     saveFactoryDatabase ();
-    ui->programSelectionChanged ();
+    showProgramSelection ();
 }
 
 } // namespace zelvano

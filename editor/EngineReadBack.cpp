@@ -69,15 +69,11 @@ void EditorEngine::recallPreset()
 
     clearDisplayCache();
     displayRefreshPending = false;
-    projectRestorePending = false;
+    endActivity (Activity::projectRestore, ActivityEnd::superseded);
     heldAutomation.clear();
     pendingLocal.clear();
 
-    if (syncActive)
-    {
-        stopFactorySyncState();
-        ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncProgress);
-    }
+    endActivity (Activity::factorySync, ActivityEnd::superseded);
 
     resetRequestTracker();
 
@@ -127,11 +123,8 @@ void EditorEngine::recallPreset()
     }
 
     outgoing.clear();
-    receivedSpecs.clear();
     raiseDuplexGuard (now + (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
-    specSettleDeadlineMs = 0.0;
-    specRequestDueMs = 0.0;
-    specRequestAlgorithm = -1;
+    endActivity (Activity::specLoad, ActivityEnd::superseded);
 
     if (isPcm70())
     {
@@ -146,8 +139,7 @@ void EditorEngine::recallPreset()
             if (bank < 0 || bank > 6 || preset < 0 || preset >= counts[(size_t) bank])
             {
                 // Nothing goes out, so a read-back of an earlier recall has nothing left to read.
-                readBackState = 0;
-                readBackDeadlineMs = 0.0;
+                endActivity (Activity::readBack, ActivityEnd::superseded);
                 updateStatus ("PCM70 preset address is invalid");
                 return;
             }
@@ -165,40 +157,38 @@ void EditorEngine::recallPreset()
     updateStatus ("Preset recall sent: " + currentModelName() + " " + bankText (model, bank, factoryBankCount()) + " / " + twoDigits (preset));
 
     // The PCM 70's first read is timed again when its program change actually leaves.
-    readBackState = 1;
-    readBackDeadlineMs = now + (isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs);
+    activityState.begin (Activity::readBack);
+    activityState.readBack = { 1, now + (isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs) };
 }
 
 void EditorEngine::stepReadBack (double now)
 {
-    if (readBackDeadlineMs <= 0.0 || now < readBackDeadlineMs)
+    auto& readBack = activityState.readBack;
+    if (readBack.deadlineMs <= 0.0 || now < readBack.deadlineMs)
         return;
 
-    switch (readBackState)
+    switch (readBack.step)
     {
         case 1:
         case 2:
         case 3:
             requestCurrentEffect (true);
-            ++readBackState;
-            readBackDeadlineMs = now + readBackRetryMs;
+            ++readBack.step;
+            readBack.deadlineMs = now + readBackRetryMs;
             break;
 
         case 4:
             requestCurrentEffect (false);
-            readBackState = 5;
-            readBackDeadlineMs = now + readBackRetryMs;
+            readBack.step = 5;
+            readBack.deadlineMs = now + readBackRetryMs;
             break;
 
         case 5:
-            readBackState = 0;
-            readBackDeadlineMs = 0.0;
-            updateStatus ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
-                          + currentModelName() + " and SysEx receive/transmit settings");
+            endActivity (Activity::readBack, ActivityEnd::timedOut);
             break;
 
         default:
-            readBackDeadlineMs = 0.0;
+            readBack.deadlineMs = 0.0;
             break;
     }
 }
@@ -240,21 +230,15 @@ void EditorEngine::readHardwareSound()
         return;
     }
 
-    projectRestorePending = false;
+    endActivity (Activity::projectRestore, ActivityEnd::userStop);
     heldAutomation.clear();
     reconnectRetryAtMs = 0.0; // the project's reconnect retry is cancelled
     reconnectRetryCount = 0;
     pendingLocal.clear();
     displayRefreshPending = false;
-    initialReadDeadlineMs = 0.0;
-    readBackDeadlineMs = 0.0;
-    specSettleDeadlineMs = 0.0;
-    specRequestDueMs = 0.0;
-    specRequestAlgorithm = -1;
-    readBackState = 0;
-    receivedSpecs.clear();
-    if (syncActive)
-        stopFactorySyncState();
+    endActivity (Activity::initialRead, ActivityEnd::userStop);
+    endReads (ActivityEnd::userStop);
+    endActivity (Activity::factorySync, ActivityEnd::userStop);
     outgoing.clear();
 
     // Everything received before this point is stale.
@@ -393,13 +377,11 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         values[0x200 + j] = dump.type2[(size_t) j];
     keywords = dump.keywords;
 
-    if (specRequestAlgorithm >= 0 && specRequestAlgorithm != algorithm)
+    if (activityState.specLoad.algorithm >= 0 && activityState.specLoad.algorithm != algorithm)
     {
         // A load for the algorithm this dump replaced: drop it whole, so nothing of it is left
         // to refuse or hold up the next load.
-        specRequestAlgorithm = -1;
-        specSettleDeadlineMs = 0.0;
-        receivedSpecs.clear();
+        endActivity (Activity::specLoad, ActivityEnd::superseded);
         outgoing.erase (std::remove_if (outgoing.begin(), outgoing.end(), isSpecificationRequest), outgoing.end());
     }
 
@@ -411,8 +393,12 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     {
         definitions = makePCM90AlgorithmParameters (algorithm);
         algorithmDefinitions[algorithm] = algorithmRowsOf (definitions);
-        receivedSpecs.clear();
-        specSettleDeadlineMs = 0.0;
+        // Nothing is learnt for a built-in list; a load that is only due stays due.
+        auto& load = activityState.specLoad;
+        load.received.clear();
+        load.settleDeadlineMs = 0.0;
+        if (load.dueMs <= 0.0 && load.algorithm < 0)
+            endActivity (Activity::specLoad, ActivityEnd::superseded);
     }
     else if (learnt != algorithmDefinitions.end())
     {
@@ -435,7 +421,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         refreshPagesFromParameters();
     ui->parameterSetChanged();
 
-    if (! projectRestorePending)
+    if (! isProjectRestorePending())
     {
         for (const auto& definition : definitions)
         {
@@ -454,7 +440,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         }
     }
 
-    if (! syncActive && ! projectRestorePending)
+    if (! isSyncing() && ! isProjectRestorePending())
         publishMidiSettings();
 }
 

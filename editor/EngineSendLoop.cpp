@@ -18,8 +18,6 @@ constexpr double unansweredBackoffMs = 250.0;
 constexpr double localEditHoldMs = 600.0;
 constexpr double pendingLocalLifetimeMs = 15000.0;
 constexpr double pcm70ProgramSettleMs = 750.0;
-constexpr const char* readBackStoppedByEditText =
-    "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
 
 std::optional<pcm91::Header> headerOf (const juce::MidiMessage& message)
 {
@@ -115,10 +113,10 @@ bool EditorEngine::queueHoldsUnsentRecall() const
 
 void EditorEngine::stepInitialRead (double now)
 {
-    if (initialReadDeadlineMs <= 0.0 || initialReadDeadlineMs > now)
+    if (! isRunning (Activity::initialRead) || activityState.initialRead.dueMs > now)
         return;
 
-    initialReadDeadlineMs = 0.0;
+    endActivity (Activity::initialRead, ActivityEnd::completed);
     if (isInputOpen() && isOutputOpen())
     {
         logMidiConnection ("Queuing initial hardware read");
@@ -129,7 +127,7 @@ void EditorEngine::stepInitialRead (double now)
 
 void EditorEngine::stepDisplayRefresh (double now)
 {
-    if (displayRefreshPending && ! projectRestorePending && ! syncActive && readBackState == 0 && isInputOpen()
+    if (displayRefreshPending && ! isProjectRestorePending() && ! isSyncing() && ! isReadingBack() && isInputOpen()
         && isOutputOpen() && now >= requestHoldUntilMs)
     {
         displayRefreshPending = false;
@@ -168,9 +166,8 @@ void EditorEngine::carryOutReadsStop()
     readsStopped = true;
     outgoing.clear();
     pendingLocal.clear();
-    endReadBackAndSpecLoad();
-    if (syncActive)
-        stopFactorySyncState();
+    endReads (ActivityEnd::readsStopped);
+    endActivity (Activity::factorySync, ActivityEnd::readsStopped);
 
     updateStatus ("MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend");
 }
@@ -206,9 +203,9 @@ bool EditorEngine::stepSend (double now)
 
         // The sync's own time-out runs from here, not from when the request joined the queue
         // behind the recall's echo window.
-        if (syncActive && syncRequestOutstanding && ! isPcm70() && awaitedType == pcm91::typeEffectDump
+        if (isSyncing() && activityState.sync.requestOutstanding && ! isPcm70() && awaitedType == pcm91::typeEffectDump
             && awaitedFirst == syncIndex / 50 && awaitedSecond == syncIndex % 50)
-            syncDeadlineMs = now + dumpRequestTimeoutMs;
+            activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
 
         if (awaitedType == pcm91::typeParameterDisplay)
         {
@@ -219,15 +216,15 @@ bool EditorEngine::stepSend (double now)
                                       tempo != tempoFlags.end() && tempo->second };
         }
     }
-    else if (request && isPcm70() && syncActive && header->type == 0x60)
+    else if (request && isPcm70() && isSyncing() && header->type == 0x60)
     {
         // The PCM 70 answers its current-program request with program number 50.
         awaitedType = pcm91::typeEffectDump;
         awaitedFirst = 0;
         awaitedSecond = 50;
         requestDeadlineMs = now + dumpRequestTimeoutMs;
-        syncRequestOutstanding = true;
-        syncDeadlineMs = now + dumpRequestTimeoutMs;
+        activityState.sync.requestOutstanding = true;
+        activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
     }
 
     const bool recall = isRecallMessage (message);
@@ -235,8 +232,8 @@ bool EditorEngine::stepSend (double now)
     {
         const double window = recall ? (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs) : echoWindowMs;
         raiseDuplexGuard (now + window);
-        if (recall && projectRestorePending)
-            projectRestoreNotBeforeMs = now + projectRestoreDelayMs;
+        if (recall && isProjectRestorePending())
+            activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
     }
 
     midiOutput->sendSoon (message, 1.0);
@@ -244,10 +241,10 @@ bool EditorEngine::stepSend (double now)
 
     if (isPcm70() && message.isProgramChange())
     {
-        if (syncActive)
-            syncRequestDueMs = now + pcm70ProgramSettleMs;
-        else if (readBackState == 1)
-            readBackDeadlineMs = now + pcm70ProgramSettleMs;
+        if (isSyncing())
+            activityState.sync.requestDueMs = now + pcm70ProgramSettleMs;
+        else if (activityState.readBack.step == 1)
+            activityState.readBack.deadlineMs = now + pcm70ProgramSettleMs;
     }
 
     lastSendMs = now;
@@ -257,8 +254,7 @@ bool EditorEngine::stepSend (double now)
 void EditorEngine::stepReady()
 {
     if (readyPending && outgoing.empty() && awaitedType < 0 && unansweredCount <= 2 && ! displayRefreshPending
-        && ! projectRestorePending && ! syncActive && readBackState == 0 && initialReadDeadlineMs == 0.0
-        && specRequestDueMs == 0.0 && specSettleDeadlineMs == 0.0)
+        && activity() == Activity::idle)
     {
         readyPending = false;
         updateStatus ("READY");
@@ -287,17 +283,8 @@ void EditorEngine::beginLocalMidiEdit()
 
     removeFromQueue (outgoing, [this] (const juce::MidiMessage& m) { return isRequestMessage (m); });
 
-    // The rows still show what was there before the recall: say that the program was not read.
-    const bool readBackCut = readBackState > 0;
-    endReadBackAndSpecLoad();
-    if (readBackCut)
-        updateStatus (readBackStoppedByEditText);
-
-    if (syncActive)
-    {
-        stopFactorySyncState();
-        ui->setProgress ("SYNC STOPPED - PARAMETER EDITED", syncProgress);
-    }
+    endReads (ActivityEnd::localEdit);
+    endActivity (Activity::factorySync, ActivityEnd::localEdit);
 }
 
 void EditorEngine::sendParameter (const ParamDef& definition, int value)
@@ -330,7 +317,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (unansweredCount > 2)
         resetRequestTracker (true);
 
-    if (projectRestorePending)
+    if (isProjectRestorePending())
     {
         heldAutomation[automationIdFor (definition)] = value;
         return;

@@ -192,8 +192,8 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
     ui->setAlgorithmTitle (headingAfterSnapshot (*this));
     ui->parameterSetChanged ();
 
-    // A window builds the PCM 92/96 rows itself from machine and algorithm; the page must be
-    // one of that list, or no row would show.
+    // The PCM 92/96 rows are those of the machine and algorithm: the page must be one of that
+    // list, or no row would show.
     if (isSoftRowModel ())
     {
         const auto shown = page;
@@ -211,7 +211,7 @@ void EditorEngine::publishMidiSettings ()
         publishWanted = true;
         return;
     }
-    if (restoringSettings || projectRestorePending)
+    if (restoringSettings || isProjectRestorePending ())
         return;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
@@ -249,11 +249,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
     closeMidiConnection ();
     midiSettings = saved.createCopy ();
 
-    auto switchTo = [this] (int newModel)
-    {
-        if (!ui->switchModel (newModel))
-            resetForModel (newModel);
-    };
+    auto switchTo = [this] (int newModel) { configureModel (newModel); };
 
     pcm70Firmware = firmwareFrom (saved);
     const int newModel = modelFrom (saved);
@@ -280,7 +276,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
                                         })
                 .size ();
         preset = juce::jlimit (0, juce::jmax (0, programItems - 1), readInt (saved, ids::preset, 0));
-        ui->programSelectionChanged ();
+        showProgramSelection ();
 
         if (!applyStoredPreset (bank, preset))
         {
@@ -331,7 +327,7 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree &saved, bool r
 
     if (recallSavedProgram && isInputOpen () && isOutputOpen ())
     {
-        initialReadDeadlineMs = 0.0;
+        endActivity (Activity::initialRead, ActivityEnd::superseded);
         recallPreset ();
 
         // A snapshot with values is what the unit gets: it wins over a stored dump the recall
@@ -340,13 +336,12 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree &saved, bool r
         if (settingsTrees::snapshotCarriesValues (pendingParameterState))
         {
             restoreParameterSnapshot (pendingParameterState);
-            readBackState = 0;
-            readBackDeadlineMs = 0.0;
+            endActivity (Activity::readBack, ActivityEnd::superseded);
         }
 
         heldAutomation.clear (); // anything still held belongs to a restore that was given up
-        projectRestorePending = true;
-        projectRestoreNotBeforeMs = clock.nowMs () + projectRestoreDelayMs;
+        activityState.begin (Activity::projectRestore); // around the recall's read-back, when it runs
+        activityState.restore.notBeforeMs = clock.nowMs () + projectRestoreDelayMs;
     }
 
     scheduleProjectReconnect (saved);
@@ -391,7 +386,7 @@ void EditorEngine::publishAutomationValue (const ParamDef &definition, int value
 
 void EditorEngine::applyAutomationValue (const juce::String &id, int value)
 {
-    if (projectRestorePending)
+    if (isProjectRestorePending ())
     {
         heldAutomation[id] = value; // the newest value per id wins
         return;
@@ -425,22 +420,31 @@ void EditorEngine::oneTimeStartup ()
 {
     firstTickDone = true;
 
-    const bool wasPending = std::exchange (projectRestorePending, false);
+    // Held values are replayed (not held again) and published before the restore.
+    const bool wasPending = isProjectRestorePending ();
+    const auto pendingRestore = activityState.restore;
+    activityState.remove (Activity::projectRestore);
     replayHeldAutomation ();
     publishMidiSettings ();
 
     if (midiSettings.hasType (ids::midiSettings))
+    {
         restoreMidiSettings (midiSettings.createCopy ());
-    else
-        projectRestorePending = wasPending;
+    }
+    else if (wasPending)
+    {
+        activityState.begin (Activity::projectRestore);
+        activityState.restore = pendingRestore;
+    }
 }
 
 void EditorEngine::stepProjectRestore (double now)
 {
-    if (!projectRestorePending || now < projectRestoreNotBeforeMs || readBackState != 0 || queueHoldsUnsentRecall ())
+    if (!isProjectRestorePending () || now < activityState.restore.notBeforeMs || isReadingBack ()
+        || queueHoldsUnsentRecall ())
         return;
 
-    projectRestorePending = false;
+    endActivity (Activity::projectRestore, ActivityEnd::completed);
     if (settingsTrees::snapshotCarriesValues (pendingParameterState)) // else the read-back's values stay
         restoreParameterSnapshot (pendingParameterState);
     replayHeldAutomation (); // nothing is pending now: recorded here, re-sent with the rest below

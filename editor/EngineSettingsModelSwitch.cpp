@@ -15,16 +15,16 @@ void EditorEngine::resetForModel (int newModel)
     resetDuplexGuard();
     clearDisplayCache();
     displayRefreshPending = false;
-    projectRestorePending = false;
+    endActivity (Activity::projectRestore, ActivityEnd::modelChange);
     heldAutomation.clear();
 
     model = newModel;
     bank = 0;
     preset = 0;
     algorithm = -1;
-    endReadBackAndSpecLoad();
+    endReads (ActivityEnd::modelChange);
     resetRequestTracker();
-    stopFactorySyncState();
+    endActivity (Activity::factorySync, ActivityEnd::modelChange);
     syncProgress = 0.0;
 
     clearOutgoing();

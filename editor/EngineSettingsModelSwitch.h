@@ -4,8 +4,9 @@
 
 namespace zelvano
 {
-// The model switch of an engine without a window: EditorEngine::resetForModel alone. A window
-// runs the same reset from its model command and then rebuilds its widgets. Message thread.
+// The window-free reset of a model switch alone (EditorEngine::resetForModel): no Ui calls, no
+// request for the unit's program, no status. The full switch is EditorEngine::configureModel.
+// Message thread.
 inline void switchModelWithoutWindow (EditorEngine &engine, int newModel)
 {
     engine.resetForModel (newModel);

@@ -89,7 +89,7 @@ void EditorEngine::rebuildSoftModelProfile (bool resetPage)
 
     ui->machineSelectionChanged ();
     ui->setAlgorithmTitle (softPresets::profileHeading (model, softAlgorithmChoice));
-    ui->setChannelText (twoDigits (midiChannelForMachine (machine)));
+    showChannel();
     ui->parameterSetChanged ();
 }
 

@@ -32,7 +32,7 @@ bool isQueuedRequest (const juce::MidiMessage& message, int wantedType, int type
 
 void EditorEngine::requestVisibleValues()
 {
-    if (! isOutputOpen() || syncActive || readBackState > 0 || isSoftRowModel())
+    if (! isOutputOpen() || isSyncing() || isReadingBack() || isSoftRowModel())
         return;
 
     if (unansweredCount >= 3)
@@ -64,7 +64,7 @@ void EditorEngine::requestVisibleValues()
 
 void EditorEngine::requestParameterDisplay (const ParamDef& definition)
 {
-    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || syncActive || readBackState > 0
+    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack()
         || definition.kind != kindSysEx)
         return;
 
@@ -78,7 +78,7 @@ void EditorEngine::requestParameterDisplay (const ParamDef& definition)
 
 void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
 {
-    if (! isInputOpen() || ! isOutputOpen() || isPcm70() || isSoftRowModel() || syncActive || readBackState > 0)
+    if (! isInputOpen() || ! isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack())
         return;
 
     if (unansweredCount >= 3)
@@ -106,14 +106,16 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
 //==============================================================================
 void EditorEngine::requestCurrentParameterSpecs()
 {
-    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || algorithm < 0 || specRequestAlgorithm == algorithm)
+    auto& load = activityState.specLoad;
+    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || algorithm < 0 || load.algorithm == algorithm)
         return;
 
     if ((model == modelPCM90 && algorithm <= 4) || (model == modelPCM91 && algorithm <= 14))
         return;
 
-    receivedSpecs.clear();
-    specRequestAlgorithm = algorithm;
+    activityState.begin (Activity::specLoad);
+    load.received.clear();
+    load.algorithm = algorithm;
 
     const auto product = currentProductCode();
     const auto device = deviceByte();
@@ -123,25 +125,29 @@ void EditorEngine::requestCurrentParameterSpecs()
     for (int offset = 0; offset < pcm91::type2Count; ++offset)
         queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterSpec, parameterAddress (2, offset)));
 
-    specSettleDeadlineMs = clock.nowMs() + specLoadSettleMs;
+    load.settleDeadlineMs = clock.nowMs() + specLoadSettleMs;
 }
 
 void EditorEngine::stepSpecLoad (double now)
 {
-    if (specRequestDueMs > 0.0 && now >= specRequestDueMs)
+    auto& load = activityState.specLoad;
+    if (load.dueMs > 0.0 && now >= load.dueMs)
     {
-        specRequestDueMs = 0.0;
+        load.dueMs = 0.0;
         requestCurrentParameterSpecs();
+        // Refused (no output, a built-in or unknown algorithm): nothing is left of the load.
+        if (load.algorithm < 0 && load.settleDeadlineMs <= 0.0)
+            endActivity (Activity::specLoad, ActivityEnd::completed);
     }
 
-    if (specSettleDeadlineMs <= 0.0 || now < specSettleDeadlineMs || awaitedType == pcm91::typeParameterSpec)
+    if (load.settleDeadlineMs <= 0.0 || now < load.settleDeadlineMs || awaitedType == pcm91::typeParameterSpec)
         return;
 
     for (const auto& queued : outgoing)
         if (isQueuedRequest (queued, pcm91::typeParameterSpec))
             return;
 
-    specSettleDeadlineMs = 0.0;
+    load.settleDeadlineMs = 0.0;
     finishDynamicParameterLoad();
 }
 
@@ -151,10 +157,8 @@ void EditorEngine::finishDynamicParameterLoad()
 
     if (pcm90Family && algorithm == 0)
     {
-        receivedSpecs.clear();
-        specSettleDeadlineMs = 0.0;
         // Leaving the load marked as running would keep ignoring the unit's 0x7F replies.
-        specRequestAlgorithm = -1;
+        endActivity (Activity::specLoad, ActivityEnd::completed);
         definitions = makeRandomHallParameters();
         algorithmDefinitions[0] = algorithmRowsOf (definitions);
         refreshPagesFromParameters();
@@ -164,23 +168,21 @@ void EditorEngine::finishDynamicParameterLoad()
         return;
     }
 
-    if (specRequestAlgorithm != algorithm)
+    if (activityState.specLoad.algorithm != algorithm)
     {
         // The program changed while loading: what arrived belongs to another algorithm.
-        receivedSpecs.clear();
-        specRequestAlgorithm = -1;
+        endActivity (Activity::specLoad, ActivityEnd::superseded);
         return;
     }
 
-    if (receivedSpecs.empty())
-    {
-        specRequestAlgorithm = -1;
-        return;
-    }
+    const auto received = std::move (activityState.specLoad.received);
+    endActivity (Activity::specLoad, ActivityEnd::completed);
+    if (received.empty())
+        return; // a PCM 90/91 keeps its "Loading" page
 
     std::vector<ParamDef> list;
-    list.reserve (receivedSpecs.size() + 9);
-    for (const auto& [key, definition] : receivedSpecs)
+    list.reserve (received.size() + 9);
+    for (const auto& [key, definition] : received)
         list.push_back (definition);
     for (auto& row : nonAlgorithmRowsForModel (model))
         list.push_back (row);
@@ -193,7 +195,6 @@ void EditorEngine::finishDynamicParameterLoad()
         saveFactoryDatabase();
     }
 
-    specRequestAlgorithm = -1;
     ui->parameterSetChanged();
     publishMidiSettings();
     requestAllParameterDisplays (true);

@@ -66,7 +66,7 @@ TEST_F (EngineAcceptance, ProductByteByModel)
                             : pcm91::makeParameterValue ((juce::uint8) product, 0, 1, 12, 700, false));
 
             const bool expected = products.count (product) > 0;
-            EXPECT_EQ (engine->values.count (0x10C) == 1 && engine->values[0x10C] == 700, expected);
+            EXPECT_EQ (engine->getValues().count (0x10C) == 1 && engine->getValues().at(0x10C) == 700, expected);
         }
 }
 
@@ -87,7 +87,7 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         { 0x0B, [this] { await (0x0B, 1, 5); },
           [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); }, released, true },
         { 0x15, {}, [] { return sim::SysExResponder::makeProgramChanged (pcm91Product, 0, 2, 3); },
-          [this] { return engine->bank == 2 && engine->preset == 3; }, true },
+          [this] { return engine->getBank() == 2 && engine->getPreset() == 3; }, true },
         { 0x16, [this] { await (0x16, 1, 5); },
           [] { return sim::SysExResponder::makeSpec (pcm91Product, 0, 1, 5, 0, "Reverb", "Decay", 200); }, released,
           false },
@@ -98,7 +98,7 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         { 0x1D, [this] { await (0x1D, 0, 0); },
           [] { return pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }); }, released, true },
         { 0x23, {}, [] { return pcm91::makeCustomControlValue (pcm91Product, 0, 1, 90); },
-          [this] { return engine->values.count (zelvano::paramKey (0, 1)) == 1; }, true },
+          [this] { return engine->getValues().count (zelvano::paramKey (0, 1)) == 1; }, true },
         { 0x7C, [this] { await (0x0B, 1, 5); }, [] { return sim::SysExResponder::makeFailure (pcm91Product, 0); },
           released, false },
     };
@@ -129,15 +129,21 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
 // While the editor reads a sync, a read-back or a specification list, only its own device answers.
 TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
 {
-    struct Activity
+    struct Case
     {
         const char* what;
         std::function<void (EditorEngine&, bool)> set;
     };
-    const std::vector<Activity> activities {
-        { "factory sync", [] (EditorEngine& e, bool on) { e.syncActive = on; } },
-        { "read-back", [] (EditorEngine& e, bool on) { e.readBackState = on ? 2 : 0; } },
-        { "specification load", [] (EditorEngine& e, bool on) { e.specRequestAlgorithm = on ? 20 : -1; } },
+    const std::vector<Case> activities {
+        { "factory sync", [] (EditorEngine& e, bool on) { setRunning (e, Activity::factorySync, on); } },
+        { "read-back", [] (EditorEngine& e, bool on) {
+             setRunning (e, Activity::readBack, on);
+             e.activityState.readBack.step = on ? 2 : 0;
+         } },
+        { "specification load", [] (EditorEngine& e, bool on) {
+             setRunning (e, Activity::specLoad, on);
+             e.activityState.specLoad.algorithm = on ? 20 : -1;
+         } },
     };
 
     for (const auto& a : activities)

@@ -35,7 +35,7 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 
     ASSERT_TRUE (engine->isInputOpen());
     ASSERT_TRUE (engine->isOutputOpen());
-    EXPECT_DOUBLE_EQ (engine->initialReadDeadlineMs, now() + 500.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
     const juce::StringArray expected { "CONNECT begin",
@@ -132,31 +132,38 @@ TEST_F (EngineConnection, BusyPortsLeaveNothingOpen)
 TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
 {
     engine->refreshMidiDevices();
-    engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
-    engine->unansweredCount = 3;
-    engine->readsStopped = true;
-    engine->awaitedType = 0x0B;
-    engine->syncActive = true;
-    engine->readBackState = 2;
-    engine->specRequestAlgorithm = 20;
-    engine->displayRefreshPending = true;
-    engine->pendingLocal[0x101] = { 1, now() + 9000.0, false };
-    engine->raiseDuplexGuard (now() + 5000.0);
-    const auto generation = engine->duplexGuard.generation.load();
+    for (const auto running : { Activity::factorySync, Activity::readBack, Activity::specLoad })
+    {
+        SCOPED_TRACE ((int) running);
+        engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
+        engine->unansweredCount = 3;
+        engine->readsStopped = true;
+        engine->awaitedType = 0x0B;
+        engine->activityState.begin (running);
+        if (running == Activity::readBack)
+            engine->activityState.readBack.step = 2;
+        if (running == Activity::specLoad)
+            engine->activityState.specLoad.algorithm = 20;
+        engine->displayRefreshPending = true;
+        engine->pendingLocal[0x101] = { 1, now() + 9000.0, false };
+        engine->raiseDuplexGuard (now() + 5000.0);
+        const auto generation = engine->duplexGuard.generation.load();
 
-    engine->connectMidi();
+        engine->connectMidi();
 
-    EXPECT_TRUE (engine->outgoing.empty());
-    EXPECT_EQ (engine->unansweredCount, 0);
-    EXPECT_FALSE (engine->readsStopped);
-    EXPECT_EQ (engine->awaitedType, -1);
-    EXPECT_FALSE (engine->syncActive);
-    EXPECT_EQ (engine->readBackState, 0);
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
-    EXPECT_FALSE (engine->displayRefreshPending);
-    EXPECT_EQ (engine->duplexGuard.ignoreUntilMs.load(), 0.0);
-    EXPECT_GT (engine->duplexGuard.generation.load(), generation);
-    EXPECT_EQ (engine->pendingLocal.size(), 1u);
+        EXPECT_TRUE (engine->outgoing.empty());
+        EXPECT_EQ (engine->unansweredCount, 0);
+        EXPECT_FALSE (engine->readsStopped);
+        EXPECT_EQ (engine->awaitedType, -1);
+        EXPECT_FALSE (engine->isSyncing());
+        EXPECT_EQ (engine->activityState.readBack.step, 0);
+        EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+        EXPECT_FALSE (engine->displayRefreshPending);
+        EXPECT_EQ (engine->duplexGuard.ignoreUntilMs.load(), 0.0);
+        EXPECT_GT (engine->duplexGuard.generation.load(), generation);
+        EXPECT_EQ (engine->pendingLocal.size(), 1u);
+        engine->pendingLocal.clear();
+    }
 }
 
 TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)
@@ -167,7 +174,7 @@ TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)
     unit.deliver(); // in the receive queue, not yet drained
     engine->connectMidi();
     unit.step (16);
-    EXPECT_EQ (engine->values.count (0x105), 0u);
+    EXPECT_EQ (engine->getValues().count (0x105), 0u);
 }
 
 TEST_F (EngineConnection, SavedPortMatching)
@@ -199,7 +206,7 @@ TEST_F (EngineConnection, SavedPortMatching)
         if (c.savedName.isNotEmpty())
             engine->midiSettings.setProperty ("inputName", c.savedName, nullptr);
         engine->refreshMidiDevices();
-        EXPECT_EQ (engine->selectedInputIndex, c.expected);
+        EXPECT_EQ (engine->getSelectedInputIndex(), c.expected);
     }
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "MIDI devices refreshed");
 }
@@ -211,8 +218,8 @@ TEST_F (EngineConnection, RefreshKeepsTheShownPortByName)
     engine->selectedInputIndex = 1; // the unit's port
     unit.extraInputs.clear();       // the list moves
     engine->refreshMidiDevices();
-    EXPECT_EQ (engine->selectedInputIndex, 0);
-    EXPECT_EQ (engine->inputDevices[0].identifier, sim::SimulatedUnit::inputId);
+    EXPECT_EQ (engine->getSelectedInputIndex(), 0);
+    EXPECT_EQ (engine->getInputDevices()[0].identifier, sim::SimulatedUnit::inputId);
 }
 
 TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
@@ -348,8 +355,8 @@ TEST_F (EngineConnection, PortNamesCannotForgeLogLines)
     const auto separators = juce::String::fromUTF8 ("\xe2\x80\xa8\xc2\x85"); // U+2028, NEL
     unit.extraInputs = { juce::MidiDeviceInfo ("Bad\tIn\x1b[2J" + separators + "Port\n", "evil-in") };
     engine->refreshMidiDevices();
-    ASSERT_EQ (engine->selectedOutputIndex, 0);
-    ASSERT_EQ (engine->selectedInputIndex, 0);
+    ASSERT_EQ (engine->getSelectedOutputIndex(), 0);
+    ASSERT_EQ (engine->getSelectedInputIndex(), 0);
     engine->connectMidi();
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
 

@@ -61,9 +61,9 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
         { "other device", value (0x11, 3, 1, 5, 14), false, {} },
         { "any-device value", value (0x11, 0x7F, 1, 5, 15), true, {} },
         { "any-device value during a spec load", value (0x11, 0x7F, 1, 5, 16), false,
-          [] (EditorEngine& e) { e.specRequestAlgorithm = 20; } },
+          [] (EditorEngine& e) { e.activityState.begin (Activity::specLoad); e.activityState.specLoad.algorithm = 20; } },
         { "own-device value during a spec load", value (0x11, 0, 1, 5, 17), true,
-          [] (EditorEngine& e) { e.specRequestAlgorithm = 20; } },
+          [] (EditorEngine& e) { e.activityState.begin (Activity::specLoad); e.activityState.specLoad.algorithm = 20; } },
     };
 
     int last = 0;
@@ -71,12 +71,12 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
     {
         SCOPED_TRACE (c.what);
         engine->values[0x105] = last = 0;
-        engine->specRequestAlgorithm = -1;
+        engine->activityState.remove (Activity::specLoad);
         if (c.before)
             c.before (*engine);
         fromUnit (c.message);
         const int expected = c.accepted ? pcm91::decodeNibble16 (c.message.getSysExData() + 7) : last;
-        EXPECT_EQ (engine->values[0x105], expected);
+        EXPECT_EQ (engine->getValues().at(0x105), expected);
     }
 }
 
@@ -84,7 +84,7 @@ TEST_F (EngineDispatch, WrongModelIgnoresSysEx)
 {
     engine->model = zelvano::modelPCM96;
     fromUnit (value (0x11, 0, 1, 5, 50));
-    EXPECT_EQ (engine->values.count (0x105), 0u);
+    EXPECT_EQ (engine->getValues().count (0x105), 0u);
 }
 
 TEST_F (EngineDispatch, PacketsFromBeforeASendAreStale)
@@ -92,11 +92,11 @@ TEST_F (EngineDispatch, PacketsFromBeforeASendAreStale)
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 44));
     engine->raiseDuplexGuard (now()); // a send after the packet arrived
     engine->drainIncomingMidi();
-    EXPECT_EQ (engine->values.count (0x105), 0u);
+    EXPECT_EQ (engine->getValues().count (0x105), 0u);
 
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 45));
     engine->drainIncomingMidi();
-    EXPECT_EQ (engine->values[0x105], 45);
+    EXPECT_EQ (engine->getValues().at(0x105), 45);
 }
 
 TEST_F (EngineDispatch, EchoOfAnEditIsDropped)
@@ -111,8 +111,8 @@ TEST_F (EngineDispatch, EchoOfAnEditIsDropped)
 TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
 {
     fromUnit (value (0x11, 0, 1, 5, 33, true));
-    EXPECT_EQ (engine->values[0x105], 33);
-    EXPECT_TRUE (engine->tempoFlags[0x105]);
+    EXPECT_EQ (engine->getValues().at(0x105), 33);
+    EXPECT_TRUE (engine->getTempoFlags().at(0x105));
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM91 parameter received: T1 #5 = 33");
     ASSERT_FALSE (ui.shownValues.empty());
     EXPECT_EQ (ui.shownValues.back().value, 33);
@@ -148,13 +148,13 @@ TEST_F (EngineDispatch, UnaskedSizeChangeClearsTheWholeCache)
 TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
 {
     unit.setReplyDelayMs (20.0);
-    engine->sendParameter (engine->definitions[0], 40);
+    engine->sendParameter (engine->getDefinitions()[0], 40);
     const auto shownBefore = ui.shownValues.size();
 
     // A stale value from the unit while the edit is pending.
     unit.step (400);
     fromUnit (value (0x11, 0, 1, 5, 30));
-    EXPECT_EQ (engine->values[0x105], 40);
+    EXPECT_EQ (engine->getValues().at(0x105), 40);
     EXPECT_EQ (ui.shownValues.size(), shownBefore);
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
 
@@ -166,7 +166,7 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     // Once expired, other values count again.
     unit.step (6500);
     fromUnit (value (0x11, 0, 1, 5, 31));
-    EXPECT_EQ (engine->values[0x105], 31);
+    EXPECT_EQ (engine->getValues().at(0x105), 31);
     EXPECT_EQ (engine->pendingLocal.count (0x105), 0u);
 }
 
@@ -184,7 +184,7 @@ TEST_F (EngineDispatch, LateRepliesAnswerNothing)
     unit.current.values[0x105] = 13;
     ask (request (0x0B, 1, 5));
     unit.step (2000);
-    EXPECT_EQ (engine->values[0x105], 13) << "a late value is a change made on the unit";
+    EXPECT_EQ (engine->getValues().at(0x105), 13) << "a late value is a change made on the unit";
     EXPECT_EQ (engine->unansweredCount, 2) << "and does not release the tracker";
 }
 
@@ -248,8 +248,8 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
     ask (request (0x16, 1, 5));
     EXPECT_EQ (engine->awaitedType, -1);
     EXPECT_EQ (engine->unansweredCount, 0);
-    EXPECT_GT (engine->specSettleDeadlineMs, now());
-    EXPECT_LE (engine->specSettleDeadlineMs, now() + 350.0);
+    EXPECT_GT (engine->activityState.specLoad.settleDeadlineMs, now());
+    EXPECT_LE (engine->activityState.specLoad.settleDeadlineMs, now() + 350.0);
     EXPECT_EQ (unit.countRequests (0x16), 1) << "not repeated";
 
     const auto statuses = ui.statuses.size();
@@ -260,7 +260,7 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 {
     engine->algorithm = 15;
-    engine->specRequestAlgorithm = 15;
+    engine->activityState.begin (Activity::specLoad); engine->activityState.specLoad.algorithm = 15;
     unit.specs[0x101] = { "Reverb", "Decay", 200 };
     unit.specs[0x102] = { "Reverb", "?Hidden", 200 };
     unit.specs[0x103] = { "Reverb", "", 200 };
@@ -269,8 +269,8 @@ TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
     for (int offset = 1; offset <= 4; ++offset)
         ask (request (0x16, 1, offset));
 
-    ASSERT_EQ (engine->receivedSpecs.size(), 1u);
-    const auto& def = engine->receivedSpecs.at (0x101);
+    ASSERT_EQ (engine->activityState.specLoad.received.size(), 1u);
+    const auto& def = engine->activityState.specLoad.received.at (0x101);
     EXPECT_EQ (def.name, "Decay");
     EXPECT_EQ (def.max, 200);
     EXPECT_EQ (def.kind, 0);
@@ -278,7 +278,7 @@ TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 
     // An unasked specification is not taken.
     fromUnit (sim::SysExResponder::makeSpec (0x11, 0, 1, 9, 0, "Reverb", "Extra", 10));
-    EXPECT_EQ (engine->receivedSpecs.count (0x109), 0u);
+    EXPECT_EQ (engine->activityState.specLoad.received.count (0x109), 0u);
 }
 
 TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
@@ -306,8 +306,8 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
         EXPECT_EQ (engine->pendingLocal.empty(), c.accepted);
         if (c.accepted)
         {
-            EXPECT_EQ (engine->bank, c.bank);
-            EXPECT_EQ (engine->preset, c.preset);
+            EXPECT_EQ (engine->getBank(), c.bank);
+            EXPECT_EQ (engine->getPreset(), c.preset);
             EXPECT_EQ (ui.statuses[ui.statuses.size() - 1],
                        "Hardware preset received - send its current-effect dump to receive uncached parameters");
         }
@@ -321,7 +321,7 @@ TEST_F (EngineDispatch, ProgramChangedShowsAStoredProgram)
     stored.type1[5] = 77;
     engine->presetDatabase[1 * 50 + 3] = stored;
     fromUnit (sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 3));
-    EXPECT_EQ (engine->values[0x105], 77);
+    EXPECT_EQ (engine->getValues().at(0x105), 77);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Hardware preset received - cached parameters shown; no MIDI sent");
 }
 
@@ -332,26 +332,26 @@ TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
     unit.current.values[0x105] = 61;
 
     // State 1 (recall sent, the read-back's own request not yet made): even an answer is ignored.
-    engine->readBackState = 1;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 1;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->readBackState, 1);
-    EXPECT_EQ (engine->values.count (0x105), 0u);
+    EXPECT_EQ (engine->activityState.readBack.step, 1);
+    EXPECT_EQ (engine->getValues().count (0x105), 0u);
 
     // A dump of another program is ignored.
-    engine->readBackState = 2;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
     unit.storedPrograms[0] = unit.current;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0, 0, 0, 0, 0 } }));
-    EXPECT_EQ (engine->readBackState, 2);
+    EXPECT_EQ (engine->activityState.readBack.step, 2);
 
     // The edit buffer is the recalled program: applied and stored under its key.
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->readBackState, 0);
-    EXPECT_EQ (engine->values[0x105], 61);
-    EXPECT_EQ (engine->bank, 2);
-    EXPECT_EQ (engine->preset, 4);
-    ASSERT_EQ (engine->presetDatabase.count (2 * 50 + 4), 1u);
-    EXPECT_EQ (engine->presetDatabase[2 * 50 + 4].bank, 2);
-    EXPECT_EQ (engine->presetDatabase.count (0x7F * 50 + 0x7F), 0u);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_EQ (engine->getValues().at(0x105), 61);
+    EXPECT_EQ (engine->getBank(), 2);
+    EXPECT_EQ (engine->getPreset(), 4);
+    ASSERT_EQ (engine->getPresetDatabase().count (2 * 50 + 4), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().at(2 * 50 + 4).bank, 2);
+    EXPECT_EQ (engine->getPresetDatabase().count (0x7F * 50 + 0x7F), 0u);
 }
 
 TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
@@ -365,16 +365,16 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
 
     unit.sendDumpUnasked(); // same program: the pending edit wins over the older dump
     unit.step (16);
-    EXPECT_EQ (engine->values[0x105], 55);
+    EXPECT_EQ (engine->getValues().at(0x105), 55);
 
     unit.currentBank = 3;
     unit.currentPreset = 8;
     unit.sendDumpUnasked();
     unit.step (16);
-    EXPECT_EQ (engine->bank, 3);
-    EXPECT_EQ (engine->preset, 8);
+    EXPECT_EQ (engine->getBank(), 3);
+    EXPECT_EQ (engine->getPreset(), 8);
     EXPECT_TRUE (engine->pendingLocal.empty());
-    EXPECT_EQ (engine->values[0x105], 10);
+    EXPECT_EQ (engine->getValues().at(0x105), 10);
     EXPECT_GE (ui.programSelections, 1);
 }
 
@@ -382,9 +382,9 @@ TEST_F (EngineDispatch, AnsweredDumpOfAnUnknownAlgorithmStartsASpecLoad)
 {
     unit.current.algorithm = 15;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->algorithm, 15);
-    EXPECT_GT (engine->specRequestDueMs, 0.0);
-    EXPECT_LE (engine->specRequestDueMs, now() + 300.0);
+    EXPECT_EQ (engine->getAlgorithm(), 15);
+    EXPECT_GT (engine->activityState.specLoad.dueMs, 0.0);
+    EXPECT_LE (engine->activityState.specLoad.dueMs, now() + 300.0);
 }
 
 TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
@@ -392,7 +392,7 @@ TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
     unit.current.keywords = { { 3, 4, 5, 6 } };
     unit.customControlNames[1] = "Warmth";
     ask (request (0x1D, 0, 0));
-    EXPECT_EQ (engine->keywords, (std::array<int, 4> { { 3, 4, 5, 6 } }));
+    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4> { { 3, 4, 5, 6 } }));
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom KeyWords received"));
 
     ask (request (0x1C, 0, 0));
@@ -402,7 +402,7 @@ TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
     EXPECT_EQ (engine->awaitedType, 0x1C) << "names control 1, so the request for control 0 stays awaited";
 
     fromUnit (pcm91::makeCustomControlValue (0x11, 0, 1, 90));
-    EXPECT_EQ (engine->values[zelvano::paramKey (0, 1)], 90);
+    EXPECT_EQ (engine->getValues().at(zelvano::paramKey (0, 1)), 90);
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom control received"));
 }
 
@@ -427,30 +427,30 @@ protected:
 TEST_F (EngineSoftRowDispatch, SoftRowsOnMachineChannelsOnly)
 {
     fromUnit (juce::MidiMessage::controllerEvent (7, 50, 64)); // machine 2
-    EXPECT_EQ (engine->values[zelvano::paramKey (2, 50)], 64);
+    EXPECT_EQ (engine->getValues().at(zelvano::paramKey (2, 50)), 64);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 Machine 2 Soft Row 3 received = 64");
 
     fromUnit (juce::MidiMessage::controllerEvent (5, 50, 10)); // base channel: machine 0
     fromUnit (juce::MidiMessage::controllerEvent (10, 50, 10)); // machine 5
-    EXPECT_EQ (engine->values.count (zelvano::paramKey (0, 50)), 0u);
-    EXPECT_EQ (engine->values.size(), 1u);
+    EXPECT_EQ (engine->getValues().count (zelvano::paramKey (0, 50)), 0u);
+    EXPECT_EQ (engine->getValues().size(), 1u);
 }
 
 TEST_F (EngineSoftRowDispatch, ProgramChangeTakesTheLastBankSelect)
 {
     engine->bank = 2;
     fromUnit (juce::MidiMessage::programChange (5, 17)); // no bank select yet
-    EXPECT_EQ (engine->bank, 2);
-    EXPECT_EQ (engine->preset, 17);
+    EXPECT_EQ (engine->getBank(), 2);
+    EXPECT_EQ (engine->getPreset(), 17);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 preset received: 17");
 
     fromUnit (juce::MidiMessage::controllerEvent (6, 32, 104));
     fromUnit (juce::MidiMessage::programChange (6, 3));
-    EXPECT_EQ (engine->bank, 10);
-    EXPECT_EQ (engine->preset, 3);
+    EXPECT_EQ (engine->getBank(), 10);
+    EXPECT_EQ (engine->getPreset(), 3);
 
     fromUnit (juce::MidiMessage::programChange (12, 9)); // machine 7: ignored
-    EXPECT_EQ (engine->preset, 3);
+    EXPECT_EQ (engine->getPreset(), 3);
 }
 
 //==============================================================================
@@ -472,9 +472,9 @@ protected:
     }
     void awaitSyncDump()
     {
-        engine->syncActive = true;
+        engine->activityState.begin (Activity::factorySync);
         engine->syncIndex = 0; // P0 slot 0: program types 4 and 12
-        engine->syncRequestOutstanding = true;
+        engine->activityState.sync.requestOutstanding = true;
         engine->awaitedType = 0x02;
         engine->awaitedFirst = 0;
         engine->awaitedSecond = 50;
@@ -491,12 +491,12 @@ protected:
 TEST_F (EnginePcm70Dispatch, ParameterMessagesOnTheChosenChannelOnly)
 {
     take (pcm91::makePCM70ParameterValue (2, 12, 700));
-    EXPECT_EQ (engine->values[0x10C], 700);
-    EXPECT_TRUE (engine->tempoFlags.empty());
+    EXPECT_EQ (engine->getValues().at(0x10C), 700);
+    EXPECT_TRUE (engine->getTempoFlags().empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM70 parameter received: T1 #12 = 700");
 
     take (pcm91::makePCM70ParameterValue (5, 12, 100));
-    EXPECT_EQ (engine->values[0x10C], 700);
+    EXPECT_EQ (engine->getValues().at(0x10C), 700);
 }
 
 TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
@@ -516,23 +516,23 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
         SCOPED_TRACE (c.what);
         awaitSyncDump();
         take (c.message);
-        EXPECT_TRUE (engine->presetDatabase.empty());
-        EXPECT_TRUE (engine->syncRequestOutstanding);
+        EXPECT_TRUE (engine->getPresetDatabase().empty());
+        EXPECT_TRUE (engine->activityState.sync.requestOutstanding);
     }
 
     awaitSyncDump();
     take (dump (4, 50));
-    ASSERT_EQ (engine->presetDatabase.count (0), 1u);
-    EXPECT_EQ (engine->presetDatabase[0].preset, 0);
+    ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().at(0).preset, 0);
     ASSERT_TRUE (engine->lastPcm70SyncDump.has_value());
     engine->presetDatabase.clear();
 
     SCOPED_TRACE ("the same sound again");
     awaitSyncDump();
     take (dump (4, 50));
-    EXPECT_TRUE (engine->presetDatabase.empty());
+    EXPECT_TRUE (engine->getPresetDatabase().empty());
 
     awaitSyncDump();
     take (dump (12, 50, false, "Other"));
-    EXPECT_EQ (engine->presetDatabase.size(), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().size(), 1u);
 }

@@ -40,10 +40,10 @@ TEST_F (EngineDisplayCache, CachedTextShowsOnlyForItsOwnValueAndTempo)
     EXPECT_EQ (ui.displayTexts[0].text, "1.2 s");
 
     engine->tempoFlags[0x105] = true;
-    EXPECT_FALSE (engine->cachedDisplayText (engine->definitions[0]).has_value());
+    EXPECT_FALSE (engine->cachedDisplayText (engine->getDefinitions()[0]).has_value());
     engine->values.erase (0x105);
     engine->tempoFlags.clear();
-    EXPECT_FALSE (engine->cachedDisplayText (engine->definitions[0]).has_value());
+    EXPECT_FALSE (engine->cachedDisplayText (engine->getDefinitions()[0]).has_value());
 }
 
 TEST_F (EngineDisplayCache, ContextsFollowTheSideOfThePage)

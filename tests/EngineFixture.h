@@ -11,6 +11,8 @@ namespace enginetest
 
 using zelvano::EditorEngine;
 using zelvano::ParamDef;
+using zelvano::Activity;
+using zelvano::ActivityEnd;
 
 // Records what the engine tells the window.
 struct RecordingUi : EditorEngine::Ui
@@ -101,6 +103,15 @@ inline bool isRequestFor (const juce::MidiMessage& m, int wanted, int a0 = -1, i
 }
 
 // Tests run in parallel processes: a fresh name each, created at once.
+// Marks an activity running or not, without the clean-up of its end: a test's precondition.
+inline void setRunning (EditorEngine& engine, Activity activity, bool on)
+{
+    if (on)
+        engine.activityState.begin (activity);
+    else
+        engine.activityState.remove (activity);
+}
+
 inline juce::File uniqueTempFolder()
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -141,7 +152,7 @@ protected:
         engine->refreshMidiDevices();
         engine->connectMidi();
         ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
-        engine->initialReadDeadlineMs = 0.0;
+        engine->activityState.remove (Activity::initialRead);
         unit.step (16);
         unit.received.clear();
     }

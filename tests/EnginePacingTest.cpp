@@ -25,7 +25,7 @@ protected:
         engine->page = "Time A";
     }
 
-    const ParamDef& decay() const { return engine->definitions[0]; }
+    const ParamDef& decay() const { return engine->getDefinitions()[0]; }
 
     void edit (int value)
     {
@@ -170,11 +170,11 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     unit.step (5000);
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 41, false));
     unit.step (16);
-    EXPECT_EQ (engine->values[0x105], 40);
+    EXPECT_EQ (engine->getValues().at(0x105), 40);
     unit.step (1200);
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 42, false));
     unit.step (16);
-    EXPECT_EQ (engine->values[0x105], 42);
+    EXPECT_EQ (engine->getValues().at(0x105), 42);
     EXPECT_EQ (engine->pendingLocal.count (0x105), 0u);
     EXPECT_TRUE (trace.check());
 }
@@ -247,7 +247,7 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
                           + juce::String (flood - kept))
         << "the oldest were lost";
     for (int i = flood - 32; i < flood; ++i)
-        EXPECT_EQ (engine->values[zelvano::paramKey (2, i % 32)], i) << "the newest value of each";
+        EXPECT_EQ (engine->getValues().at(zelvano::paramKey (2, i % 32)), i) << "the newest value of each";
 
     // Still working: an edit makes its whole road.
     unit.received.clear();

@@ -60,7 +60,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     engine->queueMessage (valueMessage (20, 1)); // not a request: stays
 
     for (int v : { 10, 11, 12 }) // three edits within one tick
-        engine->sendParameter (engine->definitions[0], v);
+        engine->sendParameter (engine->getDefinitions()[0], v);
 
     auto q = queued();
     ASSERT_EQ (q.size(), 4u);
@@ -71,7 +71,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[1], 0x0B, 1, 5));
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
-    EXPECT_EQ (engine->values[0x105], 12);
+    EXPECT_EQ (engine->getValues().at(0x105), 12);
     ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
     EXPECT_EQ (engine->pendingLocal[0x105].value, 12);
     EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, now() + 15000.0);
@@ -81,7 +81,7 @@ TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
 {
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
-    EXPECT_EQ (engine->values[0x105], 42);
+    EXPECT_EQ (engine->getValues().at(0x105), 42);
     EXPECT_TRUE (engine->outgoing.empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
 }
@@ -89,7 +89,7 @@ TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
 TEST_F (EngineSendLoop, EditHeldWhileProjectRestoreIsPending)
 {
     connectQuietly();
-    engine->projectRestorePending = true;
+    engine->activityState.begin (Activity::projectRestore);
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
     EXPECT_TRUE (engine->outgoing.empty());
@@ -129,7 +129,7 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         sim::SendTraceChecker trace (unit, c.model == zelvano::modelPCM70);
         engine.refreshMidiDevices();
         engine.connectMidi();
-        engine.initialReadDeadlineMs = 0.0;
+        engine.activityState.remove (Activity::initialRead);
         unit.setSilent (true);
 
         engine.queueMessage (c.make());
@@ -249,25 +249,32 @@ TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
 
 TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
 {
-    connectQuietly();
-    unit.setSilent (true);
-    engine->readBackState = 3;
-    engine->readBackDeadlineMs = now() + 60000.0;
-    engine->specRequestAlgorithm = 15;
-    engine->receivedSpecs[0x101] = makeDef ("X", "Y", 1, 1);
-    engine->syncActive = true;
-    engine->pendingLocal[0x105] = { 3, now() + 15000.0, false };
-    engine->unansweredCount = 2;
-    engine->queueMessage (valueRequest (1));
+    for (const auto running : { Activity::readBack, Activity::specLoad, Activity::factorySync })
+    {
+        SCOPED_TRACE ((int) running);
+        connectQuietly();
+        unit.setSilent (true);
+        engine->activityState.begin (running);
+        if (running == Activity::readBack)
+            engine->activityState.readBack = { 3, now() + 60000.0 };
+        if (running == Activity::specLoad)
+        {
+            engine->activityState.specLoad.algorithm = 15;
+            engine->activityState.specLoad.received[0x101] = makeDef ("X", "Y", 1, 1);
+        }
+        engine->pendingLocal[0x105] = { 3, now() + 15000.0, false };
+        engine->unansweredCount = 2;
+        engine->queueMessage (valueRequest (1));
 
-    unit.step (2000);
-    EXPECT_TRUE (engine->readsStopped);
-    EXPECT_EQ (engine->readBackState, 0);
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
-    EXPECT_TRUE (engine->receivedSpecs.empty());
-    EXPECT_FALSE (engine->syncActive);
-    EXPECT_TRUE (engine->pendingLocal.empty());
-    EXPECT_GE (ui.syncButtonEnables, 1);
+        unit.step (2000);
+        EXPECT_TRUE (engine->readsStopped);
+        EXPECT_EQ (engine->activityState.readBack.step, 0);
+        EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+        EXPECT_TRUE (engine->activityState.specLoad.received.empty());
+        EXPECT_FALSE (engine->isSyncing());
+        EXPECT_TRUE (engine->pendingLocal.empty());
+        EXPECT_GE (ui.syncButtonEnables, running == Activity::factorySync ? 1 : 0);
+    }
 }
 
 TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
@@ -335,7 +342,7 @@ TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
     EXPECT_EQ (q[1].getSysExData()[4], 2);
     EXPECT_EQ (q[1].getSysExData()[5], 7);
     EXPECT_EQ (q[2].getSysExData()[4], 3);
-    EXPECT_EQ (engine->keywords[1], 10);
+    EXPECT_EQ (engine->getKeywords()[1], 10);
 }
 
 TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)
@@ -392,18 +399,18 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
     connectQuietly();
     unit.setSilent (true);
 
-    engine->readBackState = 1;
-    engine->readBackDeadlineMs = now() + 60000.0;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 1;
+    engine->activityState.readBack.deadlineMs = now() + 60000.0;
     engine->queueMessage (juce::MidiMessage::programChange (1, 71));
     unit.step (8);
-    EXPECT_DOUBLE_EQ (engine->readBackDeadlineMs, engine->lastSendMs + 750.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.readBack.deadlineMs, engine->lastSendMs + 750.0);
 
-    engine->readBackState = 0;
-    engine->syncActive = true;
+    engine->activityState.remove (Activity::readBack);
+    engine->activityState.begin (Activity::factorySync);
     unit.step (400);
     engine->queueMessage (juce::MidiMessage::programChange (1, 60));
     unit.step (8);
-    EXPECT_DOUBLE_EQ (engine->syncRequestDueMs, engine->lastSendMs + 750.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.sync.requestDueMs, engine->lastSendMs + 750.0);
 }
 
 TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
@@ -416,14 +423,14 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     EXPECT_EQ (engine->awaitedType, -1) << "outside a sync the PCM 70's requests go untracked";
 
     unit.step (100);
-    engine->syncActive = true;
+    engine->activityState.begin (Activity::factorySync);
     engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
     unit.step (8);
     EXPECT_EQ (engine->awaitedType, 0x02);
     EXPECT_EQ (engine->awaitedFirst, 0);
     EXPECT_EQ (engine->awaitedSecond, 50);
-    EXPECT_TRUE (engine->syncRequestOutstanding);
-    EXPECT_DOUBLE_EQ (engine->syncDeadlineMs, engine->lastSendMs + 5000.0);
+    EXPECT_TRUE (engine->activityState.sync.requestOutstanding);
+    EXPECT_DOUBLE_EQ (engine->activityState.sync.deadlineMs, engine->lastSendMs + 5000.0);
     EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, engine->lastSendMs + 5000.0);
 }
 
@@ -448,9 +455,9 @@ TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
 {
     connectQuietly();
     unit.setSilent (true);
-    engine->projectRestorePending = true;
+    engine->activityState.begin (Activity::projectRestore);
     engine->queueMessage (sim::SysExResponder::makeProgramChanged (0x11, 0, 0, 1));
     unit.step (8);
     ASSERT_DOUBLE_EQ (engine->lastSendMs, now());
-    EXPECT_DOUBLE_EQ (engine->projectRestoreNotBeforeMs, now() + 1500.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.restore.notBeforeMs, now() + 1500.0);
 }

@@ -28,14 +28,14 @@ class GraphWindow : public ::testing::Test
     zelvano::ParamRow *showPageWithRowOf (int kind)
     {
         auto &engine = editor->getEngine ();
-        const auto pages = engine.pages;
+        const auto pages = engine.getPages ();
         for (const auto &page : pages)
         {
             editor->selectPage (page);
             const auto &rows = w ().rows ();
             const auto seen = pcmGraph::rowsOf (rows);
             for (int i = 0; i < rows.size (); ++i)
-                if (pcmGraph::pictureForRow (seen, i, engine.model).state.kind == kind)
+                if (pcmGraph::pictureForRow (seen, i, engine.getModel ()).state.kind == kind)
                     return rows[i];
         }
         return nullptr;

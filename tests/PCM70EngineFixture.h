@@ -51,11 +51,11 @@ class PCM70EngineTest : public EngineTest
     void expectValuesOf (const PCM70Responder::Sound &sound, const juce::String &where) const
     {
         SCOPED_TRACE (where.toStdString ());
-        EXPECT_EQ (engine->algorithm, sound.programType);
+        EXPECT_EQ (engine->getAlgorithm (), sound.programType);
         for (int parameter = 0; parameter < 90; ++parameter)
         {
-            auto value = engine->values.find (0x100 + parameter);
-            ASSERT_NE (value, engine->values.end ()) << parameter;
+            auto value = engine->getValues ().find (0x100 + parameter);
+            ASSERT_NE (value, engine->getValues ().end ()) << parameter;
             EXPECT_EQ (value->second, sound.values[(size_t)parameter]) << "parameter " << parameter;
         }
     }

@@ -17,7 +17,7 @@ class PCM70EngineSync : public PCM70EngineTest
     // Also lets the recall that follows the end reach the unit.
     bool runUntilSyncEnds (double maxMs)
     {
-        const bool ended = unit.stepUntil ([this] { return !engine->syncActive; }, maxMs);
+        const bool ended = unit.stepUntil ([this] { return !engine->isSyncing(); }, maxMs);
         unit.step (100);
         return ended;
     }
@@ -77,8 +77,8 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
             {
                 const auto sound = PCM70Responder::factorySound (firmware, bank, slot);
                 const int key = bank * 50 + slot;
-                ASSERT_EQ (engine->presetDatabase.count (key), 1u) << key;
-                const auto &stored = engine->presetDatabase.at (key);
+                ASSERT_EQ (engine->getPresetDatabase ().count (key), 1u) << key;
+                const auto &stored = engine->getPresetDatabase ().at (key);
                 EXPECT_EQ (stored.bank, bank);
                 EXPECT_EQ (stored.preset, slot);
                 EXPECT_EQ (stored.programType, sound.programType) << key;
@@ -87,15 +87,15 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
                     ASSERT_EQ (stored.type1[(size_t)p], sound.values[(size_t)p]) << key << " parameter " << p;
             }
         }
-        EXPECT_EQ ((int)engine->presetDatabase.size (), count + 1);
-        EXPECT_EQ (engine->presetDatabase.at (7 * 50 + 3).name, "KEEP");
+        EXPECT_EQ ((int)engine->getPresetDatabase ().size (), count + 1);
+        EXPECT_EQ (engine->getPresetDatabase ().at (7 * 50 + 3).name, "KEEP");
 
         // The file of this firmware holds them all; the other firmware's file is another one.
         ASSERT_TRUE (databaseFile (firmware).existsAsFile ());
         EXPECT_FALSE (databaseFile (firmware == 2 ? 3 : 2).exists ());
         const auto onDisk = databaseOnDisk (firmware);
-        ASSERT_EQ (onDisk.size (), engine->presetDatabase.size ());
-        for (const auto &[key, dump] : engine->presetDatabase)
+        ASSERT_EQ (onDisk.size (), engine->getPresetDatabase ().size ());
+        for (const auto &[key, dump] : engine->getPresetDatabase ())
         {
             ASSERT_EQ (onDisk.count (key), 1u) << key;
             EXPECT_EQ (onDisk.at (key).type1, dump.type1) << key;
@@ -103,7 +103,7 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         }
 
         // The recalled program is read back after the sync.
-        ASSERT_TRUE (unit.stepUntil ([this] { return engine->readBackState == 0 && ui.count ("READY") > 0; }, 3000));
+        ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
         expectValuesOf (PCM70Responder::factorySound (firmware, 0, 0), "program read back after the sync");
         unit.received.clear ();
         databaseFile (firmware).deleteFile ();
@@ -165,7 +165,7 @@ TEST_F (PCM70EngineSync, StopsWhenTheUnitSendsNoNewSound)
             EXPECT_EQ (changes[i], stuckProgram);
 
         std::vector<int> keys;
-        for (const auto &[key, dump] : engine->presetDatabase)
+        for (const auto &[key, dump] : engine->getPresetDatabase ())
             keys.push_back (key);
         EXPECT_EQ (keys, c.storedKeys);
         if (!c.storedKeys.empty ())
@@ -204,14 +204,14 @@ TEST_F (PCM70EngineSync, AnEditStopsTheSyncAndKeepsWhatWasRead)
 {
     connectAndRead ();
     engine->startFactoryPresetSync ();
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine->presetDatabase.size () >= 3; }, 10000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine->getPresetDatabase ().size () >= 3; }, 10000));
 
-    const auto definition = engine->definitions.front ();
+    const auto definition = engine->getDefinitions ().front ();
     engine->sendParameter (definition, definition.min);
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
     EXPECT_TRUE (ui.progressTexts.contains ("SYNC STOPPED - PARAMETER EDITED"));
 
-    EXPECT_EQ (databaseOnDisk (3).size (), engine->presetDatabase.size ());
+    EXPECT_EQ (databaseOnDisk (3).size (), engine->getPresetDatabase ().size ());
 }
 
 } // namespace pcm70EngineTest

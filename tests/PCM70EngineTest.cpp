@@ -39,12 +39,12 @@ TEST_F (PCM70EngineTest, ConnectingReadsTheCurrentProgram)
 
     // The rows are the program type's.
     const auto expected = zelvano::makePCM70Parameters (pcm70->current.programType, 3);
-    ASSERT_EQ (engine->definitions.size (), expected.size ());
+    ASSERT_EQ (engine->getDefinitions ().size (), expected.size ());
     for (size_t i = 0; i < expected.size (); ++i)
-        EXPECT_EQ (engine->definitions[i].name, expected[i].name);
+        EXPECT_EQ (engine->getDefinitions ()[i].name, expected[i].name);
 
     // An answer to an untracked request is shown, not filed.
-    EXPECT_TRUE (engine->presetDatabase.empty ());
+    EXPECT_TRUE (engine->getPresetDatabase ().empty ());
     EXPECT_FALSE (databaseFile (3).exists ());
 }
 
@@ -65,12 +65,12 @@ TEST_F (PCM70EngineTest, DumpCommandReadsEveryProgramTypeOnBothFirmwares)
             engine->readHardwareSound ();
             ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 2000)) << number;
             expectValuesOf (sound, "firmware " + juce::String (firmware) + " program " + juce::String (number));
-            EXPECT_EQ (engine->definitions.size (), zelvano::makePCM70Parameters (sound.programType, firmware).size ());
+            EXPECT_EQ (engine->getDefinitions ().size (), zelvano::makePCM70Parameters (sound.programType, firmware).size ());
             typesSeen.insert (sound.programType);
         }
 
         EXPECT_EQ (typesSeen.size (), firmware == 2 ? 10u : 11u);
-        EXPECT_TRUE (engine->presetDatabase.empty ());
+        EXPECT_TRUE (engine->getPresetDatabase ().empty ());
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
     connectAndRead ();
 
     const zelvano::ParamDef *definition = nullptr; // a row whose range needs both value bytes
-    for (const auto &d : engine->definitions)
+    for (const auto &d : engine->getDefinitions ())
         if (definition == nullptr && d.max >= 200 && d.min <= 150)
             definition = &d;
     ASSERT_NE (definition, nullptr);
@@ -98,7 +98,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
 
     // The unit's echo fell inside the echo window: nothing was taken as a change on the unit.
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM70 parameter received"));
-    EXPECT_EQ (engine->values.at (key), value);
+    EXPECT_EQ (engine->getValues ().at (key), value);
 
     // Three quick edits of one parameter leave one message, the last.
     for (int v : {value - 3, value - 2, value - 1})
@@ -120,26 +120,26 @@ TEST_F (PCM70EngineTest, ChangesOnTheUnitAreTakenOnlyFromItsOwnChannel)
     auto otherSound = pcm70->programs.at (PCM70Responder::factoryProgramNumber (2, 0));
     unit.sendToEditor (pcm70->makeDump (otherSound, 50, false, 5));
     unit.step (100);
-    EXPECT_NE (engine->values.at (0x103), newSize);
-    EXPECT_NE (engine->algorithm, otherSound.programType);
+    EXPECT_NE (engine->getValues ().at (0x103), newSize);
+    EXPECT_NE (engine->getAlgorithm (), otherSound.programType);
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM70 parameter received"));
 
     // Its own channel: taken, shown, and the size reaches the rows' context; no text is asked for.
     ui.shownValues.clear ();
     pcm70->frontPanelValue (unit, 3, newSize);
     unit.step (100);
-    EXPECT_EQ (engine->values.at (0x103), newSize);
+    EXPECT_EQ (engine->getValues ().at (0x103), newSize);
     EXPECT_TRUE (ui.statuses.contains ("PCM70 parameter received: T1 #3 = " + juce::String (newSize)));
     ASSERT_FALSE (ui.shownValues.empty ());
     EXPECT_EQ (ui.shownValues.back ().offset, 3);
-    EXPECT_EQ (engine->displayContextForPage (engine->page).size, std::optional<int> (newSize));
+    EXPECT_EQ (engine->displayContextForPage (engine->getPage ()).size, std::optional<int> (newSize));
     EXPECT_TRUE (unit.received.empty ());
 
     // A dump sent unasked on its channel is applied as it is.
     unit.sendToEditor (pcm70->makeDump (otherSound, 50, false, 0));
     unit.step (100);
     expectValuesOf (otherSound, "unasked dump");
-    EXPECT_TRUE (engine->presetDatabase.empty ());
+    EXPECT_TRUE (engine->getPresetDatabase ().empty ());
 }
 
 // The unit's message set has no failure reply, keyword dump or control name; a 0x3n message (the
@@ -164,7 +164,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     unit.step (40);
 
     EXPECT_EQ (engine->awaitedType, 0x02);
-    EXPECT_EQ (engine->keywords, (std::array<int, 4>{{1, 2, 3, 4}}));
+    EXPECT_EQ (engine->getKeywords (), (std::array<int, 4>{{1, 2, 3, 4}}));
     EXPECT_TRUE (ui.names.empty ());
     EXPECT_TRUE (ui.statuses.isEmpty ());
 }
@@ -206,7 +206,7 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
         {
             EXPECT_TRUE (ui.statuses.contains ("PCM70 preset address is invalid"));
             EXPECT_TRUE (engine->outgoing.empty ());
-            EXPECT_EQ (engine->readBackState, 0);
+            EXPECT_EQ (engine->activityState.readBack.step, 0);
             unit.step (2000);
             EXPECT_TRUE (unit.received.empty ());
             continue;
@@ -229,11 +229,11 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
 
         const auto &sound = pcm70->programs.at (c.programChange);
         expectValuesOf (sound, "after the read-back");
-        EXPECT_EQ (engine->bank, c.bank);
-        EXPECT_EQ (engine->preset, c.preset);
-        ASSERT_EQ (engine->presetDatabase.size (), 1u);
-        ASSERT_EQ (engine->presetDatabase.count (c.key), 1u);
-        const auto &stored = engine->presetDatabase.at (c.key);
+        EXPECT_EQ (engine->getBank (), c.bank);
+        EXPECT_EQ (engine->getPreset (), c.preset);
+        ASSERT_EQ (engine->getPresetDatabase ().size (), 1u);
+        ASSERT_EQ (engine->getPresetDatabase ().count (c.key), 1u);
+        const auto &stored = engine->getPresetDatabase ().at (c.key);
         EXPECT_EQ (stored.bank, c.key / 50);
         EXPECT_EQ (stored.preset, c.key % 50);
         EXPECT_EQ (stored.name, sound.name);
@@ -267,7 +267,7 @@ TEST_F (PCM70EngineTest, StoredProgramIsShownAtOnceAndReadBackReplacesIt)
     ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));
     const auto &sound = pcm70->programs.at (62);
     expectValuesOf (sound, "after the read-back");
-    EXPECT_EQ (engine->presetDatabase.at (52).name, sound.name);
+    EXPECT_EQ (engine->getPresetDatabase ().at (52).name, sound.name);
 }
 
 TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
@@ -279,7 +279,7 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     engine->bank = 4;
     engine->preset = 2;
     engine->recallPreset ();
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine->readBackState == 0; }, 30000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0; }, 30000));
 
     EXPECT_EQ (countCurrentProgramRequests (), 4);
     EXPECT_TRUE (ui.statuses.contains ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
@@ -287,7 +287,7 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     // Untracked requests never count as unanswered.
     EXPECT_FALSE (engine->readsStopped);
     EXPECT_EQ (engine->unansweredCount, 0);
-    EXPECT_TRUE (engine->presetDatabase.empty ());
+    EXPECT_TRUE (engine->getPresetDatabase ().empty ());
 }
 
 // A dump that names a register program is that program's, even when it arrives during the
@@ -301,18 +301,18 @@ TEST_F (PCM70EngineTest, RegisterDumpDuringAReadBackIsFiledUnderItsRegister)
     engine->preset = 1;
     engine->recallPreset ();
     unit.step (1000);
-    ASSERT_GT (engine->readBackState, 1);
+    ASSERT_GT (engine->activityState.readBack.step, 1);
 
     const auto registerSound = PCM70Responder::factorySound (3, 5, 2);
     unit.sendToEditor (pcm70->makeDump (registerSound, 12, true, 0));
     unit.step (100);
 
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     expectValuesOf (registerSound, "register dump");
-    ASSERT_EQ (engine->presetDatabase.size (), 1u);
-    EXPECT_EQ (engine->presetDatabase.count (7 * 50 + 12), 1u);
-    EXPECT_EQ (engine->bank, 7);
-    EXPECT_EQ (engine->preset, 12);
+    ASSERT_EQ (engine->getPresetDatabase ().size (), 1u);
+    EXPECT_EQ (engine->getPresetDatabase ().count (7 * 50 + 12), 1u);
+    EXPECT_EQ (engine->getBank (), 7);
+    EXPECT_EQ (engine->getPreset (), 12);
 }
 
 TEST_F (PCM70EngineTest, ResendQueuesOneParameterMessagePerKnownRow)
@@ -320,7 +320,7 @@ TEST_F (PCM70EngineTest, ResendQueuesOneParameterMessagePerKnownRow)
     connectAndRead ();
     engine->resendCurrentState ();
 
-    const auto count = (int)engine->definitions.size ();
+    const auto count = (int)engine->getDefinitions ().size ();
     EXPECT_TRUE (ui.statuses.contains ("Resending current PCM70 state: " + juce::String (count) + " values"));
     unit.step ((double)count * 60.0 + 500.0);
 
@@ -356,7 +356,7 @@ TEST_F (PCM70EngineTest, HostAutomationMeetsTheUnitUnderTheProgramTypesIds)
         EXPECT_TRUE (id.startsWith (prefix)) << id;
 
     // A knob turned on the unit.
-    const auto def = engine->definitions.front ();
+    const auto def = engine->getDefinitions ().front ();
     const int turned = def.min == pcm70->current.values[(size_t)def.offset] ? def.min + 1 : def.min;
     published.clear ();
     pcm70->frontPanelValue (unit, def.offset, turned);
@@ -390,12 +390,12 @@ TEST_F (PCM70EngineTest, DatabaseOfAnOlderParameterMapIsIgnoredAndReplaced)
                                        R"( "algorithm": 9, "type1": [1, 2, 3]}], "algorithms": []})"));
 
     usePcm70 (3, 6);
-    EXPECT_TRUE (engine->presetDatabase.empty ());
-    EXPECT_EQ (engine->algorithm, 7);
+    EXPECT_TRUE (engine->getPresetDatabase ().empty ());
+    EXPECT_EQ (engine->getAlgorithm (), 7);
 
     connectAndRead ();
     engine->recallPreset ();
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->presetDatabase.empty (); }, 3000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->getPresetDatabase ().empty (); }, 3000));
 
     const auto saved = juce::JSON::parse (file.loadFileAsString ());
     EXPECT_EQ ((int)saved.getProperty ("pcm70ParameterMap", 0), 2);

@@ -103,7 +103,7 @@ TEST_F (PCM70EngineWindow, StartUpReadsTheProgramIntoTheRowsOnBothFirmwares)
         else
             engine ().recallPreset ();
         ASSERT_TRUE (
-            unit.stepUntil ([this, &pcm70] { return engine ().algorithm == pcm70.current.programType; }, 4000));
+            unit.stepUntil ([this, &pcm70] { return engine ().getAlgorithm () == pcm70.current.programType; }, 4000));
         unit.step (200);
 
         ASSERT_FALSE (pcm70.programChangesSeen.empty ());
@@ -119,18 +119,18 @@ TEST_F (PCM70EngineWindow, FirmwareChoicePicksItsOwnDatabase)
     pcm70.programs[50] = sim::PCM70Responder::factorySound (3, 0, 1); // program type 12
     engine ().connectMidi ();
     engine ().recallPreset ();
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine ().presetDatabase.count (0) > 0; }, 4000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine ().getPresetDatabase ().count (0) > 0; }, 4000));
     const auto sound = pcm70.programs[50];
 
     // Firmware 2 has its own (empty) file: the model switch shows the default program type.
     choosePcm70 (2);
-    EXPECT_TRUE (engine ().presetDatabase.empty ());
-    EXPECT_EQ (engine ().algorithm, 7);
+    EXPECT_TRUE (engine ().getPresetDatabase ().empty ());
+    EXPECT_EQ (engine ().getAlgorithm (), 7);
 
     // Back on firmware 3 the stored first program is shown at once, before the unit answers.
     pcm70.answersRequests = false;
     choosePcm70 (3);
-    ASSERT_EQ (engine ().presetDatabase.count (0), 1u);
-    EXPECT_EQ (engine ().algorithm, sound.programType);
+    ASSERT_EQ (engine ().getPresetDatabase ().count (0), 1u);
+    EXPECT_EQ (engine ().getAlgorithm (), sound.programType);
     expectRowsShow (sound, 3);
 }

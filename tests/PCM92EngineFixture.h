@@ -94,7 +94,7 @@ class SoftRowEngineTest : public ::testing::Test
 
     const ParamDef &row (const juce::String &page, const juce::String &name) const
     {
-        for (const auto &d : engine->definitions)
+        for (const auto &d : engine->getDefinitions ())
             if (d.page == page && d.name == name)
                 return d;
         ADD_FAILURE () << "no row " << page << " / " << name;
@@ -102,7 +102,7 @@ class SoftRowEngineTest : public ::testing::Test
         return none;
     }
 
-    std::map<int, int> softValues () const { return zelvano::softPresets::softRowValues (engine->values); }
+    std::map<int, int> softValues () const { return zelvano::softPresets::softRowValues (engine->getValues ()); }
 
     std::vector<juce::MidiMessage> received () const
     {

@@ -71,8 +71,7 @@ TEST_F (PCM92EngineSim, EditGoesOutAsControllerOnTheMachineChannel)
     connect ();
     for (const auto &c : cases)
     {
-        const int previous = std::exchange (engine->deviceIdChoice, c.base);
-        engine->softBaseChannelChanged (previous);
+        engine->selectDeviceId (c.base);
         pcm.baseChannel = c.base;
         engine->selectSoftMachine (c.machine);
         engine->selectSoftAlgorithm (c.algorithm);
@@ -120,7 +119,7 @@ TEST_F (PCM92EngineSim, ReceivedControllerLandsInTheRightRow)
     pcm.frontPanelSoftRow (unit, 2, 50, 64);
     unit.step (40);
 
-    EXPECT_EQ (engine->values[paramKey (2, 50)], 64);
+    EXPECT_EQ (engine->getValues ().at (paramKey (2, 50)), 64);
     ASSERT_EQ (ui.shownValues.size (), 1u);
     EXPECT_EQ (ui.shownValues[0].kind, zelvano::kindSoftRow);
     EXPECT_EQ (ui.shownValues[0].type, 2);
@@ -131,7 +130,7 @@ TEST_F (PCM92EngineSim, ReceivedControllerLandsInTheRightRow)
 
     // Every row of the set on that controller is told the host value (one per page).
     int onController = 0;
-    for (const auto &d : engine->definitions)
+    for (const auto &d : engine->getDefinitions ())
         onController += d.offset == 50 ? 1 : 0;
     EXPECT_EQ ((int)published.size (), onController);
 
@@ -139,9 +138,9 @@ TEST_F (PCM92EngineSim, ReceivedControllerLandsInTheRightRow)
     pcm.frontPanelSoftRow (unit, 4, 55, 3);
     pcm.frontPanelSoftRow (unit, 0, 48, 100);
     unit.step (40);
-    EXPECT_EQ (engine->values[paramKey (4, 55)], 3);
-    EXPECT_EQ (engine->values.count (paramKey (0, 48)), 0u);
-    EXPECT_EQ (engine->values.count (paramKey (1, 48)), 0u);
+    EXPECT_EQ (engine->getValues ().at (paramKey (4, 55)), 3);
+    EXPECT_EQ (engine->getValues ().count (paramKey (0, 48)), 0u);
+    EXPECT_EQ (engine->getValues ().count (paramKey (1, 48)), 0u);
 }
 
 TEST_F (PCM92EngineSim, ControllersInsideTheEchoWindowOfAnEditAreDropped)
@@ -150,12 +149,12 @@ TEST_F (PCM92EngineSim, ControllersInsideTheEchoWindowOfAnEditAreDropped)
     engine->sendParameter (row ("Controls", "Wet Dry Mix (%)"), 10);
     pcm.frontPanelSoftRow (unit, 1, 49, 77, 20.0);
     unit.step (240);
-    EXPECT_EQ (engine->values.count (paramKey (1, 49)), 0u);
+    EXPECT_EQ (engine->getValues ().count (paramKey (1, 49)), 0u);
     unit.step (40);
 
     pcm.frontPanelSoftRow (unit, 1, 49, 78);
     unit.step (40);
-    EXPECT_EQ (engine->values[paramKey (1, 49)], 78);
+    EXPECT_EQ (engine->getValues ().at (paramKey (1, 49)), 78);
 }
 
 TEST_F (PCM92EngineSim, RecallSendsBankSelectThenProgramChange)
@@ -223,7 +222,7 @@ TEST_F (PCM92EngineSim, RecallWithoutOutputUsesTheLocalMemory)
     EXPECT_TRUE (softValues ().empty ());
     chooseProgram (0);
     EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "Preset parameters restored from local recall memory");
-    EXPECT_EQ (engine->values[paramKey (1, 52)], 12);
+    EXPECT_EQ (engine->getValues ().at (paramKey (1, 52)), 12);
 }
 
 TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
@@ -249,11 +248,11 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
     pcm.frontPanelProgram (unit, 1, 73, 5);
     unit.step (40);
 
-    EXPECT_EQ (engine->bank, 1);
-    EXPECT_EQ (engine->preset, 5);
+    EXPECT_EQ (engine->getBank (), 1);
+    EXPECT_EQ (engine->getPreset (), 5);
     EXPECT_GT (ui.programSelections, selections);
-    EXPECT_EQ (engine->values[paramKey (1, 48)], 40);
-    EXPECT_EQ (engine->machineAlgorithm[0], 3);
+    EXPECT_EQ (engine->getValues ().at (paramKey (1, 48)), 40);
+    EXPECT_EQ (engine->getMachineAlgorithms ()[0], 3);
     EXPECT_EQ (ui.title, "PCM92 PLATE");
     EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "PCM92 preset received: 5");
     // The program left kept its own values.
@@ -262,17 +261,17 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
     // A program change on the base channel selects too; without a bank select the bank stays.
     unit.sendToEditor (juce::MidiMessage::programChange (1, 17));
     unit.step (40);
-    EXPECT_EQ (engine->bank, 1);
-    EXPECT_EQ (engine->preset, 17);
+    EXPECT_EQ (engine->getBank (), 1);
+    EXPECT_EQ (engine->getPreset (), 17);
 
     // A channel with no machine (base + 5) is ignored; so is a bank number the model lacks.
     unit.sendToEditor (juce::MidiMessage::programChange (6, 30));
     unit.step (40);
-    EXPECT_EQ (engine->preset, 17);
+    EXPECT_EQ (engine->getPreset (), 17);
     pcm.frontPanelProgram (unit, 2, 100, 8);
     unit.step (40);
-    EXPECT_EQ (engine->bank, 1);
-    EXPECT_EQ (engine->preset, 8);
+    EXPECT_EQ (engine->getBank (), 1);
+    EXPECT_EQ (engine->getPreset (), 8);
     EXPECT_TRUE (unit.received.empty ()); // nothing goes back to the unit
 }
 
@@ -281,8 +280,8 @@ TEST_F (PCM96EngineSim, ProgramChangeWithCardBankSelect)
     connect ();
     pcm.frontPanelProgram (unit, 3, 105, 64); // base 16: machine 3 on channel 3
     unit.step (40);
-    EXPECT_EQ (engine->bank, 11);
-    EXPECT_EQ (engine->preset, 64);
+    EXPECT_EQ (engine->getBank (), 11);
+    EXPECT_EQ (engine->getPreset (), 64);
     EXPECT_EQ (engine->currentMidiBankNumber (), 105);
 }
 

@@ -146,17 +146,17 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
         for (const auto &c : cases)
         {
             engine->selectSoftAlgorithm (c.algorithm);
-            ASSERT_EQ ((int)engine->definitions.size (), c.rows) << c.algorithm;
-            EXPECT_EQ (engine->pages[0], "Controls");
-            EXPECT_EQ (engine->pages[engine->pages.size () - 1], c.lastPage);
-            EXPECT_EQ (engine->page, "Controls");
-            for (const auto &d : engine->definitions)
+            ASSERT_EQ ((int)engine->getDefinitions ().size (), c.rows) << c.algorithm;
+            EXPECT_EQ (engine->getPages ()[0], "Controls");
+            EXPECT_EQ (engine->getPages ()[engine->pages.size () - 1], c.lastPage);
+            EXPECT_EQ (engine->getPage (), "Controls");
+            for (const auto &d : engine->getDefinitions ())
             {
                 EXPECT_EQ (d.type, machine);
                 EXPECT_EQ (d.kind, zelvano::kindSoftRow);
                 EXPECT_TRUE (d.offset >= 48 && d.offset <= 55);
             }
-            EXPECT_EQ (engine->machineAlgorithm[(size_t)(machine - 1)], c.algorithm);
+            EXPECT_EQ (engine->getMachineAlgorithms ()[(size_t)(machine - 1)], c.algorithm);
         }
     }
 
@@ -165,13 +165,13 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
     engine->page = "Echo";
     engine->softAlgorithmChoice = 5;
     engine->rebuildSoftModelProfile (false);
-    EXPECT_EQ (engine->page, "Echo");
+    EXPECT_EQ (engine->getPage (), "Echo");
     engine->page = "Reflect 1-3";
     engine->rebuildSoftModelProfile (false);
-    EXPECT_EQ (engine->page, "Controls");
+    EXPECT_EQ (engine->getPage (), "Controls");
     engine->page = "echo"; // pages compare case-sensitively
     engine->rebuildSoftModelProfile (false);
-    EXPECT_EQ (engine->page, "Controls");
+    EXPECT_EQ (engine->getPage (), "Controls");
 }
 
 TEST_F (PCM92EngineSoftPresets, MachineChoiceBringsItsOwnAlgorithm)
@@ -179,17 +179,17 @@ TEST_F (PCM92EngineSoftPresets, MachineChoiceBringsItsOwnAlgorithm)
     engine->selectSoftMachine (2);
     engine->selectSoftAlgorithm (6);
     engine->selectSoftMachine (3);
-    EXPECT_EQ (engine->softAlgorithmChoice, 1);
+    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 1);
     EXPECT_EQ (ui.title, "PCM92 HALL");
     engine->selectSoftMachine (2);
-    EXPECT_EQ (engine->softAlgorithmChoice, 6);
-    EXPECT_EQ (engine->definitions.front ().type, 2);
-    EXPECT_EQ (engine->pages[1], "Room Pattern");
+    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 6);
+    EXPECT_EQ (engine->getDefinitions ().front ().type, 2);
+    EXPECT_EQ (engine->getPages ()[1], "Room Pattern");
 
     // A machine id outside 1..4 reads as the nearest machine.
     engine->selectSoftMachine (9);
-    EXPECT_EQ (engine->definitions.front ().type, 4);
-    EXPECT_EQ (engine->machineChoice, 4);
+    EXPECT_EQ (engine->getDefinitions ().front ().type, 4);
+    EXPECT_EQ (engine->getMachineChoice (), 4);
     EXPECT_GT (ui.machineSelections, 0);
 }
 
@@ -228,10 +228,10 @@ TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
     engine->preset = 7;
     EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
     EXPECT_TRUE (softValues ().empty ());
-    EXPECT_EQ (engine->values[zelvano::paramKey (0, 3)], 77);
-    EXPECT_EQ (engine->values[zelvano::paramKey (1, 56)], 5);
-    EXPECT_EQ (engine->machineAlgorithm, (std::array<int, 4>{{2, 6, 8, 11}}));
-    EXPECT_EQ (engine->softAlgorithmChoice, 2);
+    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (0, 3)), 77);
+    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (1, 56)), 5);
+    EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{2, 6, 8, 11}}));
+    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 2);
 
     engine->values[zelvano::paramKey (2, 50)] = 33;
     engine->machineAlgorithm[0] = 9;
@@ -245,13 +245,13 @@ TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
     engine->preset = 0;
     EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
     EXPECT_EQ (softValues (), (std::map<int, int>{{304, 10}, {1079, 127}}));
-    EXPECT_EQ (engine->machineAlgorithm[0], 2);
+    EXPECT_EQ (engine->getMachineAlgorithms ()[0], 2);
     EXPECT_EQ (ui.title, "PCM92 RANDOM HALL");
 
     engine->preset = 7;
     EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
     EXPECT_EQ (softValues (), (std::map<int, int>{{562, 33}}));
-    EXPECT_EQ (engine->machineAlgorithm[0], 9);
+    EXPECT_EQ (engine->getMachineAlgorithms ()[0], 9);
 }
 
 TEST_F (PCM92EngineSoftPresets, SavingWithoutValuesKeepsTheOlderSnapshot)
@@ -275,7 +275,7 @@ TEST_F (PCM92EngineSoftPresets, StoredAlgorithmsOutsideTheRangeLoadClamped)
     engine->softMachineAlgorithms[key * 10 + 2] = 12;
     engine->softMachineAlgorithms[key * 10 + 3] = -40;
     engine->loadCurrentSoftPresetSnapshot ();
-    EXPECT_EQ (engine->machineAlgorithm, (std::array<int, 4>{{1, 11, 1, 1}}));
+    EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{1, 11, 1, 1}}));
 
     // And what is saved is always an algorithm id.
     engine->machineAlgorithm = {{0, 99, 5, 1}};
@@ -363,13 +363,13 @@ TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChan
     engine->softBaseChannelChanged (5);
     engine->preset = 0;
     EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
-    EXPECT_EQ (engine->values[zelvano::paramKey (2, 52)], 100);
+    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (2, 52)), 100);
 }
 
 TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
 {
     engine->model = zelvano::modelPCM91;
-    const auto definitions = engine->definitions;
+    const auto definitions = engine->getDefinitions ();
     engine->values[zelvano::paramKey (1, 48)] = 9;
     engine->page = "Echo";
     const int sets = ui.parameterSets;
@@ -382,10 +382,10 @@ TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
 
     EXPECT_TRUE (engine->softPresetSnapshots.empty ());
     EXPECT_TRUE (engine->softMachineAlgorithms.empty ());
-    EXPECT_EQ (engine->values[zelvano::paramKey (1, 48)], 9);
-    EXPECT_EQ (engine->page, "Echo");
-    EXPECT_EQ (engine->definitions.size (), definitions.size ());
-    EXPECT_EQ (engine->machineAlgorithm, (std::array<int, 4>{{1, 1, 1, 1}}));
+    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (1, 48)), 9);
+    EXPECT_EQ (engine->getPage (), "Echo");
+    EXPECT_EQ (engine->getDefinitions ().size (), definitions.size ());
+    EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{1, 1, 1, 1}}));
     EXPECT_EQ (ui.parameterSets, sets);
 }
 
@@ -399,7 +399,7 @@ TEST_F (PCM92EngineSoftPresets, SharedControllerRowsShareValueAndHostParameters)
 
     published.clear ();
     engine->sendParameter (preDelay, 80);
-    EXPECT_EQ (engine->values[zelvano::paramKey (mix)], 80);
+    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (mix)), 80);
 
     const auto mixId = engine->automationIdFor (mix);
     const auto preDelayId = engine->automationIdFor (preDelay);

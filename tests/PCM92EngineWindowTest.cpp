@@ -75,7 +75,7 @@ class PCM92EngineWindow : public ::testing::Test
         e.connectMidi ();
         ASSERT_TRUE (e.isInputOpen () && e.isOutputOpen ());
         // The first tick restores the published settings (a recall and a project restore).
-        unit.stepUntil ([&e] { return e.firstTickDone && !e.projectRestorePending && e.outgoing.empty (); }, 5000);
+        unit.stepUntil ([&e] { return e.firstTickDone && !e.isProjectRestorePending() && e.outgoing.empty (); }, 5000);
         unit.step (300);
         unit.received.clear ();
     }
@@ -121,13 +121,13 @@ TEST_F (PCM92EngineWindow, MachineAndAlgorithmCombosDriveTheProfile)
     published.clear ();
     machineCombo->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (channelText (), "04");
-    EXPECT_EQ (editor->getEngine ().definitions.front ().type, 3);
+    EXPECT_EQ (editor->getEngine ().getDefinitions ().front ().type, 3);
     ASSERT_EQ (published.size (), 1u);
     EXPECT_EQ ((int)published.back ().getChildWithName ("PARAMETER_STATE").getProperty ("machine"), 3);
 
     algorithmCombo->setSelectedId (10, juce::sendNotificationSync);
     EXPECT_EQ (headingText (), "PCM92 RESONANT CHORDS");
-    EXPECT_EQ (editor->getEngine ().machineAlgorithm[2], 10);
+    EXPECT_EQ (editor->getEngine ().getMachineAlgorithms ()[2], 10);
     EXPECT_EQ (rowNamed ("Resonance Tuning Master"), nullptr); // the rows are the first page's
     EXPECT_NE (rowNamed ("Wet Dry Mix (%)"), nullptr);
     EXPECT_EQ (published.size (), 2u);
@@ -174,7 +174,7 @@ TEST_F (PCM92EngineWindow, EditAndProgramChangeAgainstTheUnit)
     pcm.frontPanelProgram (unit, 2, 73, 9);
     unit.step (40);
     EXPECT_EQ (bankCombo->getSelectedItemIndex (), 1);
-    EXPECT_EQ (editor->getEngine ().preset, 9);
+    EXPECT_EQ (editor->getEngine ().getPreset (), 9);
     ASSERT_NE (rowNamed ("Wet Dry Mix (%)"), nullptr);
     EXPECT_EQ (rowNamed ("Wet Dry Mix (%)")->getRawValue (), 63);
 

@@ -83,24 +83,24 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (onDisk.count (10), 0u);
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 200 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 200 * 3000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
-    EXPECT_DOUBLE_EQ (engine->syncProgress, 1.0);
+    EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
     EXPECT_GE (ui.syncButtonEnables, 1);
 
     for (int key = 0; key < 200; ++key)
     {
         if (key == 3)
             continue;
-        ASSERT_EQ (engine->presetDatabase.count (key), 1u) << key;
-        EXPECT_EQ (engine->presetDatabase[key].name, programName (key));
-        EXPECT_EQ (engine->presetDatabase[key].bank, key / 50);
-        EXPECT_EQ (engine->presetDatabase[key].preset, key % 50);
+        ASSERT_EQ (engine->getPresetDatabase().count (key), 1u) << key;
+        EXPECT_EQ (engine->getPresetDatabase().at(key).name, programName (key));
+        EXPECT_EQ (engine->getPresetDatabase().at(key).bank, key / 50);
+        EXPECT_EQ (engine->getPresetDatabase().at(key).preset, key % 50);
     }
     // Tried three times, then skipped: the copy stored before stays.
-    EXPECT_EQ (engine->presetDatabase.at (3).name, "Old 3");
-    EXPECT_EQ (engine->presetDatabase.at (210).name, "User");
+    EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Old 3");
+    EXPECT_EQ (engine->getPresetDatabase().at (210).name, "User");
     PresetDatabase::Algorithms learntOnDisk;
     EXPECT_EQ (presetsOnDisk (*engine, &learntOnDisk).size(), 201u);
     EXPECT_EQ (learntOnDisk.at (7).front().name, "Learnt");
@@ -110,7 +110,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 3, 49); }), 1);
 
     // The user's own program is recalled and read back.
-    EXPECT_EQ (engine->readBackState, 1);
+    EXPECT_EQ (engine->activityState.readBack.step, 1);
     ASSERT_EQ (engine->outgoing.size(), 1u);
     EXPECT_TRUE (isRecall (engine->outgoing.front(), 0, 0));
 }
@@ -130,7 +130,7 @@ TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)
     engine->preset = 4;
     engine->recallPreset();
 
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
     EXPECT_TRUE (ui.progressTexts.contains ("SYNC STOPPED - PRESET SELECTED"));
     const auto onDisk = presetsOnDisk (*engine);
     ASSERT_EQ (onDisk.size(), 200u);
@@ -145,7 +145,7 @@ TEST_F (ProgramsSync, SilentUnitStopsTheSyncThroughTheUnansweredRequests)
     connectQuietly();
     unit.setSilent (true);
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.count (readsStopped), 1);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -162,12 +162,12 @@ TEST_F (ProgramsSync, RefusedWithoutPortsAndOnSoftRowModels)
     engine->refreshMidiDevices();
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC NOT STARTED - select both MIDI ports and try again");
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
 
     engine->model = zelvano::modelPCM92;
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "This model does not support factory preset sync");
-    EXPECT_FALSE (engine->syncActive);
+    EXPECT_FALSE (engine->isSyncing());
 }
 
 //==============================================================================
@@ -179,15 +179,15 @@ TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
 
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM70 1 / 42 - P0.0");
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 42 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 42 * 3000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
-    ASSERT_EQ (engine->presetDatabase.size(), 43u);
-    EXPECT_EQ (engine->presetDatabase.at (0).name, "PROG 50");
-    EXPECT_EQ (engine->presetDatabase.at (50).name, "PROG 60");   // index 10: P1 slot 0
-    EXPECT_EQ (engine->presetDatabase.at (305).name, "PROG 115"); // index 41: P6 slot 5
-    EXPECT_EQ (engine->presetDatabase.at (305).programType, 14);
-    EXPECT_EQ (engine->presetDatabase.at (400).name, "Register");
+    ASSERT_EQ (engine->getPresetDatabase().size(), 43u);
+    EXPECT_EQ (engine->getPresetDatabase().at (0).name, "PROG 50");
+    EXPECT_EQ (engine->getPresetDatabase().at (50).name, "PROG 60");   // index 10: P1 slot 0
+    EXPECT_EQ (engine->getPresetDatabase().at (305).name, "PROG 115"); // index 41: P6 slot 5
+    EXPECT_EQ (engine->getPresetDatabase().at (305).programType, 14);
+    EXPECT_EQ (engine->getPresetDatabase().at (400).name, "Register");
     EXPECT_EQ (presetsOnDisk (*engine).size(), 43u);
 
     // Each program change left once, and its request 750 ms after it.
@@ -209,14 +209,14 @@ TEST_F (ProgramsSyncPcm70, SameSoundAgainIsNotANewProgram)
     connectQuietly();
     unit.setResponder (std::make_unique<Pcm70Responder> (false));
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.count ("PCM70 SYNC STOPPED at 2/42 - no new sound received. Check PGM CHANGE = FIX, channel and "
                          "MIDI OUT."),
                1);
-    ASSERT_EQ (engine->presetDatabase.count (0), 1u);
-    EXPECT_EQ (engine->presetDatabase.at (0).name, "PROG 50");
-    EXPECT_EQ (engine->presetDatabase.count (1), 0u);
+    ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().at (0).name, "PROG 50");
+    EXPECT_EQ (engine->getPresetDatabase().count (1), 0u);
     EXPECT_EQ (presetsOnDisk (*engine).size(), 1u);
 
     int requestsForSecond = 0;
@@ -235,7 +235,7 @@ TEST_F (ProgramsSyncPcm70, SilentUnitStopsAfterThreeTimeOuts)
     connectQuietly();
     unit.setSilent (true);
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(),
                "PCM70 SYNC STOPPED at 1/42 - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
     EXPECT_EQ (ui.count (readsStopped), 0);

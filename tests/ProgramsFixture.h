@@ -62,7 +62,7 @@ inline PresetDatabase::Presets presetsOnDisk (const EditorEngine& engine, Preset
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
     PresetDatabase (engine.presetDatabaseFolder)
-        .load ({ engine.model, engine.deviceIdChoice, engine.pcm70Firmware }, presets, learnt);
+        .load ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt);
     if (algorithms != nullptr)
         *algorithms = learnt;
     return presets;

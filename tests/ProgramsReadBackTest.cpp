@@ -30,13 +30,13 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
     engine->recallPreset();
 
     // The stored copy is shown at once, and the recall is the one thing queued.
-    EXPECT_EQ (engine->values[0x100], 199);
+    EXPECT_EQ (engine->getValues().at(0x100), 199);
     ASSERT_EQ (engine->outgoing.size(), 1u);
     EXPECT_TRUE (isRecall (engine->outgoing.front(), 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
-    EXPECT_EQ (engine->readBackState, 1);
+    EXPECT_EQ (engine->activityState.readBack.step, 1);
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
     const auto requests = requestsFor (unit, 0x02);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_TRUE (isRequestFor (requests[0].message, 0x02, 0x7F, 0x7F));
@@ -44,16 +44,16 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
 
     const auto& program = unit.storedPrograms[57];
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ (engine->values[0x100 + i], program.values.at (0x100 + i)) << i;
-    EXPECT_EQ (engine->values[0x203], program.values.at (0x203));
-    EXPECT_TRUE (engine->tempoFlags[0x102]);
-    EXPECT_EQ (engine->algorithm, 2);
-    EXPECT_FALSE (engine->definitions.empty());
+        EXPECT_EQ (engine->getValues().at(0x100 + i), program.values.at (0x100 + i)) << i;
+    EXPECT_EQ (engine->getValues().at(0x203), program.values.at (0x203));
+    EXPECT_TRUE (engine->getTempoFlags().at(0x102));
+    EXPECT_EQ (engine->getAlgorithm(), 2);
+    EXPECT_FALSE (engine->getDefinitions().empty());
 
-    ASSERT_EQ (engine->presetDatabase.count (57), 1u);
-    EXPECT_EQ (engine->presetDatabase[57].name, "Gold Plate");
-    EXPECT_EQ (engine->presetDatabase[57].bank, 1);
-    EXPECT_EQ (engine->presetDatabase[57].preset, 7);
+    ASSERT_EQ (engine->getPresetDatabase().count (57), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().at(57).name, "Gold Plate");
+    EXPECT_EQ (engine->getPresetDatabase().at(57).bank, 1);
+    EXPECT_EQ (engine->getPresetDatabase().at(57).preset, 7);
     EXPECT_EQ (presetsOnDisk (*engine).at (57).name, "Gold Plate");
     EXPECT_EQ (ui.count ("Preset parameters received from PCM91"), 1);
 }
@@ -82,8 +82,8 @@ TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStor
         EXPECT_NEAR (requests[(size_t) i].timeMs - requests[(size_t) i - 1].timeMs, 6000.0, 30.0) << i;
     EXPECT_NEAR (failedAt - requests[3].timeMs, 6000.0, 30.0);
     EXPECT_EQ (ui.count (readBackFailure), 1);
-    EXPECT_EQ (engine->readBackState, 0);
-    EXPECT_TRUE (engine->presetDatabase.empty());
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 
 TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
@@ -92,7 +92,7 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
     unit.setSilent (true);
     engine->recallPreset();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 40000.0));
     unit.step (20000.0);
 
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
@@ -106,16 +106,16 @@ TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
     engine->bank = 1;
     engine->preset = 7;
     engine->recallPreset();
-    EXPECT_EQ (engine->values[0x100], 42);
-    EXPECT_EQ (engine->algorithm, 3);
+    EXPECT_EQ (engine->getValues().at(0x100), 42);
+    EXPECT_EQ (engine->getAlgorithm(), 3);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
     EXPECT_TRUE (engine->outgoing.empty());
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
 
     engine->bank = 2;
     engine->recallPreset();
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset data not synced - connect PCM91 and run Factory Sync");
-    EXPECT_EQ (engine->values[0x100], 42);
+    EXPECT_EQ (engine->getValues().at(0x100), 42);
     EXPECT_TRUE (engine->outgoing.empty());
 }
 
@@ -127,43 +127,43 @@ TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
     dump.keywords = { { 1, 2, 3, 4 } };
     engine->applyEffectData (dump);
 
-    EXPECT_EQ (engine->values.size(), 110u + 32u);
-    EXPECT_EQ (engine->values.begin()->first, 0x100);
-    EXPECT_EQ (engine->values.rbegin()->first, 0x21F);
-    EXPECT_EQ (engine->keywords, dump.keywords);
+    EXPECT_EQ (engine->getValues().size(), 110u + 32u);
+    EXPECT_EQ (engine->getValues().begin()->first, 0x100);
+    EXPECT_EQ (engine->getValues().rbegin()->first, 0x21F);
+    EXPECT_EQ (engine->getKeywords(), dump.keywords);
     EXPECT_EQ (engine->algorithmDefinitions.count (1), 1u);
 }
 
 TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)
 {
     engine->applyEffectData (makeStoredDump (15, "New", 1));
-    EXPECT_TRUE (engine->definitions.empty());
-    EXPECT_EQ (engine->pages, juce::StringArray ("Loading"));
-    EXPECT_EQ (engine->page, "Loading");
+    EXPECT_TRUE (engine->getDefinitions().empty());
+    EXPECT_EQ (engine->getPages(), juce::StringArray ("Loading"));
+    EXPECT_EQ (engine->getPage(), "Loading");
 
     engine->algorithmDefinitions[15] = { makeDef ("Reverb", "Decay", 1, 0, 255) };
     engine->applyEffectData (makeStoredDump (15, "New", 1));
-    ASSERT_GT (engine->definitions.size(), 1u);
-    EXPECT_EQ (engine->definitions[0].name, "Decay");
-    EXPECT_EQ (engine->definitions.back().page, "Custom");
+    ASSERT_GT (engine->getDefinitions().size(), 1u);
+    EXPECT_EQ (engine->getDefinitions()[0].name, "Decay");
+    EXPECT_EQ (engine->getDefinitions().back().page, "Custom");
 }
 
 TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 {
     connectQuietly();
     unit.current = makeProgram (4, "Edit Buffer", 11);
-    engine->readBackState = 3; // a read-back in progress is cancelled
-    engine->readBackDeadlineMs = now() + 100000.0;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 3; // a read-back in progress is cancelled
+    engine->activityState.readBack.deadlineMs = now() + 100000.0;
     engine->readHardwareSound();
 
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
     ASSERT_EQ (engine->outgoing.size(), 1u);
     EXPECT_TRUE (isRequestFor (engine->outgoing.front(), 0x02, 0x7F, 0x7F));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 4; }, 5000.0));
-    EXPECT_EQ (engine->values[0x105], unit.current.values.at (0x105));
-    EXPECT_TRUE (engine->presetDatabase.empty());
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 4; }, 5000.0));
+    EXPECT_EQ (engine->getValues().at(0x105), unit.current.values.at (0x105));
+    EXPECT_TRUE (engine->getPresetDatabase().empty());
     EXPECT_FALSE (engine->factoryDatabaseFile().existsAsFile());
 
     // The answered dump leads to the display texts of every parameter.
@@ -204,7 +204,7 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
         EXPECT_TRUE (q[1].isProgramChange() && q[1].getProgramChangeNumber() == 9 && q[1].getChannel() == c.channel);
         EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM96 bank " + juce::String (c.midiBank)
                                                       + " / 9 / MIDI Ch " + juce::String (c.channel));
-        EXPECT_EQ (engine->readBackState, 0);
+        EXPECT_EQ (engine->activityState.readBack.step, 0);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
     engine->bank = 2;
     engine->preset = 1;
     engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 40000.0));
 
     ASSERT_FALSE (unit.received.empty());
     const auto& first = unit.received.front();
@@ -264,14 +264,14 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
         {
             EXPECT_TRUE (q.empty()) << c.bank << "/" << c.preset;
             EXPECT_EQ (ui.statuses.strings.getLast(), "PCM70 preset address is invalid");
-            EXPECT_EQ (engine->readBackState, 0);
+            EXPECT_EQ (engine->activityState.readBack.step, 0);
         }
         else
         {
             ASSERT_EQ (q.size(), 1u);
             EXPECT_TRUE (q[0].isProgramChange());
             EXPECT_EQ (q[0].getProgramChangeNumber(), c.program);
-            EXPECT_EQ (engine->readBackState, 1);
+            EXPECT_EQ (engine->activityState.readBack.step, 1);
         }
     }
 }
@@ -295,11 +295,11 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     engine->values = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
     engine->tempoFlags[0x105] = true;
     engine->keywords = { { 3, 4, 5, 6 } };
-    engine->readBackState = 2;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
 
     engine->resendCurrentState();
 
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_TRUE (engine->displayRefreshPending);
     EXPECT_TRUE (engine->readyPending);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Resending current PCM90 state: 4 values");
@@ -350,26 +350,26 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 
     engine->preset = 2;
     engine->recallPreset(); // nothing stored for 0/02: the rows keep 0/01's values
-    ASSERT_EQ (engine->readBackState, 1);
+    ASSERT_EQ (engine->activityState.readBack.step, 1);
     unit.step (400.0);
 
-    ASSERT_FALSE (engine->definitions.empty());
-    const auto edited = engine->definitions.front();
-    auto before = engine->values;
+    ASSERT_FALSE (engine->getDefinitions().empty());
+    const auto edited = engine->getDefinitions().front();
+    auto before = engine->getValues();
     before[zelvano::paramKey (edited)] = 9;
     engine->sendParameter (edited, 9);
 
     const juce::String notRead =
         "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
-    EXPECT_EQ (engine->readBackState, 0);
+    EXPECT_EQ (engine->activityState.readBack.step, 0);
     EXPECT_EQ (ui.count (notRead), 1);
     unit.step (8000.0);
-    EXPECT_EQ (engine->values, before); // still the previous program's, as the status line says
+    EXPECT_EQ (engine->getValues(), before); // still the previous program's, as the status line says
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 0u);
-    EXPECT_EQ (engine->presetDatabase.count (2), 0u);
+    EXPECT_EQ (engine->getPresetDatabase().count (2), 0u);
 
     // An edit with no read-back running says nothing of the kind.
-    engine->sendParameter (engine->definitions.front(), 10);
+    engine->sendParameter (engine->getDefinitions().front(), 10);
     EXPECT_EQ (ui.count (notRead), 1);
 }
 
@@ -382,10 +382,10 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
     engine->bank = 0;
     engine->preset = 3;
     engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
 
     // Kept in memory, and the status line and the log say the file was not written.
-    EXPECT_EQ (engine->presetDatabase.at (3).name, "Unwritable");
+    EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Unwritable");
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_TRUE (logLines().joinIntoString ("\n").contains ("PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_EQ (databaseFolder.loadFileAsString(), "a file where the folder should be");
@@ -398,16 +398,16 @@ TEST_F (ProgramsRecall, ProgramsFromABrokenDatabaseFileReachNothingOutOfRange)
         R"({"format": 5, "presets": [{"key": 0, "algorithm": 9999, "name": "Wild", "keywords": [400, -3, 49, 7],)"
         R"( "type1": [1e9, -5, 70000], "type2": [-1]}], "algorithms": []})"));
     zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM91);
-    ASSERT_EQ (engine->presetDatabase.count (0), 1u);
+    ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
 
     engine->recallPreset(); // shown at once without a MIDI output
-    EXPECT_EQ (engine->algorithm, 255);
-    EXPECT_EQ (engine->keywords, (std::array<int, 4> { { 49, 0, 49, 7 } }));
-    EXPECT_EQ (engine->values[0x100], 65535);
-    EXPECT_EQ (engine->values[0x101], 0);
-    EXPECT_EQ (engine->values[0x102], 65535);
-    EXPECT_EQ (engine->values[0x200], 0);
-    EXPECT_EQ (engine->page, "Loading"); // no list for algorithm 255 yet
+    EXPECT_EQ (engine->getAlgorithm(), 255);
+    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4> { { 49, 0, 49, 7 } }));
+    EXPECT_EQ (engine->getValues().at(0x100), 65535);
+    EXPECT_EQ (engine->getValues().at(0x101), 0);
+    EXPECT_EQ (engine->getValues().at(0x102), 65535);
+    EXPECT_EQ (engine->getValues().at(0x200), 0);
+    EXPECT_EQ (engine->getPage(), "Loading"); // no list for algorithm 255 yet
 }
 
 TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
@@ -440,7 +440,7 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         const double start = now();
         engine->recallPreset();
         EXPECT_EQ (ui.statuses.strings.getLast(), c.status);
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->readBackState == 0; }, 20000.0));
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
 
         ASSERT_GE (unit.received.size(), 2u);
         const auto& recall = unit.received[0].message;
@@ -455,12 +455,12 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         EXPECT_EQ (std::memcmp (request.getRawData(), requestBytes, sizeof (requestBytes)), 0);
         EXPECT_NEAR (unit.received[1].timeMs - start, 1200.0, 30.0);
 
-        ASSERT_EQ (engine->presetDatabase.count (key), 1u);
-        EXPECT_EQ (engine->presetDatabase.at (key).name, "Read " + juce::String (key));
+        ASSERT_EQ (engine->getPresetDatabase().count (key), 1u);
+        EXPECT_EQ (engine->getPresetDatabase().at (key).name, "Read " + juce::String (key));
         EXPECT_EQ (presetsOnDisk (*engine).at (key).name, "Read " + juce::String (key));
         // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
         const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
         EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
-        EXPECT_EQ (engine->specRequestDueMs > 0.0, ! builtIn);
+        EXPECT_EQ (engine->activityState.specLoad.dueMs > 0.0, ! builtIn);
     }
 }

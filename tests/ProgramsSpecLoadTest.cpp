@@ -38,9 +38,9 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 15; }, 5000.0));
-    EXPECT_TRUE (engine->definitions.empty());
-    EXPECT_EQ (engine->page, "Loading");
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
+    EXPECT_TRUE (engine->getDefinitions().empty());
+    EXPECT_EQ (engine->getPage(), "Loading");
     const double dumpAt = now();
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
@@ -54,14 +54,14 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
 
     // Key order, then the Custom page rows.
     const auto custom = zelvano::nonAlgorithmRowsForModel (zelvano::modelPCM91);
-    ASSERT_EQ (engine->definitions.size(), 3u + custom.size());
-    EXPECT_EQ (namesOf (engine->definitions).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
+    ASSERT_EQ (engine->getDefinitions().size(), 3u + custom.size());
+    EXPECT_EQ (namesOf (engine->getDefinitions()).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
                "Decay|Mix|Delay Time");
-    EXPECT_EQ (engine->definitions[2].type, 2);
-    EXPECT_EQ (engine->definitions[2].offset, 3);
-    EXPECT_EQ (engine->definitions[2].max, 500);
-    EXPECT_EQ (engine->definitions.back().name, custom.back().name);
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_EQ (engine->getDefinitions()[2].type, 2);
+    EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
+    EXPECT_EQ (engine->getDefinitions()[2].max, 500);
+    EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
 
     ASSERT_EQ (engine->algorithmDefinitions.count (15), 1u);
     EXPECT_EQ (engine->algorithmDefinitions[15].size(), 3u);
@@ -77,9 +77,9 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     // A later dump of the same algorithm shows the list at once, without a new load.
     const auto before = requestsFor (unit, 0x16).size();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->definitions.empty() && engine->readyPending == false; },
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->getDefinitions().empty() && engine->readyPending == false; },
                                  10000.0));
-    EXPECT_EQ (engine->definitions.size(), 3u + custom.size());
+    EXPECT_EQ (engine->getDefinitions().size(), 3u + custom.size());
     EXPECT_EQ (requestsFor (unit, 0x16).size(), before);
 }
 
@@ -88,13 +88,13 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     connectQuietly();
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 15; }, 5000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 2000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == -1; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == 15; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == -1; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
-    EXPECT_TRUE (engine->definitions.empty());
-    EXPECT_EQ (engine->page, "Loading");
+    EXPECT_TRUE (engine->getDefinitions().empty());
+    EXPECT_EQ (engine->getPage(), "Loading");
     EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
     EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
 }
@@ -103,17 +103,17 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
 {
     connectQuietly();
     engine->algorithm = 16;
-    engine->specRequestAlgorithm = 15;
-    engine->receivedSpecs[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
+    engine->activityState.begin (Activity::specLoad); engine->activityState.specLoad.algorithm = 15;
+    engine->activityState.specLoad.received[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
     engine->definitions = { makeDef ("Reverb", "Other", 1, 1) };
 
     engine->finishDynamicParameterLoad();
 
-    EXPECT_TRUE (engine->receivedSpecs.empty());
-    EXPECT_EQ (namesOf (engine->definitions), juce::StringArray ("Other"));
+    EXPECT_TRUE (engine->activityState.specLoad.received.empty());
+    EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
     EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
     // The load is over: replies from device 0x7F are taken again.
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
 }
 
 TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
@@ -128,7 +128,7 @@ TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
     engine->algorithm = 20;
     engine->requestCurrentParameterSpecs();
     EXPECT_EQ (engine->outgoing.size(), 118u);
-    EXPECT_DOUBLE_EQ (engine->specSettleDeadlineMs, now() + 3500.0);
+    EXPECT_DOUBLE_EQ (engine->activityState.specLoad.settleDeadlineMs, now() + 3500.0);
     engine->requestCurrentParameterSpecs(); // already loading this algorithm
     EXPECT_EQ (engine->outgoing.size(), 118u);
 }
@@ -143,11 +143,11 @@ TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM80") > 0; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 110u + 32u);
-    ASSERT_EQ (engine->definitions.size(), 3u);
-    EXPECT_EQ (engine->definitions[0].name, "Last");
-    EXPECT_EQ (engine->definitions[1].name, "Type Two");
-    EXPECT_EQ (engine->definitions[2].name, "ADJUST");
-    EXPECT_NE (engine->definitions[2].kind, zelvano::kindSysEx);
+    ASSERT_EQ (engine->getDefinitions().size(), 3u);
+    EXPECT_EQ (engine->getDefinitions()[0].name, "Last");
+    EXPECT_EQ (engine->getDefinitions()[1].name, "Type Two");
+    EXPECT_EQ (engine->getDefinitions()[2].name, "ADJUST");
+    EXPECT_NE (engine->getDefinitions()[2].kind, zelvano::kindSysEx);
     EXPECT_EQ (engine->algorithmDefinitions[3].size(), 2u);
 }
 
@@ -169,17 +169,17 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
     EXPECT_TRUE (isRequestFor (q[3], 0x17, 2, 4));
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
 
-    engine->requestParameterDisplay (engine->definitions[0]);
+    engine->requestParameterDisplay (engine->getDefinitions()[0]);
     engine->requestAllParameterDisplays (true);
     EXPECT_EQ (engine->outgoing.size(), 4u);
 
     // Nothing is asked while a read-back or a sync runs.
     engine->outgoing.clear();
-    engine->readBackState = 2;
+    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
     engine->requestAllParameterDisplays (false);
-    engine->requestParameterDisplay (engine->definitions[0]);
-    engine->readBackState = 0;
-    engine->syncActive = true;
+    engine->requestParameterDisplay (engine->getDefinitions()[0]);
+    engine->activityState.remove (Activity::readBack);
+    engine->activityState.begin (Activity::factorySync);
     engine->requestVisibleValues();
     EXPECT_TRUE (engine->outgoing.empty());
 }
@@ -214,7 +214,7 @@ TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEdi
     engine->definitions = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
     engine->values = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
     const double editAt = now();
-    engine->sendParameter (engine->definitions[0], 9);
+    engine->sendParameter (engine->getDefinitions()[0], 9);
     EXPECT_TRUE (engine->displayRefreshPending);
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->displayRefreshPending; }, 3000.0));
@@ -236,7 +236,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->specRequestAlgorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == 15; }, 5000.0));
     unit.step (1000.0);
     const auto askedBefore = requestsFor (unit, 0x16).size();
     ASSERT_GT (askedBefore, 0u);
@@ -245,10 +245,10 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     // The program changes on the unit to one with a built-in list while the load runs.
     unit.current = makeProgram (2, "Built In", 9);
     unit.sendDumpUnasked();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->algorithm == 2; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 2; }, 2000.0));
 
-    EXPECT_EQ (engine->specRequestAlgorithm, -1);
-    EXPECT_TRUE (engine->receivedSpecs.empty());
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+    EXPECT_TRUE (engine->activityState.specLoad.received.empty());
     for (const auto& m : engine->outgoing)
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);

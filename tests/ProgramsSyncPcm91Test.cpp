@@ -1,5 +1,6 @@
 #include "ProgramsFixture.h"
 #include "editor/EngineSettingsModelSwitch.h"
+#include "editor/Identifiers.h"
 
 using namespace programstest;
 
@@ -89,11 +90,11 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_TRUE (ui.statuses.contains ("SYNC PCM91 FACTORY PRESETS 61 / 450   P1 / 10"));
     EXPECT_TRUE (ui.progressTexts.contains ("61 / 450 (13.6%)"));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 450 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0));
     const double syncMs = now() - start;
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "450 / 450 (100%)");
-    EXPECT_DOUBLE_EQ (engine->syncProgress, 1.0);
+    EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
 
     PresetDatabase::Algorithms learnt;
     const auto onDisk = pcm91OnDisk (&learnt);
@@ -151,7 +152,7 @@ TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRe
     engine->presetDatabase[7] = makeStoredDump (2, "Older 7", 1);
 
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 450 * 3000.0 + 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
 
     std::vector<double> recalls, requests;
@@ -193,7 +194,7 @@ TEST_F (ProgramsSyncPcm91, UnitFallingSilentStopsTheSyncWithNothingLost)
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 15; }, 60000.0));
     unit.setSilent (true);
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.statuses.strings.getLast(), readsStopped);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -221,15 +222,11 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
     };
     const Case cases[] = {
         { "program selected", [] (EditorEngine& e) { e.recallPreset(); } },
-        { "parameter edited", [] (EditorEngine& e) { e.sendParameter (e.definitions.front(), 3); } },
+        { "parameter edited", [] (EditorEngine& e) { e.sendParameter (e.getDefinitions().front(), 3); } },
         { "Dump button", [] (EditorEngine& e) { e.readHardwareSound(); } },
         { "Connect", [] (EditorEngine& e) { e.connectMidi(); } },
-        { "model change", [] (EditorEngine& e) { zelvano::switchModelWithoutWindow (e, zelvano::modelPCM80); } },
-        // The window sets the new ID first, then switches the model's state over to its file.
-        { "Device ID change", [] (EditorEngine& e) {
-             e.deviceIdChoice = 5;
-             zelvano::switchModelWithoutWindow (e, zelvano::modelPCM91);
-         } },
+        { "model change", [] (EditorEngine& e) { e.selectModel (zelvano::modelPCM80); } },
+        { "Device ID change", [] (EditorEngine& e) { e.selectDeviceId (6); } },
     };
 
     giveUnitItsFactoryPrograms();
@@ -243,7 +240,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
         ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 7; }, 60000.0));
 
         c.stop (*engine);
-        EXPECT_FALSE (engine->syncActive);
+        EXPECT_FALSE (engine->isSyncing());
 
         const auto onDisk = pcm91OnDisk();
         ASSERT_EQ (onDisk.size(), 7u);
@@ -264,19 +261,19 @@ TEST_F (ProgramsSyncPcm91, StartClearsAPendingFirstReadAndProjectRestore)
 {
     connectQuietly();
     giveUnitItsFactoryPrograms();
-    engine->initialReadDeadlineMs = now() + 500.0;
-    engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now() + 1500.0;
+    engine->activityState.begin (Activity::initialRead); engine->activityState.initialRead.dueMs = now() + 500.0;
+    engine->activityState.begin (Activity::projectRestore);
+    engine->activityState.restore.notBeforeMs = now() + 1500.0;
     engine->heldAutomation["PCM91.some.parameter"] = 12;
 
     engine->startFactoryPresetSync();
-    EXPECT_DOUBLE_EQ (engine->initialReadDeadlineMs, 0.0);
-    EXPECT_FALSE (engine->projectRestorePending);
+    EXPECT_DOUBLE_EQ (engine->activityState.initialRead.dueMs, 0.0);
+    EXPECT_FALSE (engine->isProjectRestorePending());
     EXPECT_TRUE (engine->heldAutomation.empty());
 
     // Neither the first read nor the restore's resend cuts into the walk.
     unit.step (8000.0);
-    EXPECT_TRUE (engine->syncActive);
+    EXPECT_TRUE (engine->isSyncing());
     EXPECT_GE (engine->syncIndex, 3);
     EXPECT_FALSE (ui.progressTexts.contains ("SYNC STOPPED - PARAMETER EDITED"));
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 0x7F, 0x7F); }), 0);
@@ -293,10 +290,51 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     // The folder turns into a plain file just before the end.
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->syncActive; }, 10000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 10000.0));
 
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets read, but the preset "
                                               "database could not be saved - see the connection log");
     EXPECT_EQ (ui.count ("SYNC COMPLETE - 450 PCM91 factory presets saved"), 0);
+}
+
+TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNewId)
+{
+    std::vector<juce::ValueTree> published;
+    freshEngine ("device");
+    EditorEngine::AutomationCallbacks callbacks;
+    callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& tree) { published.push_back (tree); };
+    engine = std::make_unique<EditorEngine> (unit, clock, databaseFolder, folder.getChildFile ("log"), callbacks);
+    engine->setUi (&ui);
+    engine->firstTickDone = true;
+    engine->model = unit.model;
+
+    // The file of Device ID 5 names program 0 differently from the unit's factory set.
+    PresetDatabase::Presets other;
+    other[0] = makeStoredDump (4, "Device Five", 0);
+    ASSERT_TRUE (PresetDatabase (databaseFolder).save ({ zelvano::modelPCM91, 6, 3 }, other, {}).written);
+
+    connectQuietly();
+    giveUnitItsFactoryPrograms();
+    engine->startFactoryPresetSync();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 3; }, 60000.0));
+    const auto storedRequestsBefore = requestsFor (unit, 0x02).size();
+    published.clear();
+
+    engine->selectDeviceId (6);
+
+    EXPECT_EQ (engine->getDeviceIdChoice(), 6);
+    EXPECT_EQ (ui.statuses.strings.getLast(), "PCM91 Device ID 5 database loaded");
+    EXPECT_EQ (engine->getPresetDatabase().at (0).name, "Device Five");
+    // Published once, after the switch, with the new ID.
+    ASSERT_EQ (published.size(), 1u);
+    EXPECT_EQ ((int) published.back().getProperty (zelvano::ids::deviceId), 5);
+    // The sync's walk is over: only the current program is asked for from now on.
+    unit.step (30000.0);
+    int storedProgramRequests = 0;
+    for (const auto& a : requestsFor (unit, 0x02))
+        storedProgramRequests += isRequestFor (a.message, 0x02, 0x7F, 0x7F) ? 0 : 1;
+    EXPECT_LE ((size_t) storedProgramRequests, storedRequestsBefore);
+    EXPECT_FALSE (ui.progressTexts.isEmpty());
+    EXPECT_EQ (ui.progressTexts.strings.getLast(), "0 / 450 (0.0%)");
 }

@@ -36,7 +36,7 @@ class SettingsAutomation : public SettingsTest
         engine->algorithm = 2;
     }
 
-    const ParamDef &def (size_t i) const { return engine->definitions[i]; }
+    const ParamDef &def (size_t i) const { return engine->getDefinitions ()[i]; }
     juce::String idOf (size_t i) const { return engine->automationIdFor (def (i)); }
 };
 } // namespace
@@ -86,14 +86,14 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
         engine->preset = 7;
         engine->deviceIdChoice = 1;
         engine->restoreMidiSettings (c.tree);
-        EXPECT_EQ (engine->model, c.model);
-        EXPECT_EQ (engine->pcm70Firmware, c.firmware);
-        EXPECT_EQ (engine->deviceIdChoice, c.deviceIdChoice);
-        EXPECT_EQ (engine->bank, c.bank);
-        EXPECT_EQ (engine->preset, c.preset);
+        EXPECT_EQ (engine->getModel (), c.model);
+        EXPECT_EQ (engine->getPcm70Firmware (), c.firmware);
+        EXPECT_EQ (engine->getDeviceIdChoice (), c.deviceIdChoice);
+        EXPECT_EQ (engine->getBank (), c.bank);
+        EXPECT_EQ (engine->getPreset (), c.preset);
         EXPECT_FALSE (engine->restoringSettings);
         EXPECT_FALSE (engine->applyingAutomation);
-        EXPECT_FALSE (engine->projectRestorePending);
+        EXPECT_FALSE (engine->isProjectRestorePending());
     }
 }
 
@@ -101,14 +101,14 @@ TEST_F (SettingsRestore, WrongTreeTypeChangesNothing)
 {
     engine->model = zelvano::modelPCM80;
     engine->bank = 2;
-    const auto before = engine->midiSettings;
+    const auto before = engine->getMidiSettings ();
     for (auto tree : {juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree ()})
     {
         tree.setProperty (ids::model, 1, nullptr);
         engine->restoreMidiSettings (tree);
-        EXPECT_EQ (engine->model, zelvano::modelPCM80);
-        EXPECT_EQ (engine->bank, 2);
-        EXPECT_TRUE (engine->midiSettings == before);
+        EXPECT_EQ (engine->getModel (), zelvano::modelPCM80);
+        EXPECT_EQ (engine->getBank (), 2);
+        EXPECT_TRUE (engine->getMidiSettings () == before);
     }
     EXPECT_TRUE (sui.statuses.isEmpty ());
 }
@@ -132,9 +132,9 @@ TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
         SCOPED_TRACE (juce::String (c.model) + " / " + juce::String (c.algorithm));
         engine->restoreMidiSettings (settingsWith (
             {{ids::model, c.model}, {ids::bankNumber, 1}, {ids::preset, 3}, {ids::algorithm, c.algorithm}}));
-        EXPECT_EQ (engine->algorithm, c.expected);
+        EXPECT_EQ (engine->getAlgorithm (), c.expected);
         if (c.expected >= 0 && c.model != zelvano::modelPCM80)
-            EXPECT_EQ (engine->definitions.size (), zelvano::makePCM90AlgorithmParameters (c.expected).size ());
+            EXPECT_EQ (engine->getDefinitions ().size (), zelvano::makePCM90AlgorithmParameters (c.expected).size ());
     }
 }
 
@@ -149,12 +149,12 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
 
     auto fresh = makeEngine ("fresh");
     fresh->restoreMidiSettings (throughXml (saved));
-    EXPECT_EQ (fresh->model, zelvano::modelPCM90);
-    EXPECT_EQ (fresh->deviceIdChoice, 18);
-    EXPECT_EQ (fresh->bank, 5);
-    EXPECT_EQ (fresh->preset, 12);
-    EXPECT_EQ (fresh->values, engine->values);
-    EXPECT_EQ (fresh->keywords, engine->keywords);
+    EXPECT_EQ (fresh->getModel (), zelvano::modelPCM90);
+    EXPECT_EQ (fresh->getDeviceIdChoice (), 18);
+    EXPECT_EQ (fresh->getBank (), 5);
+    EXPECT_EQ (fresh->getPreset (), 12);
+    EXPECT_EQ (fresh->getValues (), engine->getValues ());
+    EXPECT_EQ (fresh->getKeywords (), engine->getKeywords ());
 
     std::vector<juce::ValueTree> again;
     fresh->automationCallbacks.midiSettingsChanged = [&again] (const juce::ValueTree &t) { again.push_back (t); };
@@ -231,7 +231,7 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
 
     // The handed tree is a copy: the host changing it does not change the editor's.
     published.back ().setProperty (ids::model, 99, nullptr);
-    EXPECT_EQ ((int)engine->midiSettings[ids::model], zelvano::modelPCM91);
+    EXPECT_EQ ((int)engine->getMidiSettings ()[ids::model], zelvano::modelPCM91);
 }
 
 TEST_F (SettingsPublish, WithoutASelectedInputTheEarlierPortsStay)
@@ -258,14 +258,14 @@ TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
     const Case cases[] = {
         {"idle", [] (EditorEngine &) {}, true},
         {"restoring", [] (EditorEngine &e) { e.restoringSettings = true; }, false},
-        {"project restore pending", [] (EditorEngine &e) { e.projectRestorePending = true; }, false},
+        {"project restore pending", [] (EditorEngine &e) { e.activityState.begin (Activity::projectRestore); }, false},
         {"retry scheduled", [] (EditorEngine &e) { e.reconnectRetryAtMs = 1.0; }, false},
     };
     for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
         engine->restoringSettings = false;
-        engine->projectRestorePending = false;
+        engine->activityState.remove (Activity::projectRestore);
         engine->reconnectRetryAtMs = 0.0;
         engine->midiSettings = juce::ValueTree (ids::midiSettings);
         published.clear ();
@@ -274,7 +274,7 @@ TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
         engine->bank = 4;
         engine->publishMidiSettings ();
         EXPECT_EQ (published.size (), c.publishes ? 1u : 0u);
-        EXPECT_EQ (engine->midiSettings.hasProperty (ids::bankNumber), c.publishes);
+        EXPECT_EQ (engine->getMidiSettings ().hasProperty (ids::bankNumber), c.publishes);
     }
 }
 
@@ -344,7 +344,7 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
         engine->applyAutomationValue (idOf (c.index), c.value);
         const auto &d = def (c.index);
         const int held =
-            d.kind == zelvano::kindKeyword ? engine->keywords[(size_t)d.offset] : engine->values[zelvano::paramKey (d)];
+            d.kind == zelvano::kindKeyword ? engine->getKeywords ()[(size_t)d.offset] : engine->getValues ().at (zelvano::paramKey (d));
         EXPECT_EQ (held, c.expected);
         ASSERT_EQ (sui.shownValues.size (), 1u);
         EXPECT_EQ (sui.shownValues[0].value, c.expected);
@@ -353,17 +353,17 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
     EXPECT_TRUE (edited.empty ()); // the host's own values do not come back to it
 
     // Another model's, algorithm's or unknown id: dropped silently.
-    const auto values = engine->values;
+    const auto values = engine->getValues ();
     engine->applyAutomationValue ("m2_a-1_k0_t1_o4_time_decay", 10);
     engine->applyAutomationValue (idOf (0).replace ("_a2_", "_a3_"), 10);
     engine->applyAutomationValue (idOf (0).toUpperCase (), 10);
-    EXPECT_EQ (engine->values, values);
+    EXPECT_EQ (engine->getValues (), values);
 }
 
 TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrder)
 {
-    engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now ();
+    engine->activityState.begin (Activity::projectRestore);
+    engine->activityState.restore.notBeforeMs = now ();
     std::vector<size_t> order{3, 0, 5, 1};
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
@@ -374,7 +374,7 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
 
     sui.shownValues.clear ();
     engine->tick (); // the project restore step is due
-    EXPECT_FALSE (engine->projectRestorePending);
+    EXPECT_FALSE (engine->isProjectRestorePending());
     EXPECT_TRUE (engine->heldAutomation.empty ());
 
     std::vector<std::pair<juce::String, int>> expected;
@@ -386,22 +386,22 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
     {
         const auto &shown = sui.shownValues[n];
         const auto match =
-            std::find_if (engine->definitions.begin (), engine->definitions.end (),
+            std::find_if (engine->getDefinitions ().begin (), engine->getDefinitions ().end (),
                           [&] (const ParamDef &d)
                           { return d.type == shown.type && d.offset == shown.offset && d.kind == shown.kind; });
-        ASSERT_NE (match, engine->definitions.end ());
+        ASSERT_NE (match, engine->getDefinitions ().end ());
         EXPECT_EQ (engine->automationIdFor (*match), expected[n].first);
         EXPECT_EQ (shown.value, expected[n].second);
     }
-    EXPECT_EQ (engine->values[zelvano::paramKey (def (3))], 2);
+    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (def (3))), 2);
 }
 
 TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
 {
     engine->refreshMidiDevices ();
     engine->connectMidi ();
-    engine->projectRestorePending = true;
-    engine->projectRestoreNotBeforeMs = now () + 60000.0;
+    engine->activityState.begin (Activity::projectRestore);
+    engine->activityState.restore.notBeforeMs = now () + 60000.0;
     engine->applyAutomationValue (idOf (0), 5);
     ASSERT_EQ (engine->heldAutomation.size (), 1u);
 

@@ -67,20 +67,20 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
 {
     engine->restoreMidiSettings (savedProject ());
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
-    EXPECT_TRUE (engine->projectRestorePending);
-    EXPECT_EQ (engine->readBackState, 0);           // the snapshot's values win over a read-back
-    EXPECT_EQ (engine->initialReadDeadlineMs, 0.0); // and over the connection's first read
+    EXPECT_TRUE (engine->isProjectRestorePending());
+    EXPECT_EQ (engine->activityState.readBack.step, 0);           // the snapshot's values win over a read-back
+    EXPECT_EQ (engine->activityState.initialRead.dueMs, 0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
     const double recalled = arrivalOfFirstRecall ();
 
     // Nothing is re-sent, and nothing published, until 1500 ms after the recall left.
     unit.step (recalled + 1400.0 - now ());
-    EXPECT_TRUE (engine->projectRestorePending);
+    EXPECT_TRUE (engine->isProjectRestorePending());
     EXPECT_EQ (valueMessagesReceived (), 0);
     EXPECT_TRUE (published.empty ());
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 200));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 200));
     EXPECT_NEAR (now (), recalled + 1500.0, 16.0);
     EXPECT_EQ (published.size (), 1u);
 
@@ -91,7 +91,7 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
         if (d.kind == zelvano::kindSysEx && expected->values.count (paramKey (d)) > 0)
             EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->values.at (paramKey (d))) << d.name;
     EXPECT_EQ (unit.current.keywords, expected->keywords);
-    EXPECT_EQ (engine->values.at (paramKey (expected->definitions[0])), expected->definitions[0].max);
+    EXPECT_EQ (engine->getValues ().at (paramKey (expected->definitions[0])), expected->definitions[0].max);
 }
 
 TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublishedAfter)
@@ -139,22 +139,22 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
 
     // A program choice and an edit made while the port is missing.
     engine->preset = 7;
-    const auto edited = engine->definitions[0];
+    const auto edited = engine->getDefinitions ()[0];
     engine->sendParameter (edited, 11);
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([this] { return engine->isOutputOpen (); }, 1100));
-    EXPECT_EQ (engine->model, zelvano::modelPCM91);
-    EXPECT_EQ (engine->preset, 7);
-    EXPECT_EQ (engine->values.at (paramKey (edited)), 11);
-    EXPECT_TRUE (engine->projectRestorePending);
+    EXPECT_EQ (engine->getModel (), zelvano::modelPCM91);
+    EXPECT_EQ (engine->getPreset (), 7);
+    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
+    EXPECT_TRUE (engine->isProjectRestorePending());
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 2500));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 2500));
     unit.step (3000);
     EXPECT_EQ (recallsReceived (1, 7), 1);
     EXPECT_EQ (recallsReceived (1, 3), 0);
     EXPECT_EQ (unit.valueOf (edited.type, edited.offset), 11);
-    EXPECT_EQ (engine->values.at (paramKey (edited)), 11);
+    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
 
     ASSERT_FALSE (published.empty ());
     juce::ValueTree param;
@@ -170,9 +170,9 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
     engine->restoreMidiSettings (tree);
 
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
-    EXPECT_FALSE (engine->projectRestorePending);
-    EXPECT_GT (engine->initialReadDeadlineMs, 0.0);
-    EXPECT_EQ (engine->values,
+    EXPECT_FALSE (engine->isProjectRestorePending());
+    EXPECT_GT (engine->activityState.initialRead.dueMs, 0.0);
+    EXPECT_EQ (engine->getValues (),
                [this]
                {
                    auto expected = makeEngine ("expected");
@@ -189,16 +189,16 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
 {
     engine->restoreMidiSettings (savedProject ());
-    ASSERT_TRUE (engine->projectRestorePending);
-    const auto a = engine->definitions[0];
-    const auto b = engine->definitions[2];
+    ASSERT_TRUE (engine->isProjectRestorePending());
+    const auto a = engine->getDefinitions ()[0];
+    const auto b = engine->getDefinitions ()[2];
     engine->applyAutomationValue (engine->automationIdFor (a), 20);
     ASSERT_GT (b.max, 0);
     engine->applyAutomationValue (engine->automationIdFor (b), b.max);
     engine->applyAutomationValue (engine->automationIdFor (a), 21);
     EXPECT_EQ (valueMessagesReceived (), 0);
 
-    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->projectRestorePending; }, 3000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 3000));
     unit.step (3000);
     EXPECT_EQ (unit.valueOf (a.type, a.offset), 21);
     EXPECT_EQ (unit.valueOf (b.type, b.offset), b.max);
@@ -221,8 +221,8 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     fresh->firstTickDone = false;
     zelvano::switchModelWithoutWindow (*fresh, zelvano::modelPCM91);
     fresh->refreshMidiDevices ();
-    ASSERT_TRUE (fresh->values.empty ());
-    const auto first = fresh->definitions.front ();
+    ASSERT_TRUE (fresh->getValues ().empty ());
+    const auto first = fresh->getDefinitions ().front ();
     unit.current.algorithm = 4;
     unit.current.values[paramKey (first)] = 42;
 
@@ -231,15 +231,15 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     unit.step (8);
     ASSERT_TRUE (fresh->firstTickDone);
     ASSERT_TRUE (fresh->isInputOpen () && fresh->isOutputOpen ());
-    EXPECT_TRUE (fresh->projectRestorePending);
-    EXPECT_GT (fresh->readBackState, 0);
+    EXPECT_TRUE (fresh->isProjectRestorePending());
+    EXPECT_GT (fresh->activityState.readBack.step, 0);
 
-    ASSERT_TRUE (unit.stepUntil ([&fresh] { return fresh->readBackState == 0; }, 8000));
-    ASSERT_EQ (fresh->values.count (paramKey (first)), 1u);
-    EXPECT_EQ (fresh->values.at (paramKey (first)), 42);
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return fresh->activityState.readBack.step == 0; }, 8000));
+    ASSERT_EQ (fresh->getValues ().count (paramKey (first)), 1u);
+    EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
 
     // The held restore does not blank what was read.
-    ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->projectRestorePending; }, 3000));
-    EXPECT_EQ (fresh->values.at (paramKey (first)), 42);
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->isProjectRestorePending(); }, 3000));
+    EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
     fresh.reset ();
 }

@@ -74,12 +74,12 @@ TEST_F (SettingsSnapshot, RoundTripIntoAFreshEngineDirectAndThroughXmlText)
         expectSameState (*fresh, *engine);
 
         // The current text of a parameter comes back; one read for another raw value does not.
-        const auto *shown = fresh->displayCache.find (paramKey (engine->definitions[1]));
+        const auto *shown = fresh->displayCache.find (paramKey (engine->getDefinitions ()[1]));
         ASSERT_NE (shown, nullptr);
         EXPECT_EQ (shown->raw, 3);
         EXPECT_TRUE (shown->tempo);
         EXPECT_EQ (juce::String::fromUTF8 (shown->hardwareDisplay.c_str ()), juce::String::fromUTF8 ("3 \xe2\x99\xa9"));
-        EXPECT_EQ (fresh->displayCache.find (paramKey (engine->definitions[3])), nullptr);
+        EXPECT_EQ (fresh->displayCache.find (paramKey (engine->getDefinitions ()[3])), nullptr);
 
         // Captured again, the restored editor gives the same tree.
         EXPECT_TRUE (fresh->captureParameterSnapshot ().isEquivalentTo (snapshot))
@@ -97,7 +97,7 @@ TEST_F (SettingsSnapshot, CaptureWritesPropertiesInTheirOrder)
         propertyNames (snapshot),
         juce::StringArray ({"algorithm", "page", "machine", "keyword0", "machineAlgorithm0", "keyword1",
                             "machineAlgorithm1", "keyword2", "machineAlgorithm2", "keyword3", "machineAlgorithm3"}));
-    ASSERT_EQ (snapshot.getNumChildren (), (int)engine->definitions.size ());
+    ASSERT_EQ (snapshot.getNumChildren (), (int)engine->getDefinitions ().size ());
 
     const juce::StringArray fixed{"page",       "name",       "kind", "type", "offset", "min", "max", "hasDisplayRange",
                                   "displayMin", "displayMax", "tempo"};
@@ -125,8 +125,8 @@ TEST_F (SettingsSnapshot, KeywordRowLeavesTheControlThatSharesItsKeyAlone)
     edited.getChild (7).setProperty (ids::raw, 100, nullptr);
     auto fresh = makeEngine ("keyword");
     fresh->restoreParameterSnapshot (edited);
-    EXPECT_EQ (fresh->values[0], 100);
-    EXPECT_EQ (fresh->keywords[0], 7);
+    EXPECT_EQ (fresh->getValues ().at (0), 100);
+    EXPECT_EQ (fresh->getKeywords ()[0], 7);
 }
 
 TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
@@ -203,8 +203,8 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
     {
         SCOPED_TRACE (c.what);
         fillSampleState (*engine);
-        const auto definitions = engine->definitions;
-        const auto values = engine->values;
+        const auto definitions = engine->getDefinitions ();
+        const auto values = engine->getValues ();
         const int generation = engine->displayCacheGeneration;
         const int parameterSets = sui.parameterSets;
 
@@ -212,21 +212,21 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
 
         if (c.accepted)
         {
-            EXPECT_EQ (engine->definitions.size (), 1u);
+            EXPECT_EQ (engine->getDefinitions ().size (), 1u);
             // "Elsewhere" is no page of the restored list, so the page rule settles on the list's first.
-            EXPECT_EQ (engine->page, engine->pages[0]);
-            EXPECT_FALSE (engine->pages.contains ("Elsewhere"));
-            EXPECT_EQ (engine->algorithm, 9);
+            EXPECT_EQ (engine->getPage (), engine->getPages ()[0]);
+            EXPECT_FALSE (engine->getPages ().contains ("Elsewhere"));
+            EXPECT_EQ (engine->getAlgorithm (), 9);
             EXPECT_EQ (sui.parameterSets, parameterSets + 1);
             continue;
         }
-        ASSERT_EQ (engine->definitions.size (), definitions.size ());
+        ASSERT_EQ (engine->getDefinitions ().size (), definitions.size ());
         for (size_t i = 0; i < definitions.size (); ++i)
-            EXPECT_EQ (fieldsOf (engine->definitions[i]), fieldsOf (definitions[i]));
-        EXPECT_EQ (engine->values, values);
-        EXPECT_EQ (engine->page, definitions[3].page);
-        EXPECT_EQ (engine->algorithm, 2);
-        EXPECT_EQ (engine->keywords[1], 12);
+            EXPECT_EQ (fieldsOf (engine->getDefinitions ()[i]), fieldsOf (definitions[i]));
+        EXPECT_EQ (engine->getValues (), values);
+        EXPECT_EQ (engine->getPage (), definitions[3].page);
+        EXPECT_EQ (engine->getAlgorithm (), 2);
+        EXPECT_EQ (engine->getKeywords ()[1], 12);
         EXPECT_EQ (engine->displayCacheGeneration, generation);
         EXPECT_EQ (sui.parameterSets, parameterSets);
     }
@@ -242,11 +242,11 @@ TEST_F (SettingsSnapshot, StoredNumbersAreClampedOrTakenAsTheyAreAllowed)
         std::function<bool (const EditorEngine &)> holds;
     };
     const Case cases[] = {
-        {"raw above max", ids::raw, 500, [] (const EditorEngine &e) { return e.values.at (0x104) == 127; }},
-        {"raw below min", ids::raw, -5, [] (const EditorEngine &e) { return e.values.at (0x104) == 0; }},
-        {"raw at max", ids::raw, 127, [] (const EditorEngine &e) { return e.values.at (0x104) == 127; }},
-        {"raw as text", ids::raw, "61", [] (const EditorEngine &e) { return e.values.at (0x104) == 61; }},
-        {"raw no number", ids::raw, "x", [] (const EditorEngine &e) { return e.values.count (0x104) == 0; }},
+        {"raw above max", ids::raw, 500, [] (const EditorEngine &e) { return e.getValues ().at (0x104) == 127; }},
+        {"raw below min", ids::raw, -5, [] (const EditorEngine &e) { return e.getValues ().at (0x104) == 0; }},
+        {"raw at max", ids::raw, 127, [] (const EditorEngine &e) { return e.getValues ().at (0x104) == 127; }},
+        {"raw as text", ids::raw, "61", [] (const EditorEngine &e) { return e.getValues ().at (0x104) == 61; }},
+        {"raw no number", ids::raw, "x", [] (const EditorEngine &e) { return e.getValues ().count (0x104) == 0; }},
     };
     for (const auto &c : cases)
     {
@@ -265,20 +265,20 @@ TEST_F (SettingsSnapshot, StoredNumbersAreClampedOrTakenAsTheyAreAllowed)
         std::function<bool (const EditorEngine &)> holds;
     };
     const StateCase stateCases[] = {
-        {"machine 0", ids::machine, 0, [] (const EditorEngine &e) { return e.machineChoice == 1; }},
-        {"machine 5", ids::machine, 5, [] (const EditorEngine &e) { return e.machineChoice == 4; }},
-        {"machine 4", ids::machine, 4, [] (const EditorEngine &e) { return e.machineChoice == 4; }},
+        {"machine 0", ids::machine, 0, [] (const EditorEngine &e) { return e.getMachineChoice () == 1; }},
+        {"machine 5", ids::machine, 5, [] (const EditorEngine &e) { return e.getMachineChoice () == 4; }},
+        {"machine 4", ids::machine, 4, [] (const EditorEngine &e) { return e.getMachineChoice () == 4; }},
         {"machine algorithm 0", ids::machineAlgorithmSlot (2), 0,
-         [] (const EditorEngine &e) { return e.machineAlgorithm[2] == 1; }},
+         [] (const EditorEngine &e) { return e.getMachineAlgorithms ()[2] == 1; }},
         {"machine algorithm 12", ids::machineAlgorithmSlot (2), 12,
-         [] (const EditorEngine &e) { return e.machineAlgorithm[2] == 11; }},
+         [] (const EditorEngine &e) { return e.getMachineAlgorithms ()[2] == 11; }},
         {"machine algorithm 11", ids::machineAlgorithmSlot (2), 11,
-         [] (const EditorEngine &e) { return e.machineAlgorithm[2] == 11; }},
+         [] (const EditorEngine &e) { return e.getMachineAlgorithms ()[2] == 11; }},
         {"keyword above the list", ids::keywordSlot (3), 60,
-         [] (const EditorEngine &e) { return e.keywords[3] == 60; }},
-        {"keyword as text", ids::keywordSlot (3), "nope", [] (const EditorEngine &e) { return e.keywords[3] == 0; }},
-        {"page missing", ids::page, juce::var (), [] (const EditorEngine &e) { return e.page == "Time"; }},
-        {"algorithm missing", ids::algorithm, juce::var (), [] (const EditorEngine &e) { return e.algorithm == 2; }},
+         [] (const EditorEngine &e) { return e.getKeywords ()[3] == 60; }},
+        {"keyword as text", ids::keywordSlot (3), "nope", [] (const EditorEngine &e) { return e.getKeywords ()[3] == 0; }},
+        {"page missing", ids::page, juce::var (), [] (const EditorEngine &e) { return e.getPage () == "Time"; }},
+        {"algorithm missing", ids::algorithm, juce::var (), [] (const EditorEngine &e) { return e.getAlgorithm () == 2; }},
     };
     for (const auto &c : stateCases)
     {
@@ -298,7 +298,7 @@ TEST_F (SettingsSnapshot, StoredNumbersAreClampedOrTakenAsTheyAreAllowed)
     state.setProperty (ids::machine, 2, nullptr);
     state.setProperty (ids::machineAlgorithmSlot (1), 6, nullptr);
     engine->restoreParameterSnapshot (state);
-    EXPECT_EQ (engine->softAlgorithmChoice, 6);
+    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 6);
 }
 
 TEST_F (SettingsSnapshot, DisplayTextsComeBackEvenFromAnInvalidParam)
@@ -317,7 +317,7 @@ TEST_F (SettingsSnapshot, DisplayTextsComeBackEvenFromAnInvalidParam)
     state.appendChild (empty, nullptr);
     engine->restoreParameterSnapshot (state);
 
-    EXPECT_EQ (engine->definitions.size (), 2u);
+    EXPECT_EQ (engine->getDefinitions ().size (), 2u);
     const auto *kept = engine->displayCache.find (0x107);
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->raw, 300);

@@ -34,8 +34,8 @@ inline auto fieldsOf (const ParamDef &d)
 
 inline bool effectiveTempo (const EditorEngine &e, const ParamDef &d)
 {
-    auto it = e.tempoFlags.find (zelvano::paramKey (d));
-    return it != e.tempoFlags.end () ? it->second : d.tempo;
+    auto it = e.getTempoFlags ().find (zelvano::paramKey (d));
+    return it != e.getTempoFlags ().end () ? it->second : d.tempo;
 }
 
 // Definitions of every kind: algorithm rows, a custom control and a keyword slot sharing key 0,
@@ -66,7 +66,7 @@ inline std::vector<ParamDef> sampleDefinitions ()
 inline void fillSampleState (EditorEngine &e)
 {
     e.definitions = sampleDefinitions ();
-    const auto &d = e.definitions;
+    const auto &d = e.getDefinitions ();
     e.algorithm = 2;
     e.page = d[3].page;
     e.machineChoice = 3;

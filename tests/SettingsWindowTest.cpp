@@ -92,16 +92,16 @@ class SettingsWindow : public ::testing::Test
         EXPECT_EQ (combos.firmware->getSelectedId (), 2);
 
         auto &e = editor.getEngine ();
-        EXPECT_EQ (e.model, zelvano::modelPCM96);
-        EXPECT_EQ (e.deviceIdChoice, 4);
-        EXPECT_EQ (e.bank, 13);
-        EXPECT_EQ (e.preset, 99);
-        EXPECT_EQ (e.machineChoice, 3);
-        EXPECT_EQ (e.machineAlgorithm[2], 5);
-        EXPECT_EQ (e.softAlgorithmChoice, 5);
-        EXPECT_EQ (e.pcm70Firmware, 2);
+        EXPECT_EQ (e.getModel (), zelvano::modelPCM96);
+        EXPECT_EQ (e.getDeviceIdChoice (), 4);
+        EXPECT_EQ (e.getBank (), 13);
+        EXPECT_EQ (e.getPreset (), 99);
+        EXPECT_EQ (e.getMachineChoice (), 3);
+        EXPECT_EQ (e.getMachineAlgorithms ()[2], 5);
+        EXPECT_EQ (e.getSoftAlgorithmChoice (), 5);
+        EXPECT_EQ (e.getPcm70Firmware (), 2);
         // The window builds the soft rows itself: the restored page must be one of its pages.
-        EXPECT_TRUE (e.pages.contains (e.page)) << e.page;
+        EXPECT_TRUE (e.getPages ().contains (e.getPage ())) << e.getPage ();
     }
 
     pcmIo::ManualClock clock{5000.0};
@@ -138,7 +138,7 @@ TEST_F (SettingsWindow, RestoredSettingsShowInTheCombosAndRoundTripIntoASecondWi
 
     first->restoreMidiSettings (settings);
     expectShown (*first);
-    EXPECT_EQ (first->getEngine ().values[zelvano::paramKey (3, 48)], 77);
+    EXPECT_EQ (first->getEngine ().getValues ().at (zelvano::paramKey (3, 48)), 77);
 
     first->publishMidiSettings ();
     ASSERT_EQ (firstPublished.size (), 1u);

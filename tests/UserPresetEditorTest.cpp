@@ -63,8 +63,8 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     EXPECT_EQ (library->queuedEventCount(), 1u);
     library->timerCallback();
     EXPECT_EQ (library->lastRecalled, 3);
-    EXPECT_EQ (engine.bank, 1);
-    EXPECT_EQ (engine.preset, 7);
+    EXPECT_EQ (engine.getBank(), 1);
+    EXPECT_EQ (engine.getPreset(), 7);
     EXPECT_TRUE (engine.isInputOpen() && engine.isOutputOpen()) << "a recall keeps the ports";
 
     unit.step (200);
@@ -80,7 +80,7 @@ TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
     ASSERT_TRUE (library->slots[0].isFilled());
 
     // Publishing is held back: the settings tree keeps the library as it was.
-    engine.projectRestorePending = true;
+    engine.activityState.begin (Activity::projectRestore);
     library->slots[9].name = "Saved meanwhile";
     library->commit();
 

@@ -44,7 +44,7 @@ class WindowLayoutFixture : public ::testing::Test
     void expectTabsAndRowsLaidOut (int top)
     {
         auto a = w ();
-        const int pages = editor->getEngine ().pages.size ();
+        const int pages = editor->getEngine ().getPages ().size ();
         const int lines = juce::jmax (1, (pages + 3) / 4);
         EXPECT_EQ (a.tabBar ().getBounds (), juce::Rectangle<int> (6, top, 676, 27 * lines + 4));
         EXPECT_EQ (a.rowArea ().getBounds (), juce::Rectangle<int> (6, top + 27 * lines + 8, 676, 664 - top - 27 * lines));
@@ -55,7 +55,7 @@ class WindowLayoutFixture : public ::testing::Test
         {
             auto *tab = a.tabs ()[i];
             EXPECT_EQ (tab->getBounds (), juce::Rectangle<int> ((tw + 4) * (i % 4), 27 * (i / 4), tw, 25));
-            EXPECT_EQ (tab->getButtonText (), editor->getEngine ().pages[i].toUpperCase ());
+            EXPECT_EQ (tab->getButtonText (), editor->getEngine ().getPages ()[i].toUpperCase ());
             EXPECT_TRUE (tab->isVisible ());
         }
         const int n = a.rows ().size ();
@@ -161,7 +161,7 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
         SCOPED_TRACE (c.what);
         engine.algorithmDefinitions[21] = learnt;
         showAlgorithm (c.algorithm);
-        ASSERT_EQ (juce::jmax (1, (engine.pages.size () + 3) / 4), c.lines) << engine.pages.joinIntoString (",");
+        ASSERT_EQ (juce::jmax (1, (engine.getPages ().size () + 3) / 4), c.lines) << engine.getPages ().joinIntoString (",");
         expectPlaced (headerWidgets (a, false));
         expectTabsAndRowsLaidOut (266);
         EXPECT_EQ (a.rowArea ().getY (), 266 + 27 * c.lines + 8); // 301, 328, 355, 382
@@ -177,7 +177,7 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
         }
     }
     showAlgorithm (20);
-    EXPECT_EQ (engine.page, "Loading");
+    EXPECT_EQ (engine.getPage (), "Loading");
     EXPECT_EQ (a.rows ().size (), 0);
 }
 

@@ -115,20 +115,20 @@ TEST_F (WindowFixture, TabsAndRowsOfTheCurrentPage)
 {
     auto a = w ();
     auto &engine = editor->getEngine ();
-    ASSERT_FALSE (engine.pages.isEmpty ());
-    EXPECT_EQ (engine.page, "Time A");
-    ASSERT_EQ (a.tabs ().size (), engine.pages.size ());
+    ASSERT_FALSE (engine.getPages ().isEmpty ());
+    EXPECT_EQ (engine.getPage (), "Time A");
+    ASSERT_EQ (a.tabs ().size (), engine.getPages ().size ());
 
     for (int i = 0; i < a.tabs ().size (); ++i)
     {
         auto *tab = a.tabs ()[i];
-        EXPECT_EQ (tab->getButtonText (), engine.pages[i].toUpperCase ());
-        EXPECT_EQ (tab->getToggleState (), engine.pages[i] == engine.page);
+        EXPECT_EQ (tab->getButtonText (), engine.getPages ()[i].toUpperCase ());
+        EXPECT_EQ (tab->getToggleState (), engine.getPages ()[i] == engine.getPage ());
         const int w = (a.tabBar ().getWidth () - 12) / 4;
         EXPECT_EQ (tab->getBounds (), juce::Rectangle<int> ((w + 4) * (i % 4), 27 * (i / 4), w, 25));
     }
 
-    const auto expected = programLists::rowsOfPage (engine.definitions, engine.page);
+    const auto expected = programLists::rowsOfPage (engine.getDefinitions (), engine.getPage ());
     ASSERT_EQ (a.rows ().size (), (int)expected.size ());
     ASSERT_GT (a.rows ().size (), 0);
     const int n = a.rows ().size ();
@@ -141,9 +141,9 @@ TEST_F (WindowFixture, TabsAndRowsOfTheCurrentPage)
     }
 
     // Another page rebuilds tabs and rows.
-    const auto other = engine.pages[engine.pages.size () - 1];
+    const auto other = engine.getPages ()[engine.pages.size () - 1];
     a.tabs ().getLast ()->onClick ();
-    EXPECT_EQ (engine.page, other);
+    EXPECT_EQ (engine.getPage (), other);
     EXPECT_TRUE (a.tabs ().getLast ()->getToggleState ());
     for (auto *row : a.rows ())
         EXPECT_EQ (row->getDefinition ().page, other);
@@ -179,7 +179,7 @@ TEST_F (WindowFixture, ModelSwitchRebuildsEveryList)
         w ().presetCombo ().setSelectedItemIndex (3, juce::dontSendNotification);
         chooseModel (c.model);
         auto &engine = editor->getEngine ();
-        EXPECT_EQ (engine.model, c.model);
+        EXPECT_EQ (engine.getModel (), c.model);
         EXPECT_EQ (a.bankCombo ().getNumItems (), c.banks);
         EXPECT_EQ (a.bankCombo ().getSelectedItemIndex (), 0);
         EXPECT_EQ (a.presetCombo ().getSelectedItemIndex (), 0);
@@ -196,15 +196,15 @@ TEST_F (WindowFixture, ModelSwitchRebuildsEveryList)
         EXPECT_EQ (a.progressBar ().isVisible (), !c.soft);
         EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + engine.currentModelName () + " PROFILE");
         EXPECT_EQ (a.statusLabel ().getText (), engine.currentModelName () + " selected");
-        EXPECT_EQ (a.tabs ().size (), engine.pages.size ());
-        EXPECT_EQ (a.rows ().size (), (int)programLists::rowsOfPage (engine.definitions, engine.page).size ());
+        EXPECT_EQ (a.tabs ().size (), engine.getPages ().size ());
+        EXPECT_EQ (a.rows ().size (), (int)programLists::rowsOfPage (engine.getDefinitions (), engine.getPage ()).size ());
         EXPECT_EQ (a.tabBar ().getY (), c.soft ? 314 : 266);
         EXPECT_EQ (a.rowArea ().getBottom (), 672);
     }
 
     chooseModel (modelPCM80);
     EXPECT_EQ (a.algorithmTitle ().getText (), "PCM80 READY");
-    EXPECT_EQ (editor->getEngine ().pages[0], "Controls");
+    EXPECT_EQ (editor->getEngine ().getPages ()[0], "Controls");
 }
 
 TEST_F (WindowFixture, DeviceIdPositionSurvivesASwitchToTheChannelList)
@@ -225,7 +225,7 @@ TEST_F (WindowFixture, DeviceIdPositionSurvivesASwitchToTheChannelList)
         chooseModel (modelPCM70);
         EXPECT_EQ (w ().deviceIdCombo ().getSelectedItemIndex (), c.expectedIndex);
         EXPECT_EQ (w ().channelValue ().getText (), c.channel);
-        EXPECT_EQ (editor->getEngine ().deviceIdChoice, c.expectedIndex + 1);
+        EXPECT_EQ (editor->getEngine ().getDeviceIdChoice (), c.expectedIndex + 1);
     }
 }
 
@@ -238,13 +238,13 @@ TEST_F (WindowFixture, SoftRowMachinesAndAlgorithms)
     EXPECT_EQ (a.channelValue ().getText (), "02"); // base 1, machine 1
 
     a.algorithmCombo ().setSelectedId (3, juce::sendNotificationSync); // Plate on machine 1
-    EXPECT_EQ (engine.machineAlgorithm[0], 3);
+    EXPECT_EQ (engine.getMachineAlgorithms ()[0], 3);
     EXPECT_EQ (a.algorithmTitle ().getText (), "PCM92 PLATE");
-    EXPECT_EQ (engine.page, engine.pages[0]);
-    EXPECT_EQ (a.tabs ().size (), engine.pages.size ());
+    EXPECT_EQ (engine.getPage (), engine.getPages ()[0]);
+    EXPECT_EQ (a.tabs ().size (), engine.getPages ().size ());
 
     a.machineCombo ().setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (a.algorithmCombo ().getSelectedId (), engine.machineAlgorithm[1]);
+    EXPECT_EQ (a.algorithmCombo ().getSelectedId (), engine.getMachineAlgorithms ()[1]);
     EXPECT_EQ (a.channelValue ().getText (), "03");
     for (auto *row : a.rows ())
         EXPECT_EQ (row->getDefinition ().type, 2); // machine 2's controllers
@@ -259,7 +259,7 @@ TEST_F (WindowFixture, BankChoiceRefillsThePrograms)
 {
     auto a = w ();
     a.bankCombo ().setSelectedItemIndex (9, juce::sendNotificationSync); // REGISTER
-    EXPECT_EQ (editor->getEngine ().bank, 9);
+    EXPECT_EQ (editor->getEngine ().getBank (), 9);
     EXPECT_EQ (a.bankValue ().getText (), "REGISTER");
     EXPECT_EQ (a.presetCombo ().getItemText (0), "00 - USER PRESET");
 
@@ -320,13 +320,13 @@ TEST_F (WindowFixture, RestoredSettingsSwitchTheWindowsModel)
         EXPECT_EQ (a.modelCombo ().getSelectedId (), c.model);
         EXPECT_EQ (a.firmwareCombo ().getSelectedId (), c.firmware);
         EXPECT_EQ (a.firmwareCombo ().isVisible (), c.model == modelPCM70);
-        EXPECT_EQ (a.deviceIdCombo ().getSelectedId (), editor->getEngine ().deviceIdChoice);
+        EXPECT_EQ (a.deviceIdCombo ().getSelectedId (), editor->getEngine ().getDeviceIdChoice ());
         EXPECT_EQ (a.bankCombo ().getSelectedItemIndex (), c.bank);
         EXPECT_EQ (a.bankValue ().getText (), c.bankText);
         EXPECT_EQ (a.presetCombo ().getSelectedItemIndex (), c.preset);
         EXPECT_EQ (a.versionLabel ().getText (),
                    "ZELVANO 0.11.68 - " + editor->getEngine ().currentModelName () + " PROFILE");
-        EXPECT_EQ (a.tabs ().size (), editor->getEngine ().pages.size ());
+        EXPECT_EQ (a.tabs ().size (), editor->getEngine ().getPages ().size ());
     }
 }
 
@@ -342,15 +342,15 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     // Offline the edit is kept and the status says where it went.
     label.mouseDown (windowTest::mouseAt (label, 5.0f, 500.0f));
     label.mouseDrag (windowTest::mouseAt (label, 5.0f, -400.0f));
-    ASSERT_EQ (engine.values.count (paramKey (def)), 1u);
-    EXPECT_EQ (engine.values.at (paramKey (def)), def.max);
+    ASSERT_EQ (engine.getValues ().count (paramKey (def)), 1u);
+    EXPECT_EQ (engine.getValues ().at (paramKey (def)), def.max);
     EXPECT_EQ (a.statusLabel ().getText (), "Value changed locally - select MIDI output in Setup");
 
     // Connected, the wheel's step goes out to the unit as a pending edit.
     connect ();
     label.mouseWheelMove (windowTest::mouseAt (label, 5.0f, 5.0f), windowTest::wheel (-1.0f));
     const int step = juce::jmax (1, (def.max - def.min) / 100);
-    EXPECT_EQ (engine.values.at (paramKey (def)), def.max - step);
+    EXPECT_EQ (engine.getValues ().at (paramKey (def)), def.max - step);
     EXPECT_EQ (engine.pendingLocal.count (paramKey (def)), 1u);
     EXPECT_FALSE (engine.outgoing.empty ());
 }
@@ -369,7 +369,7 @@ TEST_F (WindowFixture, TypedValueReachesSendParameter)
     ASSERT_NE (label.getCurrentTextEditor (), nullptr);
     label.getCurrentTextEditor ()->setText (wanted, false);
     label.hideEditor (false);
-    EXPECT_EQ (editor->getEngine ().values.at (paramKey (def)), def.min + 1);
+    EXPECT_EQ (editor->getEngine ().getValues ().at (paramKey (def)), def.min + 1);
 
     // Unreadable text keeps the value and shows it again.
     label.showEditor ();
@@ -452,13 +452,13 @@ TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
     auto a = w ();
     connect ();
 
-    editor->getEngine ().initialReadDeadlineMs = 0.0;
+    editor->getEngine ().activityState.remove (Activity::initialRead);
     editor->updateStatus ("READY");
     editor->updateStatus ("Some progress");
     EXPECT_EQ (a.stateLabel ().getText (), "READY");
     EXPECT_EQ (a.statusLabel ().getText (), "Some progress");
 
-    editor->getEngine ().initialReadDeadlineMs = clock.nowMs () + 100.0;
+    editor->getEngine ().activityState.begin (Activity::initialRead); editor->getEngine ().activityState.initialRead.dueMs = clock.nowMs () + 100.0;
     editor->updateStatus ("Reading");
     EXPECT_EQ (a.stateLabel ().getText (), "READING");
 }

@@ -118,21 +118,21 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
         EXPECT_EQ (a.channelValue ().getText (), soft ? "02" : "01");
 
         // First page, its tab on, its rows.
-        ASSERT_FALSE (e.pages.isEmpty ());
-        EXPECT_EQ (e.page, c.firstPage != nullptr ? juce::String (c.firstPage) : e.pages[0]);
-        ASSERT_EQ (a.tabs ().size (), e.pages.size ());
+        ASSERT_FALSE (e.getPages ().isEmpty ());
+        EXPECT_EQ (e.getPage (), c.firstPage != nullptr ? juce::String (c.firstPage) : e.getPages ()[0]);
+        ASSERT_EQ (a.tabs ().size (), e.getPages ().size ());
         for (int i = 0; i < a.tabs ().size (); ++i)
         {
-            EXPECT_EQ (a.tabs ()[i]->getButtonText (), e.pages[i].toUpperCase ());
-            EXPECT_EQ (a.tabs ()[i]->getToggleState (), e.pages[i] == e.page);
+            EXPECT_EQ (a.tabs ()[i]->getButtonText (), e.getPages ()[i].toUpperCase ());
+            EXPECT_EQ (a.tabs ()[i]->getToggleState (), e.getPages ()[i] == e.getPage ());
         }
-        const auto shown = programLists::rowsOfPage (e.definitions, e.page);
+        const auto shown = programLists::rowsOfPage (e.getDefinitions (), e.getPage ());
         ASSERT_EQ (a.rows ().size (), (int)shown.size ());
         EXPECT_GT (a.rows ().size (), 0);
         for (int i = 0; i < a.rows ().size (); ++i)
             EXPECT_EQ (paramKey (a.rows ()[i]->getDefinition ()), paramKey (shown[(size_t)i]));
-        EXPECT_EQ (e.bank, 0);
-        EXPECT_EQ (e.preset, 0);
+        EXPECT_EQ (e.getBank (), 0);
+        EXPECT_EQ (e.getPreset (), 0);
     }
 }
 
@@ -142,62 +142,72 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
     unit.setTicker ([this] { editor->timerCallback (); });
     w ().midiInCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
     w ().midiOutCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
-    e.connectMidi ();
-    ASSERT_TRUE (e.isOutputOpen ());
+    // One activity at a time: a read-back, a sync and a spec load never run together.
+    for (const auto running : {Activity::readBack, Activity::factorySync, Activity::specLoad})
+    {
+        SCOPED_TRACE ((int)running);
+        chooseModel (modelPCM91);
+        e.connectMidi ();
+        ASSERT_TRUE (e.isOutputOpen ());
 
-    // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
-    e.values[0x105] = 77;
-    e.tempoFlags[0x105] = true;
-    e.keywords = {{5, 6, 7, 8}};
-    e.pendingLocal[0x105] = {77, clock.nowMs () + 15000.0, false};
-    e.queueMessage (juce::MidiMessage::programChange (1, 3));
-    e.awaitedType = 0x10;
-    e.unansweredCount = 2;
-    e.readsStopped = true;
-    e.readBackState = 3;
-    e.readBackDeadlineMs = clock.nowMs () + 100.0;
-    e.syncActive = true;
-    e.syncRequestOutstanding = true;
-    e.specRequestAlgorithm = 9;
-    e.receivedSpecs[0x101] = ParamDef ();
-    e.displayCache.store (0x105, 77, true, "77 sec");
-    e.displayRefreshPending = true;
-    e.heldAutomation["some.id"] = 4;
-    e.presetDatabase[0] = pcm91::EffectDump ();
-    e.algorithmDefinitions[9] = {};
-    const int cacheGeneration = e.displayCacheGeneration;
-    const auto guardGeneration = e.duplexGuard.generation.load ();
+        // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
+        e.values[0x105] = 77;
+        e.tempoFlags[0x105] = true;
+        e.keywords = {{5, 6, 7, 8}};
+        e.pendingLocal[0x105] = {77, clock.nowMs () + 15000.0, false};
+        e.queueMessage (juce::MidiMessage::programChange (1, 3));
+        e.awaitedType = 0x10;
+        e.unansweredCount = 2;
+        e.readsStopped = true;
+        e.activityState.begin (running);
+        if (running == Activity::readBack)
+            e.activityState.readBack = {3, clock.nowMs () + 100.0};
+        if (running == Activity::factorySync)
+            e.activityState.sync.requestOutstanding = true;
+        if (running == Activity::specLoad)
+        {
+            e.activityState.specLoad.algorithm = 9;
+            e.activityState.specLoad.received[0x101] = ParamDef ();
+        }
+        e.displayCache.store (0x105, 77, true, "77 sec");
+        e.displayRefreshPending = true;
+        e.heldAutomation["some.id"] = 4;
+        e.presetDatabase[0] = pcm91::EffectDump ();
+        e.algorithmDefinitions[9] = {};
+        const int cacheGeneration = e.displayCacheGeneration;
+        const auto guardGeneration = e.duplexGuard.generation.load ();
 
-    chooseModel (modelPCM80);
+        chooseModel (modelPCM80);
 
-    EXPECT_EQ (e.model, modelPCM80);
-    EXPECT_EQ (e.values.count (0x105), 0u);
-    EXPECT_TRUE (e.tempoFlags.empty ());
-    EXPECT_EQ (e.keywords, (std::array<int, 4>{{0, 0, 0, 0}}));
-    EXPECT_TRUE (e.pendingLocal.empty ());
-    EXPECT_EQ (e.awaitedType == 0x10, false);
-    EXPECT_EQ (e.unansweredCount, 0);
-    EXPECT_FALSE (e.readsStopped);
-    EXPECT_EQ (e.readBackState, 0);
-    EXPECT_EQ (e.readBackDeadlineMs, 0.0);
-    EXPECT_FALSE (e.syncActive);
-    EXPECT_FALSE (e.syncRequestOutstanding);
-    EXPECT_EQ (e.specRequestAlgorithm, -1);
-    EXPECT_TRUE (e.receivedSpecs.empty ());
-    EXPECT_TRUE (e.displayCache.entries.empty ());
-    EXPECT_GT (e.displayCacheGeneration, cacheGeneration);
-    EXPECT_GT (e.duplexGuard.generation.load (), guardGeneration);
-    EXPECT_FALSE (e.displayRefreshPending);
-    EXPECT_TRUE (e.heldAutomation.empty ());
-    EXPECT_TRUE (e.presetDatabase.empty ()); // the PCM 80's own file has nothing yet
-    EXPECT_EQ (e.algorithmDefinitions.count (9), 0u);
-    EXPECT_TRUE (w ().syncButton ().isEnabled ());
+        EXPECT_EQ (e.getModel (), modelPCM80);
+        EXPECT_EQ (e.getValues ().count (0x105), 0u);
+        EXPECT_TRUE (e.getTempoFlags ().empty ());
+        EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
+        EXPECT_TRUE (e.pendingLocal.empty ());
+        EXPECT_EQ (e.awaitedType == 0x10, false);
+        EXPECT_EQ (e.unansweredCount, 0);
+        EXPECT_FALSE (e.readsStopped);
+        EXPECT_EQ (e.activityState.readBack.step, 0);
+        EXPECT_EQ (e.activityState.readBack.deadlineMs, 0.0);
+        EXPECT_FALSE (e.isSyncing());
+        EXPECT_FALSE (e.activityState.sync.requestOutstanding);
+        EXPECT_EQ (e.activityState.specLoad.algorithm, -1);
+        EXPECT_TRUE (e.activityState.specLoad.received.empty ());
+        EXPECT_TRUE (e.displayCache.entries.empty ());
+        EXPECT_GT (e.displayCacheGeneration, cacheGeneration);
+        EXPECT_GT (e.duplexGuard.generation.load (), guardGeneration);
+        EXPECT_FALSE (e.displayRefreshPending);
+        EXPECT_TRUE (e.heldAutomation.empty ());
+        EXPECT_TRUE (e.getPresetDatabase ().empty ()); // the PCM 80's own file has nothing yet
+        EXPECT_EQ (e.algorithmDefinitions.count (9), 0u);
+        EXPECT_TRUE (w ().syncButton ().isEnabled ());
 
-    // The connection stays; the only thing queued is the request for the unit's current program.
-    EXPECT_TRUE (e.isOutputOpen ());
-    EXPECT_EQ (e.outgoing.size (), 1u);
-    for (const auto &m : e.outgoing)
-        EXPECT_FALSE (m.isProgramChange ());
+        // The connection stays; the only thing queued is the request for the unit's current program.
+        EXPECT_TRUE (e.isOutputOpen ());
+        EXPECT_EQ (e.outgoing.size (), 1u);
+        for (const auto &m : e.outgoing)
+            EXPECT_FALSE (m.isProgramChange ());
+    }
 }
 
 TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
@@ -207,12 +217,12 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
     e.keywords = {{5, 6, 7, 8}};
     chooseModel (modelPCM80);
     chooseModel (modelPCM91);
-    EXPECT_EQ (e.keywords, (std::array<int, 4>{{0, 0, 0, 0}}));
+    EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
 
     // A keyword row shows the first keyword, and a captured sound holds none of the old ones.
     const auto keyword =
-        std::find_if (e.definitions.begin (), e.definitions.end (), [] (const ParamDef &d) { return d.kind == kindKeyword; });
-    ASSERT_NE (keyword, e.definitions.end ());
+        std::find_if (e.getDefinitions ().begin (), e.getDefinitions ().end (), [] (const ParamDef &d) { return d.kind == kindKeyword; });
+    ASSERT_NE (keyword, e.getDefinitions ().end ());
     editor->selectPage (keyword->page);
     for (auto *row : w ().rows ())
         if (row->getDefinition ().kind == kindKeyword)
@@ -225,7 +235,7 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
     // The window-free switch is the same operation.
     e.keywords = {{9, 9, 9, 9}};
     e.resetForModel (modelPCM81);
-    EXPECT_EQ (e.keywords, (std::array<int, 4>{{0, 0, 0, 0}}));
+    EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
 }
 
 TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
@@ -234,10 +244,10 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
     auto &e = engine ();
     a.bankCombo ().setSelectedItemIndex (3, juce::sendNotificationSync);
     a.presetCombo ().setSelectedItemIndex (5, juce::sendNotificationSync);
-    const auto edited = e.definitions.front ();
+    const auto edited = e.getDefinitions ().front ();
     e.values[paramKey (edited)] = edited.min == 77 ? 78 : 77;
-    const int oldRaw = e.values[paramKey (edited)];
-    ASSERT_EQ (e.bank, 3);
+    const int oldRaw = e.getValues ().at (paramKey (edited));
+    ASSERT_EQ (e.getBank (), 3);
 
     published.clear ();
     a.deviceIdCombo ().setSelectedId (6, juce::sendNotificationSync); // Device ID 5
@@ -280,9 +290,9 @@ TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
 
     chooseModel (modelPCM91);
     chooseModel (modelPCM80);
-    EXPECT_EQ (e.algorithm, 2);
+    EXPECT_EQ (e.getAlgorithm (), 2);
     EXPECT_EQ (w ().algorithmTitle ().getText (), e.algorithmName (2));
-    EXPECT_EQ (e.values[0x100], 9);
+    EXPECT_EQ (e.getValues ().at (0x100), 9);
     EXPECT_EQ (w ().presetCombo ().getSelectedItemIndex (), 0);
     EXPECT_EQ (w ().statusLabel ().getText (), "PCM80 selected");
     for (auto *row : w ().rows ())

@@ -97,17 +97,18 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &
 
     for (int m = modelPCM70; m <= modelPCM96; ++m)
         modelCombo.addItem (ModelCatalogue::modelComboCaption (m), m);
-    modelCombo.setSelectedId (engine.model, juce::dontSendNotification);
+    modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
 
     populateBankCombo ();
     populatePresetCombo ();
 
-    bankCombo.onChange = [this] { bankChanged (); };
-    modelCombo.onChange = [this] { modelChanged (); };
-    machineCombo.onChange = [this] { machineChanged (); };
-    algorithmCombo.onChange = [this] { algorithmChanged (); };
+    // The combos ask; the engine's selection is the truth and the combos follow it.
+    bankCombo.onChange = [this] { engine.selectBank (juce::jmax (0, bankCombo.getSelectedItemIndex ())); };
+    modelCombo.onChange = [this] { engine.selectModel (modelCombo.getSelectedId ()); };
+    machineCombo.onChange = [this] { engine.selectSoftMachine (machineCombo.getSelectedId ()); };
+    algorithmCombo.onChange = [this] { engine.selectSoftAlgorithm (algorithmCombo.getSelectedId ()); };
     presetCombo.onReselect = [this] { engine.recallPreset (); };
-    presetCombo.onChange = [this] { presetChanged (); };
+    presetCombo.onChange = [this] { engine.selectProgram (juce::jmax (0, presetCombo.getSelectedItemIndex ())); };
     userPresetsButton.onClick = [this] { showUserPresetMenu (); };
     resendButton.onClick = [this] { engine.resendCurrentState (); };
     dumpButton.setTooltip ("Hardware Dump: read the current hardware sound into the plugin");
@@ -127,8 +128,8 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &
     firmwareCombo.setTooltip ("Select the firmware installed in the PCM70. This does not update the hardware ROM.");
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware2), 2);
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware3), 3);
-    firmwareCombo.setSelectedId (engine.pcm70Firmware, juce::dontSendNotification);
-    firmwareCombo.onChange = [this] { firmwareChanged (); };
+    firmwareCombo.setSelectedId (engine.getPcm70Firmware (), juce::dontSendNotification);
+    firmwareCombo.onChange = [this] { engine.selectFirmware (firmwareCombo.getSelectedId ()); };
 
     for (auto *l : {&midiInCaption, &midiOutCaption, &deviceIdCaption})
         editorStyle::styleLabel (*l, 11.0f, juce::Colours::white, false);
@@ -145,27 +146,15 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &
         deviceIdCombo.addItem (ids[i], i + 1);
     deviceIdCombo.setSelectedId (1, juce::dontSendNotification);
 
-    deviceIdCombo.onChange = [this] { deviceIdChanged (); };
-    midiInCombo.onChange = [this]
-    {
-        engine.selectedInputIndex = midiInCombo.getSelectedItemIndex ();
-        engine.publishMidiSettings ();
-    };
-    midiOutCombo.onChange = [this]
-    {
-        engine.selectedOutputIndex = midiOutCombo.getSelectedItemIndex ();
-        engine.publishMidiSettings ();
-    };
+    deviceIdCombo.onChange = [this] { engine.selectDeviceId (deviceIdCombo.getSelectedId ()); };
+    midiInCombo.onChange = [this] { engine.selectInputPort (midiInCombo.getSelectedItemIndex ()); };
+    midiOutCombo.onChange = [this] { engine.selectOutputPort (midiOutCombo.getSelectedItemIndex ()); };
     refreshButton.onClick = [this] { engine.refreshMidiDevices (); };
-    connectButton.onClick = [this]
-    {
-        engine.connectMidi ();
-        engine.publishMidiSettings ();
-    };
+    connectButton.onClick = [this] { engine.connect (); };
     syncButton.onClick = [this] { engine.startFactoryPresetSync (); };
     backButton.onClick = [this] { backToControl (); };
 
-    configureModel (engine.model);
+    engine.configureModel (engine.getModel ());
     engine.refreshMidiDevices ();
     updateStatus ("Select Direct MIDI In and Out, then Connect");
     createUserPresetLibrary (userLibraryFolder, ports);
@@ -238,26 +227,6 @@ void MainComponent::SetupPanel::paint (juce::Graphics &g)
 }
 
 //==============================================================================
-void MainComponent::updateStatus (const juce::String &text)
-{
-    statusLabel.setText (text, juce::dontSendNotification);
-
-    if (text == "READY")
-    {
-        stateLabel.setText ("READY", juce::dontSendNotification);
-        return;
-    }
-
-    const bool reading = engine.initialReadDeadlineMs > 0.0 || engine.projectRestorePending ||
-                         engine.readBackState > 0 || engine.syncActive;
-    if (reading)
-        stateLabel.setText ("READING", juce::dontSendNotification);
-    else if (engine.isOutputOpen () && engine.unansweredCount < 3)
-        return; // connected and healthy: the indicator shows only READY and READING
-    else
-        stateLabel.setText (text, juce::dontSendNotification);
-}
-
 void MainComponent::showSetup (bool show)
 {
     setupPanel.setVisible (show);

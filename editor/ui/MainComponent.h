@@ -56,20 +56,19 @@ class MainComponent : public juce::Component,
     void timerCallback () override;
     void handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message) override;
 
-    // Status line; the header indicator follows the rule in the implementation.
-    void updateStatus (const juce::String &text);
+    // Status line and header indicator (the engine's rule decides what the indicator shows).
+    void updateStatus (const juce::String &text) { engine.updateStatus (text); }
     void showSetup (bool show);
     void showUserPresetMenu ();
-    void selectPage (const juce::String &page);
+    void selectPage (const juce::String &page) { engine.selectPage (page); }
 
-    // Model switch: resets the exchange with the unit and rebuilds the editor for the model.
-    void configureModel (DeviceModel newModel);
+    // Model switch (the engine's command; the window rebuilds through Ui::modelConfigured).
+    void configureModel (DeviceModel newModel) { engine.configureModel (newModel); }
+    // The lists, tabs and rows, filled from the engine's state.
     void populateBankCombo ();
     void populatePresetCombo ();
     void rebuildTabs ();
     void rebuildParameters ();
-    // PCM 92/96: parameter list, pages, heading and channel of the selected machine and algorithm.
-    void rebuildSoftModelProfile (bool resetPage);
     // Feeds the graph from a row; chosen is true after a click or user edit of that row.
     void updateParameterGraph (ParamRow &row, bool chosen);
 
@@ -112,13 +111,11 @@ class MainComponent : public juce::Component,
     void rowsSetDisplayText (int type, int offset, const juce::String &text) override;
     void rowsSetName (int offset, const juce::String &name) override;
     void displayContextsChanged () override;
-    bool switchModel (int newModel) override;
+    void modelConfigured () override;
     void machineSelectionChanged () override;
     void setChannelText (const juce::String &text) override;
 
-    zelvano::ModelCatalogue catalogue () const;
     bool isSoftRowModel () const noexcept { return engine.isSoftRowModel (); }
-    int rowValueFor (const ParamDef &def) const;
     void fillDeviceIdCombo ();
     void showModelWidgets ();
     void mirrorEngineSelection ();
@@ -128,14 +125,6 @@ class MainComponent : public juce::Component,
     void layoutSetupPanel ();
     void layoutTabsAndRows ();
 
-    // Handlers of the widgets.
-    void bankChanged ();
-    void modelChanged ();
-    void machineChanged ();
-    void algorithmChanged ();
-    void presetChanged ();
-    void firmwareChanged ();
-    void deviceIdChanged ();
     void backToControl ();
 
     // Declared first: the engine (and its MIDI_SETTINGS tree) goes last, the look-and-feel
@@ -167,8 +156,9 @@ class MainComponent : public juce::Component,
     juce::Label midiInCaption, midiOutCaption, deviceIdCaption;
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
     juce::TextButton refreshButton{"Refresh"}, connectButton{"Connect"}, backButton{"Back to Control"}, syncButton;
-    double syncProgress = 0.0;
-    juce::ProgressBar progressBar{syncProgress};
+    // What the bar shows: the fraction the engine last reported (the bar reads it by reference).
+    double progressShown = 0.0;
+    juce::ProgressBar progressBar{progressShown};
     juce::Label statusLabel;
 
     juce::OwnedArray<juce::TextButton> tabButtons;

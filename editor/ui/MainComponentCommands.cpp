@@ -1,84 +1,16 @@
 #include "editor/ui/MainComponent.h"
 
-// The handlers behind the widgets, and the engine's calls back into the window.
+// The engine's calls back into the window: what to show. The widgets' handlers only ask the
+// engine (MainComponent.cpp).
 
 using namespace zelvano;
-
-void MainComponent::bankChanged ()
-{
-    if (isSoftRowModel ())
-        engine.saveCurrentSoftPresetSnapshot ();
-    engine.bank = juce::jmax (0, bankCombo.getSelectedItemIndex ());
-    populatePresetCombo ();
-    engine.publishMidiSettings ();
-    bankValue.setText (isSoftRowModel () ? juce::String (engine.currentMidiBankNumber ()) : bankCombo.getText (),
-                       juce::dontSendNotification);
-}
-
-void MainComponent::modelChanged ()
-{
-    configureModel (modelCombo.getSelectedId ());
-    engine.publishMidiSettings ();
-}
-
-void MainComponent::machineChanged ()
-{
-    engine.selectSoftMachine (machineCombo.getSelectedId ());
-}
-
-void MainComponent::algorithmChanged ()
-{
-    engine.selectSoftAlgorithm (algorithmCombo.getSelectedId ());
-}
-
-void MainComponent::presetChanged ()
-{
-    if (isSoftRowModel ())
-        engine.saveCurrentSoftPresetSnapshot ();
-    engine.preset = juce::jmax (0, presetCombo.getSelectedItemIndex ());
-    programValue.setText (juce::String (engine.preset).paddedLeft ('0', isSoftRowModel () ? 3 : 2),
-                          juce::dontSendNotification);
-    engine.recallPreset ();
-}
-
-void MainComponent::firmwareChanged ()
-{
-    engine.pcm70Firmware = firmwareCombo.getSelectedId () == 2 ? 2 : 3;
-    configureModel (engine.model);
-    engine.publishMidiSettings ();
-}
-
-void MainComponent::deviceIdChanged ()
-{
-    const int previousChoice = engine.deviceIdChoice;
-    engine.deviceIdChoice = deviceIdCombo.getSelectedId ();
-
-    // A sync or read under the old ID would file its answers under the wrong database.
-    engine.stopFactorySyncState ();
-    engine.clearOutgoing ();
-    engine.resetRequestTracker ();
-
-    if (!isSoftRowModel ())
-    {
-        const int id = deviceIdCombo.getSelectedId ();
-        configureModel (engine.model);
-        updateStatus (engine.currentModelName () + " Device ID " + juce::String (id - 1) + " database loaded");
-    }
-    else
-    {
-        engine.softBaseChannelChanged (previousChoice); // rebuilds the profile and the CH value
-    }
-
-    // Only now: the saved state must hold this device's bank, program and parameters, not the last one's.
-    engine.publishMidiSettings ();
-}
 
 //==============================================================================
 // EditorEngine::Ui
 
 void MainComponent::showStatus (const juce::String &text)
 {
-    updateStatus (text);
+    statusLabel.setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::setStateText (const juce::String &text)
@@ -93,7 +25,7 @@ void MainComponent::setSyncButtonEnabled (bool enabled)
 
 void MainComponent::setProgress (const juce::String &text, double fraction)
 {
-    syncProgress = juce::jlimit (0.0, 1.0, fraction);
+    progressShown = juce::jlimit (0.0, 1.0, fraction);
     progressBar.setTextToDisplay (text);
 }
 
@@ -105,12 +37,6 @@ void MainComponent::setAlgorithmTitle (const juce::String &text)
 void MainComponent::parameterSetChanged ()
 {
     mirrorEngineSelection ();
-    if (isSoftRowModel ())
-    {
-        // Soft rows follow the machine and algorithm combos; the page stays when it still exists.
-        rebuildSoftModelProfile (false);
-        return;
-    }
     rebuildTabs ();
     rebuildParameters ();
 }
@@ -118,7 +44,7 @@ void MainComponent::parameterSetChanged ()
 void MainComponent::valuesChanged ()
 {
     for (auto *row : rows)
-        row->setRawValue (rowValueFor (row->getDefinition ()));
+        row->setRawValue (engine.rowValueFor (row->getDefinition ()));
 }
 
 void MainComponent::programSelectionChanged ()
@@ -138,8 +64,8 @@ void MainComponent::midiDevicesChanged ()
         if (juce::isPositiveAndBelow (selected, devices.size ()))
             combo.setSelectedItemIndex (selected, juce::dontSendNotification);
     };
-    fill (midiInCombo, engine.inputDevices, engine.selectedInputIndex);
-    fill (midiOutCombo, engine.outputDevices, engine.selectedOutputIndex);
+    fill (midiInCombo, engine.getInputDevices (), engine.getSelectedInputIndex ());
+    fill (midiOutCombo, engine.getOutputDevices (), engine.getSelectedOutputIndex ());
 }
 
 namespace
@@ -180,12 +106,18 @@ void MainComponent::rowsSetName (int offset, const juce::String &name)
             row->setName (name);
 }
 
-bool MainComponent::switchModel (int newModel)
+void MainComponent::modelConfigured ()
 {
-    modelCombo.setSelectedId (newModel, juce::dontSendNotification);
-    firmwareCombo.setSelectedId (engine.pcm70Firmware == 2 ? 2 : 3, juce::dontSendNotification);
-    configureModel (newModel);
-    return true;
+    modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
+    firmwareCombo.setSelectedId (engine.getPcm70Firmware () == 2 ? 2 : 3, juce::dontSendNotification);
+    machineSelectionChanged ();
+    fillDeviceIdCombo ();
+    showModelWidgets ();
+    populateBankCombo ();
+    populatePresetCombo ();
+    writeHeaderValues ();
+    rebuildTabs ();
+    rebuildParameters ();
 }
 
 void MainComponent::setChannelText (const juce::String &text)
@@ -195,9 +127,9 @@ void MainComponent::setChannelText (const juce::String &text)
 
 void MainComponent::machineSelectionChanged ()
 {
-    machineCombo.setSelectedId (juce::jlimit (1, 4, engine.machineChoice), juce::dontSendNotification);
-    if (algorithmCombo.indexOfItemId (engine.softAlgorithmChoice) >= 0)
-        algorithmCombo.setSelectedId (engine.softAlgorithmChoice, juce::dontSendNotification);
+    machineCombo.setSelectedId (juce::jlimit (1, 4, engine.getMachineChoice ()), juce::dontSendNotification);
+    if (algorithmCombo.indexOfItemId (engine.getSoftAlgorithmChoice ()) >= 0)
+        algorithmCombo.setSelectedId (engine.getSoftAlgorithmChoice (), juce::dontSendNotification);
 }
 
 void MainComponent::displayContextsChanged ()

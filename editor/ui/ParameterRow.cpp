@@ -1,7 +1,7 @@
 #include "editor/ui/ParameterRow.h"
 
 #include "editor/ui/EditorStyle.h"
-#include "editor/ui/RowFormatters.h"
+#include "editor/RowFormatters.h"
 
 namespace zelvano
 {
@@ -102,42 +102,11 @@ void ParamRow::setRawValue (int value)
 
 void ParamRow::setDisplayText (const juce::String &text)
 {
-    auto t = text.trim ();
-    const auto nm = def.name.trim ();
-
-    if (nm.isNotEmpty () && t.startsWithIgnoreCase (nm))
-    {
-        t = t.substring (nm.length ()).trim ();
-        // "Name: value", "Name = value", "Name : = value": no separator or blank stays in front.
-        while (t.startsWithChar (':') || t.startsWithChar ('='))
-            t = t.substring (1).trimStart ();
-    }
-    else if (t.length () >= 2)
-    {
-        // "Name     value": keep what follows the last wide gap.
-        int from = -1;
-        for (int i = 0; i < t.length (); ++i)
-        {
-            if (!juce::CharacterFunctions::isWhitespace (t[i]))
-                continue;
-            int end = i;
-            while (end < t.length () && juce::CharacterFunctions::isWhitespace (t[end]))
-                ++end;
-            if (end - i >= 2 && end < t.length ())
-                from = end;
-            i = end - 1;
-        }
-        if (from >= 0)
-            t = t.substring (from).trim ();
-    }
-
-    if (t.isEmpty ())
+    const auto shown = rowFormat::displayTextToShow (text, def, model);
+    if (shown.isEmpty ())
         return;
 
-    const auto unit = pcmDisplay::unit (model, def.name, def.page, def.max, plainKind (), def.tempo);
-    const auto shown = pcmDisplay::hardwareValue (t, unit);
     hardwareTexts[valueLabel.getRawValue ()] = shown;
-
     if (!valueLabel.isBeingEdited ())
         valueLabel.setText (shown, juce::dontSendNotification);
     changed (false);
@@ -181,55 +150,7 @@ void ParamRow::setName (const juce::String &newName)
 
 void ParamRow::refreshRangeText ()
 {
-    juce::String text;
-    const auto &name = def.name;
-    const auto &page = def.page;
-
-    if (def.kind == kindKeyword)
-    {
-        text = "KeyWord";
-    }
-    else if (def.kind == kindSoftRow && !def.hasDisplayRange)
-    {
-        text = "CC " + juce::String (def.offset);
-    }
-    else if (def.kind == kindSoftRow)
-    {
-        juce::String lo, hi;
-        if (def.name.contains ("(x0.1 Hz)") || def.name.contains ("(x0.1)"))
-        {
-            lo = rowFormat::fixed (def.displayMin / 10.0, 1);
-            hi = rowFormat::fixed (def.displayMax / 10.0, 1);
-        }
-        else if (def.name.contains ("(x0.01)"))
-        {
-            lo = rowFormat::fixed (def.displayMin / 100.0, 2);
-            hi = rowFormat::fixed (def.displayMax / 100.0, 2);
-        }
-        else
-        {
-            lo = juce::String (def.displayMin);
-            hi = juce::String (def.displayMax);
-        }
-        text = lo + " - " + hi;
-        const auto unit = pcmDisplay::explicitUnit (name);
-        if (!unit.isEmpty ())
-            text << " " << unit;
-    }
-    else
-    {
-        const auto lo = pcmDisplay::knownValue (model, name, page, def.min, def.max, def.min, def.tempo, context);
-        const auto hi = pcmDisplay::knownValue (model, name, page, def.min, def.max, def.max, def.tempo, context);
-        const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
-        if (lo && hi)
-            text = *lo + " - " + *hi;
-        else if (!unit.isEmpty ())
-            text = unit;
-        else
-            text = juce::String (def.min) + " - " + juce::String (def.max);
-    }
-
-    rangeLabel.setText (text, juce::dontSendNotification);
+    rangeLabel.setText (rowFormat::rangeText (def, model, context), juce::dontSendNotification);
 }
 
 void ParamRow::mouseDown (const juce::MouseEvent &)

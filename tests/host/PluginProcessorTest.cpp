@@ -108,8 +108,8 @@ protected:
         processor->handleAsyncUpdate();
         ASSERT_NE (processor->getControls(), nullptr);
         ASSERT_TRUE (engine().isOutputOpen());
-        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty()
-                                                     && engine().readBackState == 0; },
+        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && engine().outgoing.empty()
+                                                     && engine().activityState.readBack.step == 0; },
                                      20000));
         unit.step (3000); // replies, display texts and read-backs settle
     }
@@ -126,7 +126,7 @@ protected:
     Target firstSysExParameter()
     {
         Target t;
-        for (const auto& d : engine().definitions)
+        for (const auto& d : engine().getDefinitions())
         {
             if (d.kind != 0 || d.max - d.min < 4)
                 continue;
@@ -270,8 +270,8 @@ TEST_F (PluginProcessorTest, HostValueWaitsUntilTheWindowOpens)
     if (engine().automationIdFor (def) == id) // only when the editor starts on that algorithm
     {
         const auto key = def.type * 256 + def.offset;
-        ASSERT_EQ (engine().values.count (key), 1u);
-        EXPECT_EQ (engine().values.at (key), value);
+        ASSERT_EQ (engine().getValues().count (key), 1u);
+        EXPECT_EQ (engine().getValues().at (key), value);
     }
 }
 
@@ -416,11 +416,11 @@ TEST_F (PluginProcessorTest, SnapshotRestoreIsNotUndoneByAnUpdateInsideTheRestor
 
     processor->handleAsyncUpdate();
     ASSERT_NE (processor->getControls(), nullptr);
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending; }, 20000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending(); }, 20000));
     unit.step (2000);
     const int key = def->type * 256 + def->offset;
-    ASSERT_EQ (engine().values.count (key), 1u);
-    EXPECT_EQ (engine().values.at (key), 7);
+    ASSERT_EQ (engine().getValues().count (key), 1u);
+    EXPECT_EQ (engine().getValues().at (key), 7);
     EXPECT_EQ (unit.valueOf (def->type, def->offset), 7);
 }
 
@@ -436,7 +436,7 @@ TEST_F (PluginProcessorTest, StateWithoutSnapshotAppliesTheHostValues)
     // Every host value of the shown algorithm goes out (the others keep their defaults).
     ASSERT_TRUE (unit.stepUntil ([this] { return engine().outgoing.empty(); }, 60000));
     unit.step (2000);
-    EXPECT_EQ (engine().values.at (t.def.type * 256 + t.def.offset), v);
+    EXPECT_EQ (engine().getValues().at (t.def.type * 256 + t.def.offset), v);
     EXPECT_EQ (unit.valueOf (t.def.type, t.def.offset), v);
 }
 
@@ -630,9 +630,9 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     processor->handleAsyncUpdate();
     ASSERT_NE (processor->getControls(), nullptr);
     ASSERT_TRUE (engine().isOutputOpen());
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty(); },
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && engine().outgoing.empty(); },
                                  60000));
     unit.step (2000);
-    EXPECT_EQ (engine().values.at (match->type * 256 + match->offset), 30);
+    EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);
     EXPECT_EQ (unit.valueOf (match->type, match->offset), 30);
 }

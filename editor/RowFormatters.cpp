@@ -1,4 +1,4 @@
-#include "editor/ui/RowFormatters.h"
+#include "editor/RowFormatters.h"
 
 #include "model/ModelCatalogue.h"
 
@@ -159,4 +159,92 @@ Formatter choose (const zelvano::ParamDef &def, int model)
                 return [] (int r) { return juce::String (r) + " %"; };
     return {};
 }
+juce::String rangeText (const zelvano::ParamDef &def, int model, const pcmDisplay::Context &context)
+{
+    using namespace zelvano;
+    const auto &name = def.name;
+    const auto &page = def.page;
+
+    if (def.kind == kindKeyword)
+        return "KeyWord";
+    if (def.kind == kindSoftRow && !def.hasDisplayRange)
+        return "CC " + juce::String (def.offset);
+
+    if (def.kind == kindSoftRow)
+    {
+        juce::String lo, hi;
+        if (name.contains ("(x0.1 Hz)") || name.contains ("(x0.1)"))
+        {
+            lo = fixed (def.displayMin / 10.0, 1);
+            hi = fixed (def.displayMax / 10.0, 1);
+        }
+        else if (name.contains ("(x0.01)"))
+        {
+            lo = fixed (def.displayMin / 100.0, 2);
+            hi = fixed (def.displayMax / 100.0, 2);
+        }
+        else
+        {
+            lo = juce::String (def.displayMin);
+            hi = juce::String (def.displayMax);
+        }
+        auto text = lo + " - " + hi;
+        const auto unit = pcmDisplay::explicitUnit (name);
+        if (!unit.isEmpty ())
+            text << " " << unit;
+        return text;
+    }
+
+    const auto lo = pcmDisplay::knownValue (model, name, page, def.min, def.max, def.min, def.tempo, context);
+    const auto hi = pcmDisplay::knownValue (model, name, page, def.min, def.max, def.max, def.tempo, context);
+    if (lo && hi)
+        return *lo + " - " + *hi;
+    const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
+    if (!unit.isEmpty ())
+        return unit;
+    return juce::String (def.min) + " - " + juce::String (def.max);
+}
+
+juce::String displayValuePart (const juce::String &text, const juce::String &name)
+{
+    auto t = text.trim ();
+    const auto nm = name.trim ();
+
+    if (nm.isNotEmpty () && t.startsWithIgnoreCase (nm))
+    {
+        t = t.substring (nm.length ()).trim ();
+        // "Name: value", "Name = value", "Name : = value": no separator or blank stays in front.
+        while (t.startsWithChar (':') || t.startsWithChar ('='))
+            t = t.substring (1).trimStart ();
+        return t;
+    }
+
+    if (t.length () < 2)
+        return t;
+
+    // "Name     value": keep what follows the last wide gap.
+    int from = -1;
+    for (int i = 0; i < t.length (); ++i)
+    {
+        if (!juce::CharacterFunctions::isWhitespace (t[i]))
+            continue;
+        int end = i;
+        while (end < t.length () && juce::CharacterFunctions::isWhitespace (t[end]))
+            ++end;
+        if (end - i >= 2 && end < t.length ())
+            from = end;
+        i = end - 1;
+    }
+    return from >= 0 ? t.substring (from).trim () : t;
+}
+
+juce::String displayTextToShow (const juce::String &text, const zelvano::ParamDef &def, int model)
+{
+    const auto value = displayValuePart (text, def.name);
+    if (value.isEmpty ())
+        return {};
+    const bool plain = def.kind == zelvano::kindSysEx || def.kind == zelvano::kindSoftRow;
+    return pcmDisplay::hardwareValue (value, pcmDisplay::unit (model, def.name, def.page, def.max, plain, def.tempo));
+}
+
 } // namespace rowFormat

@@ -1,0 +1,193 @@
+#include "tests/EngineFixture.h"
+
+using namespace enginetest;
+using namespace zelvano;
+
+namespace
+{
+class EngineActivity : public EngineTest
+{
+protected:
+    // Starts an activity with data of its own, as its entry point leaves it.
+    void start (Activity a)
+    {
+        auto& s = engine->activityState;
+        s.begin (a);
+        switch (a)
+        {
+            case Activity::initialRead: s.initialRead.dueMs = now() + 500.0; break;
+            case Activity::readBack: s.readBack = { 3, now() + 6000.0 }; break;
+            case Activity::specLoad:
+                s.specLoad.algorithm = 20;
+                s.specLoad.settleDeadlineMs = now() + 3500.0;
+                s.specLoad.received[0x101] = makeDef ("Reverb", "Decay", 1, 1);
+                break;
+            case Activity::factorySync:
+                s.sync = { true, now() + 450.0, now() + 5000.0 };
+                engine->syncTarget = { engine->model, engine->deviceIdChoice, engine->pcm70Firmware };
+                break;
+            case Activity::projectRestore: s.restore.notBeforeMs = now() + 1500.0; break;
+            case Activity::idle: break;
+        }
+    }
+
+    // The data of an activity that does not run holds its idle values.
+    static bool dataIsIdle (const ActivityState& s, Activity a)
+    {
+        switch (a)
+        {
+            case Activity::initialRead: return s.initialRead.dueMs == 0.0;
+            case Activity::readBack: return s.readBack.step == 0 && s.readBack.deadlineMs == 0.0;
+            case Activity::specLoad:
+                return s.specLoad.algorithm == -1 && s.specLoad.dueMs == 0.0 && s.specLoad.settleDeadlineMs == 0.0
+                       && s.specLoad.received.empty();
+            case Activity::factorySync:
+                return ! s.sync.requestOutstanding && s.sync.requestDueMs == 0.0 && s.sync.deadlineMs == 0.0;
+            case Activity::projectRestore: return s.restore.notBeforeMs == 0.0;
+            case Activity::idle: return true;
+        }
+        return false;
+    }
+};
+
+const char* nameOf (ActivityEnd reason)
+{
+    switch (reason)
+    {
+        case ActivityEnd::completed: return "completed";
+        case ActivityEnd::timedOut: return "timed out";
+        case ActivityEnd::superseded: return "superseded";
+        case ActivityEnd::localEdit: return "local edit";
+        case ActivityEnd::readsStopped: return "reads stopped";
+        case ActivityEnd::userStop: return "user stop";
+        case ActivityEnd::reconnect: return "reconnect";
+        case ActivityEnd::modelChange: return "model change";
+    }
+    return "?";
+}
+
+const ActivityEnd allReasons[] = { ActivityEnd::completed,   ActivityEnd::timedOut,     ActivityEnd::superseded,
+                                   ActivityEnd::localEdit,   ActivityEnd::readsStopped, ActivityEnd::userStop,
+                                   ActivityEnd::reconnect,   ActivityEnd::modelChange };
+
+const juce::String noDumpText =
+    "Preset recalled, but no parameter dump was received - check MIDI OUT from PCM91 and SysEx receive/transmit settings";
+const juce::String editStoppedText =
+    "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
+} // namespace
+
+// Every activity ended for every reason: it is over, its data is idle, and the reason alone picks
+// the texts. A sync that completed or timed out recalls the user's program, whose read-back follows.
+TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
+{
+    struct Case
+    {
+        Activity activity;
+        ActivityEnd reason;
+        juce::String status;   // the last status text it writes, empty = none
+        juce::String progress; // the progress text it writes, empty = none
+        Activity afterwards;
+    };
+
+    std::vector<Case> cases;
+    for (auto a : { Activity::initialRead, Activity::readBack, Activity::specLoad, Activity::factorySync,
+                    Activity::projectRestore })
+        for (auto r : allReasons)
+            cases.push_back ({ a, r, {}, {}, Activity::idle });
+
+    auto expect = [&cases] (Activity a, ActivityEnd r, juce::String status, juce::String progress, Activity after) {
+        for (auto& c : cases)
+            if (c.activity == a && c.reason == r)
+                c = { a, r, std::move (status), std::move (progress), after };
+    };
+    expect (Activity::readBack, ActivityEnd::timedOut, noDumpText, {}, Activity::idle);
+    expect (Activity::readBack, ActivityEnd::localEdit, editStoppedText, {}, Activity::idle);
+    expect (Activity::factorySync, ActivityEnd::superseded, {}, "SYNC STOPPED - PRESET SELECTED", Activity::idle);
+    expect (Activity::factorySync, ActivityEnd::localEdit, {}, "SYNC STOPPED - PARAMETER EDITED", Activity::idle);
+    expect (Activity::factorySync, ActivityEnd::completed, "SYNC COMPLETE - 450 PCM91 factory presets saved",
+            "450 / 450 (100%)", Activity::readBack);
+    expect (Activity::factorySync, ActivityEnd::timedOut,
+            "PCM70 SYNC STOPPED at 1/450 - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.", {},
+            Activity::readBack);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.activity) + ", " + nameOf (c.reason));
+        connectQuietly();
+        engine->syncIndex = 0;
+        start (c.activity);
+        ASSERT_EQ (engine->activity(), c.activity);
+        ui.statuses.clear();
+        ui.progressTexts.clear();
+        const int buttonEnables = ui.syncButtonEnables;
+
+        EXPECT_TRUE (engine->endActivity (c.activity, c.reason));
+
+        EXPECT_FALSE (engine->isRunning (c.activity));
+        EXPECT_EQ (engine->activity(), c.afterwards);
+        EXPECT_TRUE (dataIsIdle (engine->activityState, c.activity));
+        EXPECT_EQ (ui.statuses.isEmpty() ? juce::String() : ui.statuses[ui.statuses.size() - 1], c.status);
+        EXPECT_EQ (ui.progressTexts.joinIntoString ("|"), c.progress);
+        EXPECT_EQ (ui.syncButtonEnables - buttonEnables, c.activity == Activity::factorySync ? 1 : 0);
+
+        engine->endActivity (engine->activity(), ActivityEnd::reconnect);
+        ASSERT_EQ (engine->activity(), Activity::idle);
+    }
+}
+
+TEST_F (EngineActivity, EndingWhatDoesNotRunChangesNothing)
+{
+    connectQuietly();
+    start (Activity::readBack);
+    ui.statuses.clear();
+
+    for (auto r : allReasons)
+    {
+        EXPECT_TRUE (engine->endActivity (Activity::factorySync, r));
+        EXPECT_TRUE (engine->endActivity (Activity::specLoad, r));
+    }
+    EXPECT_EQ (engine->activity(), Activity::readBack);
+    EXPECT_EQ (engine->activityState.readBack.step, 3);
+    EXPECT_TRUE (ui.statuses.isEmpty());
+    EXPECT_TRUE (ui.progressTexts.isEmpty());
+}
+
+// A project restore waits for the read-back of its recall: the read is its sub-step. Ending the
+// read leaves the restore waiting; ending the restore leaves the read running on its own.
+TEST_F (EngineActivity, ReadInsideAProjectRestore)
+{
+    connectQuietly();
+    start (Activity::readBack);
+    start (Activity::projectRestore);
+    EXPECT_EQ (engine->activity(), Activity::projectRestore);
+    EXPECT_EQ (engine->activityStep(), Activity::readBack);
+    EXPECT_TRUE (engine->isReadingBack());
+
+    engine->endActivity (Activity::readBack, ActivityEnd::completed);
+    EXPECT_EQ (engine->activity(), Activity::projectRestore);
+    EXPECT_EQ (engine->activityStep(), Activity::idle);
+
+    start (Activity::specLoad); // the read-back's dump had an unknown algorithm
+    EXPECT_EQ (engine->activityStep(), Activity::specLoad);
+    engine->endActivity (Activity::projectRestore, ActivityEnd::completed);
+    EXPECT_EQ (engine->activity(), Activity::specLoad);
+    EXPECT_EQ (engine->activityState.specLoad.algorithm, 20);
+}
+
+// A recall within the first half second after connecting reads back beside the first read, which
+// still goes out; the first read ending leaves the read-back running.
+TEST_F (EngineActivity, RecallBesideTheFirstRead)
+{
+    engine->refreshMidiDevices();
+    engine->connectMidi();
+    ASSERT_EQ (engine->activity(), Activity::initialRead);
+
+    engine->recallPreset();
+    EXPECT_EQ (engine->activity(), Activity::initialRead);
+    EXPECT_EQ (engine->activityStep(), Activity::readBack);
+    EXPECT_TRUE (engine->isReadingHardware());
+
+    unit.step (600);
+    EXPECT_TRUE (ui.sawStatusStartingWith ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE"));
+    EXPECT_EQ (engine->activity(), Activity::readBack);
+}
