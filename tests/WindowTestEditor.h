@@ -65,7 +65,7 @@ struct TestEditor
     }
 
     MainComponent &operator* () { return *editor; }
-    MainComponent *operator-> () { return editor.get (); }
+    MainComponent *operator->() { return editor.get (); }
 
     juce::TemporaryFile folder;
     std::unique_ptr<MainComponent> editor;
