@@ -372,6 +372,9 @@ public:
     DisplayContexts displayContexts;
     pcmDisplay::Context pcm70Context;
     bool displayRefreshPending = false;
+    // While a tick drains received messages the contexts are worked out once, at the end.
+    bool contextsHeldForDrain = false;
+    bool contextsWanted = false;
 
     // Read-back
     int readBackState = 0; // 0 idle, 1 recall sent, 2..4 edit-buffer requests, 5 stored-program request
@@ -467,6 +470,19 @@ private:
 
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);
+
+    // What each definition is to the display contexts (Size, Link or neither, and its side),
+    // parallel to definitions and worked out again only when a name or page there is replaced:
+    // compacting every name for every received value was most of a busy tick.
+    struct ContextRole
+    {
+        juce::String name, page; // shared with the definition: same text buffer = unchanged
+        int role = 0;            // 0 none, 1 size, 2 link
+        int side = 0;            // 0 no side, 1 A, 2 B
+    };
+    std::vector<ContextRole> contextRoles;
+    std::vector<size_t> contextSources; // indices of the Size and Link definitions, list order
+    void updateContextRoles();
 
     Ui nullUi;
     Ui* ui = &nullUi;
