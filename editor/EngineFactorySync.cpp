@@ -3,6 +3,7 @@
 
 #include "editor/EditorEngine.h"
 #include "editor/EngineReadBack.h"
+#include "editor/EngineTiming.h"
 #include "model/ModelCatalogue.h"
 
 namespace zelvano
@@ -10,7 +11,6 @@ namespace zelvano
 
 namespace
 {
-constexpr double syncRequestDelayMs = 450.0;
 constexpr double syncRequestTimeoutMs = 5000.0;
 constexpr int syncTriesPerProgram = 3;
 } // namespace
@@ -105,7 +105,7 @@ void EditorEngine::beginFactorySyncPreset()
     const int program = syncIndex % 50;
     queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bankNumber, program));
     syncRequestOutstanding = false;
-    syncRequestDueMs = clock.nowMs() + syncRequestDelayMs;
+    syncRequestDueMs = clock.nowMs() + engineTiming::syncRequestDelayMs;
     syncDeadlineMs = 0.0;
     updateStatus ("SYNC " + currentModelName() + " FACTORY PRESETS " + juce::String (syncIndex + 1) + " / "
                   + juce::String (count) + "   P" + juce::String (bankNumber) + " / " + twoDigits (program));

@@ -19,7 +19,6 @@ double estimatedWork (const juce::MidiMessage& message)
 {
     return 4.0 + message.getRawDataSize() / 25.0;
 }
-constexpr double minimumSendGapMs = 50.0;
 constexpr double echoWindowMs = 250.0;
 constexpr double requestTimeoutMs = 1500.0;
 constexpr double dumpRequestTimeoutMs = 5000.0;
@@ -262,7 +261,7 @@ bool EditorEngine::stepSend (double now)
             projectRestoreNotBeforeMs = now + projectRestoreDelayMs;
     }
 
-    midiOutput->sendSoon (message, 1.0);
+    midiOutput->sendSoon (message, outputLeadMs);
     outgoing.pop_front();
 
     if (isPcm70() && message.isProgramChange())

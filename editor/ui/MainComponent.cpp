@@ -3,6 +3,7 @@
 #include "model/PCM70Display.h"
 #include "model/PCMDisplay.h"
 #include "model/ProgramLists.h"
+#include "editor/EngineTiming.h"
 #include "editor/Identifiers.h"
 #include "presets/UserSoundRecall.h"
 
@@ -170,7 +171,7 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &
     updateStatus ("Select Direct MIDI In and Out, then Connect");
     createUserPresetLibrary (userLibraryFolder, ports);
 
-    startTimer (8);
+    startTimer ((int) zelvano::engineTiming::tickMs);
 }
 
 MainComponent::~MainComponent ()
