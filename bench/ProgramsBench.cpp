@@ -174,6 +174,29 @@ void saveFullDatabase (benchmark::State& state)
 }
 BENCHMARK (saveFullDatabase)->Unit (benchmark::kMillisecond);
 
+// The save a sync makes every 10 programs: the same writer, ten programs new since its last save.
+void saveFullDatabaseTenProgramsChanged (benchmark::State& state)
+{
+    FullDatabase full;
+    const auto folder = freshFolder ("save10");
+    zelvano::PresetDatabase database (folder);
+    zelvano::PresetDatabase::SaveCache cache;
+    database.save (pcm91Target, full.presets, full.algorithms, &cache);
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++round;
+        for (int i = 0; i < 10; ++i)
+            full.presets[(round * 10 + i) % 500].type1[0] = round;
+        state.ResumeTiming();
+        auto result = database.save (pcm91Target, full.presets, full.algorithms, &cache);
+        benchmark::DoNotOptimize (result);
+    }
+    folder.deleteRecursively();
+}
+BENCHMARK (saveFullDatabaseTenProgramsChanged)->Unit (benchmark::kMillisecond);
+
 void loadFullDatabase (benchmark::State& state)
 {
     const FullDatabase full;

@@ -258,6 +258,8 @@ public:
     void loadFactoryDatabase();
     // False when the file could not be written (the status line and the connection log say why).
     bool saveFactoryDatabase();
+    // Waits until the saves a sync posted are on disk, and reports their failures.
+    void finishPostedDatabaseSaves();
 
     // Parameter reads and specification load
     void requestVisibleValues();
@@ -401,6 +403,8 @@ public:
     // Preset database
     std::map<int, pcm91::EffectDump> presetDatabase;
     std::map<int, std::vector<ParamDef>> algorithmDefinitions;
+    // Writes every save (a sync's periodic ones on its own thread); made on first use.
+    std::unique_ptr<PresetDatabaseWriter> databaseWriter;
 
     // Settings trees and project restore
     juce::ValueTree midiSettings { "MIDI_SETTINGS" };
@@ -442,6 +446,11 @@ private:
     void stepReady();
 
     bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
+    // A sync's periodic save: written off the message thread; a failure is reported on a later tick.
+    void postFactoryDatabaseSave (const PresetDatabase::Target& target);
+    void reportPostedDatabaseSaves();
+    PresetDatabaseWriter& writer();
+    void reportSave (const PresetDatabase::SaveResult& result);
     void carryOutReadsStop();
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;

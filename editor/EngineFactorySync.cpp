@@ -113,6 +113,7 @@ void EditorEngine::beginFactorySyncPreset()
 
 void EditorEngine::stepFactorySync (double now)
 {
+    reportPostedDatabaseSaves();
     if (! syncActive)
         return;
 
@@ -176,8 +177,8 @@ void EditorEngine::advanceFactorySync()
     const int count = factoryPresetCount();
     ++syncIndex;
     syncRetries = 0;
-    if (syncIndex % 10 == 0)
-        saveFactoryDatabaseTo (syncTarget);
+    if (syncIndex % 10 == 0 && syncIndex < count) // the end of the sync saves at once, below
+        postFactoryDatabaseSave (syncTarget);
 
     syncProgress = count < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) syncIndex / (double) count);
 
