@@ -3,7 +3,12 @@
 // output. The engine runs headless against the simulated unit on a stepped clock.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <random>
+
 #include "editor/EditorEngine.h"
+#include "editor/EngineTiming.h"
 #include "model/PCM90Parameters.h"
 #include "tests/sim/SimulatedUnit.h"
 
@@ -12,13 +17,29 @@ namespace
 constexpr juce::uint8 pcm91Product = 0x11;
 constexpr int packetsPerTick = 128;
 
-// A connected PCM 91 editor showing a hall program, its first read done.
+// The stepped clock plus the wall time since the current tick began: time moves while the engine
+// works, as it does on the system clock, so the drain's own time limit takes part.
+struct RunningTickClock final : pcmIo::Clock
+{
+    explicit RunningTickClock (const pcmIo::ManualClock& steps) : stepped (steps) {}
+    void tickBegins() { begun = std::chrono::steady_clock::now(); }
+    double nowMs() const override
+    {
+        return stepped.nowMs() + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - begun).count();
+    }
+    const pcmIo::ManualClock& stepped;
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+};
+
+// A connected PCM 91 editor showing a hall program, its first read done. With a running clock the
+// engine reads time from it (the unit stays on the stepped clock).
 struct ConnectedEditor
 {
-    ConnectedEditor()
+    explicit ConnectedEditor (bool runningClock = false)
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
                       .getChildFile ("zelvano_bench_" + juce::Uuid().toString())),
-          engine (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"))
+          engine (unit, runningClock ? (pcmIo::Clock&) running : (pcmIo::Clock&) clock, folder.getChildFile ("db"),
+                  folder.getChildFile ("log"))
     {
         engine.firstTickDone = true;
         engine.model = zelvano::modelPCM91;
@@ -38,6 +59,7 @@ struct ConnectedEditor
     ~ConnectedEditor() { folder.deleteRecursively(); }
 
     pcmIo::ManualClock clock { 10000.0 };
+    RunningTickClock running { clock };
     sim::SimulatedUnit unit { clock, zelvano::modelPCM91, 0 };
     juce::File folder;
     zelvano::EditorEngine engine;
@@ -84,47 +106,127 @@ void dispatchPcm91Dump (benchmark::State& state)
 }
 BENCHMARK (dispatchPcm91Dump)->Unit (benchmark::kMicrosecond);
 
-// Ticks from sendParameter until the value message reaches the output seam. Argument 0: a single
-// edit on an idle editor; 1: a slider drag, one edit right after the previous one left.
+// Ticks from sendParameter until the value message reaches the output seam, 3,000 edits at random
+// gaps (0 to 200 ms, between ticks), the unit answering as usual. Each delay is measured against
+// the earliest tick the pacing rules allow: the first tick after the edit that is at least the
+// send gap after the message before. Any tick beyond it is waste.
 void sendParameterToOutputInTicks (benchmark::State& state)
 {
+    using zelvano::engineTiming::minimumSendGapMs;
+    using zelvano::engineTiming::tickMs;
+
     ConnectedEditor editor;
     auto& engine = editor.engine;
 
     struct SendCounter : sim::SeamObserver
     {
-        int sends = 0;
-        void sent (double, const juce::MidiMessage& m) override { sends += m.isSysEx() && m.getSysExData()[3] == 0x0B; }
+        int valueSends = 0;
+        double lastValueMs = 0.0, lastAnyMs = 0.0;
+        void sent (double now, const juce::MidiMessage& m) override
+        {
+            if (m.isSysEx() && m.getSysExData()[3] == 0x0B)
+            {
+                ++valueSends;
+                lastValueMs = now;
+            }
+            lastAnyMs = now;
+        }
     } counter;
     editor.unit.setSeamObserver (&counter);
 
     const auto definition = engine.definitions.front();
-    const bool drag = state.range (0) == 1;
-    double ticks = 0.0;
+    constexpr int edits = 3000;
+    double ticks = 0.0, worstTicks = 0.0, wastedTicks = 0.0, worstWaste = 0.0;
     int value = 0;
 
     for (auto _ : state)
     {
-        if (! drag)
+        std::mt19937 random (91);
+        for (int i = 0; i < edits; ++i)
         {
-            state.PauseTiming();
-            editor.unit.step (2000); // idle: answers in, queue empty
-            state.ResumeTiming();
-        }
+            editor.unit.step (tickMs * (double) (random() % 26)); // 0 .. 200 ms
 
-        const int before = counter.sends;
-        engine.sendParameter (definition, (value++ % 50) + 1);
-        int n = 0;
-        while (counter.sends == before && n < 1000)
-        {
-            editor.unit.step (8.0);
-            ++n;
+            const double editMs = editor.clock.nowMs();
+            const double earliest = std::max (editMs + tickMs, std::ceil ((counter.lastAnyMs + minimumSendGapMs) / tickMs) * tickMs);
+            const int before = counter.valueSends;
+            engine.sendParameter (definition, (value++ % 50) + 1);
+            int n = 0;
+            while (counter.valueSends == before && n < 1000)
+            {
+                editor.unit.step (tickMs);
+                ++n;
+            }
+            const double waste = std::max (0.0, (counter.lastValueMs - earliest) / tickMs);
+            ticks += n;
+            worstTicks = std::max (worstTicks, (double) n);
+            wastedTicks += waste;
+            worstWaste = std::max (worstWaste, waste);
         }
-        ticks += n;
     }
 
     editor.unit.setSeamObserver (nullptr);
-    state.counters["ticks"] = benchmark::Counter (ticks, benchmark::Counter::kAvgIterations);
+    const double total = (double) state.iterations() * edits;
+    state.counters["meanTicks"] = ticks / total;
+    state.counters["worstTicks"] = worstTicks;
+    state.counters["wastedTicks"] = wastedTicks;
+    state.counters["worstWastedTicks"] = worstWaste;
 }
-BENCHMARK (sendParameterToOutputInTicks)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (sendParameterToOutputInTicks)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// The worst tick under a 10 s flood: every tick the unit's side delivers more than a tick may
+// drain (unasked values of the program's parameters, or unasked program dumps of changing
+// programs), so the receive queue never empties. Wall time of each tick, as a share of the 8 ms.
+void worstTickUnderFlood (benchmark::State& state)
+{
+    using zelvano::engineTiming::tickMs;
+    const bool dumps = state.range (0) == 1;
+
+    double worstUs = 0.0, totalUs = 0.0;
+    std::vector<double> tickUs;
+    int ticks = 0;
+    size_t handled = 0;
+    for (auto _ : state)
+    {
+        ConnectedEditor editor (true);
+        auto& engine = editor.engine;
+        std::vector<juce::MidiMessage> programs;
+        for (int p = 0; p < 50; ++p)
+        {
+            editor.unit.current.name = "Flood " + juce::String (p);
+            editor.unit.current.values[zelvano::paramKey (1, 3)] = p;
+            programs.push_back (editor.unit.makeDump (0, p));
+        }
+
+        int sent = 0;
+        for (int t = 0; t < (int) (10000.0 / tickMs); ++t)
+        {
+            const int burst = dumps ? 40 : 600;
+            for (int i = 0; i < burst; ++i, ++sent)
+                engine.handleIncomingMidiMessage (
+                    nullptr, dumps ? programs[(size_t) (sent % 50)]
+                                   : pcm91::makeParameterValue (pcm91Product, 0, 1, sent % 86, sent % 100, false));
+            const auto before = engine.receiveQueue.size();
+            editor.clock.advance (tickMs);
+            editor.running.tickBegins();
+            const auto t0 = std::chrono::steady_clock::now();
+            engine.tick();
+            const double us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - t0).count();
+            handled += before - engine.receiveQueue.size();
+            worstUs = std::max (worstUs, us);
+            totalUs += us;
+            tickUs.push_back (us);
+            ++ticks;
+        }
+    }
+    state.counters["worstTickUs"] = worstUs;
+    state.counters["worstShareOfTick"] = worstUs / (tickMs * 1000.0);
+    state.counters["meanTickUs"] = totalUs / ticks;
+    // The worst tick of a shared machine includes the scheduler's pauses: the 99.9th percentile
+    // and the count over 8 ms say how often.
+    std::sort (tickUs.begin(), tickUs.end());
+    state.counters["p999TickUs"] = tickUs[(size_t) ((double) (tickUs.size() - 1) * 0.999)];
+    state.counters["ticksOver8Ms"] = (double) std::count_if (tickUs.begin(), tickUs.end(), [] (double us) { return us > 8000.0; });
+    state.counters["handledPerTick"] = (double) handled / ticks;
+}
+BENCHMARK (worstTickUnderFlood)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -2,22 +2,43 @@
 // compared with the least its own waits allow, and loading and saving a full preset database.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+
 #include "editor/EditorEngine.h"
+#include "editor/EngineTiming.h"
 #include "editor/PresetDatabase.h"
 #include "tests/sim/SimulatedUnit.h"
 
 namespace
 {
-constexpr int pcm91FactoryCount = 450;
+using namespace zelvano::engineTiming;
 
-// The waits a synced program cannot avoid: the recall's echo window (the dump request, due 450 ms
-// after the recall, waits for it), the unit's reply, and the pause after an answer before the
-// next recall may leave.
-constexpr double recallEchoWindowMs = 1200.0;
-constexpr double requestDelayMs = 450.0;
+constexpr int pcm91FactoryCount = 450;
 constexpr double replyMs = 10.0; // the simulated unit's reply delay
-constexpr double pacingAfterAnswerMs = 75.0;
-constexpr double floorPerProgramMs = std::max (recallEchoWindowMs, requestDelayMs) + replyMs + pacingAfterAnswerMs;
+
+// Times on the stepped clock end on the next tick: the timer only looks at 8 ms boundaries.
+double onTick (double ms)
+{
+    return std::ceil (ms / tickMs) * tickMs;
+}
+
+// The least a full sync can take with the engine's own waits, on the 8 ms tick, against a unit that
+// answers after replyMs. A request leaves on a tick; it reaches the unit on the next (the output's
+// lead), and the reply is handled on the tick after the unit's delay. The next recall waits
+// afterAnswerMs; its echo window holds the dump request, which is queued syncRequestDelayMs after
+// the recall was.
+double syncFloorMs (double unitReplyMs, bool stepped)
+{
+    const auto round = [stepped] (double ms) { return stepped ? onTick (ms) : ms; };
+    const double answerMs = stepped ? onTick (onTick (outputLeadMs) + unitReplyMs) : unitReplyMs;
+    const double recallMs = round (std::max (afterAnswerMs, minimumSendGapMs - answerMs));
+    const double requestMs = std::max (round (recallEchoWindowMs), round (minimumSendGapMs));
+    const double firstRecallMs = stepped ? tickMs : 0.0; // started between ticks
+    const double first = firstRecallMs + std::max (requestMs, round (syncRequestDelayMs) - firstRecallMs) + answerMs;
+    const double period = recallMs + std::max (requestMs, round (syncRequestDelayMs) - recallMs) + answerMs;
+    return first + (pcm91FactoryCount - 1) * period;
+}
 
 juce::File freshFolder (const char* what)
 {
@@ -43,6 +64,8 @@ void fullPcm91FactorySync (benchmark::State& state)
 {
     double simulatedMs = 0.0;
     int stored = 0;
+    double worstTickMs = 0.0; // wall time of the longest tick (database saves included)
+    int ticksOver8Ms = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -56,7 +79,14 @@ void fullPcm91FactorySync (benchmark::State& state)
                                                                 folder.getChildFile ("log"));
         engine->firstTickDone = true;
         engine->model = zelvano::modelPCM91;
-        unit.setTicker ([&engine] { engine->tick(); });
+        unit.setTicker ([&engine, &worstTickMs, &ticksOver8Ms]
+                        {
+                            const auto t0 = std::chrono::steady_clock::now();
+                            engine->tick();
+                            const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
+                            worstTickMs = std::max (worstTickMs, ms);
+                            ticksOver8Ms += ms > tickMs ? 1 : 0;
+                        });
         engine->refreshMidiDevices();
         engine->connectMidi();
         engine->activityState.remove (zelvano::Activity::initialRead);
@@ -75,11 +105,15 @@ void fullPcm91FactorySync (benchmark::State& state)
         state.ResumeTiming();
     }
 
-    const double floorMs = pcm91FactoryCount * floorPerProgramMs;
+    const double floorMs = syncFloorMs (replyMs, true);
+    const double zeroLatencyMs = syncFloorMs (0.0, false); // the pacing rules alone
     state.counters["programsStored"] = stored;
     state.counters["simulatedSeconds"] = simulatedMs / 1000.0;
     state.counters["floorSeconds"] = floorMs / 1000.0;
     state.counters["timeOverFloor"] = simulatedMs / floorMs;
+    state.counters["timeOverZeroLatencyUnit"] = simulatedMs / zeroLatencyMs;
+    state.counters["worstTickMs"] = worstTickMs;
+    state.counters["ticksOver8Ms"] = ticksOver8Ms;
 }
 BENCHMARK (fullPcm91FactorySync)->Unit (benchmark::kMillisecond)->Iterations (3);
 
@@ -139,6 +173,29 @@ void saveFullDatabase (benchmark::State& state)
     folder.deleteRecursively();
 }
 BENCHMARK (saveFullDatabase)->Unit (benchmark::kMillisecond);
+
+// The save a sync makes every 10 programs: the same writer, ten programs new since its last save.
+void saveFullDatabaseTenProgramsChanged (benchmark::State& state)
+{
+    FullDatabase full;
+    const auto folder = freshFolder ("save10");
+    zelvano::PresetDatabase database (folder);
+    zelvano::PresetDatabase::SaveCache cache;
+    database.save (pcm91Target, full.presets, full.algorithms, &cache);
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++round;
+        for (int i = 0; i < 10; ++i)
+            full.presets[(round * 10 + i) % 500].type1[0] = round;
+        state.ResumeTiming();
+        auto result = database.save (pcm91Target, full.presets, full.algorithms, &cache);
+        benchmark::DoNotOptimize (result);
+    }
+    folder.deleteRecursively();
+}
+BENCHMARK (saveFullDatabaseTenProgramsChanged)->Unit (benchmark::kMillisecond);
 
 void loadFullDatabase (benchmark::State& state)
 {

@@ -1,4 +1,5 @@
 #include "editor/EditorEngine.h"
+#include "editor/EngineTiming.h"
 
 namespace zelvano
 {
@@ -50,7 +51,7 @@ void EditorEngine::releaseRequestTracker()
 {
     awaitedType = -1;
     unansweredCount = 0;
-    sendNotBeforeMs = clock.nowMs() + 75.0;
+    sendNotBeforeMs = clock.nowMs() + engineTiming::afterAnswerMs;
 }
 
 void EditorEngine::resetRequestTracker (bool delayNextSend)
@@ -59,7 +60,7 @@ void EditorEngine::resetRequestTracker (bool delayNextSend)
     unansweredCount = 0;
     readsStopped = false;
     const auto now = clock.nowMs();
-    sendNotBeforeMs = delayNextSend ? now + 75.0 : now;
+    sendNotBeforeMs = delayNextSend ? now + engineTiming::afterAnswerMs : now;
 }
 
 void EditorEngine::raiseDuplexGuard (double untilMs)

@@ -342,6 +342,8 @@ public:
     void loadFactoryDatabase();
     // False when the file could not be written (the status line and the connection log say why).
     bool saveFactoryDatabase();
+    // Waits until the saves a sync posted are on disk, and reports their failures.
+    void finishPostedDatabaseSaves();
 
     // Parameter reads and specification load
     void requestVisibleValues();
@@ -455,6 +457,9 @@ public:
     DisplayContexts displayContexts;
     pcmDisplay::Context pcm70Context;
     bool displayRefreshPending = false;
+    // While a tick drains received messages the contexts are worked out once, at the end.
+    bool contextsHeldForDrain = false;
+    bool contextsWanted = false;
 
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
@@ -470,6 +475,8 @@ public:
     // Preset database
     std::map<int, pcm91::EffectDump> presetDatabase;
     std::map<int, std::vector<ParamDef>> algorithmDefinitions;
+    // Writes every save (a sync's periodic ones on its own thread); made on first use.
+    std::unique_ptr<PresetDatabaseWriter> databaseWriter;
 
     // Settings trees and project restore
     juce::ValueTree midiSettings { "MIDI_SETTINGS" };
@@ -515,6 +522,11 @@ private:
     void showChannel();
 
     bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
+    // A sync's periodic save: written off the message thread; a failure is reported on a later tick.
+    void postFactoryDatabaseSave (const PresetDatabase::Target& target);
+    void reportPostedDatabaseSaves();
+    PresetDatabaseWriter& writer();
+    void reportSave (const PresetDatabase::SaveResult& result);
     void carryOutReadsStop();
     // The factory sync's part of endActivity.
     bool endFactorySync (ActivityEnd reason);
@@ -545,6 +557,19 @@ private:
 
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);
+
+    // What each definition is to the display contexts (Size, Link or neither, and its side),
+    // parallel to definitions and worked out again only when a name or page there is replaced:
+    // compacting every name for every received value was most of a busy tick.
+    struct ContextRole
+    {
+        juce::String name, page; // shared with the definition: same text buffer = unchanged
+        int role = 0;            // 0 none, 1 size, 2 link
+        int side = 0;            // 0 no side, 1 A, 2 B
+    };
+    std::vector<ContextRole> contextRoles;
+    std::vector<size_t> contextSources; // indices of the Size and Link definitions, list order
+    void updateContextRoles();
 
     Ui nullUi;
     Ui* ui = &nullUi;

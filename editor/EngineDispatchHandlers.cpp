@@ -71,12 +71,14 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     if (! answered)
     {
         // Changed on the unit itself: its text is asked for, or all texts when it changes how others read.
-        const auto snapshot = definitions;
-        for (const auto& definition : snapshot)
-        {
-            if (definition.kind != kindSysEx || definition.type != received.type || definition.offset != received.offset)
-                continue;
+        // Copies of the matching definitions only: the requests below must not see the list change under them.
+        std::vector<ParamDef> matching;
+        for (const auto& definition : definitions)
+            if (definition.kind == kindSysEx && definition.type == received.type && definition.offset == received.offset)
+                matching.push_back (definition);
 
+        for (const auto& definition : matching)
+        {
             if (changesOtherDisplays (definition.name))
             {
                 clearDisplayCache();

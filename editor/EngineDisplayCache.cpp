@@ -83,10 +83,44 @@ pcmDisplay::Context EditorEngine::displayContextForPage (const juce::String& row
     return displayContexts.noSide;
 }
 
+void EditorEngine::updateContextRoles()
+{
+    const auto sameText = [] (const juce::String& a, const juce::String& b)
+    { return a.getCharPointer().getAddress() == b.getCharPointer().getAddress(); };
+
+    bool current = contextRoles.size() == definitions.size();
+    for (size_t i = 0; current && i < definitions.size(); ++i)
+        current = sameText (contextRoles[i].name, definitions[i].name) && sameText (contextRoles[i].page, definitions[i].page);
+    if (current)
+        return;
+
+    contextRoles.clear();
+    contextSources.clear();
+    contextRoles.reserve (definitions.size());
+    for (const auto& definition : definitions)
+    {
+        ContextRole role;
+        role.name = definition.name;
+        role.page = definition.page;
+        const auto name = pcmDisplay::compact (definition.name);
+        role.role = name == "size" ? 1 : name == "link" ? 2 : 0;
+        role.side = (int) sideOfPage (definition.page);
+        if (role.role != 0)
+            contextSources.push_back (contextRoles.size());
+        contextRoles.push_back (std::move (role));
+    }
+}
+
 void EditorEngine::refreshDisplayContexts()
 {
     if (isSoftRowModel())
         return; // the rows keep the contexts they have
+
+    if (contextsHeldForDrain)
+    {
+        contextsWanted = true;
+        return;
+    }
 
     if (isPcm70())
     {
@@ -100,20 +134,21 @@ void EditorEngine::refreshDisplayContexts()
         return;
     }
 
+    updateContextRoles();
+
     DisplayContexts contexts;
-    for (const auto& definition : definitions)
+    for (const auto index : contextSources)
     {
-        const auto name = pcmDisplay::compact (definition.name);
-        if (name != "size" && name != "link")
-            continue;
+        const auto& definition = definitions[index];
+        const auto& role = contextRoles[index];
 
         auto known = values.find (paramKey (definition));
         const int value = known != values.end() ? known->second : definition.min + (definition.max - definition.min) / 2;
 
-        auto& context = sideOfPage (definition.page) == Side::a   ? contexts.sideA
-                        : sideOfPage (definition.page) == Side::b ? contexts.sideB
-                                                                  : contexts.noSide;
-        if (name == "size")
+        auto& context = role.side == (int) Side::a   ? contexts.sideA
+                        : role.side == (int) Side::b ? contexts.sideB
+                                                     : contexts.noSide;
+        if (role.role == 1)
         {
             context.size = value;
             context.sizeMax = definition.max;

@@ -3,6 +3,7 @@
 
 #include "editor/EditorEngine.h"
 #include "editor/EngineReadBack.h"
+#include "editor/EngineTiming.h"
 #include "model/ModelCatalogue.h"
 
 namespace zelvano
@@ -10,7 +11,6 @@ namespace zelvano
 
 namespace
 {
-constexpr double syncRequestDelayMs = 450.0;
 constexpr double syncRequestTimeoutMs = 5000.0;
 constexpr int syncTriesPerProgram = 3;
 } // namespace
@@ -101,7 +101,7 @@ void EditorEngine::beginFactorySyncPreset()
     const int program = syncIndex % 50;
     queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bankNumber, program));
     activityState.sync.requestOutstanding = false;
-    activityState.sync.requestDueMs = clock.nowMs() + syncRequestDelayMs;
+    activityState.sync.requestDueMs = clock.nowMs() + engineTiming::syncRequestDelayMs;
     activityState.sync.deadlineMs = 0.0;
     updateStatus ("SYNC " + currentModelName() + " FACTORY PRESETS " + juce::String (syncIndex + 1) + " / "
                   + juce::String (count) + "   P" + juce::String (bankNumber) + " / " + twoDigits (program));
@@ -109,6 +109,7 @@ void EditorEngine::beginFactorySyncPreset()
 
 void EditorEngine::stepFactorySync (double now)
 {
+    reportPostedDatabaseSaves();
     if (! isSyncing())
         return;
 
@@ -168,8 +169,8 @@ void EditorEngine::advanceFactorySync()
     const int count = factoryPresetCount();
     ++syncIndex;
     syncRetries = 0;
-    if (syncIndex % 10 == 0)
-        saveFactoryDatabaseTo (syncTarget);
+    if (syncIndex % 10 == 0 && syncIndex < count) // the end of the sync saves at once, below
+        postFactoryDatabaseSave (syncTarget);
 
     syncProgress = count < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) syncIndex / (double) count);
 

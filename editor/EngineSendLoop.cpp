@@ -9,8 +9,16 @@ using namespace engineTiming;
 
 namespace
 {
-constexpr int maxPacketsPerTick = 128;
-constexpr double minimumSendGapMs = 50.0;
+// Each tick's drain stops at a quarter of the 8 ms tick. The work budget is an estimate (about
+// microseconds on a desktop machine: a parameter value a few, a PCM 91 program dump close to a
+// hundred), so a flood drains the same way whatever the clock does; the clock's own reading stops a
+// tick whose messages cost more than estimated. What is left waits in the queue for the next tick.
+constexpr double drainBudgetMs = 2.0;
+constexpr double drainWorkBudget = 2000.0;
+double estimatedWork (const juce::MidiMessage& message)
+{
+    return 4.0 + message.getRawDataSize() / 25.0;
+}
 constexpr double echoWindowMs = 250.0;
 constexpr double requestTimeoutMs = 1500.0;
 constexpr double dumpRequestTimeoutMs = 5000.0;
@@ -66,15 +74,29 @@ void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
 
 void EditorEngine::drainIncomingMidi()
 {
-    const auto packets = receiveQueue.take (maxPacketsPerTick);
-    if (packets.empty())
+    if (receiveQueue.size() == 0)
         return;
 
     publishHeldForDrain = true;
-    for (auto& packet : packets)
-        processIncomingMidi (packet.message, packet.generation);
+    contextsHeldForDrain = true;
+    const double startMs = clock.nowMs();
+    double work = 0.0;
+    bool first = true;
+    // The first packet always moves, however large; the others while the estimate fits.
+    while (auto packet = receiveQueue.takeFrontIf ([&] (const juce::MidiMessage& m)
+                                                   { return first || work + estimatedWork (m) <= drainWorkBudget; }))
+    {
+        first = false;
+        work += estimatedWork (packet->message);
+        processIncomingMidi (packet->message, packet->generation);
+        if (clock.nowMs() - startMs >= drainBudgetMs)
+            break;
+    }
     publishHeldForDrain = false;
+    contextsHeldForDrain = false;
 
+    if (std::exchange (contextsWanted, false))
+        refreshDisplayContexts();
     if (std::exchange (publishWanted, false))
         publishMidiSettings();
 }
@@ -236,7 +258,7 @@ bool EditorEngine::stepSend (double now)
             activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
     }
 
-    midiOutput->sendSoon (message, 1.0);
+    midiOutput->sendSoon (message, outputLeadMs);
     outgoing.pop_front();
 
     if (isPcm70() && message.isProgramChange())

@@ -3,7 +3,9 @@
 #include "storage/SafeFile.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace zelvano
 {
@@ -222,6 +224,55 @@ juce::String PresetDatabase::toText (const Target& target, const Presets& preset
     return juce::JSON::toString (juce::var (root), true, 15);
 }
 
+namespace
+{
+bool sameWrittenContent (const pcm91::EffectDump& a, const pcm91::EffectDump& b)
+{
+    return a.algorithm == b.algorithm && a.name == b.name && a.keywords == b.keywords && a.type1 == b.type1
+           && a.tempo == b.tempo && a.type2 == b.type2;
+}
+} // namespace
+
+std::string PresetDatabase::toText (const Target& target, const Presets& presets, const Algorithms& algorithms,
+                                    SaveCache& cache)
+{
+    // The document without its programs, then the programs' own texts put into its empty list:
+    // JUCE writes a one-line array as its elements joined by ", ".
+    const auto frame = toText (target, {}, algorithms).toStdString();
+    const std::string emptyList = "\"presets\": []";
+    const auto at = frame.find (emptyList);
+    jassert (at != std::string::npos);
+
+    for (auto it = cache.presetTexts.begin(); it != cache.presetTexts.end();)
+        it = presets.count (it->first) == 0 ? cache.presetTexts.erase (it) : std::next (it);
+
+    size_t size = frame.size();
+    for (const auto& [key, dump] : presets)
+    {
+        auto& written = cache.presetTexts[key];
+        if (written.text.empty() || ! sameWrittenContent (written.dump, dump))
+        {
+            written.dump = dump;
+            written.text = juce::JSON::toString (presetObject (key, dump), true, 15).toStdString();
+        }
+        size += written.text.size() + 2;
+    }
+
+    std::string text;
+    text.reserve (size);
+    text.append (frame, 0, at + emptyList.size() - 1);
+    bool first = true;
+    for (const auto& entry : cache.presetTexts)
+    {
+        if (! first)
+            text += ", ";
+        first = false;
+        text += entry.second.text;
+    }
+    text.append (frame, at + emptyList.size() - 1, std::string::npos);
+    return text;
+}
+
 bool PresetDatabase::isUsableText (const juce::String& text, const Target& target)
 {
     Presets presets;
@@ -338,13 +389,24 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
 }
 
 PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Presets& presets,
-                                                 const Algorithms& algorithms)
+                                                 const Algorithms& algorithms, SaveCache* cache)
 {
     SaveResult result;
     const auto file = fileFor (target);
 
+    // A file still holding exactly what this writer left there needs no second reading.
+    const auto stillOurs = [&]
+    {
+        if (cache == nullptr || cache->lastFile != file || cache->lastText.empty()
+            || file.getSize() != (juce::int64) cache->lastText.size())
+            return false;
+        const auto content = storage::readFile (file, (juce::int64) cache->lastText.size() + 1);
+        return content.problem == storage::ReadProblem::none && content.bytes.getSize() == cache->lastText.size()
+               && std::memcmp (content.bytes.getData(), cache->lastText.data(), content.bytes.getSize()) == 0;
+    };
+
     juce::String existing;
-    const auto problem = storage::readTextFile (file, existing);
+    const auto problem = stillOurs() ? storage::ReadProblem::missing : storage::readTextFile (file, existing);
     if (problem != storage::ReadProblem::missing
         && (problem != storage::ReadProblem::none || ! isUsableText (existing, target)))
     {
@@ -366,8 +428,14 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
         result.keptCopy = copy;
     }
 
-    // The text has no line breaks, so there is nothing to convert to CRLF.
-    const auto written = storage::replaceFile (file, toText (target, presets, algorithms));
+    // One line of UTF-8 without a byte-order mark: there are no line breaks to convert.
+    SaveCache scratch;
+    auto& texts = cache != nullptr ? *cache : scratch;
+    auto text = toText (target, presets, algorithms, texts);
+    if (cache != nullptr)
+        cache->lastText.clear(); // the file is not known until the write below succeeds
+
+    const auto written = storage::replaceFile (file, text.data(), text.size());
     using Step = storage::ReplaceResult::Step;
     if (written.failed == Step::create)
     {
@@ -386,8 +454,82 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
         return result;
     }
 
+    if (cache != nullptr)
+    {
+        cache->lastFile = file;
+        cache->lastText = std::move (text);
+    }
     result.written = true;
     return result;
+}
+
+//==============================================================================
+PresetDatabaseWriter::PresetDatabaseWriter (juce::File folder) : database (std::move (folder))
+{
+    thread = std::thread ([this] { run(); });
+}
+
+PresetDatabaseWriter::~PresetDatabaseWriter()
+{
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
+void PresetDatabaseWriter::post (const PresetDatabase::Target& target, PresetDatabase::Presets presets,
+                                 PresetDatabase::Algorithms algorithms)
+{
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        pending = Job { target, std::move (presets), std::move (algorithms) };
+    }
+    changed.notify_all();
+}
+
+PresetDatabase::SaveResult PresetDatabaseWriter::save (const PresetDatabase::Target& target,
+                                                       const PresetDatabase::Presets& presets,
+                                                       const PresetDatabase::Algorithms& algorithms)
+{
+    std::unique_lock<std::mutex> hold (lock);
+    changed.wait (hold, [this] { return ! pending && ! writing; });
+    // Holding the lock keeps the thread from starting another write meanwhile.
+    return database.save (target, presets, algorithms, &cache);
+}
+
+void PresetDatabaseWriter::waitUntilWritten()
+{
+    std::unique_lock<std::mutex> hold (lock);
+    changed.wait (hold, [this] { return ! pending && ! writing; });
+}
+
+std::vector<PresetDatabase::SaveResult> PresetDatabaseWriter::takeResults()
+{
+    std::lock_guard<std::mutex> hold (lock);
+    return std::exchange (results, {});
+}
+
+void PresetDatabaseWriter::run()
+{
+    std::unique_lock<std::mutex> hold (lock);
+    for (;;)
+    {
+        changed.wait (hold, [this] { return pending.has_value() || stopping; });
+        if (! pending)
+            return; // stopping with nothing left to write
+
+        auto job = std::move (*pending);
+        pending.reset();
+        writing = true;
+        hold.unlock();
+        auto result = database.save (job.target, job.presets, job.algorithms, &cache);
+        hold.lock();
+        writing = false;
+        results.push_back (std::move (result));
+        changed.notify_all();
+    }
 }
 
 } // namespace zelvano

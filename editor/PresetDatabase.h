@@ -4,7 +4,12 @@
 #include "protocol/PCM91SysEx.h"
 
 #include <juce_core/juce_core.h>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <string>
 #include <vector>
 
 namespace zelvano
@@ -62,6 +67,22 @@ public:
         juce::String message;       // empty on success
     };
 
+    // What one writer keeps between its saves so that a save costs what changed (a sync saves
+    // every 10 programs on the message thread): the text of each program as last written, and the
+    // file it wrote last with its text. A file that no longer holds that text is read and checked
+    // as usual. Optional; the engine keeps one.
+    struct SaveCache
+    {
+        struct Written
+        {
+            pcm91::EffectDump dump;
+            std::string text;
+        };
+        std::map<int, Written> presetTexts;
+        juce::File lastFile;
+        std::string lastText;
+    };
+
     // folder: where the files live (created when a file name is computed). Production passes
     // defaultFolder(); tests a temporary folder.
     explicit PresetDatabase (juce::File folder);
@@ -93,11 +114,16 @@ public:
     // Replaces the file with the maps as a whole (storage::replaceFile); a failed write leaves the
     // old file as it was. An existing file that does not read as a database of this
     // model is left alone while both maps are empty, and otherwise copied aside first.
-    SaveResult save (const Target& target, const Presets& presets, const Algorithms& algorithms);
+    SaveResult save (const Target& target, const Presets& presets, const Algorithms& algorithms,
+                     SaveCache* cache = nullptr);
 
     // The document as written (one line, no line breaks) and its reader. fromText reports
     // LoadOutcome::unusable for text that is not a database of this model.
     static juce::String toText (const Target& target, const Presets& presets, const Algorithms& algorithms);
+    // The same document as UTF-8, reusing the cache's text of every program that did not change
+    // (and refreshing the cache).
+    static std::string toText (const Target& target, const Presets& presets, const Algorithms& algorithms,
+                               SaveCache& cache);
     static LoadResult fromText (const juce::String& text, const Target& target, Presets& presets,
                                 Algorithms& algorithms);
     // Whether the text reads as a database of the target's model (what save() will replace).
@@ -105,6 +131,48 @@ public:
 
 private:
     juce::File folder;
+};
+
+// Writes a sync's periodic saves on a thread of its own, so the message thread never waits for
+// the disk. Each post is a whole snapshot of the maps; a post made while an earlier one still waits
+// replaces it (the newer holds everything the older did). save() writes on the calling thread once
+// every posted save is on disk, so the file always ends with the newest state; the destructor
+// writes what is posted before it returns. Everything but the writing itself is message thread.
+class PresetDatabaseWriter
+{
+public:
+    explicit PresetDatabaseWriter (juce::File folder);
+    ~PresetDatabaseWriter();
+
+    void post (const PresetDatabase::Target& target, PresetDatabase::Presets presets,
+               PresetDatabase::Algorithms algorithms);
+    PresetDatabase::SaveResult save (const PresetDatabase::Target& target, const PresetDatabase::Presets& presets,
+                                     const PresetDatabase::Algorithms& algorithms);
+    // Returns once every posted save is written.
+    void waitUntilWritten();
+    // Results of posted saves written since the last call, oldest first.
+    std::vector<PresetDatabase::SaveResult> takeResults();
+
+private:
+    struct Job
+    {
+        PresetDatabase::Target target;
+        PresetDatabase::Presets presets;
+        PresetDatabase::Algorithms algorithms;
+    };
+    void run();
+
+    PresetDatabase database;
+    PresetDatabase::SaveCache cache; // used by whoever writes: the thread, or save() once it is idle
+    std::mutex lock;
+    std::condition_variable changed;
+    std::optional<Job> pending;
+    bool writing = false;
+    bool stopping = false;
+    std::vector<PresetDatabase::SaveResult> results;
+    std::thread thread;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetDatabaseWriter)
 };
 
 } // namespace zelvano

@@ -37,10 +37,42 @@ bool EditorEngine::saveFactoryDatabase()
     return saveFactoryDatabaseTo (databaseTarget (*this));
 }
 
+PresetDatabaseWriter& EditorEngine::writer()
+{
+    if (databaseWriter == nullptr)
+        databaseWriter = std::make_unique<PresetDatabaseWriter> (presetDatabaseFolder);
+    return *databaseWriter;
+}
+
 bool EditorEngine::saveFactoryDatabaseTo (const PresetDatabase::Target& target)
 {
-    PresetDatabase database (presetDatabaseFolder);
-    const auto result = database.save (target, presetDatabase, algorithmDefinitions);
+    const auto result = writer().save (target, presetDatabase, algorithmDefinitions);
+    reportPostedDatabaseSaves();
+    reportSave (result);
+    return result.written || result.skipped;
+}
+
+void EditorEngine::postFactoryDatabaseSave (const PresetDatabase::Target& target)
+{
+    writer().post (target, presetDatabase, algorithmDefinitions);
+}
+
+void EditorEngine::finishPostedDatabaseSaves()
+{
+    if (databaseWriter != nullptr)
+        databaseWriter->waitUntilWritten();
+    reportPostedDatabaseSaves();
+}
+
+void EditorEngine::reportPostedDatabaseSaves()
+{
+    if (databaseWriter != nullptr)
+        for (const auto& result : databaseWriter->takeResults())
+            reportSave (result);
+}
+
+void EditorEngine::reportSave (const PresetDatabase::SaveResult& result)
+{
     if (result.keptCopy != juce::File())
         logMidiConnection ("Preset database: unreadable file kept as " + result.keptCopy.getFileName());
     if (! result.written && result.message.isNotEmpty())
@@ -49,7 +81,6 @@ bool EditorEngine::saveFactoryDatabaseTo (const PresetDatabase::Target& target)
         if (! result.skipped)
             updateStatus (result.message);
     }
-    return result.written || result.skipped;
 }
 
 } // namespace zelvano

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace pcm91
@@ -98,6 +99,18 @@ public:
             packets.pop_front();
         }
         return result;
+    }
+
+    // Message thread. The front packet when fits (its message) says so; nothing otherwise.
+    template <typename Predicate>
+    std::optional<Packet> takeFrontIf (Predicate fits)
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        if (packets.empty() || ! fits (packets.front().message))
+            return std::nullopt;
+        auto packet = std::move (packets.front());
+        packets.pop_front();
+        return packet;
     }
 
     size_t size() const

@@ -1,5 +1,6 @@
 #include "session/Session.h"
 
+#include "editor/EngineTiming.h"
 #include "editor/Identifiers.h"
 #include "presets/UserSoundRecall.h"
 
@@ -17,7 +18,7 @@ Session::Session (Environment environment)
     editorEngine.updateStatus ("Select Direct MIDI In and Out, then Connect");
     wireLibrary ();
     // The first tick publishes and restores the settings.
-    startTimer (8);
+    startTimer ((int) engineTiming::tickMs);
 }
 
 Session::~Session ()

@@ -229,7 +229,8 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     EXPECT_EQ (engine->receiveQueue.size(), (size_t) kept);
 
     unit.step (8);
-    EXPECT_EQ (engine->receiveQueue.size(), (size_t) (kept - 128)) << "at most 128 packets a tick";
+    EXPECT_LT (engine->receiveQueue.size(), (size_t) (kept - 128)) << "values are cheap: more than 128 a tick";
+    EXPECT_GT (engine->receiveQueue.size(), 0u) << "a tick drains a bounded share; the rest waits";
 
     unit.step (8 * (kept / 128));
     EXPECT_EQ (engine->receiveQueue.size(), 0u);

@@ -1,6 +1,7 @@
 #include "editor/PresetDatabase.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using zelvano::PresetDatabase;
 
@@ -444,4 +445,100 @@ TEST_F (PresetDatabaseFileTest, FailedSaveReportsAndLeavesTheTargetAlone)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
                    + folder.getNumberOfChildFiles (juce::File::findFiles, ".*"),
                0);
+}
+
+TEST_F (PresetDatabaseFileTest, CachedSavesWriteTheSameBytesAsAFullSave)
+{
+    PresetDatabase::Presets presets;
+    PresetDatabase::Algorithms algorithms;
+    algorithms[16] = { makeDef ("Time", "\"presets\": []", 1, 0, 10), makeDef ("Design", "Diffusion", 1, 1, 99) };
+    PresetDatabase::SaveCache cache;
+    PresetDatabase cached (folder), plain (root.getChildFile ("plain"));
+
+    // A sync's course: programs added, one changed in place, one renamed, one removed, all gone.
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { for (int key = 0; key < 30; ++key) presets[key] = makeDump (key % 15, "Hall", key); },
+        [&] { presets[7].type1[100] = 12345; presets[7].tempo[3] = ! presets[7].tempo[3]; },
+        [&] { presets[8].name = juce::String::fromUTF8 ("Caf\xc3\xa9 \"Room\" \\ 1"); },
+        [&] { presets.erase (0); presets[449] = makeDump (3, "Last", 449); },
+        [&] { presets[12].keywords[2] = 49; presets[12].type2[31] = 7; presets[12].algorithm = 200; },
+        [&] { presets.clear(); },
+    };
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        SCOPED_TRACE (i);
+        steps[i]();
+        EXPECT_EQ (PresetDatabase::toText (pcm91, presets, algorithms, cache),
+                   PresetDatabase::toText (pcm91, presets, algorithms).toStdString());
+        ASSERT_TRUE (cached.save (pcm91, presets, algorithms, &cache).written);
+        ASSERT_TRUE (plain.save (pcm91, presets, algorithms).written);
+        EXPECT_EQ (bytesOf (cached.fileFor (pcm91)), bytesOf (plain.fileFor (pcm91)));
+    }
+}
+
+TEST_F (PresetDatabaseFileTest, CachedSaveStillKeepsAFileSomeoneElseChanged)
+{
+    PresetDatabase::Presets presets;
+    presets[3] = makeDump (4, "Plate", 3);
+    PresetDatabase::SaveCache cache;
+    PresetDatabase db (folder);
+    ASSERT_TRUE (db.save (pcm91, presets, {}, &cache).written);
+
+    // Same size, other bytes: not the file this writer left.
+    const auto file = db.fileFor (pcm91);
+    auto broken = bytesOf (file);
+    broken[broken.size() / 2] = '#';
+    ASSERT_TRUE (file.replaceWithData (broken.data(), broken.size()));
+
+    const auto saved = db.save (pcm91, presets, {}, &cache);
+    ASSERT_TRUE (saved.written);
+    ASSERT_TRUE (saved.keptCopy.existsAsFile());
+    EXPECT_EQ (bytesOf (saved.keptCopy), broken);
+}
+
+TEST_F (PresetDatabaseFileTest, PostedSavesEndWithTheNewestStateOnDisk)
+{
+    const auto state = [] (int programs)
+    {
+        PresetDatabase::Presets presets;
+        for (int key = 0; key < programs; ++key)
+            presets[key] = makeDump (1, "P", key);
+        return presets;
+    };
+    const auto onDisk = [this]
+    {
+        PresetDatabase::Presets presets;
+        PresetDatabase::Algorithms algorithms;
+        PresetDatabase (folder).load (pcm91, presets, algorithms);
+        return presets.size();
+    };
+
+    {
+        zelvano::PresetDatabaseWriter writer (folder);
+        writer.post (pcm91, state (10), {});
+        writer.post (pcm91, state (20), {});
+        // A save made on the caller's thread comes after every posted one.
+        ASSERT_TRUE (writer.save (pcm91, state (25), {}).written);
+        EXPECT_EQ (onDisk(), 25u);
+        for (const auto& result : writer.takeResults())
+            EXPECT_TRUE (result.written) << result.message;
+
+        writer.post (pcm91, state (30), {});
+        writer.waitUntilWritten();
+        EXPECT_EQ (onDisk(), 30u);
+        writer.post (pcm91, state (40), {});
+    } // closing writes what is posted
+    EXPECT_EQ (onDisk(), 40u);
+
+    // A failed posted save comes back as a result.
+    zelvano::PresetDatabaseWriter writer (folder);
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+    writer.post (pcm91, state (5), {});
+    writer.waitUntilWritten();
+    const auto results = writer.takeResults();
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_FALSE (results[0].written);
+    EXPECT_TRUE (results[0].message.startsWith ("Preset database ")) << results[0].message;
 }

@@ -78,6 +78,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
 
     // After the tenth program the file holds what was read so far.
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 10; }, 60000.0));
+    engine->finishPostedDatabaseSaves(); // written off the message thread
     auto onDisk = presetsOnDisk (*engine);
     EXPECT_EQ (onDisk.count (9), 1u);
     EXPECT_EQ (onDisk.count (10), 0u);

@@ -82,6 +82,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     for (int checkpoint : { 10, 250 })
     {
         ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == checkpoint; }, 400000.0)) << checkpoint;
+        engine->finishPostedDatabaseSaves(); // written off the message thread
         const auto onDisk = pcm91OnDisk();
         EXPECT_EQ (onDisk.at (checkpoint - 1).name, programName (checkpoint - 1)) << checkpoint;
         EXPECT_EQ (onDisk.count (checkpoint), 0u) << checkpoint;
@@ -288,6 +289,7 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == factoryCount - 1; }, 450 * 3000.0));
 
     // The folder turns into a plain file just before the end.
+    engine->finishPostedDatabaseSaves();
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 10000.0));
