@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowProportion.h"
+#include "app/X11SizeHints.h"
 #include "editor/ui/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +27,17 @@ class App final : public juce::JUCEApplication
                 constrainer->setFixedAspectRatio ((double)MainComponent::designWidth /
                                                   (double)MainComponent::designHeight);
             centreWithSize (getWidth (), getHeight ());
+            if (sizeHints.connectionFd () >= 0)
+                juce::LinuxEventLoop::registerFdCallback (sizeHints.connectionFd (),
+                                                          [this] (int) { sizeHints.processEvents (); });
+            updateSizeHints (); // before the window is mapped, so the window manager has them at once
             setVisible (true);
+        }
+
+        ~Window () override
+        {
+            if (sizeHints.connectionFd () >= 0)
+                juce::LinuxEventLoop::unregisterFdCallback (sizeHints.connectionFd ());
         }
 
         void closeButtonPressed () override
@@ -33,6 +45,62 @@ class App final : public juce::JUCEApplication
             if (auto *app = juce::JUCEApplicationBase::getInstance ())
                 app->systemRequestedQuit ();
         }
+
+        // Whatever size the window manager hands out, the editor keeps its proportion inside it.
+        void resized () override
+        {
+            fittingContent = true;
+            juce::DocumentWindow::resized ();
+            if (auto *content = getContentComponent ())
+                content->setBounds (windowProportion::contentBounds (getLocalBounds (), MainComponent::designWidth,
+                                                                     MainComponent::designHeight));
+            fittingContent = false;
+            updateSizeHints ();
+        }
+
+        void moved () override
+        {
+            juce::DocumentWindow::moved ();
+            updateSizeHints ();
+        }
+
+        void visibilityChanged () override
+        {
+            juce::DocumentWindow::visibilityChanged ();
+            updateSizeHints ();
+        }
+
+        // The window fits the content only when the content itself asks; not when resized () placed it.
+        void childBoundsChanged (juce::Component *child) override
+        {
+            if (!fittingContent)
+                juce::DocumentWindow::childBoundsChanged (child);
+        }
+
+      private:
+        // JUCE 7.0.5's X11 peer turns a constrainer into size hints less the frame and without the aspect,
+        // and drops them on every setBounds; the peer gets none and the hints are written here instead.
+        void updateSizeHints ()
+        {
+            auto *peer = getPeer ();
+            auto *constrainer = getConstrainer ();
+            if (peer == nullptr || constrainer == nullptr)
+                return;
+            peer->setConstrainer (nullptr);
+            const double scale = peer->getPlatformScaleFactor ();
+            auto physical = [scale] (int v) { return juce::roundToInt (v * scale); };
+            X11SizeHints::Limits limits;
+            limits.minWidth = physical (constrainer->getMinimumWidth ());
+            limits.minHeight = physical (constrainer->getMinimumHeight ());
+            limits.maxWidth = physical (constrainer->getMaximumWidth ());
+            limits.maxHeight = physical (constrainer->getMaximumHeight ());
+            limits.aspectWidth = MainComponent::designWidth;
+            limits.aspectHeight = MainComponent::designHeight;
+            sizeHints.watch ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle (), limits);
+        }
+
+        X11SizeHints sizeHints;
+        bool fittingContent = false;
     };
 
     ~App () override { mainWindow = nullptr; }
