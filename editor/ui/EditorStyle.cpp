@@ -30,6 +30,15 @@ int firstDifference (const juce::String &text, const juce::StringArray &siblings
     return juce::jmin (from, juce::jmax (0, text.length () - 1));
 }
 
+// The first n characters without what a cut leaves dangling at the end (spaces, an opening bracket).
+juce::String headOf (const juce::String &text, int n)
+{
+    auto head = text.substring (0, n).trimEnd ();
+    while (head.isNotEmpty () && juce::String ("[(-:/").containsChar (head.getLastCharacter ()))
+        head = head.dropLastCharacters (1).trimEnd ();
+    return head;
+}
+
 juce::Rectangle<int> comboTextArea (juce::LookAndFeel &lookAndFeel, juce::Label &label)
 {
     return lookAndFeel.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds ());
@@ -94,7 +103,10 @@ FittedComboText fitComboText (const juce::String &text, const juce::Font &font, 
     // Cut at the end when what tells the text apart still shows.
     for (int n = text.length () - 1; n > keep; --n)
     {
-        const auto shown = text.substring (0, n).trimEnd () + ellipsis;
+        const auto head = headOf (text, n);
+        if (head.length () <= keep)
+            continue;
+        const auto shown = head + ellipsis;
         if (fitsAt (f, shown))
             return result (shown, f, true);
     }
@@ -108,7 +120,7 @@ FittedComboText fitComboText (const juce::String &text, const juce::Font &font, 
     {
         for (int n = tailStart - 1; n > 0; --n)
         {
-            const auto shown = text.substring (0, n).trimEnd () + ellipsis + tail;
+            const auto shown = headOf (text, n) + ellipsis + tail;
             if (fitsAt (f, shown))
                 return result (shown, f, true);
         }

@@ -43,9 +43,16 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || { echo "openbox di
 app_pid=$!
 pids+=($app_pid)
 
+# JUCE creates and replaces its native window a few times while the window is built: wait for the
+# mapped one at the editor's size.
 win=""
 for _ in $(seq 1 300); do
-    win="$(xdotool search --onlyvisible --name '^Zelvano 0\.11\.68$' 2>/dev/null | head -1 || true)"
+    for id in $(xdotool search --onlyvisible --name '^Zelvano 0\.11\.68$' 2>/dev/null || true); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" &&
+            xwininfo -id "$id" 2>/dev/null | grep -q "Width: 688"; then
+            win="$id"
+        fi
+    done
     [ -n "$win" ] && break
     kill -0 "$app_pid" 2>/dev/null || { echo "application ended early"; cat "$tmp/app.log"; exit 1; }
     sleep 0.1
@@ -119,6 +126,7 @@ read -r _ _ w h < <(geometry)
 check '[ "$w" = 1376 ] && [ "$h" = 1440 ]' "dragged far out stops at 1376 x 1440 (got $w x $h)"
 import -window "$win" "$shots/wm_maximum.png"
 
+
 # 1.5 times the design size: 1032 x 1080.
 drag $((1032 - 1376)) $((1080 - 1440))
 read -r _ _ w h < <(geometry)
@@ -136,6 +144,16 @@ convert "$shots/wm_design.png" -resize 688x640\! -background black -gravity nort
 bad="$(compare -metric RMSE "$shots/wm_design.png" "$tmp/stretched.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true)"
 echo "a squashed editor scores $bad"
 check 'awk -v e="$rmse" -v b="$bad" "BEGIN { exit !(e * 2 < b) }"' "scaled and squashed pictures are told apart"
+
+# The PCM 96 at the largest size: its long bank and program names in the top row. The model combo
+# sits at (357, 65, 96, 28) in the editor; the list opens on PCM 91, two down is PCM 96.
+drag 1800 1800
+read -r x y _ _ < <(geometry)
+xdotool mousemove $((x + 2 * (357 + 48))) $((y + 2 * (65 + 14))) click 1
+sleep 1
+xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; xdotool key Return
+sleep 1.5
+import -window "$win" "$shots/wm_maximum_pcm96.png"
 
 kill -0 "$app_pid" 2>/dev/null || { echo "FAIL: the application ended"; cat "$tmp/app.log"; fail=1; }
 exit "$fail"
