@@ -30,7 +30,11 @@ class App final : public juce::JUCEApplication
             if (sizeHints.connectionFd () >= 0)
                 juce::LinuxEventLoop::registerFdCallback (sizeHints.connectionFd (),
                                                           [this] (int) { sizeHints.processEvents (); });
-            updateSizeHints (); // before the window is mapped, so the window manager has them at once
+            // Before the window is mapped, so the window manager has them at once. The focus query is a
+            // round trip on JUCE's own connection: its pending writes of the hints reach the server first.
+            if (auto *peer = getPeer ())
+                juce::ignoreUnused (peer->isFocused ());
+            updateSizeHints ();
             setVisible (true);
         }
 
@@ -67,6 +71,20 @@ class App final : public juce::JUCEApplication
         void visibilityChanged () override
         {
             juce::DocumentWindow::visibilityChanged ();
+            updateSizeHints ();
+        }
+
+        // JUCE replaces the native window on some changes (title bar, look and feel): the new one gets
+        // the hints too.
+        void parentHierarchyChanged () override
+        {
+            juce::DocumentWindow::parentHierarchyChanged ();
+            updateSizeHints ();
+        }
+
+        void lookAndFeelChanged () override
+        {
+            juce::DocumentWindow::lookAndFeelChanged ();
             updateSizeHints ();
         }
 

@@ -91,25 +91,30 @@ void X11SizeHints::watch (unsigned long window, const Limits &limits)
     }
     impl->limits = limits;
     impl->write ();
+    processEvents ();
 }
 
 void X11SizeHints::processEvents ()
 {
     if (impl->display == nullptr)
         return;
-    bool hintsTouched = false;
-    while (XPending (impl->display) > 0)
+    // Our own round trips may read events into Xlib's queue, where the descriptor no longer shows them:
+    // drain until nothing is queued, writing again after each batch that touched the hints.
+    for (;;)
     {
-        XEvent event;
-        XNextEvent (impl->display, &event);
-        if (event.type == PropertyNotify && event.xproperty.window == impl->window &&
-            event.xproperty.atom == XA_WM_NORMAL_HINTS)
-            hintsTouched = true;
-        else if (event.type == DestroyNotify && event.xdestroywindow.window == impl->window)
-            impl->window = 0;
-    }
-    if (hintsTouched)
+        bool hintsTouched = false;
+        while (XPending (impl->display) > 0)
+        {
+            XEvent event;
+            XNextEvent (impl->display, &event);
+            if (event.type == PropertyNotify && event.xproperty.window == impl->window &&
+                event.xproperty.atom == XA_WM_NORMAL_HINTS)
+                hintsTouched = true;
+        }
+        if (!hintsTouched)
+            return;
         impl->write ();
+    }
 }
 
 bool X11SizeHints::isMaximised () const

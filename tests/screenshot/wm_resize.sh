@@ -7,6 +7,7 @@
 # matches the one at the design size.
 #   wm_resize.sh <application binary> <screenshot folder>
 set -euo pipefail
+trap 'echo "stopped at line $LINENO: $BASH_COMMAND"' ERR
 
 app="$1"
 shots="$2"
@@ -62,13 +63,18 @@ done
 fail=0
 check() { if eval "$1"; then echo "ok: $2"; else echo "FAIL: $2"; fail=1; fi; }
 
-# The limits are there before the first resize.
-hints="$(xprop -id "$win" WM_NORMAL_HINTS)"
+# JUCE rewrites the hints on its own connection as the window settles; the application answers each
+# such write, so within moments of mapping (and before anyone resizes) the window manager has ours.
+for _ in $(seq 1 20); do
+    hints="$(xprop -id "$win" WM_NORMAL_HINTS)"
+    grep -q "minimum aspect ratio" <<<"$hints" && break
+    sleep 0.1
+done
 echo "$hints"
-check 'grep -q "minimum size: 344 by 360" <<<"$hints"' "minimum size 344 x 360 reported at once"
-check 'grep -q "maximum size: 1376 by 1440" <<<"$hints"' "maximum size 1376 x 1440 reported at once"
+check 'grep -q "minimum size: 344 by 360" <<<"$hints"' "minimum size 344 x 360 reported before any resize"
+check 'grep -q "maximum size: 1376 by 1440" <<<"$hints"' "maximum size 1376 x 1440 reported before any resize"
 check 'grep -q "minimum aspect ratio: 688/720" <<<"$hints" && grep -q "maximum aspect ratio: 688/720" <<<"$hints"' \
-    "aspect 688/720 reported at once"
+    "aspect 688/720 reported before any resize"
 
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4}/Absolute upper-left Y/{y=$4}/Width:/{w=$2}/Height:/{h=$2}END{print x, y, w, h}'; }
 
