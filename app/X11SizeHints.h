@@ -12,7 +12,7 @@ class X11SizeHints final
     struct Limits
     {
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0; // physical pixels, frame excluded
-        int aspectWidth = 0, aspectHeight = 0;                           // 0: no fixed aspect
+        int aspectWidth = 0, aspectHeight = 0;                        // 0: no fixed aspect
         bool operator== (const Limits &o) const
         {
             return minWidth == o.minWidth && minHeight == o.minHeight && maxWidth == o.maxWidth &&

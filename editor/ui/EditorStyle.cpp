@@ -161,7 +161,8 @@ void ComboLookAndFeel::drawLabel (juce::Graphics &g, juce::Label &label)
     }
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     const auto area = comboTextArea (*this, label);
-    const auto fitted = fitComboText (label.getText (), getLabelFont (label), (float)area.getWidth (), itemTexts (*combo));
+    const auto fitted =
+        fitComboText (label.getText (), getLabelFont (label), (float)area.getWidth (), itemTexts (*combo));
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled () ? 1.0f : 0.5f));
     g.setFont (fitted.font);
     g.drawFittedText (fitted.text, area, label.getJustificationType (), 1, fitted.horizontalScale);
