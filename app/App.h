@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowProportion.h"
+#include "app/X11SizeHints.h"
 #include "editor/ui/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +31,21 @@ class App final : public juce::JUCEApplication
                 constrainer->setFixedAspectRatio ((double)MainComponent::designWidth /
                                                   (double)MainComponent::designHeight);
             centreWithSize (getWidth (), getHeight ());
+            if (sizeHints.connectionFd () >= 0)
+                juce::LinuxEventLoop::registerFdCallback (sizeHints.connectionFd (),
+                                                          [this] (int) { sizeHints.processEvents (); });
+            // Before the window is mapped, so the window manager has them at once. The focus query is a
+            // round trip on JUCE's own connection: its pending writes of the hints reach the server first.
+            if (auto *peer = getPeer ())
+                juce::ignoreUnused (peer->isFocused ());
+            updateSizeHints ();
             setVisible (true);
+        }
+
+        ~Window () override
+        {
+            if (sizeHints.connectionFd () >= 0)
+                juce::LinuxEventLoop::unregisterFdCallback (sizeHints.connectionFd ());
         }
 
         void closeButtonPressed () override
@@ -37,6 +53,76 @@ class App final : public juce::JUCEApplication
             if (auto *app = juce::JUCEApplicationBase::getInstance ())
                 app->systemRequestedQuit ();
         }
+
+        // Whatever size the window manager hands out, the editor keeps its proportion inside it.
+        void resized () override
+        {
+            fittingContent = true;
+            juce::DocumentWindow::resized ();
+            if (auto *content = getContentComponent ())
+                content->setBounds (windowProportion::contentBounds (getLocalBounds (), MainComponent::designWidth,
+                                                                     MainComponent::designHeight));
+            fittingContent = false;
+            updateSizeHints ();
+        }
+
+        void moved () override
+        {
+            juce::DocumentWindow::moved ();
+            updateSizeHints ();
+        }
+
+        void visibilityChanged () override
+        {
+            juce::DocumentWindow::visibilityChanged ();
+            updateSizeHints ();
+        }
+
+        // JUCE replaces the native window on some changes (title bar, look and feel): the new one gets
+        // the hints too.
+        void parentHierarchyChanged () override
+        {
+            juce::DocumentWindow::parentHierarchyChanged ();
+            updateSizeHints ();
+        }
+
+        void lookAndFeelChanged () override
+        {
+            juce::DocumentWindow::lookAndFeelChanged ();
+            updateSizeHints ();
+        }
+
+        // The window fits the content only when the content itself asks; not when resized () placed it.
+        void childBoundsChanged (juce::Component *child) override
+        {
+            if (!fittingContent)
+                juce::DocumentWindow::childBoundsChanged (child);
+        }
+
+      private:
+        // JUCE 7.0.5's X11 peer turns a constrainer into size hints less the frame and without the aspect,
+        // and drops them on every setBounds; the peer gets none and the hints are written here instead.
+        void updateSizeHints ()
+        {
+            auto *peer = getPeer ();
+            auto *constrainer = getConstrainer ();
+            if (peer == nullptr || constrainer == nullptr)
+                return;
+            peer->setConstrainer (nullptr);
+            const double scale = peer->getPlatformScaleFactor ();
+            auto physical = [scale] (int v) { return juce::roundToInt (v * scale); };
+            X11SizeHints::Limits limits;
+            limits.minWidth = physical (constrainer->getMinimumWidth ());
+            limits.minHeight = physical (constrainer->getMinimumHeight ());
+            limits.maxWidth = physical (constrainer->getMaximumWidth ());
+            limits.maxHeight = physical (constrainer->getMaximumHeight ());
+            limits.aspectWidth = MainComponent::designWidth;
+            limits.aspectHeight = MainComponent::designHeight;
+            sizeHints.watch ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle (), limits);
+        }
+
+        X11SizeHints sizeHints;
+        bool fittingContent = false;
     };
 
     // Builds the session; tests hand in one on simulated ports, a manual clock and temporary folders.

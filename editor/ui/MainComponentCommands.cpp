@@ -57,16 +57,21 @@ void MainComponent::programSelectionChanged ()
 
 void MainComponent::midiDevicesChanged ()
 {
-    auto fill = [] (juce::ComboBox &combo, const juce::Array<juce::MidiDeviceInfo> &devices, int selected)
+    auto fill = [] (juce::ComboBox &combo, const juce::Array<juce::MidiDeviceInfo> &devices, int selected,
+                    const juce::String &kind)
     {
+        // With ports listed an empty box asks for a choice; with none it says none was found.
+        combo.setTextWhenNothingSelected (devices.isEmpty () ? "No MIDI " + kind + " port found"
+                                                             : "Select a MIDI " + kind + " port");
+        combo.setTextWhenNoChoicesAvailable ("No MIDI " + kind + " port found");
         combo.clear (juce::dontSendNotification);
         for (int i = 0; i < devices.size (); ++i)
             combo.addItem (devices.getReference (i).name, i + 1);
         if (juce::isPositiveAndBelow (selected, devices.size ()))
             combo.setSelectedItemIndex (selected, juce::dontSendNotification);
     };
-    fill (midiInCombo, engine.getInputDevices (), engine.getSelectedInputIndex ());
-    fill (midiOutCombo, engine.getOutputDevices (), engine.getSelectedOutputIndex ());
+    fill (midiInCombo, engine.getInputDevices (), engine.getSelectedInputIndex (), "input");
+    fill (midiOutCombo, engine.getOutputDevices (), engine.getSelectedOutputIndex (), "output");
 }
 
 namespace
