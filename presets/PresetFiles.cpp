@@ -107,6 +107,12 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
     // entities defined in it (nested definitions can grow without bound).
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return nullptr;
+    // Nor a processing instruction past the leading declaration: JUCE's parser loops for ever on
+    // one followed by text inside an element.
+    const auto start = text.trimStart();
+    const int afterDeclaration = start.startsWith ("<?xml") ? start.indexOf ("?>") : 0;
+    if (afterDeclaration < 0 || start.indexOf (afterDeclaration, "<?") >= 0)
+        return nullptr;
 
     juce::XmlDocument document (text);
     auto element = document.getDocumentElement();

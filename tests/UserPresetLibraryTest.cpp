@@ -316,6 +316,10 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
               f.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE USER_PRESETS SYSTEM \"secret.txt\">\n"
                                  "<USER_PRESETS><BANK index=\"0\" name=\"&leak;\"/></USER_PRESETS>");
           } },
+        // JUCE's parser never returns from text after a processing instruction inside an element.
+        { "processing instruction",
+          [] (const juce::File& f, const juce::File&)
+          { f.replaceWithText ("<USER_PRESETS><?x?>:<BANK index=\"0\" name=\"A\"/></USER_PRESETS>"); } },
         { "FIFO",
           [] (const juce::File& f, const juce::File&)
           { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
