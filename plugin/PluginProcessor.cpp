@@ -1,24 +1,12 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/HostState.h"
 #include "editor/Identifiers.h"
 
 namespace
 {
 
-// copyXmlToBinary's layout: magic, text length, UTF-8 text, a zero byte.
-bool isWellFormedXmlBinary (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 9)
-        return false;
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
-        return false;
-    const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0 || length > (juce::int64) sizeInBytes - 8)
-        return false;
-    return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes + 8), (int) length);
-}
-const juce::Identifier automationStateType { "ZELVANO_AUTOMATION" };
+const juce::Identifier& automationStateType = zelvano::hostState::automationStateType;
 
 // Shows the processor's editor component; the processor keeps it (and its MIDI connection) when
 // the window closes.
@@ -280,16 +268,7 @@ void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // JUCE's XML parser can read past the end of malformed UTF-8, so a damaged project must not
-    // reach it: check the binary header and the text before handing it over.
-    if (! isWellFormedXmlBinary (data, sizeInBytes))
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = zelvano::hostState::read (data, sizeInBytes);
     if (! tree.isValid())
         return;
 
