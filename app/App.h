@@ -13,12 +13,15 @@ class App final : public juce::JUCEApplication
     class Window final : public juce::DocumentWindow
     {
       public:
-        Window ()
+        Window () : Window (std::make_unique<MainComponent> (MainComponent::AutomationCallbacks{})) {}
+
+        // Shows the given editor (tests hand in one whose folders are temporary).
+        explicit Window (std::unique_ptr<MainComponent> editor)
             : juce::DocumentWindow ("Zelvano 0.11.68", juce::Colour::fromRGB (7, 11, 15),
                                     juce::DocumentWindow::allButtons, true)
         {
             setUsingNativeTitleBar (true);
-            setContentOwned (new MainComponent (MainComponent::AutomationCallbacks{}), true);
+            setContentOwned (editor.release (), true);
             setResizable (true, true);
             setResizeLimits (344, 360, 1376, 1440);
             if (auto *constrainer = getConstrainer ())

@@ -6,7 +6,12 @@
 TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
 {
     windowTest::prepareDesktop ();
-    auto window = std::make_unique<App::Window> ();
+    // Every folder of the editor is a temporary one: the shell test never touches the user's own.
+    const juce::TemporaryFile folder;
+    pcmIo::ManualClock clock;
+    auto window = std::make_unique<App::Window> (std::make_unique<MainComponent> (
+        MainComponent::AutomationCallbacks{}, pcmIo::juceMidiPorts (), clock, folder.getFile ().getChildFile ("db"),
+        folder.getFile ().getChildFile ("log"), folder.getFile ().getChildFile ("library")));
     EXPECT_EQ (window->getName (), "Zelvano 0.11.68");
     EXPECT_TRUE (window->isUsingNativeTitleBar ());
     EXPECT_TRUE (window->isResizable ());
@@ -38,4 +43,5 @@ TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
         EXPECT_NEAR ((double)content.getWidth () / content.getHeight (), 688.0 / 720.0, 0.02) << c.w << "x" << c.h;
     }
     window = nullptr; // deleting the window deletes the editor
+    folder.getFile ().deleteRecursively ();
 }
