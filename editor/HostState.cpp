@@ -1,5 +1,7 @@
 #include "editor/HostState.h"
 
+#include "storage/SafeFile.h"
+
 namespace zelvano::hostState
 {
 const juce::Identifier automationStateType { "ZELVANO_AUTOMATION" };
@@ -11,8 +13,8 @@ constexpr juce::uint32 xmlBinaryMagic = 0x21324356;
 
 juce::ValueTree read (const void* data, int sizeInBytes)
 {
-    // JUCE's XML parser can read past the end of malformed UTF-8, so the header and the text are
-    // checked before anything parses them.
+    // JUCE's own reader trusts the length field; a damaged one must not make anything read past
+    // the block.
     if (data == nullptr || sizeInBytes < 9)
         return {};
     const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -21,21 +23,9 @@ juce::ValueTree read (const void* data, int sizeInBytes)
     const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length <= 0 || length > (juce::int64) sizeInBytes - 8)
         return {};
-    const auto* text = reinterpret_cast<const char*> (bytes + 8);
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
-        return {};
-
-    // Our state never declares a document type nor holds a processing instruction past the leading
-    // declaration: the first lets JUCE's parser expand entities, the second makes it loop for ever
-    // when text follows one inside an element.
-    const auto xmlText = juce::String::fromUTF8 (text, (int) length).trimStart();
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE") || xmlText.containsIgnoreCase ("<!ENTITY"))
-        return {};
-    const int afterDeclaration = xmlText.startsWith ("<?xml") ? xmlText.indexOf ("?>") : 0;
-    if (afterDeclaration < 0 || xmlText.indexOf (afterDeclaration, "<?") >= 0)
-        return {};
-
-    auto xml = juce::parseXML (xmlText);
+    // A text that is not strict UTF-8, cut short, nested too deeply or with any parse error is
+    // refused as a whole (see storage::parseXml).
+    auto xml = storage::parseXml (reinterpret_cast<const char*> (bytes + 8), (size_t) length);
     if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
         return {};
     return juce::ValueTree::fromXml (*xml);

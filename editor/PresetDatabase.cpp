@@ -1,5 +1,7 @@
 #include "editor/PresetDatabase.h"
 
+#include "storage/SafeFile.h"
+
 #include <cmath>
 #include <limits>
 
@@ -186,6 +188,13 @@ juce::String PresetDatabase::olderFileName (int model)
     return modelText (model) + "_Factory_Presets.json";
 }
 
+bool PresetDatabase::isDatabaseFileName (const juce::String& name)
+{
+    const auto lower = name.toLowerCase();
+    return lower.startsWith ("pcm") && lower.endsWith (".json")
+           && (lower.contains ("_presets") || lower.contains (".unreadable"));
+}
+
 juce::File PresetDatabase::fileFor (const Target& target) const
 {
     folder.createDirectory();
@@ -227,7 +236,7 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
     result.outcome = LoadOutcome::unusable;
 
     juce::var root;
-    const auto parsed = juce::JSON::parse (text, root);
+    const auto parsed = storage::parseJson (text, root);
     if (parsed.failed())
     {
         result.message = "could not be read (" + parsed.getErrorMessage() + ")";
@@ -275,27 +284,52 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
     return result;
 }
 
+namespace
+{
+// The hidden "._temp" files JUCE's temporary files left beside a database in earlier versions.
+bool isOlderTemporaryName (const juce::String& name)
+{
+    return name.startsWith (".PCM") && name.contains ("_Presets_temp") && name.endsWith (".json");
+}
+} // namespace
+
 PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& presets, Algorithms& algorithms)
 {
     const auto file = fileFor (target);
+    storage::removeLeftoverTemporaries (folder, isOlderTemporaryName);
     bool seeded = false;
 
-    if (! file.existsAsFile() && target.model != modelPCM70)
+    juce::String text;
+    auto problem = storage::readTextFile (file, text);
+    if (problem == storage::ReadProblem::missing && target.model != modelPCM70)
     {
         // The older file has no device ID in its name: it seeds the first file of every ID.
-        const auto older = folder.getChildFile (olderFileName (target.model));
-        if (older.existsAsFile())
-            seeded = older.copyFileTo (file);
+        const auto older = storage::readFile (folder.getChildFile (olderFileName (target.model)));
+        if (older.problem == storage::ReadProblem::none)
+        {
+            seeded = storage::replaceFile (file, older.bytes.getData(), older.bytes.getSize()).ok();
+            if (seeded)
+                problem = storage::readTextFile (file, text);
+        }
     }
 
-    if (! file.existsAsFile())
+    if (problem == storage::ReadProblem::missing)
     {
         LoadResult result;
         result.outcome = LoadOutcome::noFile;
         return result;
     }
 
-    auto result = fromText (file.loadFileAsString(), target, presets, algorithms);
+    LoadResult result;
+    if (problem == storage::ReadProblem::none)
+    {
+        result = fromText (text, target, presets, algorithms);
+    }
+    else
+    {
+        result.outcome = LoadOutcome::unusable;
+        result.message = "could not be read (" + storage::describe (problem) + ")";
+    }
     result.seededFromOlderFile = seeded;
     if (result.outcome == LoadOutcome::unusable)
         result.message = "Preset database " + file.getFileName() + " " + result.message
@@ -309,7 +343,10 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     SaveResult result;
     const auto file = fileFor (target);
 
-    if (file.existsAsFile() && ! isUsableText (file.loadFileAsString(), target))
+    juce::String existing;
+    const auto problem = storage::readTextFile (file, existing);
+    if (problem != storage::ReadProblem::missing
+        && (problem != storage::ReadProblem::none || ! isUsableText (existing, target)))
     {
         if (presets.empty() && algorithms.empty())
         {
@@ -321,7 +358,7 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
         // old file and write nothing.
         const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.json")
                               .getNonexistentSibling (false);
-        if (! file.copyFileTo (copy))
+        if (storage::keepCopy (file, copy).failed())
         {
             result.message = "Preset database " + file.getFileName() + " not saved - could not keep a copy of the unreadable file";
             return result;
@@ -329,26 +366,23 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
         result.keptCopy = copy;
     }
 
-    const auto text = toText (target, presets, algorithms);
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    // The text has no line breaks, so there is nothing to convert to CRLF.
+    const auto written = storage::replaceFile (file, toText (target, presets, algorithms));
+    using Step = storage::ReplaceResult::Step;
+    if (written.failed == Step::create)
     {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-        {
-            result.message = "Preset database " + file.getFileName() + " not saved - " + out.getStatus().getErrorMessage();
-            return result;
-        }
-        const bool wrote = out.writeText (text, false, false, "\r\n");
-        out.flush();
-        if (! wrote || out.getStatus().failed())
-        {
-            result.message = "Preset database " + file.getFileName() + " not saved - write failed";
-            return result;
-        }
+        result.message = "Preset database " + file.getFileName() + " not saved - " + written.reason;
+        return result;
     }
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (written.failed == Step::write || written.failed == Step::fsync || written.failed == Step::close)
     {
-        result.message = "Preset database " + file.getFileName() + " not saved - could not replace the file";
+        result.message = "Preset database " + file.getFileName() + " not saved - write failed (" + written.reason + ")";
+        return result;
+    }
+    if (! written.ok())
+    {
+        result.message = "Preset database " + file.getFileName() + " not saved - could not replace the file ("
+                         + written.reason + ")";
         return result;
     }
 

@@ -75,6 +75,9 @@ public:
     static int fileDeviceId (int deviceIdChoice) noexcept;
     static juce::String fileName (const Target& target);
     static juce::String olderFileName (int model);
+    // Whether a file name is one of a database's (current or older name, or a kept unreadable
+    // copy), whatever the model and ID.
+    static bool isDatabaseFileName (const juce::String& name);
     static int firmwareOf (int pcm70Firmware) noexcept { return pcm70Firmware == 2 ? 2 : 3; }
 
     const juce::File& getFolder() const noexcept { return folder; }
@@ -83,10 +86,12 @@ public:
 
     // Adds the file's entries to the maps (it does not empty them; a later entry of the same key
     // wins). A missing file is first seeded from the older file name, except on the PCM 70.
+    // Removes what interrupted saves left in the folder first. Only plain files of at most
+    // storage::maxFileBytes are read; anything else is unusable.
     LoadResult load (const Target& target, Presets& presets, Algorithms& algorithms);
 
-    // Replaces the file with the maps through a hidden temporary file beside it; a failed write
-    // leaves the old file as it was. An existing file that does not read as a database of this
+    // Replaces the file with the maps as a whole (storage::replaceFile); a failed write leaves the
+    // old file as it was. An existing file that does not read as a database of this
     // model is left alone while both maps are empty, and otherwise copied aside first.
     SaveResult save (const Target& target, const Presets& presets, const Algorithms& algorithms);
 

@@ -3,25 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <sys/stat.h>
-#endif
-
 namespace pcmPresets
 {
 namespace
 {
-bool isPlainFile (const juce::File& file)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    // Follows symbolic links, so a link to a FIFO or a device is refused too.
-    struct stat info;
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-#else
-    return file.existsAsFile();
-#endif
-}
-
 int saturate (double value)
 {
     if (std::isnan (value))
@@ -49,53 +34,12 @@ int parseLeadingInt (const juce::String& text)
 XmlRead readXmlFile (const juce::File& file, juce::int64 maxBytes)
 {
     XmlRead result;
-    if (! file.exists())
-    {
-        result.problem = ReadProblem::missing;
+    juce::String text;
+    result.problem = zelvano::storage::readTextFile (file, text, maxBytes);
+    if (result.problem != ReadProblem::none)
         return result;
-    }
-    if (! isPlainFile (file))
-    {
-        result.problem = ReadProblem::notRegular;
-        return result;
-    }
-    if (file.getSize() > maxBytes)
-    {
-        result.problem = ReadProblem::tooLarge;
-        return result;
-    }
 
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-    {
-        result.problem = ReadProblem::unreadable;
-        return result;
-    }
-
-    // The file may grow between the size check and the read: never take more than the limit.
-    juce::MemoryBlock bytes;
-    const auto got = in.readIntoMemoryBlock (bytes, (ssize_t) (maxBytes + 1));
-    if ((juce::int64) got > maxBytes)
-    {
-        result.problem = ReadProblem::tooLarge;
-        return result;
-    }
-
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = (int) bytes.getSize();
-    if (size >= 3 && (juce::uint8) data[0] == 0xef && (juce::uint8) data[1] == 0xbb && (juce::uint8) data[2] == 0xbf)
-    {
-        data += 3;
-        size -= 3;
-    }
-    if (size == 0 || std::memchr (data, 0, (size_t) size) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (data, size))
-    {
-        result.problem = ReadProblem::malformed;
-        return result;
-    }
-
-    result.element = parseXmlText (juce::String::fromUTF8 (data, size));
+    result.element = parseXmlText (text);
     if (result.element == nullptr)
         result.problem = ReadProblem::malformed;
     return result;
@@ -103,37 +47,14 @@ XmlRead readXmlFile (const juce::File& file, juce::int64 maxBytes)
 
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 {
-    // Our files never declare a document type. Refusing one keeps JUCE's parser from expanding
-    // entities defined in it (nested definitions can grow without bound).
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-    // Nor a processing instruction past the leading declaration: JUCE's parser loops for ever on
-    // one followed by text inside an element.
-    const auto start = text.trimStart();
-    const int afterDeclaration = start.startsWith ("<?xml") ? start.indexOf ("?>") : 0;
-    if (afterDeclaration < 0 || start.indexOf (afterDeclaration, "<?") >= 0)
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-    if (element == nullptr || document.getLastParseError().isNotEmpty())
-        return nullptr;
-    return element;
+    return zelvano::storage::parseXml (text);
 }
 
-bool writeXmlFile (const juce::XmlElement& element, const juce::File& target)
+zelvano::storage::ReplaceResult writeXmlFile (const juce::XmlElement& element, const juce::File& target)
 {
-    juce::TemporaryFile temporary (target);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return false;
-        element.writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream out;
+    element.writeTo (out, juce::XmlElement::TextFormat());
+    return zelvano::storage::replaceFile (target, out.getData(), out.getDataSize());
 }
 
 juce::File exportTargetFor (const juce::File& chosen)

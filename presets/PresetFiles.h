@@ -3,23 +3,16 @@
 #include <juce_core/juce_core.h>
 #include <memory>
 
+#include "storage/SafeFile.h"
+
 // Reading and writing the library file and the exchange files. Every file read here may come from
 // outside (a user's download, a crafted file), so it is read into a bounded string and parsed as text:
 // no external DTD or entity is ever followed, and a file that is not a plain file is never opened.
 namespace pcmPresets
 {
-// Far above a full library (64 sounds of a few hundred parameters each).
-constexpr juce::int64 maxXmlFileBytes = 32 * 1024 * 1024;
+constexpr juce::int64 maxXmlFileBytes = zelvano::storage::maxFileBytes;
 
-enum class ReadProblem
-{
-    none,
-    missing,    // no such file
-    notRegular, // a folder, FIFO, device or socket
-    tooLarge,
-    unreadable, // could not be opened or read
-    malformed   // not UTF-8 text, a document type declaration, or XML that does not parse
-};
+using ReadProblem = zelvano::storage::ReadProblem;
 
 struct XmlRead
 {
@@ -27,15 +20,17 @@ struct XmlRead
     ReadProblem problem = ReadProblem::none;
 };
 
+// Reads a library or exchange file: a bounded plain-file read, UTF-8 text, then parseXmlText.
 XmlRead readXmlFile (const juce::File& file, juce::int64 maxBytes = maxXmlFileBytes);
 
-// Parses XML text that must not carry a document type declaration. Null when it does, or when it
-// does not parse cleanly.
+// Parses XML text that must be complete (ending with its root's end tag), nested no deeper than
+// storage::maxNestingDepth, without a document type declaration, and free of parse errors.
+// Null otherwise.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
-// Writes the element with JUCE's default text format through a temporary file next to the target,
-// then moves it over the target. False when anything failed; the target is then untouched.
-bool writeXmlFile (const juce::XmlElement& element, const juce::File& target);
+// Writes the element with JUCE's default text format and replaces the target with it as a whole
+// (storage::replaceFile). On failure the target is untouched and the result says why.
+zelvano::storage::ReplaceResult writeXmlFile (const juce::XmlElement& element, const juce::File& target);
 
 // The file an export writes for the name chosen in the file chooser: a name ending in ".xml" is kept,
 // any other extension is replaced by ".pcmuser.xml", and a name without one gets it added.

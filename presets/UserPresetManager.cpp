@@ -2,6 +2,8 @@
 
 #include "presets/PresetFiles.h"
 #include "editor/Identifiers.h"
+#include "editor/PresetDatabase.h"
+#include "storage/SafeFile.h"
 
 namespace zelvano
 {
@@ -85,6 +87,15 @@ juce::File UserPresetManager::file() const
 void UserPresetManager::loadLibraryFile()
 {
     const auto libraryFile = file();
+    // Saves interrupted by a crash or a kill: our own temporaries, and the visible ones that
+    // earlier versions left ("user_presets_temp<hex>.xml").
+    storage::removeLeftoverTemporaries (folder,
+                                        [] (const juce::String& name)
+                                        {
+                                            return name.startsWith ("user_presets_temp") && name.endsWith (".xml")
+                                                   && name.length() > 21;
+                                        });
+
     auto read = pcmPresets::readXmlFile (libraryFile);
     if (read.problem == pcmPresets::ReadProblem::missing)
         return;
@@ -108,7 +119,9 @@ bool UserPresetManager::setAsideUnreadableFile()
     if (backup.exists())
         backup = backup.getNonexistentSibling (false);
 
-    if (libraryFile.moveFileTo (backup))
+    // A rename only: the entry may be a folder, a FIFO or a link, and nothing is ever copied or
+    // deleted on the way.
+    if (storage::moveAside (libraryFile, backup).wasOk())
     {
         unreadableFileInPlace = false;
         pendingStatus = "Local user presets could not be read - kept as " + backup.getFileName();
@@ -202,7 +215,7 @@ void UserPresetManager::commit()
 
     if (! unreadableFileInPlace)
         if (auto xml = state().createXml())
-            saved = pcmPresets::writeXmlFile (*xml, file());
+            saved = pcmPresets::writeXmlFile (*xml, file()).ok();
 
     if (! saved && status)
         status ("Could not save local user presets");
@@ -221,13 +234,29 @@ juce::ValueTree UserPresetManager::exportElement (int index, bool bank) const
     return tree.getChild (index / slotsPerBank).getChild (index % slotsPerBank);
 }
 
+juce::String UserPresetManager::exportRefusal (const juce::File& target) const
+{
+    if (storage::isSameFile (target, file()))
+        return "Cannot export over the user preset library file";
+    if (PresetDatabase::isDatabaseFileName (target.getFileName()))
+        return "Cannot export over a preset database file";
+    return {};
+}
+
 bool UserPresetManager::writeExport (int index, bool bank, const juce::File& target)
 {
+    if (const auto refusal = exportRefusal (target); refusal.isNotEmpty())
+    {
+        if (status)
+            status (refusal);
+        return false;
+    }
+
     const auto element = exportElement (index, bank);
     bool written = false;
     if (element.isValid())
         if (auto xml = element.createXml())
-            written = pcmPresets::writeXmlFile (*xml, target);
+            written = pcmPresets::writeXmlFile (*xml, target).ok();
 
     if (! written && status)
         status ("Could not save user preset/bank file");
@@ -236,12 +265,19 @@ bool UserPresetManager::writeExport (int index, bool bank, const juce::File& tar
 
 namespace
 {
-// ValueTrees have no text nodes: drop them before converting.
-void removeTextElements (juce::XmlElement& element)
+// ValueTrees have no text nodes: drop them before converting. A list instead of recursion, so
+// no file can make this walk run out of stack.
+void removeTextElements (juce::XmlElement& root)
 {
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        removeTextElements (*child);
+    std::vector<juce::XmlElement*> pending { &root };
+    while (! pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+        element->deleteAllTextElements();
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
 }
 } // namespace
 

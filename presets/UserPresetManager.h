@@ -133,7 +133,11 @@ public:
     // Exchange files
     // The BANK (bank true) or SLOT element at index, as stored in the library.
     juce::ValueTree exportElement (int index, bool bank) const;
-    // Writes it to target; on failure "Could not save user preset/bank file". No menu work.
+    // Why target must not be written by an export (it is the library or a preset database), or
+    // empty when it may.
+    juce::String exportRefusal (const juce::File& target) const;
+    // Writes it to target; on failure "Could not save user preset/bank file", and a target that is
+    // the library or a database is refused with the text of exportRefusal. No menu work.
     bool writeExport (int index, bool bank, const juce::File& target);
     // Reads an exchange file into bank or slot index and commits. A file that is not one changes
     // nothing and says "Not a PCM user preset/bank file".

@@ -5,16 +5,21 @@
 
 namespace
 {
-// The block a host hands back: JUCE's binary XML layout around the text.
-std::vector<juce::uint8> block (const juce::String& text)
+// The block a host hands back: JUCE's binary XML layout (magic, text length, text, a zero byte).
+std::vector<juce::uint8> block (const std::string& text)
 {
-    const auto length = (juce::uint32) text.getNumBytesAsUTF8() + 1;
-    std::vector<juce::uint8> bytes (8 + length, 0);
+    const auto length = (juce::uint32) text.size();
+    std::vector<juce::uint8> bytes (8 + length + 1, 0);
     const juce::uint32 magic = 0x21324356;
     std::memcpy (bytes.data(), &magic, 4);
     std::memcpy (bytes.data() + 4, &length, 4);
-    std::memcpy (bytes.data() + 8, text.toRawUTF8(), length - 1);
+    std::memcpy (bytes.data() + 8, text.data(), length);
     return bytes;
+}
+
+std::vector<juce::uint8> block (const juce::String& text)
+{
+    return block (text.toStdString());
 }
 
 juce::ValueTree read (const std::vector<juce::uint8>& bytes)
@@ -51,10 +56,12 @@ TEST (HostState, ReadsOurTreeAndRefusesEveryOtherBlock)
         { "length past the end", lengthPastTheEnd },
         { "wrong magic", wrongMagic },
         { "invalid UTF-8", badUtf8 },
-        { "other tree", block ("<OTHER/>") },
-        { "document type", block ("<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY x \"y\">]><ZELVANO_AUTOMATION a=\"&x;\"/>") },
+        { "other tree", block (juce::String ("<OTHER/>")) },
+        { "document type", block (juce::String ("<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY x \"y\">]><ZELVANO_AUTOMATION a=\"&x;\"/>")) },
         // JUCE's parser never returns from text after a processing instruction inside an element.
-        { "processing instruction", block ("<ZELVANO_AUTOMATION><?x?>text</ZELVANO_AUTOMATION>") },
+        { "processing instruction", block (juce::String ("<ZELVANO_AUTOMATION><?x?>text</ZELVANO_AUTOMATION>")) },
+        // An over-long UTF-8 form: JUCE lets it through, and copying a String holding one overruns.
+        { "over-long UTF-8", block (std::string ("<ZELVANO_AUTOMATION a=\"\xe0\x8d\x9e\"/>")) },
     };
     for (const auto& c : cases)
         EXPECT_FALSE (read (c.bytes).isValid()) << c.label;

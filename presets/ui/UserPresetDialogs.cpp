@@ -191,7 +191,7 @@ void UserPresetManager::finishTransfer (int index, bool bank, bool import, const
     }
 
     const auto target = pcmPresets::exportTargetFor (chosen);
-    if (target == chosen || ! target.exists())
+    if (target == chosen || ! target.exists() || exportRefusal (target).isNotEmpty())
     {
         writeExport (index, bank, target);
         reopenMenu();

@@ -507,6 +507,74 @@ TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
     EXPECT_TRUE (engine().isOutputOpen());
 }
 
+// A project whose state text is damaged in ways JUCE's parser lets through (cut inside a closing
+// tag), would crash on (deep nesting) or expands (entities): the state is ignored as a whole.
+TEST_F (PluginProcessorTest, DamagedStateTextIsIgnored)
+{
+    restoreConnectedProject();
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (saved.getData()) + 4);
+    std::string text (static_cast<const char*> (saved.getData()) + 8, length);
+    text = text.substr (0, text.find_last_not_of (" \r\n") + 1);
+
+    // The current state differs from the damaged texts, so any part of them taken would show.
+    auto* changed = processor->getParameters()[0];
+    const auto savedValue = changed->getValue();
+    changed->setValueNotifyingHost (changed->getValue() > 0.5f ? 0.0f : 1.0f);
+    processor->handleAsyncUpdate();
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+    ASSERT_NE (before, saved);
+
+    auto wrap = [] (const std::string& xml)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.size());
+        out.write (xml.data(), xml.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    auto repeated = [] (const std::string& s, int n)
+    {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (int tenth = 1; tenth < 10; ++tenth)
+        cases.emplace_back ("cut at " + std::to_string (tenth) + "/10", text.substr (0, text.size() * (size_t) tenth / 10));
+    const auto rootEnd = text.rfind ("</ZELVANO_AUTOMATION>");
+    ASSERT_NE (rootEnd, std::string::npos);
+    cases.emplace_back ("cut inside the root's closing tag", text.substr (0, text.size() - 1));
+    const auto settingsEnd = text.rfind ("</MIDI_SETTINGS>");
+    ASSERT_NE (settingsEnd, std::string::npos);
+    cases.emplace_back ("cut inside an inner closing tag", text.substr (0, settingsEnd + 10));
+    for (const int depth : { 40, 50000 })
+        cases.emplace_back ("nested " + std::to_string (depth) + " deep",
+                            text.substr (0, rootEnd) + repeated ("<X>", depth) + repeated ("</X>", depth) + text.substr (rootEnd));
+    cases.emplace_back ("entities", "<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY e \"x\">]>" + text.substr (text.find ("<ZELVANO")));
+
+    for (const auto& [label, xml] : cases)
+    {
+        SCOPED_TRACE (label);
+        const auto block = wrap (xml);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+        processor->handleAsyncUpdate();
+        juce::MemoryBlock after;
+        processor->getStateInformation (after);
+        EXPECT_EQ (before, after);
+    }
+    EXPECT_TRUE (engine().isOutputOpen());
+
+    const auto again = wrap (text);
+    processor->setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (changed->getValue(), savedValue) << "the undamaged text still restores";
+}
+
 TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnection)
 {
     restoreConnectedProject();

@@ -1,0 +1,611 @@
+#include "storage/SafeFile.h"
+
+#include <string_view>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <mutex>
+#include <signal.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zelvano::storage
+{
+//==============================================================================
+int FileCalls::openNew (const char* path) { return ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); }
+ssize_t FileCalls::write (int fd, const void* data, size_t size) { return ::write (fd, data, size); }
+int FileCalls::fsync (int fd) { return ::fsync (fd); }
+int FileCalls::close (int fd) { return ::close (fd); }
+int FileCalls::rename (const char* from, const char* to) { return ::rename (from, to); }
+int FileCalls::link (const char* from, const char* to) { return ::link (from, to); }
+int FileCalls::unlink (const char* path) { return ::unlink (path); }
+int FileCalls::openFolder (const char* path) { return ::open (path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+FileCalls& posixCalls()
+{
+    static FileCalls calls;
+    return calls;
+}
+
+namespace
+{
+juce::String errorText (int error)
+{
+    return juce::String (std::strerror (error));
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+// ".zelvano-tmp-<pid>-<random>-<target name><suffix>" beside the target. The process id lets the
+// clean-up on load leave the temporaries of a save still running in another process alone.
+std::string temporaryPathFor (const juce::File& target, const char* suffix)
+{
+    static juce::Random random;
+    static std::mutex randomLock;
+    juce::String tag;
+    {
+        const std::lock_guard<std::mutex> lock (randomLock);
+        tag = juce::String::toHexString (random.nextInt());
+    }
+    const auto name = juce::String (temporaryPrefix) + juce::String ((int) ::getpid()) + "-" + tag + "-"
+                      + target.getFileName().substring (0, 120) + suffix;
+    return pathOf (target.getParentDirectory().getChildFile (name));
+}
+
+// Every write checked, partial writes continued.
+bool writeAll (FileCalls& calls, int fd, const void* data, size_t size, int& error)
+{
+    auto* p = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto n = calls.write (fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            error = n < 0 ? errno : EIO;
+            return false;
+        }
+        p += n;
+        size -= (size_t) n;
+    }
+    return true;
+}
+
+bool fsyncFolder (FileCalls& calls, const std::string& folder, int& error)
+{
+    const int fd = calls.openFolder (folder.c_str());
+    if (fd < 0)
+    {
+        error = errno;
+        return false;
+    }
+    const bool synced = calls.fsync (fd) == 0;
+    error = errno;
+    calls.close (fd);
+    return synced;
+}
+
+// Whether a save may still be writing this temporary: its process is running, and is not this one.
+bool mayStillBeWritten (const juce::String& name)
+{
+    const auto rest = name.substring ((int) std::strlen (temporaryPrefix));
+    const auto digits = rest.initialSectionContainingOnly ("0123456789");
+    if (digits.isEmpty() || digits.length() > 9 || ! rest.substring (digits.length()).startsWithChar ('-'))
+        return false; // ours by name, but no process can still be writing it
+    const auto pid = (pid_t) digits.getIntValue();
+    if (pid <= 0 || pid == ::getpid())
+        return false; // saves here run to completion before anything loads
+    return ! (::kill (pid, 0) != 0 && errno == ESRCH);
+}
+
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool startsWith (const char* text, size_t size, size_t at, const char* literal) noexcept
+{
+    const auto length = std::strlen (literal);
+    return at + length <= size && std::memcmp (text + at, literal, length) == 0;
+}
+
+// Index of the first character after literal, searching from at; size when it is missing.
+size_t skipPast (const char* text, size_t size, size_t at, const char* literal) noexcept
+{
+    const auto length = std::strlen (literal);
+    for (size_t i = at; i + length <= size; ++i)
+        if (std::memcmp (text + i, literal, length) == 0)
+            return i + length;
+    return size + 1;
+}
+
+bool isNameEnd (char c) noexcept
+{
+    return isSpace (c) || c == '/' || c == '>';
+}
+
+// UTF-8 in its shortest form, without surrogates and at most U+10FFFF. JUCE's own check lets an
+// over-long form through, and a String holding one overruns its buffer when copied.
+bool isStrictUtf8 (const char* text, size_t size)
+{
+    const auto* p = reinterpret_cast<const juce::uint8*> (text);
+    for (size_t i = 0; i < size;)
+    {
+        const auto b = p[i];
+        size_t extra = 0;
+        juce::uint32 min = 0, cp = 0;
+        if (b < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((b & 0xe0) == 0xc0)
+            extra = 1, min = 0x80, cp = b & 0x1fu;
+        else if ((b & 0xf0) == 0xe0)
+            extra = 2, min = 0x800, cp = b & 0x0fu;
+        else if ((b & 0xf8) == 0xf0)
+            extra = 3, min = 0x10000, cp = b & 0x07u;
+        else
+            return false;
+        if (size - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3fu);
+        }
+        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+} // namespace
+
+//==============================================================================
+ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls)
+{
+    using Step = ReplaceResult::Step;
+    ReplaceResult result;
+    auto fail = [&result] (Step step, int error)
+    {
+        result.failed = step;
+        result.reason = errorText (error);
+        return result;
+    };
+
+    const auto targetPath = pathOf (target);
+    const auto folderPath = pathOf (target.getParentDirectory());
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        temporary = temporaryPathFor (target, "");
+        fd = calls.openNew (temporary.c_str());
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail (Step::create, errno);
+
+    int error = 0;
+    if (! writeAll (calls, fd, data, size, error))
+    {
+        calls.close (fd);
+        calls.unlink (temporary.c_str());
+        return fail (Step::write, error);
+    }
+    if (calls.fsync (fd) != 0)
+    {
+        error = errno;
+        calls.close (fd);
+        calls.unlink (temporary.c_str());
+        return fail (Step::fsync, error);
+    }
+    if (calls.close (fd) != 0)
+    {
+        error = errno;
+        calls.unlink (temporary.c_str());
+        return fail (Step::close, error);
+    }
+
+    // A second name for the old file, so that a rename the folder cannot make durable is undone.
+    struct stat existing;
+    const bool hadTarget = ::lstat (targetPath.c_str(), &existing) == 0;
+    const auto oldName = temporaryPathFor (target, ".old");
+    const bool keptOld = hadTarget && calls.link (targetPath.c_str(), oldName.c_str()) == 0;
+
+    if (calls.rename (temporary.c_str(), targetPath.c_str()) != 0)
+    {
+        error = errno;
+        calls.unlink (temporary.c_str());
+        if (keptOld)
+            calls.unlink (oldName.c_str());
+        return fail (Step::rename, error);
+    }
+
+    if (! fsyncFolder (calls, folderPath, error))
+    {
+        if (keptOld)
+            calls.rename (oldName.c_str(), targetPath.c_str());
+        else if (! hadTarget)
+            calls.unlink (targetPath.c_str());
+        int ignored = 0;
+        fsyncFolder (calls, folderPath, ignored);
+        return fail (Step::folderFsync, error);
+    }
+
+    if (keptOld)
+        calls.unlink (oldName.c_str());
+    return result;
+}
+
+ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Text, FileCalls& calls)
+{
+    return replaceFile (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8(), calls);
+}
+
+juce::Result keepCopy (const juce::File& source, const juce::File& copy)
+{
+    if (::link (pathOf (source).c_str(), pathOf (copy).c_str()) == 0)
+        return juce::Result::ok();
+    const int error = errno;
+    if (error == EEXIST)
+        return juce::Result::fail (errorText (error));
+
+    // A file system without hard links: copy what a file of ours can hold.
+    auto read = readFile (source);
+    if (read.problem != ReadProblem::none)
+        return juce::Result::fail (describe (read.problem));
+    const auto written = replaceFile (copy, read.bytes.getData(), read.bytes.getSize());
+    return written.ok() ? juce::Result::ok() : juce::Result::fail (written.reason);
+}
+
+juce::Result moveAside (const juce::File& source, const juce::File& destination)
+{
+    if (::rename (pathOf (source).c_str(), pathOf (destination).c_str()) != 0)
+        return juce::Result::fail (errorText (errno));
+    int ignored = 0;
+    fsyncFolder (posixCalls(), pathOf (destination.getParentDirectory()), ignored);
+    return juce::Result::ok();
+}
+
+int removeLeftoverTemporaries (const juce::File& folder, const std::function<bool (const juce::String&)>& alsoOurs)
+{
+    const auto folderPath = pathOf (folder);
+    DIR* dir = ::opendir (folderPath.c_str());
+    if (dir == nullptr)
+        return 0;
+
+    std::vector<std::string> doomed;
+    while (auto* entry = ::readdir (dir))
+    {
+        const auto name = juce::String::fromUTF8 (entry->d_name);
+        const bool ours = name.startsWith (temporaryPrefix) ? ! mayStillBeWritten (name)
+                                                            : (alsoOurs != nullptr && alsoOurs (name));
+        if (ours)
+            doomed.push_back (folderPath + "/" + entry->d_name);
+    }
+    ::closedir (dir);
+
+    int removed = 0;
+    for (const auto& path : doomed)
+    {
+        struct stat info;
+        if (::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::unlink (path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    auto resolved = [] (const juce::File& f)
+    {
+        char buffer[PATH_MAX];
+        if (::realpath (pathOf (f.getParentDirectory()).c_str(), buffer) != nullptr)
+            return std::string (buffer) + "/" + f.getFileName().toStdString();
+        return pathOf (f);
+    };
+    if (resolved (a) == resolved (b))
+        return true;
+    struct stat sa, sb;
+    return ::stat (pathOf (a).c_str(), &sa) == 0 && ::stat (pathOf (b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
+//==============================================================================
+ReadBytes readFile (const juce::File& file, juce::int64 maxBytes)
+{
+    ReadBytes result;
+    const int fd = ::open (pathOf (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        result.problem = (errno == ENOENT || errno == ENOTDIR) ? ReadProblem::missing
+                         : errno == ENXIO                      ? ReadProblem::notRegular
+                                                               : ReadProblem::unreadable;
+        return result;
+    }
+
+    struct stat info;
+    if (::fstat (fd, &info) != 0)
+        result.problem = ReadProblem::unreadable;
+    else if (! S_ISREG (info.st_mode))
+        result.problem = ReadProblem::notRegular;
+    else if ((juce::int64) info.st_size > maxBytes)
+        result.problem = ReadProblem::tooLarge;
+
+    if (result.problem == ReadProblem::none)
+    {
+        // The file may grow after the size check: never take more than the limit.
+        juce::MemoryOutputStream out (result.bytes, false);
+        char chunk[65536];
+        for (;;)
+        {
+            const auto n = ::read (fd, chunk, sizeof (chunk));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                result.problem = ReadProblem::unreadable;
+                break;
+            }
+            if (n == 0)
+                break;
+            if ((juce::int64) out.getDataSize() + n > maxBytes)
+            {
+                result.problem = ReadProblem::tooLarge;
+                break;
+            }
+            out.write (chunk, (size_t) n);
+        }
+        out.flush();
+    }
+    ::close (fd);
+    if (result.problem != ReadProblem::none)
+        result.bytes.reset();
+    return result;
+}
+
+bool decodeText (const juce::MemoryBlock& bytes, juce::String& text)
+{
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 3 && (juce::uint8) data[0] == 0xef && (juce::uint8) data[1] == 0xbb && (juce::uint8) data[2] == 0xbf)
+    {
+        data += 3;
+        size -= 3;
+    }
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (data, 0, size) != nullptr
+        || ! isStrictUtf8 (data, size))
+        return false;
+    text = juce::String::fromUTF8 (data, (int) size);
+    return true;
+}
+
+ReadProblem readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes)
+{
+    auto read = readFile (file, maxBytes);
+    if (read.problem != ReadProblem::none)
+        return read.problem;
+    return decodeText (read.bytes, text) ? ReadProblem::none : ReadProblem::malformed;
+}
+
+juce::String describe (ReadProblem problem)
+{
+    switch (problem)
+    {
+        case ReadProblem::none: return "read";
+        case ReadProblem::missing: return "missing";
+        case ReadProblem::notRegular: return "not a plain file";
+        case ReadProblem::tooLarge: return "larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
+        case ReadProblem::unreadable: return "could not be opened";
+        case ReadProblem::malformed: return "damaged or not text";
+    }
+    return {};
+}
+
+//==============================================================================
+TextCheck checkXml (const char* text, size_t size, int limit)
+{
+    // Open elements as (offset, length) of their names; never deeper than the limit.
+    std::vector<std::pair<size_t, size_t>> open;
+    open.reserve ((size_t) limit + 1);
+    bool rootSeen = false;
+    size_t i = 0;
+
+    while (i < size)
+    {
+        const char c = text[i];
+        if (c != '<')
+        {
+            if (open.empty() && ! isSpace (c))
+                return TextCheck::malformed; // text outside the root, or after it
+            ++i;
+            continue;
+        }
+
+        const bool rootDone = rootSeen && open.empty();
+        if (startsWith (text, size, i, "<?"))
+        {
+            if (rootDone)
+                return TextCheck::malformed;
+            i = skipPast (text, size, i + 2, "?>");
+        }
+        else if (startsWith (text, size, i, "<!--"))
+        {
+            if (rootDone)
+                return TextCheck::malformed;
+            i = skipPast (text, size, i + 4, "-->");
+        }
+        else if (startsWith (text, size, i, "<![CDATA["))
+        {
+            if (open.empty())
+                return TextCheck::malformed;
+            i = skipPast (text, size, i + 9, "]]>");
+        }
+        else if (startsWith (text, size, i, "<!"))
+        {
+            return TextCheck::malformed; // a document type declaration: never in our files
+        }
+        else if (startsWith (text, size, i, "</"))
+        {
+            size_t j = i + 2;
+            const auto nameStart = j;
+            while (j < size && ! isNameEnd (text[j]))
+                ++j;
+            const auto nameLength = j - nameStart;
+            while (j < size && isSpace (text[j]))
+                ++j;
+            if (j >= size || text[j] != '>' || open.empty())
+                return TextCheck::malformed; // cut inside the tag, or closes nothing
+            const auto [openStart, openLength] = open.back();
+            if (openLength != nameLength || std::memcmp (text + openStart, text + nameStart, nameLength) != 0)
+                return TextCheck::malformed;
+            open.pop_back();
+            i = j + 1;
+        }
+        else
+        {
+            if (rootDone)
+                return TextCheck::malformed; // a second root
+            size_t j = i + 1;
+            const auto nameStart = j;
+            while (j < size && ! isNameEnd (text[j]))
+                ++j;
+            const auto nameLength = j - nameStart;
+            if (nameLength == 0)
+                return TextCheck::malformed;
+            char quote = 0;
+            for (; j < size; ++j)
+            {
+                if (quote != 0)
+                {
+                    if (text[j] == quote)
+                        quote = 0;
+                }
+                else if (text[j] == '"' || text[j] == '\'')
+                    quote = text[j];
+                else if (text[j] == '>')
+                    break;
+            }
+            if (j >= size)
+                return TextCheck::malformed;
+            rootSeen = true;
+            if (text[j - 1] != '/')
+            {
+                if ((int) open.size() >= limit)
+                    return TextCheck::tooDeep;
+                open.emplace_back (nameStart, nameLength);
+            }
+            i = j + 1;
+        }
+        if (i > size)
+            return TextCheck::malformed; // a comment, CDATA or instruction left open
+    }
+    return rootSeen && open.empty() ? TextCheck::ok : TextCheck::malformed;
+}
+
+TextCheck checkJson (const char* text, size_t size, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    size_t digits = 0; // of the integer part being read; JUCE's parser overflows past 18
+    for (size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (! inString && c >= '0' && c <= '9')
+        {
+            const char before = i > digits ? text[i - digits - 1] : ' ';
+            const bool fraction = before == '.' || before == 'e' || before == 'E' || before == '+'
+                                  || (before == '-' && i > digits + 1
+                                      && (text[i - digits - 2] == 'e' || text[i - digits - 2] == 'E'));
+            if (++digits > 18 && ! fraction)
+                return TextCheck::malformed;
+            continue;
+        }
+        digits = 0;
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return TextCheck::tooDeep;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return TextCheck::ok;
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t size)
+{
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (text, 0, size) != nullptr
+        || ! isStrictUtf8 (text, size))
+        return nullptr;
+    if (checkXml (text, size) != TextCheck::ok)
+        return nullptr;
+    // Nor a processing instruction past the leading declaration: JUCE's parser loops for ever on
+    // one followed by text inside an element.
+    {
+        const std::string_view view (text, size);
+        auto start = view.find_first_not_of (" \t\r\n");
+        start = start == std::string_view::npos ? size : start;
+        size_t from = start;
+        if (view.compare (start, 5, "<?xml") == 0)
+        {
+            const auto end = view.find ("?>", start);
+            from = end == std::string_view::npos ? size : end;
+        }
+        if (view.find ("<?", from) != std::string_view::npos)
+            return nullptr;
+    }
+
+    const auto string = juce::String::fromUTF8 (text, (int) size);
+    // Our files never declare entities; refusing the words anywhere keeps JUCE from expanding any.
+    if (string.containsIgnoreCase ("<!DOCTYPE") || string.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    juce::XmlDocument document (string);
+    auto element = document.getDocumentElement();
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
+        return nullptr;
+    return element;
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+{
+    return parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::Result parseJson (const juce::String& text, juce::var& result)
+{
+    const auto check = checkJson (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (check == TextCheck::tooDeep)
+        return juce::Result::fail ("nested deeper than " + juce::String (maxNestingDepth) + " levels");
+    if (check != TextCheck::ok)
+        return juce::Result::fail ("holds a number longer than any we write");
+    return juce::JSON::parse (text, result);
+}
+} // namespace zelvano::storage
