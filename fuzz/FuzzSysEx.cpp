@@ -1,30 +1,13 @@
-// Every reply parser over arbitrary bytes: no parser may crash, read out of
-// bounds or hand back a value outside its documented range.
+// Every reply parser over arbitrary bytes between F0 and F7 (7-bit or not, of any length): no parser
+// may crash, read out of bounds or hand back a value outside its documented range.
+#include "fuzz/FuzzSupport.h"
 #include "protocol/PCM91SysEx.h"
 
-#include <cstdint>
-#include <cstdlib>
-
-namespace
-{
-void check (bool ok)
-{
-    if (! ok)
-        std::abort();
-}
-} // namespace
+using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > 4096)
-        return 0;
-
-    // The unit only ever sends 7-bit data inside F0 .. F7.
-    juce::HeapBlock<uint8_t> body (size + 1);
-    for (size_t i = 0; i < size; ++i)
-        body[i] = data[i] & 0x7f;
-
-    const auto message = juce::MidiMessage::createSysExMessage (body.get(), (int) size);
+    const auto message = juce::MidiMessage::createSysExMessage (data, (int) size);
 
     if (auto h = pcm91::parseHeader (message))
         check (h->size == (int) size && h->data != nullptr);

@@ -11,8 +11,8 @@ namespace zelvano
 
 // The PCM 70 rows of one program type (4..14) and firmware (2 or 3): the program parameters the type
 // offers that have a description for that firmware, then the thirty patch rows. Type 1, kind 0,
-// offset = parameter number 0..89, caption "R.C  NAME". Any other program type gives only the patch rows;
-// a firmware other than 2 reads as 3 (pcm70::firmwareFrom). No state; any thread.
+// offset = parameter number 0..89, caption "R.C  NAME". Any other program type or firmware gives only the
+// patch rows (callers read a stored firmware through pcm70::firmwareFrom). No state; any thread.
 std::vector<ParamDef> makePCM70Parameters (int programType, int firmware);
 
 // Whether a PCM 70 row starts in tempo mode: program types 11, 12 and 13, page "Delay", max 524.

@@ -12,11 +12,11 @@ const SpecTable* specTable (int programType, int firmware) noexcept
     static const SpecTable* const firmware3[] = { &fw3type4,  &fw3type5,  &fw3type6,  &fw3type7,
                                                   &fw3type8,  &fw3type9,  &fw3type10, &fw3type11,
                                                   &fw3type12, &fw3type13, &fw3type14 };
-    // Read like the catalogue reads it, so a firmware of 1 or 4 finds the same tables as the bank sizes.
-    const auto fw = pcm70::firmwareFrom (firmware);
-    if (fw == pcm70::firmware2 && programType >= 4 && programType <= 13)
+    // Only the two real firmwares have tables; the editor reads a stored firmware through
+    // pcm70::firmwareFrom before it gets here.
+    if (firmware == pcm70::firmware2 && programType >= 4 && programType <= 13)
         return firmware2[programType - 4];
-    if (fw == pcm70::firmware3 && programType >= 4 && programType <= 14)
+    if (firmware == pcm70::firmware3 && programType >= 4 && programType <= 14)
         return firmware3[programType - 4];
     return nullptr;
 }

@@ -36,8 +36,8 @@ extern const SpecTable fw2type4, fw2type5, fw2type6, fw2type7, fw2type8, fw2type
 extern const SpecTable fw3type4, fw3type5, fw3type6, fw3type7, fw3type8, fw3type9, fw3type10, fw3type11,
     fw3type12, fw3type13, fw3type14;
 
-// The table of a program type (4..13 on firmware 2, 4..14 on firmware 3); null for any other type. The
-// firmware is read through pcm70::firmwareFrom: every value other than 2 is firmware 3.
+// The table of a program type (4..13 on firmware 2, 4..14 on firmware 3); null for any other type or
+// any firmware but 2 and 3.
 const SpecTable* specTable (int programType, int firmware) noexcept;
 
 // The description of one parameter, or null when the program type and firmware have none for it.

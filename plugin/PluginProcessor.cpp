@@ -1,5 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/HostState.h"
 #include "editor/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
@@ -7,20 +8,7 @@
 namespace
 {
 
-// copyXmlToBinary's layout: magic, text length, UTF-8 text, a zero byte.
-bool isWellFormedXmlBinary (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 9)
-        return false;
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
-        return false;
-    const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0 || length > (juce::int64) sizeInBytes - 8)
-        return false;
-    return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (bytes + 8), (int) length);
-}
-const juce::Identifier automationStateType { "ZELVANO_AUTOMATION" };
+const juce::Identifier& automationStateType = zelvano::hostState::automationStateType;
 
 // The window over the processor's session: closing it destroys only the widgets.
 class ZelvanoAudioProcessorEditor final : public juce::AudioProcessorEditor
@@ -291,18 +279,7 @@ void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // JUCE's XML parser can read past the end of malformed UTF-8, so a damaged project must not
-    // reach it: check the binary header and the text before handing it over.
-    if (! isWellFormedXmlBinary (data, sizeInBytes))
-        return;
-
-    // A text cut short, nested too deeply or with any parse error is ignored like any bad state.
-    auto xml = zelvano::storage::parseXml (static_cast<const char*> (data) + 8,
-                                           (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4));
-    if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = zelvano::hostState::read (data, sizeInBytes);
     if (! tree.isValid())
         return;
 

@@ -19,13 +19,20 @@ juce::MidiMessage sysEx (const std::vector<uint8>& bytes)
     return juce::MidiMessage::createSysExMessage (bytes.data(), (int) bytes.size());
 }
 
+// The data bytes between F0 and F7; null when the message is no System Exclusive or carries a byte
+// above 0x7F (no unit sends one, and the parsers promise 7-bit fields).
 const uint8* sysExData (const juce::MidiMessage& message, int& size)
 {
     size = 0;
-    if (! message.isSysEx())
+    if (! message.isSysEx() || message.getSysExDataSize() <= 0)
         return nullptr;
-    size = message.getSysExDataSize();
-    return message.getSysExData();
+    const auto* data = message.getSysExData();
+    const int count = message.getSysExDataSize();
+    for (int i = 0; i < count; ++i)
+        if (data[i] > 0x7F)
+            return nullptr;
+    size = count;
+    return data;
 }
 
 bool isPCM80Layout (uint8 product) noexcept { return product == productPCM80 || product == productPCM81; }

@@ -1,5 +1,7 @@
 #include "storage/SafeFile.h"
 
+#include <string_view>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <signal.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -155,6 +158,44 @@ size_t skipPast (const char *text, size_t size, size_t at, const char *literal) 
 bool isNameEnd (char c) noexcept
 {
     return isSpace (c) || c == '/' || c == '>';
+}
+
+// UTF-8 in its shortest form, without surrogates and at most U+10FFFF. JUCE's own check lets an
+// over-long form through, and a String holding one overruns its buffer when copied.
+bool isStrictUtf8 (const char* text, size_t size)
+{
+    const auto* p = reinterpret_cast<const juce::uint8*> (text);
+    for (size_t i = 0; i < size;)
+    {
+        const auto b = p[i];
+        size_t extra = 0;
+        juce::uint32 min = 0, cp = 0;
+        if (b < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((b & 0xe0) == 0xc0)
+            extra = 1, min = 0x80, cp = b & 0x1fu;
+        else if ((b & 0xf0) == 0xe0)
+            extra = 2, min = 0x800, cp = b & 0x0fu;
+        else if ((b & 0xf8) == 0xf0)
+            extra = 3, min = 0x10000, cp = b & 0x07u;
+        else
+            return false;
+        if (size - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3fu);
+        }
+        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += extra + 1;
+    }
+    return true;
 }
 } // namespace
 
@@ -373,8 +414,8 @@ bool decodeText (const juce::MemoryBlock &bytes, juce::String &text)
         data += 3;
         size -= 3;
     }
-    if (size == 0 || size > (size_t)std::numeric_limits<int>::max () || std::memchr (data, 0, size) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString (data, (int)size))
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (data, 0, size) != nullptr
+        || ! isStrictUtf8 (data, size))
         return false;
     text = juce::String::fromUTF8 (data, (int)size);
     return true;
@@ -513,9 +554,21 @@ TextCheck checkJson (const char *text, size_t size, int limit)
 {
     int depth = 0;
     bool inString = false;
+    size_t digits = 0; // of the integer part being read; JUCE's parser overflows past 18
     for (size_t i = 0; i < size; ++i)
     {
         const char c = text[i];
+        if (! inString && c >= '0' && c <= '9')
+        {
+            const char before = i > digits ? text[i - digits - 1] : ' ';
+            const bool fraction = before == '.' || before == 'e' || before == 'E' || before == '+'
+                                  || (before == '-' && i > digits + 1
+                                      && (text[i - digits - 2] == 'e' || text[i - digits - 2] == 'E'));
+            if (++digits > 18 && ! fraction)
+                return TextCheck::malformed;
+            continue;
+        }
+        digits = 0;
         if (inString)
         {
             if (c == '\\')
@@ -538,11 +591,26 @@ TextCheck checkJson (const char *text, size_t size, int limit)
 
 std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size)
 {
-    if (size == 0 || size > (size_t)std::numeric_limits<int>::max () || std::memchr (text, 0, size) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString (text, (int)size))
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (text, 0, size) != nullptr
+        || ! isStrictUtf8 (text, size))
         return nullptr;
     if (checkXml (text, size) != TextCheck::ok)
         return nullptr;
+    // Nor a processing instruction past the leading declaration: JUCE's parser loops for ever on
+    // one followed by text inside an element.
+    {
+        const std::string_view view (text, size);
+        auto start = view.find_first_not_of (" \t\r\n");
+        start = start == std::string_view::npos ? size : start;
+        size_t from = start;
+        if (view.compare (start, 5, "<?xml") == 0)
+        {
+            const auto end = view.find ("?>", start);
+            from = end == std::string_view::npos ? size : end;
+        }
+        if (view.find ("<?", from) != std::string_view::npos)
+            return nullptr;
+    }
 
     const auto string = juce::String::fromUTF8 (text, (int)size);
     // Our files never declare entities; refusing the words anywhere keeps JUCE from expanding any.
@@ -563,8 +631,11 @@ std::unique_ptr<juce::XmlElement> parseXml (const juce::String &text)
 
 juce::Result parseJson (const juce::String &text, juce::var &result)
 {
-    if (checkJson (text.toRawUTF8 (), text.getNumBytesAsUTF8 ()) != TextCheck::ok)
+    const auto check = checkJson (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (check == TextCheck::tooDeep)
         return juce::Result::fail ("nested deeper than " + juce::String (maxNestingDepth) + " levels");
+    if (check != TextCheck::ok)
+        return juce::Result::fail ("holds a number longer than any we write");
     return juce::JSON::parse (text, result);
 }
 } // namespace zelvano::storage

@@ -441,7 +441,8 @@ TEST (ModelCatalogue, NameLookupsOutsideTheirTables)
 }
 
 // One rule reads a firmware number: 2 is the older firmware, anything else the newer. The catalogue
-// and the parameter tables both go through it, so they agree for values no combo offers.
+// uses it; the parameter tables answer only 2 and 3, so a firmware read through the rule agrees with
+// the catalogue for values no combo offers.
 TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
 {
     EXPECT_EQ (pcm70::firmwareFrom (2), pcm70::firmware2);
@@ -463,8 +464,11 @@ TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
 
         for (int type = 3; type <= 15; ++type)
         {
-            EXPECT_EQ (pcm70Display::specTable (type, odd), pcm70Display::specTable (type, 3)) << type;
-            const auto rows = zelvano::makePCM70Parameters (type, odd);
+            // The tables know only the two real firmwares; a firmware read through the catalogue's rule
+            // finds firmware 3's.
+            EXPECT_EQ (pcm70Display::specTable (type, odd), nullptr) << type;
+            EXPECT_EQ (pcm70Display::specTable (type, pcm70::firmwareFrom (odd)), pcm70Display::specTable (type, 3)) << type;
+            const auto rows = zelvano::makePCM70Parameters (type, pcm70::firmwareFrom (odd));
             const auto fw3 = zelvano::makePCM70Parameters (type, 3);
             ASSERT_EQ (rows.size(), fw3.size()) << type;
             for (size_t i = 0; i < rows.size(); ++i)
@@ -475,7 +479,8 @@ TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
             }
             for (const auto& d : fw3)
                 for (int raw : { d.min, (d.min + d.max) / 2, d.max })
-                    EXPECT_EQ (pcm70Display::format (type, odd, d.offset, raw, 19), pcm70Display::format (type, 3, d.offset, raw, 19))
+                    EXPECT_EQ (pcm70Display::format (type, pcm70::firmwareFrom (odd), d.offset, raw, 19),
+                               pcm70Display::format (type, 3, d.offset, raw, 19))
                         << type << " " << d.name << " " << raw;
         }
     }
@@ -484,7 +489,7 @@ TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
     for (int fw : { 1, 2, 3, 4 })
     {
         const pcm70::FactorySlot p6 { 6, 0, pcm70::firmwareFrom (fw) };
-        EXPECT_EQ (p6.acceptsType (14), pcm70Display::specTable (14, fw) != nullptr) << fw;
+        EXPECT_EQ (p6.acceptsType (14), pcm70Display::specTable (14, pcm70::firmwareFrom (fw)) != nullptr) << fw;
         EXPECT_EQ (onModel (1, 0, fw).factoryPresetCount(), fw == 2 ? 43 : 42) << fw;
     }
 }

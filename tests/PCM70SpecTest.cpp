@@ -87,6 +87,11 @@ const AbsentCase absentCases[] = {
     { 4, 89, firmware3 },
     { 4, -1, firmware3 },
     { 14, 60, firmware3 },
+    { 4, 0, 1 },            // no tables for a firmware but 2 and 3, even where both have the record
+    { 8, 3, 1 },
+    { 4, 0, 4 },
+    { 8, 3, 4 },
+    { 14, 3, 4 },
 };
 
 TEST (PCM70SpecLookup, AbsentRecordsGiveNull)

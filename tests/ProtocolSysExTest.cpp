@@ -329,3 +329,51 @@ TEST (ProtocolSysExBuilders, EveryDataByteIsSevenBitWhateverTheArguments)
         checkSevenBit (pcm91::makePCM70EffectRequest (anyByte(), random.nextBool(), anyInt()), "pcm70 request");
     }
 }
+
+// The unit sends only 7-bit data. A message carrying a byte above 0x7F anywhere between F0 and F7 (or
+// one that is F0 alone) is not one of its replies: every parser refuses it rather than hand on a bank,
+// program or value outside the ranges it promises.
+TEST (ProtocolParsers, DataBytesAbove7FAreRefusedByEveryParser)
+{
+    protocolTest::DecodedDump pcm80 (false);
+    protocolTest::DecodedDump pcm91 (true);
+    const auto pcm80Dump = dataOf (protocolTest::encodeEffectDump (0x10, 0, 0x7f, 1, pcm80));
+    const auto pcm91Dump = dataOf (protocolTest::encodeEffectDump (0x11, 0, 2, 7, pcm91));
+    const auto pcm70Dump = protocolTest::encodePCM70DumpBytes (0, 3, std::vector<int> (167, 0x07));
+    const auto value = dataOf (pcm91::makeParameterValue (0x11, 0, 1, 4, 300, false));
+    const auto pcm70Value = dataOf (pcm91::makePCM70ParameterValue (0, 5, 300));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> bytes;
+        std::function<bool (const juce::MidiMessage&)> parses;
+    };
+    const Case cases[] = {
+        { "PCM 80 dump", pcm80Dump, [] (auto& m) { return pcm91::parseEffectDump (m).has_value(); } },
+        { "PCM 91 dump", pcm91Dump, [] (auto& m) { return pcm91::parseEffectDump (m).has_value(); } },
+        { "PCM 70 dump", pcm70Dump,
+          [] (auto& m) { return pcm91::parsePCM70EffectDump (m, pcm70::firmware3).has_value(); } },
+        { "value", value, [] (auto& m) { return pcm91::parseParameterValue (m).has_value(); } },
+        { "PCM 70 value", pcm70Value, [] (auto& m) { return pcm91::parsePCM70ParameterValue (m).has_value(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.parses (sysEx (c.bytes)));
+        for (size_t at : { (size_t) 4, (size_t) 5, c.bytes.size() / 2, c.bytes.size() - 1 })
+        {
+            auto bad = c.bytes;
+            bad[at] = 0x80 | bad[at];
+            const auto message = sysEx (bad);
+            EXPECT_FALSE (c.parses (message)) << at;
+            EXPECT_FALSE (pcm91::parseHeader (message).has_value()) << at;
+        }
+    }
+
+    const juce::uint8 lone[] = { 0xf0 };
+    const juce::MidiMessage cut (lone, 1);
+    EXPECT_FALSE (pcm91::parseHeader (cut).has_value());
+    EXPECT_FALSE (pcm91::parsePCM70ParameterValue (cut).has_value());
+    EXPECT_FALSE (pcm91::parsePCM70EffectDump (cut, pcm70::firmware3).has_value());
+}

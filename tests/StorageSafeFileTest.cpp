@@ -303,3 +303,27 @@ TEST (StorageTextChecks, JsonNestingCountsOnlyBracketsOutsideStrings)
     EXPECT_TRUE (storage::parseJson (juce::String::repeatedString ("[", 1000000), result).failed ());
     EXPECT_TRUE (storage::parseJson ("{\"a\": [1]}", result).wasOk ());
 }
+
+// Inputs JUCE's parsers mishandle: an over-long UTF-8 form (copying a String that holds one overruns
+// its buffer), a processing instruction followed by text inside an element (the XML parser never
+// returns) and an integer of more than 18 digits (the JSON parser overflows an int64).
+TEST (StorageTextChecks, RefusesWhatJuceParsersMishandle)
+{
+    const std::string overlong = "<A b=\"\xe0\x8d\x9e\"/>";
+    const std::string shortest = "<A b=\"\xcd\x9e\"/>";
+    EXPECT_EQ (storage::parseXml (overlong.data(), overlong.size()), nullptr);
+    EXPECT_NE (storage::parseXml (shortest.data(), shortest.size()), nullptr);
+    juce::String text;
+    EXPECT_FALSE (storage::decodeText (juce::MemoryBlock (overlong.data(), overlong.size()), text));
+    for (const char* bad : { "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", "\xe2\x82" })
+        EXPECT_FALSE (storage::decodeText (juce::MemoryBlock (bad, std::strlen (bad)), text)) << bad;
+
+    EXPECT_EQ (storage::parseXml (juce::String ("<A><?x?>text</A>")), nullptr);
+    EXPECT_NE (storage::parseXml (juce::String ("<?xml version=\"1.0\"?>\n<A>text</A>")), nullptr);
+
+    juce::var result;
+    EXPECT_TRUE (storage::parseJson ("{\"key\": 8200000000000000000}", result).failed());
+    EXPECT_TRUE (storage::parseJson ("{\"key\": -1234567890123456789}", result).failed());
+    EXPECT_TRUE (storage::parseJson ("{\"key\": 123456789012345678, \"f\": 1.12345678901234567890123}", result).wasOk());
+    EXPECT_TRUE (storage::parseJson ("{\"name\": \"12345678901234567890123\"}", result).wasOk());
+}

@@ -234,13 +234,36 @@ TEST_F (UserPresetLibrary, SaveRecallRenameCleanThroughTheCallbacks)
 
 TEST_F (UserPresetLibrary, EmptyCallbacksAreSkipped)
 {
+    // No capture, recall, status or changed callback is set: each command still does its own part.
     UserPresetManager library (temp.folder, ports);
-    library.slots[0].sound = makeSound (5, 1);
-    for (int id : { 1000, 2000, 5000, 6000, 8000 })
-        library.perform (id);
+    const auto sound = makeSound (5, 1);
+    library.slots[0].sound = sound;
+
+    library.perform (1000); // recall
+    EXPECT_EQ (library.lastRecalled, 0);
+    library.perform (2000); // save
+    EXPECT_TRUE (library.slots[0].sound.isEquivalentTo (sound)) << "nothing captured keeps the stored sound";
+    EXPECT_TRUE (temp.libraryFile().existsAsFile()) << "the save still writes the file";
+
+    library.perform (5000); // learn
+    EXPECT_EQ (library.learnIndex, 0);
+    library.pushGlobal (noteOn (1, 60, 90));
+    library.timerCallback();
+    EXPECT_EQ (library.learnIndex, -1);
+    EXPECT_EQ (library.slots[0].note, 60);
+    EXPECT_EQ (library.slots[0].velocity, 90);
+
+    library.perform (6000); // clear the trigger
+    EXPECT_EQ (library.slots[0].note, -1);
+    EXPECT_EQ (library.slots[0].velocity, -1);
+
+    library.perform (8000); // clean
+    EXPECT_FALSE (library.slots[0].isFilled());
+    EXPECT_EQ (library.slots[0].name, "User 1");
     library.pushGlobal (noteOn (1, 1, 1));
     library.timerCallback();
-    SUCCEED();
+    EXPECT_EQ (library.learnIndex, -1);
+    EXPECT_EQ (library.slots[0].note, -1);
 }
 
 TEST_F (UserPresetLibrary, FailedSaveSaysSoAndKeepsMemory)
@@ -316,6 +339,10 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
               f.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE USER_PRESETS SYSTEM \"secret.txt\">\n"
                                  "<USER_PRESETS><BANK index=\"0\" name=\"&leak;\"/></USER_PRESETS>");
           } },
+        // JUCE's parser never returns from text after a processing instruction inside an element.
+        { "processing instruction",
+          [] (const juce::File& f, const juce::File&)
+          { f.replaceWithText ("<USER_PRESETS><?x?>:<BANK index=\"0\" name=\"A\"/></USER_PRESETS>"); } },
         { "FIFO",
           [] (const juce::File& f, const juce::File&)
           { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },

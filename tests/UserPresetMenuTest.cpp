@@ -471,6 +471,9 @@ TEST_F (UserPresetMenu, BadImportsChangeNothingAndSayWhy)
               return write ("dtd.pcmuser.xml",
                             "<!DOCTYPE SLOT [<!ENTITY x SYSTEM \"secret.txt\">]>\n<SLOT name=\"&x;\"/>");
           } },
+        // JUCE's parser never returns from text after a processing instruction inside an element.
+        { "processing instruction", false,
+          [&] { return write ("pi.pcmuser.xml", "<SLOT name=\"A\"><?x?>text</SLOT>"); } },
         { "FIFO", false,
           [this]
           {

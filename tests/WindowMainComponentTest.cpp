@@ -553,12 +553,27 @@ TEST_F (WindowFixture, SnapshotLooksLikeAnEditor)
         save (image, "zelvano_window_" + editor->currentModelName ().toLowerCase () + ".png");
     }
 
+    // The setup panel of each model is drawn over the editor, the PCM 70's with its firmware choice.
     w ().setupButton ().setToggleState (true, juce::dontSendNotification);
     for (int model : {modelPCM91, modelPCM70})
     {
+        SCOPED_TRACE (model);
         chooseModel (model);
+        editor->showSetup (false);
+        const auto without = editor->createComponentSnapshot (editor->getLocalBounds ());
         editor->showSetup (true);
-        save (editor->createComponentSnapshot (editor->getLocalBounds ()),
-              "zelvano_window_setup_" + editor->currentModelName ().toLowerCase () + ".png");
+        const auto with = editor->createComponentSnapshot (editor->getLocalBounds ());
+
+        auto &panel = w ().setupPanel ();
+        ASSERT_TRUE (panel.isVisible ());
+        const auto area = editor->getLocalArea (&panel, panel.getLocalBounds ()).getIntersection (editor->getLocalBounds ());
+        ASSERT_FALSE (area.isEmpty ());
+        int changed = 0;
+        for (int y = area.getY (); y < area.getBottom (); y += 8)
+            for (int x = area.getX (); x < area.getRight (); x += 8)
+                changed += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (changed, 0) << "the panel changes what the editor shows";
+        EXPECT_EQ (w ().firmwareCombo ().isVisible (), model == modelPCM70);
     }
+    editor->showSetup (false);
 }

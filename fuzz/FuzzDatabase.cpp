@@ -1,0 +1,41 @@
+// The preset database loader over any file content. Input: one byte choosing the model
+// (PCM 70..PCM 91) and the PCM 70 firmware, then the bytes of the file.
+#include "editor/PresetDatabase.h"
+#include "fuzz/FuzzSupport.h"
+
+using fuzzing::check;
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    zelvano::PresetDatabase::Target target;
+    target.model = zelvano::modelPCM70 + data[0] % 5;
+    target.pcm70Firmware = (data[0] & 0x80) != 0 ? 2 : 3;
+    target.deviceIdChoice = 1;
+
+    zelvano::PresetDatabase database (fuzzing::scratchFolder());
+    const auto file = database.fileFor (target);
+    fuzzing::writeWholeFile (file, data + 1, size - 1);
+
+    zelvano::PresetDatabase::Presets presets;
+    zelvano::PresetDatabase::Algorithms algorithms;
+    const auto result = database.load (target, presets, algorithms);
+    check (result.outcome != zelvano::PresetDatabase::LoadOutcome::noFile);
+    if (result.outcome != zelvano::PresetDatabase::LoadOutcome::loaded)
+        check (result.message.isNotEmpty());
+
+    // What was read writes out and reads back to the same maps.
+    if (result.outcome == zelvano::PresetDatabase::LoadOutcome::loaded)
+    {
+        zelvano::PresetDatabase::Presets again;
+        zelvano::PresetDatabase::Algorithms againAlgorithms;
+        const auto text = zelvano::PresetDatabase::toText (target, presets, algorithms);
+        const auto reread = zelvano::PresetDatabase::fromText (text, target, again, againAlgorithms);
+        check (reread.outcome == zelvano::PresetDatabase::LoadOutcome::loaded);
+        check (again.size() == presets.size() && againAlgorithms.size() == algorithms.size());
+        check (zelvano::PresetDatabase::toText (target, again, againAlgorithms) == text);
+    }
+    file.deleteFile();
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The editor's incoming dispatch: whole MIDI messages of any length and any byte values (System
+// Exclusive, channel messages, or neither) handed to the engine's handlers as the message thread
+// does, for every model.
+//
+// Input: one byte choosing the model (1 + byte % 7), then messages, each a two-byte big-endian
+// length followed by that many bytes (the last one takes what is left).
+#include "editor/EditorEngine.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace
+{
+// One engine per model, kept across inputs like the editor keeps its own.
+zelvano::EditorEngine& engineFor (int model)
+{
+    static pcmIo::ManualClock clock;
+    static std::unique_ptr<zelvano::EditorEngine> engines[8];
+    auto& engine = engines[model];
+    if (engine == nullptr)
+    {
+        const auto folder = fuzzing::scratchFolder().getChildFile ("model" + juce::String (model));
+        engine = std::make_unique<zelvano::EditorEngine> (fuzzing::noPorts(), clock, folder.getChildFile ("db"),
+                                                          folder.getChildFile ("log"));
+        engine->firstTickDone = true;
+        engine->resetForModel (model);
+    }
+    // Past every echo window, so the gate lets the message through.
+    clock.advance (10000.0);
+    return *engine;
+}
+
+// A System Exclusive message is taken as it is, whatever its length and bytes (even F0 alone or
+// one missing its F7). Anything else is cut or padded to the length its first byte gives it, as
+// the input's message assembler hands it over.
+juce::MidiMessage wholeMessage (const uint8_t* bytes, size_t length)
+{
+    if (bytes[0] == 0xf0)
+        return juce::MidiMessage (bytes, (int) length, 0.0);
+    // A data byte first stands for the status byte it would follow.
+    uint8_t padded[3] = { (uint8_t) (bytes[0] | 0x80), 0, 0 };
+    const int wanted = juce::MidiMessage::getMessageLengthFromFirstByte (padded[0]);
+    for (int i = 1; i < wanted && (size_t) i < length; ++i)
+        padded[i] = bytes[i];
+    return juce::MidiMessage (padded, wanted, 0.0);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int model = zelvano::modelPCM70 + data[0] % 7;
+    auto& engine = engineFor (model);
+
+    for (size_t at = 1; at < size;)
+    {
+        size_t length = size - at;
+        if (length > 2)
+        {
+            length = juce::jmin (length - 2, (size_t) ((data[at] << 8) | data[at + 1]));
+            at += 2;
+        }
+        if (length == 0)
+            continue;
+        engine.processIncomingMidi (wholeMessage (data + at, length), engine.duplexGuard.generation.load());
+        at += length;
+    }
+
+    // Nothing drains the queue without a send loop; what the handlers queued is dropped here.
+    engine.clearOutgoing();
+    return 0;
+}

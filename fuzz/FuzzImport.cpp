@@ -1,0 +1,34 @@
+// The import of a user preset or bank file over any file content. Input: one byte choosing a bank
+// (high bit set) or a slot and its index, then the bytes of the file. An import that is taken is
+// saved into the library file, as the menu command does.
+#include "fuzz/FuzzSupport.h"
+#include "presets/UserPresetManager.h"
+
+using fuzzing::check;
+
+namespace
+{
+zelvano::UserPresetManager& library()
+{
+    static zelvano::UserPresetManager manager (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts());
+    return manager;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    auto& manager = library();
+    const bool bank = (data[0] & 0x80) != 0;
+    const int index = bank ? data[0] % zelvano::UserPresetManager::bankCount
+                           : (data[0] & 0x7f) % zelvano::UserPresetManager::slotCount;
+    const auto file = fuzzing::writeScratchFile ("import.pcmuser.xml", data + 1, size - 1);
+    juce::String status;
+    manager.status = [&status] (const juce::String& text) { status = text; };
+    if (! manager.importFile (index, bank, file))
+        check (status.isNotEmpty());
+    for (const auto& slot : manager.slots)
+        check (slot.note >= -1 && slot.note <= 127 && slot.velocity >= -1 && slot.velocity <= 127);
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The user library's file reader over any file content: the bounded read, the XML parse and the
+// restore of the USER_PRESETS tree into the library, as the library does when it starts.
+#include "editor/Identifiers.h"
+#include "fuzz/FuzzSupport.h"
+#include "presets/PresetFiles.h"
+#include "presets/UserPresetManager.h"
+
+using fuzzing::check;
+
+namespace
+{
+zelvano::UserPresetManager& library()
+{
+    static zelvano::UserPresetManager manager (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts());
+    return manager;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& manager = library();
+    const auto file = fuzzing::writeScratchFile ("user_presets.xml", data, size);
+    const auto read = pcmPresets::readXmlFile (file);
+    check ((read.element != nullptr) == (read.problem == pcmPresets::ReadProblem::none));
+    if (read.element != nullptr && read.element->hasTagName (zelvano::ids::userPresets.toString()))
+    {
+        manager.restore (juce::ValueTree::fromXml (*read.element));
+        for (const auto& slot : manager.slots)
+            check (slot.note >= -1 && slot.note <= 127 && slot.velocity >= -1 && slot.velocity <= 127);
+        for (const auto& route : manager.routes)
+            check (route.channel >= 1 && route.channel <= 16);
+        // What was restored is what the library saves.
+        manager.restore (manager.state());
+    }
+    return 0;
+}

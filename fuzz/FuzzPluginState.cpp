@@ -1,0 +1,51 @@
+// The plug-in's state restore over any block a host may hand back: the check and parse of the
+// binary state, then the editor's settings restore it leads to (the engine's restoreMidiSettings,
+// the user library's restore, and the parameter snapshot the next tick applies).
+#include "editor/EditorEngine.h"
+#include "editor/HostState.h"
+#include "editor/Identifiers.h"
+#include "fuzz/FuzzSupport.h"
+#include "presets/UserPresetManager.h"
+
+using fuzzing::check;
+
+namespace
+{
+struct Editor
+{
+    Editor()
+        : library (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts()),
+          engine (fuzzing::noPorts(), clock, fuzzing::scratchFolder().getChildFile ("db"),
+                  fuzzing::scratchFolder().getChildFile ("log"))
+    {
+        engine.firstTickDone = true;
+        engine.userLibraryRestore = [this] (const juce::ValueTree& tree) { library.restore (tree); };
+        engine.userLibraryState = [this] { return library.state(); };
+        engine.resetForModel (zelvano::modelPCM91);
+    }
+
+    pcmIo::ManualClock clock;
+    zelvano::UserPresetManager library;
+    zelvano::EditorEngine engine;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static Editor editor;
+    const auto tree = zelvano::hostState::read (data, (int) size);
+    if (! tree.isValid())
+        return 0;
+    check (tree.hasType (zelvano::hostState::automationStateType));
+
+    const auto settings = tree.getChildWithName (zelvano::ids::midiSettings);
+    if (settings.isValid())
+    {
+        editor.engine.restoreMidiSettings (settings);
+        check (editor.engine.model >= zelvano::modelPCM70 && editor.engine.model <= zelvano::modelPCM96);
+        editor.clock.advance (10000.0);
+        editor.engine.tick();
+        editor.engine.clearOutgoing();
+    }
+    return 0;
+}

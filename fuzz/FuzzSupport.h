@@ -1,0 +1,71 @@
+#pragma once
+
+// Shared pieces of the fuzz targets: a port system with no devices, a scratch folder of the
+// process's own for the files a loader reads, and the check that aborts on a broken promise.
+#include "protocol/Clock.h"
+#include "protocol/MidiPorts.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fuzzing
+{
+inline void check (bool ok)
+{
+    if (! ok)
+        std::abort();
+}
+
+// No device is ever present, so connecting opens nothing and nothing is sent anywhere.
+class NoPorts final : public pcmIo::PortSystem
+{
+public:
+    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
+    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
+    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return {}; }
+    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return {}; }
+};
+
+inline NoPorts& noPorts()
+{
+    static NoPorts ports;
+    return ports;
+}
+
+// A folder of this process under the temporary folder; removed at exit. Never the home folder.
+inline const juce::File& scratchFolder()
+{
+    struct Folder
+    {
+        Folder()
+        {
+            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("zelvano_fuzz_" + juce::String ((int) getpid()));
+            folder.deleteRecursively();
+            folder.createDirectory();
+        }
+        ~Folder() { folder.deleteRecursively(); }
+        juce::File folder;
+    };
+    static Folder f;
+    return f.folder;
+}
+
+// Writes the bytes as the whole file (an empty file too, which File::replaceWithData would delete).
+inline void writeWholeFile (const juce::File& file, const uint8_t* data, size_t size)
+{
+    juce::FileOutputStream out (file);
+    check (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+    out.write (data, size);
+    out.flush();
+    check (out.getStatus().wasOk());
+}
+
+inline juce::File writeScratchFile (const juce::String& name, const uint8_t* data, size_t size)
+{
+    auto file = scratchFolder().getChildFile (name);
+    writeWholeFile (file, data, size);
+    return file;
+}
+} // namespace fuzzing
