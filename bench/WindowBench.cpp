@@ -2,6 +2,7 @@
 // twelve rows, header and lists) and one full repaint of the 688 x 720 editor into an image.
 #include <benchmark/benchmark.h>
 
+#include "tests/WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"
 
@@ -15,10 +16,9 @@ struct OfflineEditor
                       .getChildFile ("zelvano_window_bench_" + juce::Uuid().toString()))
     {
         unit.setPortsPresent (false);
-        editor = std::make_unique<MainComponent> (MainComponent::AutomationCallbacks {}, unit, clock,
+        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks {}, unit, clock,
                                                   folder.getChildFile ("db"), folder.getChildFile ("log"),
                                                   folder.getChildFile ("library"));
-        editor->stopTimer();
     }
 
     ~OfflineEditor()

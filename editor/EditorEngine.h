@@ -131,7 +131,8 @@ public:
                   juce::File connectionLogFolder, AutomationCallbacks callbacks = {});
     ~EditorEngine() override;
 
-    // The window's folders: documents/Orbiquent/Zelvano and the user application data's Zelvano.
+    // The user's folders, chosen by the shells: documents/Orbiquent/Zelvano and the user application
+    // data's Zelvano.
     static juce::File defaultConnectionLogFolder();
     static juce::File defaultPresetDatabaseFolder();
 

@@ -21,13 +21,12 @@ bool isWellFormedXmlBinary (const void* data, int sizeInBytes)
 }
 const juce::Identifier automationStateType { "ZELVANO_AUTOMATION" };
 
-// Shows the processor's editor component; the processor keeps it (and its MIDI connection) when
-// the window closes.
+// The window over the processor's session: closing it destroys only the widgets.
 class ZelvanoAudioProcessorEditor final : public juce::AudioProcessorEditor
 {
 public:
-    ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& processor, MainComponent& editorComponent)
-        : AudioProcessorEditor (processor), controls (editorComponent)
+    ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& processor, zelvano::Session& session)
+        : AudioProcessorEditor (processor), controls (session)
     {
         addAndMakeVisible (controls);
         setResizable (true, true);
@@ -41,8 +40,7 @@ public:
 
     void resized() override { controls.setBounds (getLocalBounds()); }
 
-private:
-    MainComponent& controls;
+    MainComponent controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessorEditor)
 };
@@ -51,18 +49,21 @@ private:
 //==============================================================================
 ZelvanoAudioProcessor::ZelvanoAudioProcessor()
     : ZelvanoAudioProcessor ([] (MainComponent::AutomationCallbacks callbacks) {
-          return std::make_unique<MainComponent> (std::move (callbacks));
+          return std::make_unique<zelvano::Session> (zelvano::Session::Environment {
+              pcmIo::juceMidiPorts(), pcmIo::systemClock(), zelvano::EditorEngine::defaultPresetDatabaseFolder(),
+              zelvano::EditorEngine::defaultConnectionLogFolder(), zelvano::UserPresetManager::defaultLibraryFolder(),
+              std::move (callbacks) });
       })
 {
 }
 
-ZelvanoAudioProcessor::ZelvanoAudioProcessor (ControlsFactory factory)
+ZelvanoAudioProcessor::ZelvanoAudioProcessor (SessionFactory factory)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       automationParameters (MainComponent::createAutomationParameterList()),
       parameters (*this, nullptr, automationStateType, createParameterLayout (automationParameters)),
-      controlsFactory (std::move (factory))
+      sessionFactory (std::move (factory))
 {
     const auto count = automationParameters.size();
     pendingAutomation = std::make_unique<std::atomic<bool>[]> (count);
@@ -84,7 +85,7 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor (ControlsFactory factory)
 ZelvanoAudioProcessor::~ZelvanoAudioProcessor()
 {
     cancelPendingUpdate();
-    controls = nullptr; // closes the MIDI connection
+    session = nullptr; // closes the MIDI connection
     for (const auto& p : automationParameters)
         parameters.removeParameterListener (p.id, this);
 }
@@ -129,19 +130,27 @@ bool ZelvanoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 juce::AudioProcessorEditor* ZelvanoAudioProcessor::createEditor()
 {
-    ensureControls();
+    ensureSession();
+    // What waits is applied before the window shows the session.
     handleAsyncUpdate();
-    if (controls == nullptr)
+    if (session == nullptr)
         return nullptr;
-    return new ZelvanoAudioProcessorEditor (*this, *controls);
+    return new ZelvanoAudioProcessorEditor (*this, *session);
+}
+
+MainComponent* ZelvanoAudioProcessor::getControls() const noexcept
+{
+    auto* editor = dynamic_cast<ZelvanoAudioProcessorEditor*> (getActiveEditor());
+    return editor != nullptr ? &editor->controls : nullptr;
 }
 
 //==============================================================================
-void ZelvanoAudioProcessor::ensureControls()
+void ZelvanoAudioProcessor::ensureSession()
 {
-    if (controls != nullptr)
+    if (session != nullptr)
         return;
 
+    // Its start-up publishes nothing the host should keep: callbacks are ignored meanwhile.
     const juce::ScopedValueSetter<bool> creating (creatingControls, true);
 
     MainComponent::AutomationCallbacks callbacks;
@@ -152,12 +161,12 @@ void ZelvanoAudioProcessor::ensureControls()
         if (creatingControls)
             return;
         const juce::ScopedLock lock (midiSettingsLock);
-        // Host settings that still wait must not be overwritten by the editor's own start-up state.
+        // Host settings that still wait must not be overwritten by the session's own start-up state.
         if (! midiSettingsPending)
             midiSettings = tree.createCopy();
     };
 
-    controls = controlsFactory (std::move (callbacks));
+    session = sessionFactory (std::move (callbacks));
 }
 
 void ZelvanoAudioProcessor::applyPendingMidiSettings()
@@ -166,12 +175,12 @@ void ZelvanoAudioProcessor::applyPendingMidiSettings()
     {
         const juce::ScopedLock lock (midiSettingsLock);
         // A restore in progress triggers again when it is complete.
-        if (! midiSettingsPending || controls == nullptr || restoringState.load() > 0)
+        if (! midiSettingsPending || session == nullptr || restoringState.load() > 0)
             return;
         copy = midiSettings.createCopy();
         midiSettingsPending = false;
     }
-    controls->restoreMidiSettings (copy);
+    session->restoreMidiSettings (copy);
 }
 
 void ZelvanoAudioProcessor::handleAsyncUpdate()
@@ -185,12 +194,12 @@ void ZelvanoAudioProcessor::handleAsyncUpdate()
         settingsPending = midiSettingsPending;
     }
 
-    if (controls == nullptr)
+    if (session == nullptr)
     {
         if (! settingsPending)
-            return; // host values wait until the editor component exists
-        ensureControls();
-        if (controls == nullptr)
+            return; // host values wait until the session exists
+        ensureSession(); // without a window
+        if (session == nullptr)
             return;
     }
 
@@ -203,7 +212,7 @@ void ZelvanoAudioProcessor::handleAsyncUpdate()
         if (! pendingAutomation[i].exchange (false))
             continue;
         const int value = juce::roundToInt (rawValues[i]->load());
-        controls->applyAutomationValue (automationParameters[i].id, value);
+        session->applyAutomationValue (automationParameters[i].id, value);
     }
 }
 

@@ -11,20 +11,23 @@
 #include <vector>
 
 // The plug-in: passes audio through, registers every automation parameter of every model and
-// bridges them to the one editor component it owns. The editor component (and with it the MIDI
-// connection to the unit) is created when the window first opens or when restored host state
-// carries MIDI settings, and lives until the processor goes; closing the window keeps it.
+// bridges them to the session it owns (engine, MIDI connection, user library). The session is
+// created when the window first opens or when restored host state carries MIDI settings, and lives
+// until the processor goes. Host state and host automation go to the session and never build a
+// widget; the window (createEditor) is built over the session, and closing it leaves the session,
+// its connection and its state running.
 class ZelvanoAudioProcessor : public juce::AudioProcessor,
                               public juce::AudioProcessorValueTreeState::Listener,
                               public juce::AsyncUpdater
 {
 public:
-    // Builds the editor component from its callbacks; the default one uses JUCE's MIDI, the system
-    // clock and the user's folders (tests hand in simulated ports and a manual clock).
-    using ControlsFactory = std::function<std::unique_ptr<MainComponent> (MainComponent::AutomationCallbacks)>;
+    // Builds the session from the processor's callbacks (tests hand in simulated ports, a manual
+    // clock and temporary folders).
+    using SessionFactory = std::function<std::unique_ptr<zelvano::Session> (MainComponent::AutomationCallbacks)>;
 
+    // JUCE's MIDI, the system clock and the user's folders.
     ZelvanoAudioProcessor();
-    explicit ZelvanoAudioProcessor (ControlsFactory factory);
+    explicit ZelvanoAudioProcessor (SessionFactory factory);
     ~ZelvanoAudioProcessor() override;
 
     const juce::String getName() const override { return "Zelvano"; }
@@ -50,7 +53,7 @@ public:
 
     // Any thread: only marks parameter i as pending and triggers the asynchronous update.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    // Message thread: hands waiting settings and host values to the editor component.
+    // Message thread: hands waiting settings and host values to the session.
     void handleAsyncUpdate() override;
 
     // One integer host parameter per record, in list order. A record whose min equals its max gets
@@ -59,13 +62,15 @@ public:
         createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list);
 
     // Message thread.
-    void ensureControls();
+    void ensureSession();
     void applyPendingMidiSettings();
-    // The editor component's parameterEdited callback: passes its value of id to the host.
+    // The session's parameterEdited callback: passes its value of id to the host.
     void setParameterFromEditor (const juce::String& id, int value, bool gesture);
 
-    // The editor component; null until ensureControls has run.
-    MainComponent* getControls() const noexcept { return controls.get(); }
+    // Null until ensureSession has run.
+    zelvano::Session* getSession() const noexcept { return session.get(); }
+    // The open window's editor component; null while no window is open.
+    MainComponent* getControls() const noexcept;
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
     const std::vector<MainComponent::AutomationParameter>& getAutomationParameters() const noexcept
     {
@@ -90,8 +95,9 @@ private:
     // Non-zero while setStateInformation replaces the state: the asynchronous update then waits for
     // the trigger at the end of the restore instead of applying a half-restored state.
     std::atomic<int> restoringState { 0 };
-    ControlsFactory controlsFactory;
-    std::unique_ptr<MainComponent> controls;
+    SessionFactory sessionFactory;
+    // Declared last: it goes first, and its callbacks reach the members above.
+    std::unique_ptr<zelvano::Session> session;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessor)
 };

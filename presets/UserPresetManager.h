@@ -77,11 +77,10 @@ public:
     //==============================================================================
     // Loads folder/user_presets.xml and starts the 16 ms timer. Routed inputs open through ports,
     // and only after the first setGlobalInput.
-    explicit UserPresetManager (juce::File libraryFolder = defaultLibraryFolder(),
-                                pcmIo::PortSystem& ports = pcmIo::juceMidiPorts());
+    UserPresetManager (juce::File libraryFolder, pcmIo::PortSystem& ports);
     ~UserPresetManager() override; // saves nothing
 
-    // The user application data folder's Orbiquent/Zelvano.
+    // The user application data folder's Orbiquent/Zelvano (the shells' choice).
     static juce::File defaultLibraryFolder();
 
     // Any of these may be empty.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
 #include "model/PCM70Display.h"
 #include "tests/sim/SimulatedPCM70.h"
@@ -27,11 +28,10 @@ class PCM70EngineWindow : public ::testing::Test
         windowTest::prepareDesktop ();
         folder = std::make_unique<juce::TemporaryFile> ();
         folder->getFile ().createDirectory ();
-        editor = std::make_unique<MainComponent> (
+        editor = windowTest::makeEditor (
             MainComponent::AutomationCallbacks{}, unit, clock, folder->getFile ().getChildFile ("db"),
             folder->getFile ().getChildFile ("log"), folder->getFile ().getChildFile ("library"));
-        editor->stopTimer (); // ticks are driven by hand
-        unit.setTicker ([this] { editor->timerCallback (); });
+        unit.setTicker ([this] { editor->getSession ().tick (); });
     }
 
     void TearDown () override

@@ -48,7 +48,7 @@ class PCM92EngineWindow : public ::testing::Test
         callbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree) { published.push_back (tree); };
         holder = std::make_unique<windowTest::TestEditor> (unit, clock, callbacks); // timer stopped: ticks by hand
         editor = holder->editor.get ();
-        unit.setTicker ([this] { editor->timerCallback (); });
+        unit.setTicker ([this] { editor->getSession ().tick (); });
 
         modelCombo = comboWithItem (*editor, "PCM 92");
         machineCombo = comboWithItem (*editor, "Machine 1");

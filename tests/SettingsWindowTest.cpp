@@ -2,6 +2,7 @@
 
 #include "WindowTestSupport.h"
 #include "editor/Identifiers.h"
+#include "WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"
 
@@ -73,10 +74,9 @@ class SettingsWindow : public ::testing::Test
     {
         MainComponent::AutomationCallbacks callbacks;
         callbacks.midiSettingsChanged = [&published] (const juce::ValueTree &t) { published.push_back (t); };
-        auto editor = std::make_unique<MainComponent> (callbacks, unit, clock, folder.getChildFile (name + "_db"),
+        auto editor = windowTest::makeEditor (callbacks, unit, clock, folder.getChildFile (name + "_db"),
                                                        folder.getChildFile (name + "_log"),
                                                        folder.getChildFile (name + "_library"));
-        editor->stopTimer ();
         return editor;
     }
 

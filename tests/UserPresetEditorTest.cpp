@@ -1,6 +1,7 @@
 #include "UserPresetTestSupport.h"
 #include "WindowTestSupport.h"
 
+#include "WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"
 
@@ -16,11 +17,10 @@ struct UserPresetEditor : ::testing::Test
     void SetUp() override
     {
         windowTest::prepareDesktop();
-        editor = std::make_unique<MainComponent> (MainComponent::AutomationCallbacks {}, unit, clock,
+        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks {}, unit, clock,
                                                   temp.folder.getChildFile ("db"), temp.folder.getChildFile ("log"),
                                                   temp.folder.getChildFile ("library"));
-        editor->stopTimer();
-        unit.setTicker ([this] { editor->timerCallback(); });
+        unit.setTicker ([this] { editor->getSession().tick(); });
         library = editor->getUserPresets();
         ASSERT_NE (library, nullptr);
         auto& engine = editor->getEngine();

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "WindowTestEditor.h"
 #include "WindowTestSupport.h"
 #include "app/App.h"
+#include "tests/sim/SimulatedUnit.h"
 
 TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
 {
     windowTest::prepareDesktop ();
-    auto window = std::make_unique<App::Window> ();
+    pcmIo::ManualClock clock;
+    sim::SimulatedUnit unit{clock};
+    juce::TemporaryFile folder;
+    auto session = windowTest::makeSession (unit, clock, folder.getFile ().getChildFile ("db"),
+                                            folder.getFile ().getChildFile ("log"),
+                                            folder.getFile ().getChildFile ("library"));
+    auto window = std::make_unique<App::Window> (*session);
     EXPECT_EQ (window->getName (), "Zelvano 0.11.68");
     EXPECT_TRUE (window->isUsingNativeTitleBar ());
     EXPECT_TRUE (window->isResizable ());
@@ -37,5 +45,8 @@ TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
         EXPECT_LE (window->getHeight (), 1440);
         EXPECT_NEAR ((double)content.getWidth () / content.getHeight (), 688.0 / 720.0, 0.02) << c.w << "x" << c.h;
     }
-    window = nullptr; // deleting the window deletes the editor
+    window = nullptr; // deleting the window deletes the editor, not the session
+    EXPECT_FALSE (session->hasWindow ());
+    session = nullptr;
+    folder.getFile ().deleteRecursively ();
 }

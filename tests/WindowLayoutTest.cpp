@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestAccess.h"
+#include "WindowTestEditor.h"
 #include "WindowTestSupport.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
@@ -24,10 +25,9 @@ class WindowLayoutFixture : public ::testing::Test
     {
         folder = std::make_unique<juce::TemporaryFile> ();
         folder->getFile ().createDirectory ();
-        editor = std::make_unique<MainComponent> (
+        editor = windowTest::makeEditor (
             MainComponent::AutomationCallbacks{}, unit, clock, folder->getFile ().getChildFile ("db"),
             folder->getFile ().getChildFile ("log"), folder->getFile ().getChildFile ("library"));
-        editor->stopTimer ();
     }
 
     WindowTestAccess w () { return {*editor}; }
@@ -318,13 +318,13 @@ TEST_F (WindowLayoutFixture, FirstTickConnectsAndRecallsWhenPortsAreListed)
     EXPECT_EQ (a.statusLabel ().getText (), "Select Direct MIDI In and Out, then Connect");
     EXPECT_EQ (a.stateLabel ().getText (), "Select Direct MIDI In and Out, then Connect"); // no output yet
 
-    editor->timerCallback ();
+    editor->getSession ().tick ();
     EXPECT_TRUE (editor->getEngine ().isOutputOpen ());
     EXPECT_EQ (a.statusLabel ().getText (), "Preset recall sent: PCM91 P0 / 00");
     EXPECT_EQ (a.stateLabel ().getText (), "READING");
 
     // Left to run, the read-back ends in READY.
-    unit.setTicker ([this] { editor->timerCallback (); });
+    unit.setTicker ([this] { editor->getSession ().tick (); });
     EXPECT_TRUE (unit.stepUntil ([&] { return a.stateLabel ().getText () == "READY"; }, 120000.0));
 }
 
@@ -333,7 +333,7 @@ TEST_F (WindowLayoutFixture, FirstTickWithoutPortsSaysSoInBothPlaces)
     unit.setPortsPresent (false);
     makeEditor ();
     auto a = w ();
-    editor->timerCallback ();
+    editor->getSession ().tick ();
     EXPECT_FALSE (editor->getEngine ().isOutputOpen ());
     EXPECT_EQ (a.midiInCombo ().getNumItems (), 0);
     EXPECT_EQ (a.statusLabel ().getText (), "MIDI devices refreshed");

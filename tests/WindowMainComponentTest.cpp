@@ -2,6 +2,7 @@
 
 #include "WindowTestAccess.h"
 #include "WindowTestSupport.h"
+#include "WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
@@ -18,10 +19,9 @@ class WindowFixture : public ::testing::Test
         windowTest::prepareDesktop (); // before JUCE first talks to the display
         folder = std::make_unique<juce::TemporaryFile> ();
         folder->getFile ().createDirectory ();
-        editor = std::make_unique<MainComponent> (
+        editor = windowTest::makeEditor (
             MainComponent::AutomationCallbacks{}, unit, clock, folder->getFile ().getChildFile ("db"),
             folder->getFile ().getChildFile ("log"), folder->getFile ().getChildFile ("library"));
-        editor->stopTimer (); // ticks are driven by hand
     }
 
     void TearDown () override

@@ -139,7 +139,7 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
 TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
 {
     auto &e = engine ();
-    unit.setTicker ([this] { editor->timerCallback (); });
+    unit.setTicker ([this] { editor->getSession ().tick (); });
     w ().midiInCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
     w ().midiOutCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
     e.connectMidi ();

@@ -2,22 +2,60 @@
 
 #include "WindowTestSupport.h"
 #include "editor/ui/MainComponent.h"
+#include "session/Session.h"
 
 namespace windowTest
 {
+// A session on the given ports and clock with its timer stopped: tests tick by hand.
+inline std::unique_ptr<zelvano::Session> makeSession (pcmIo::PortSystem &ports, pcmIo::Clock &clock,
+                                                      const juce::File &databaseFolder, const juce::File &logFolder,
+                                                      const juce::File &libraryFolder,
+                                                      MainComponent::AutomationCallbacks callbacks = {})
+{
+    auto session = std::make_unique<zelvano::Session> (
+        zelvano::Session::Environment{ports, clock, databaseFolder, logFolder, libraryFolder, std::move (callbacks)});
+    session->stopTicking ();
+    return session;
+}
+
+struct SessionHolder
+{
+    explicit SessionHolder (std::unique_ptr<zelvano::Session> s) : ownedSession (std::move (s)) {}
+    std::unique_ptr<zelvano::Session> ownedSession;
+};
+
+// A window that owns the session it shows (the shells own theirs): the session is built first and
+// goes after the window.
+class EditorWithSession : private SessionHolder, public MainComponent
+{
+  public:
+    explicit EditorWithSession (std::unique_ptr<zelvano::Session> s)
+        : SessionHolder (std::move (s)), MainComponent (*ownedSession)
+    {
+    }
+};
+
+// An editor over its own session (timer stopped) with the given folders.
+inline std::unique_ptr<MainComponent> makeEditor (MainComponent::AutomationCallbacks callbacks,
+                                                  pcmIo::PortSystem &ports, pcmIo::Clock &clock,
+                                                  const juce::File &databaseFolder, const juce::File &logFolder,
+                                                  const juce::File &libraryFolder)
+{
+    prepareDesktop (); // before JUCE first talks to the display
+    return std::make_unique<EditorWithSession> (
+        makeSession (ports, clock, databaseFolder, logFolder, libraryFolder, std::move (callbacks)));
+}
+
 // An editor on the given ports and clock with its files (preset database, connection log, user
-// library) in a temporary folder that is deleted with it. Its own timer is stopped: tests tick by hand.
+// library) in a temporary folder that is deleted with it. Its session's timer is stopped: tests tick by hand.
 struct TestEditor
 {
     TestEditor (pcmIo::PortSystem &ports, pcmIo::Clock &clock, MainComponent::AutomationCallbacks callbacks = {})
     {
         prepareDesktop (); // before JUCE first talks to the display
         folder.getFile ().createDirectory ();
-        editor = std::make_unique<MainComponent> (std::move (callbacks), ports, clock,
-                                                  folder.getFile ().getChildFile ("db"),
-                                                  folder.getFile ().getChildFile ("log"),
-                                                  folder.getFile ().getChildFile ("library"));
-        editor->stopTimer ();
+        editor = makeEditor (std::move (callbacks), ports, clock, folder.getFile ().getChildFile ("db"),
+                             folder.getFile ().getChildFile ("log"), folder.getFile ().getChildFile ("library"));
     }
 
     ~TestEditor ()
@@ -27,7 +65,7 @@ struct TestEditor
     }
 
     MainComponent &operator* () { return *editor; }
-    MainComponent *operator-> () { return editor.get (); }
+    MainComponent *operator->() { return editor.get (); }
 
     juce::TemporaryFile folder;
     std::unique_ptr<MainComponent> editor;

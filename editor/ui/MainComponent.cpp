@@ -4,7 +4,6 @@
 #include "model/PCMDisplay.h"
 #include "model/ProgramLists.h"
 #include "editor/Identifiers.h"
-#include "presets/UserSoundRecall.h"
 
 using namespace zelvano;
 
@@ -23,13 +22,10 @@ void styleCaption (juce::Label &label, float height)
 }
 } // namespace
 
-MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &ports, pcmIo::Clock &clock,
-                              juce::File presetDatabaseFolder, juce::File connectionLogFolder,
-                              juce::File userLibraryFolder)
-    : engine (ports, clock, std::move (presetDatabaseFolder), std::move (connectionLogFolder), std::move (callbacks)),
-      graph (clock) // the fade runs on the editor's clock, so tests step it
+MainComponent::MainComponent (Session &sessionToShow)
+    : session (sessionToShow), engine (sessionToShow.engine ()),
+      graph (engine.clock) // the fade runs on the session's clock, so tests step it
 {
-    engine.setUi (this);
     // PCM 70 rows get their value texts from the PCM 70 tables; wired before any row is built.
     pcmDisplay::setPCM70Formatter (&pcm70Display::format);
 
@@ -165,33 +161,47 @@ MainComponent::MainComponent (AutomationCallbacks callbacks, pcmIo::PortSystem &
     syncButton.onClick = [this] { engine.startFactoryPresetSync (); };
     backButton.onClick = [this] { backToControl (); };
 
-    configureModel (engine.model);
-    engine.refreshMidiDevices ();
-    updateStatus ("Select Direct MIDI In and Out, then Connect");
-    createUserPresetLibrary (userLibraryFolder, ports);
-
-    startTimer (8);
+    showSessionState ();
+    session.attachWindow (*this);
 }
 
 MainComponent::~MainComponent ()
 {
-    stopTimer ();
-    // Receive queue, input, then output (its sender thread stopped first); nothing is saved.
-    engine.closeMidiConnection ();
-    engine.setUi (nullptr);
-    // The library goes after the widgets; the engine must not reach it meanwhile.
-    engine.userLibraryInput = nullptr;
-    engine.userLibraryGlobalInput = nullptr;
-    engine.userLibraryState = nullptr;
-    engine.userLibraryRestore = nullptr;
+    // The session, its connection and its tick keep running; it keeps what this window showed.
+    session.detachWindow ({statusLabel.getText (), stateLabel.getText (), algorithmTitle.getText (), progressText});
     for (auto *c : {&bankCombo, static_cast<juce::ComboBox *> (&presetCombo), &modelCombo, &machineCombo,
                     &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo})
         c->setLookAndFeel (nullptr);
 }
 
-void MainComponent::timerCallback ()
+void MainComponent::showSessionState ()
 {
-    engine.tick ();
+    // The engine as it stands: nothing is reset or sent, so a window opened mid-session leaves the
+    // exchange with the unit alone.
+    syncProgress = engine.syncProgress;
+    modelCombo.setSelectedId (engine.model, juce::dontSendNotification);
+    firmwareCombo.setSelectedId (engine.pcm70Firmware == 2 ? 2 : 3, juce::dontSendNotification);
+    machineSelectionChanged ();
+    fillDeviceIdCombo ();
+    showModelWidgets ();
+    populateBankCombo ();
+    bankCombo.setSelectedId (engine.bank + 1, juce::dontSendNotification);
+    populatePresetCombo ();
+    writeHeaderValues ();
+    rebuildTabs ();
+    rebuildParameters ();
+    midiDevicesChanged ();
+    if (engine.syncActive)
+        setSyncButtonEnabled (false);
+
+    const auto &shown = session.shownTexts ();
+    if (shown.algorithmTitle.isNotEmpty ())
+        algorithmTitle.setText (shown.algorithmTitle, juce::dontSendNotification);
+    if (shown.progress.isNotEmpty ())
+        setProgress (shown.progress, engine.syncProgress);
+    updateStatus (shown.status);
+    if (stateLabel.getText ().isEmpty ())
+        stateLabel.setText (shown.state, juce::dontSendNotification);
 }
 
 void MainComponent::handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message)
@@ -276,45 +286,7 @@ void MainComponent::backToControl ()
 
 void MainComponent::showUserPresetMenu ()
 {
-    if (userPresets != nullptr)
-        userPresets->show (userPresetsButton);
-}
-
-void MainComponent::createUserPresetLibrary (const juce::File &folder, pcmIo::PortSystem &ports)
-{
-    userPresets = std::make_unique<UserPresetManager> (folder, ports);
-    auto *library = userPresets.get ();
-
-    library->capture = [this] { return captureUserSound (); };
-    library->recall = [this] (const juce::ValueTree &sound)
-    {
-        engine.publishMidiSettings ();
-        restoreMidiSettings (pcmPresets::settingsForRecall (engine.midiSettings, sound, userPresets->state ()));
-    };
-    library->changed = [this] { engine.publishMidiSettings (); };
-    library->status = [this] (const juce::String &text) { updateStatus (text); };
-
-    // The engine reaches the library through these; the input one runs on the MIDI input thread.
-    engine.userLibraryInput = [library] (const juce::MidiMessage &m) { library->pushGlobal (m); };
-    engine.userLibraryGlobalInput = [library] (const juce::String &id) { library->setGlobalInput (id); };
-    engine.userLibraryState = [library] { return library->state (); };
-    engine.userLibraryRestore = [library] (const juce::ValueTree &tree) { library->restore (tree); };
-
-    if (engine.hasSelectedInput ())
-        library->setGlobalInput (engine.inputDevices.getReference (engine.selectedInputIndex).identifier);
-}
-
-juce::ValueTree MainComponent::captureUserSound () const
-{
-    juce::ValueTree sound (zelvano::ids::userSound);
-    sound.setProperty (zelvano::ids::model, engine.model, nullptr);
-    sound.setProperty (zelvano::ids::pcm70Firmware, engine.pcm70Firmware == 2 ? 2 : 3, nullptr);
-    sound.setProperty (zelvano::ids::deviceId, deviceIdCombo.getSelectedId () - 1, nullptr);
-    sound.setProperty (zelvano::ids::bankNumber, engine.bank, nullptr);
-    sound.setProperty (zelvano::ids::preset, engine.preset, nullptr);
-    sound.setProperty (zelvano::ids::algorithm, engine.algorithm, nullptr);
-    sound.appendChild (engine.captureParameterSnapshot (), nullptr);
-    return sound;
+    session.library ().show (userPresetsButton);
 }
 
 //==============================================================================

@@ -9,16 +9,17 @@
 #include "model/ModelCatalogue.h"
 #include "model/ParamDef.h"
 #include "presets/UserPresetManager.h"
+#include "session/Session.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The editor: one 688 x 720 surface with every widget, scaled as a whole to its own size.
-// It owns one EditorEngine (the exchange with the unit) and mirrors its state into widgets;
-// the engine reports back through its Ui interface. Message thread only, except
+// It is built over a Session (the engine and the user library, owned by the plug-in or the
+// application, which outlive it) and mirrors the engine's state into widgets; the engine reports
+// back through its Ui interface while the window is open. Message thread only, except
 // handleIncomingMidiMessage (any MIDI input thread; it goes straight to the engine).
 class MainComponent : public juce::Component,
                       public juce::MidiInputCallback,
-                      public juce::Timer,
                       private zelvano::EditorEngine::Ui
 {
   public:
@@ -43,17 +44,13 @@ class MainComponent : public juce::Component,
         void paint (juce::Graphics &g) override;
     };
 
-    // Defaults are production: JUCE's MIDI, the system clock and the user's folders.
-    explicit MainComponent (AutomationCallbacks callbacks = {}, pcmIo::PortSystem &ports = pcmIo::juceMidiPorts (),
-                            pcmIo::Clock &clock = pcmIo::systemClock (),
-                            juce::File presetDatabaseFolder = zelvano::EditorEngine::defaultPresetDatabaseFolder (),
-                            juce::File connectionLogFolder = zelvano::EditorEngine::defaultConnectionLogFolder (),
-                            juce::File userLibraryFolder = zelvano::UserPresetManager::defaultLibraryFolder ());
+    // Shows the session's current state at once and becomes its engine's Ui until destroyed; the
+    // session must outlive the window.
+    explicit MainComponent (zelvano::Session &session);
     ~MainComponent () override;
 
     void paint (juce::Graphics &g) override;
     void resized () override;
-    void timerCallback () override;
     void handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message) override;
 
     // Status line; the header indicator follows the rule in the implementation.
@@ -88,8 +85,9 @@ class MainComponent : public juce::Component,
     // Every automation parameter of every model, in host order; needs no instance, any thread.
     static std::vector<AutomationParameter> createAutomationParameterList ();
 
+    zelvano::Session &getSession () noexcept { return session; }
     zelvano::EditorEngine &getEngine () noexcept { return engine; }
-    zelvano::UserPresetManager *getUserPresets () noexcept { return userPresets.get (); }
+    zelvano::UserPresetManager *getUserPresets () noexcept { return &session.library (); }
     juce::String currentModelName () const { return engine.currentModelName (); }
 
     // Fixed design size of the drawing surface.
@@ -123,8 +121,8 @@ class MainComponent : public juce::Component,
     void showModelWidgets ();
     void mirrorEngineSelection ();
     void writeHeaderValues ();
-    void createUserPresetLibrary (const juce::File &folder, pcmIo::PortSystem &ports);
-    juce::ValueTree captureUserSound () const;
+    // The session's current state into every widget, without changing it (a window opened mid-session).
+    void showSessionState ();
     void layoutSetupPanel ();
     void layoutTabsAndRows ();
 
@@ -138,13 +136,12 @@ class MainComponent : public juce::Component,
     void deviceIdChanged ();
     void backToControl ();
 
-    // Declared first: the engine (and its MIDI_SETTINGS tree) goes last, the look-and-feel
-    // after every combo that uses it.
-    zelvano::EditorEngine engine;
+    // Not owned: the session (engine and user library) outlives the window.
+    zelvano::Session &session;
+    zelvano::EditorEngine &engine;
+    // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;
     juce::TooltipWindow tooltipWindow{nullptr, 700}; // tooltips of the value labels and buttons
-    // The user sound library outlives the widgets (its menu targets one of them).
-    std::unique_ptr<zelvano::UserPresetManager> userPresets;
 
     // Widgets, in construction order.
     ContentHost contentHost;
@@ -169,6 +166,7 @@ class MainComponent : public juce::Component,
     juce::TextButton refreshButton{"Refresh"}, connectButton{"Connect"}, backButton{"Back to Control"}, syncButton;
     double syncProgress = 0.0;
     juce::ProgressBar progressBar{syncProgress};
+    juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 
     juce::OwnedArray<juce::TextButton> tabButtons;

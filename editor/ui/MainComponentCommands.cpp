@@ -94,6 +94,7 @@ void MainComponent::setSyncButtonEnabled (bool enabled)
 void MainComponent::setProgress (const juce::String &text, double fraction)
 {
     syncProgress = juce::jlimit (0.0, 1.0, fraction);
+    progressText = text;
     progressBar.setTextToDisplay (text);
 }
 

@@ -70,7 +70,8 @@ void MainComponent::showModelWidgets ()
     syncButton.setButtonText (programLists::syncButtonText (model, factoryCount));
     syncButton.setEnabled (!soft);
     progressBar.setVisible (!soft);
-    progressBar.setTextToDisplay (programLists::idleProgressText (factoryCount));
+    progressText = programLists::idleProgressText (factoryCount);
+    progressBar.setTextToDisplay (progressText);
 }
 
 void MainComponent::mirrorEngineSelection ()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
+#include "WindowTestAccess.h"
 #include "editor/Identifiers.h"
 #include "model/PCM90Parameters.h"
 #include "plugin/PluginProcessor.h"
@@ -55,15 +56,26 @@ protected:
     {
         unit.setTicker ({});
         return std::make_unique<ZelvanoAudioProcessor> ([this] (MainComponent::AutomationCallbacks callbacks) {
-            auto editor = std::make_unique<MainComponent> (std::move (callbacks), unit, clock,
-                                                           folder.getChildFile ("db"), folder.getChildFile ("log"));
-            editor->stopTimer(); // ticks are driven by the simulated unit
-            unit.setTicker ([e = editor.get()] { e->timerCallback(); });
-            return editor;
+            auto session = std::make_unique<zelvano::Session> (zelvano::Session::Environment {
+                unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"), folder.getChildFile ("library"),
+                std::move (callbacks) });
+            session->stopTicking(); // ticks are driven by the simulated unit
+            unit.setTicker ([s = session.get()] { s->tick(); });
+            return session;
         });
     }
 
-    zelvano::EditorEngine& engine() { return processor->getControls()->getEngine(); }
+    zelvano::EditorEngine& engine() { return processor->getSession()->engine(); }
+
+    // Nothing of the window exists: no editor, no component on the desktop, no window on the session.
+    void expectNoWidgets() const
+    {
+        EXPECT_EQ (processor->getActiveEditor(), nullptr);
+        EXPECT_EQ (processor->getControls(), nullptr);
+        if (auto* session = processor->getSession())
+            EXPECT_FALSE (session->hasWindow());
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    }
 
     // The saved settings of a project whose unit is the simulated PCM 91, bank 0, program 0.
     static juce::ValueTree projectSettings()
@@ -106,12 +118,12 @@ protected:
         const auto state = stateWith (projectSettings());
         processor->setStateInformation (state.getData(), (int) state.getSize());
         processor->handleAsyncUpdate();
-        ASSERT_NE (processor->getControls(), nullptr);
         ASSERT_TRUE (engine().isOutputOpen());
         ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty()
                                                      && engine().readBackState == 0; },
                                      20000));
         unit.step (3000); // replies, display texts and read-backs settle
+        expectNoWidgets(); // restoring the host's state builds no widget
     }
 
     // A parameter of the program the editor shows, with its host parameter.
@@ -225,6 +237,7 @@ TEST_F (PluginProcessorTest, RegistersEveryAutomationParameterWithoutAnEditor)
         EXPECT_EQ (p->getRange().getEnd(), list[i].max);
     }
     EXPECT_EQ (processor->getControls(), nullptr);
+    EXPECT_EQ (processor->getSession(), nullptr); // nothing runs before a restore or a window
     EXPECT_EQ (processor->getProgramName (0), "Zelvano");
 }
 
@@ -263,11 +276,13 @@ TEST_F (PluginProcessorTest, HostValueWaitsUntilTheWindowOpens)
     const int value = def.min + 1;
     parameter->setValueNotifyingHost ((float) (value - def.min) / (float) (def.max - def.min));
     processor->handleAsyncUpdate();
-    EXPECT_EQ (processor->getControls(), nullptr); // no window, no settings: the value waits
+    EXPECT_EQ (processor->getSession(), nullptr); // no window, no settings: the value waits
+    expectNoWidgets();
 
-    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditorIfNeeded());
+    ASSERT_NE (processor->getSession(), nullptr);
     ASSERT_NE (processor->getControls(), nullptr);
-    if (engine().automationIdFor (def) == id) // only when the editor starts on that algorithm
+    if (engine().automationIdFor (def) == id) // only when the session starts on that algorithm
     {
         const auto key = def.type * 256 + def.offset;
         ASSERT_EQ (engine().values.count (key), 1u);
@@ -288,10 +303,10 @@ TEST_F (PluginProcessorTest, HostAutomationReachesTheUnitLikeAnEdit)
     unit.step (2000);
     const auto hostMessages = since (hostStart);
 
-    processor->getControls()->sendParameter (t.def, y);
+    engine().sendParameter (t.def, y);
     unit.step (2000);
     const auto editStart = unit.received.size();
-    processor->getControls()->sendParameter (t.def, x);
+    engine().sendParameter (t.def, x);
     unit.step (2000);
     const auto editMessages = since (editStart);
 
@@ -312,6 +327,7 @@ TEST_F (PluginProcessorTest, HostAutomationReachesTheUnitLikeAnEdit)
         }
     }
     EXPECT_EQ (valueMessagesFor (t, hostStart, x), 2);
+    expectNoWidgets(); // host automation built no widget either
 }
 
 TEST_F (PluginProcessorTest, EditorEditReachesTheHostOnceAndDoesNotComeBack)
@@ -324,7 +340,7 @@ TEST_F (PluginProcessorTest, EditorEditReachesTheHostOnceAndDoesNotComeBack)
 
     const int v = t.def.min + 2;
     const auto start = unit.received.size();
-    processor->getControls()->sendParameter (t.def, v);
+    engine().sendParameter (t.def, v);
     EXPECT_EQ (host.changes[t.index], 1);
     EXPECT_EQ (host.gestureBegins[t.index], 1);
     EXPECT_EQ (host.gestureEnds[t.index], 1);
@@ -343,7 +359,7 @@ TEST_F (PluginProcessorTest, HostChangeDuringAnEditorEchoIsNotSwallowed)
     const auto t = firstSysExParameter();
     ASSERT_NE (t.parameter, nullptr);
     const int v = t.def.min + 2;
-    processor->getControls()->sendParameter (t.def, v);
+    engine().sendParameter (t.def, v);
     unit.step (2000);
 
     // The editor passes the value the host already has; meanwhile the host's automation thread
@@ -415,7 +431,6 @@ TEST_F (PluginProcessorTest, SnapshotRestoreIsNotUndoneByAnUpdateInsideTheRestor
     EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (id)->load()), 30);
 
     processor->handleAsyncUpdate();
-    ASSERT_NE (processor->getControls(), nullptr);
     ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending; }, 20000));
     unit.step (2000);
     const int key = def->type * 256 + def->offset;
@@ -445,7 +460,7 @@ TEST_F (PluginProcessorTest, StateRoundTripsIntoASecondInstance)
     restoreConnectedProject();
     const auto t = firstSysExParameter();
     ASSERT_NE (t.parameter, nullptr);
-    processor->getControls()->sendParameter (t.def, t.def.min + 2);
+    engine().sendParameter (t.def, t.def.min + 2);
     unit.step (2000);
 
     juce::MemoryBlock first;
@@ -470,10 +485,10 @@ TEST_F (PluginProcessorTest, StateRoundTripsIntoASecondInstance)
     EXPECT_EQ (first, second);
     EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (t.id)->load()), t.def.min + 2);
 
-    processor->handleAsyncUpdate(); // the editor component comes up without a window and reconnects
-    ASSERT_NE (processor->getControls(), nullptr);
+    processor->handleAsyncUpdate(); // the session reconnects without a window
     EXPECT_TRUE (engine().isOutputOpen());
     EXPECT_TRUE (engine().isInputOpen());
+    expectNoWidgets();
 }
 
 TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
@@ -507,31 +522,74 @@ TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
     EXPECT_TRUE (engine().isOutputOpen());
 }
 
-TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnection)
+TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTheValues)
 {
     restoreConnectedProject();
-    auto* controls = processor->getControls();
-    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    const int edited = t.def.min + 2;
+    const int key = t.def.type * 256 + t.def.offset;
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditorIfNeeded());
     ASSERT_NE (window, nullptr);
+    auto* controls = processor->getControls();
+    ASSERT_NE (controls, nullptr);
+    EXPECT_TRUE (processor->getSession()->hasWindow());
     EXPECT_EQ (window->getWidth(), 688);
     EXPECT_EQ (window->getHeight(), 720);
     EXPECT_EQ (controls->getParentComponent(), window.get());
     window->setSize (344, 360);
     EXPECT_EQ (controls->getBounds(), juce::Rectangle<int> (0, 0, 344, 360));
 
+    // An edit while the window is open reaches the unit; closing the window keeps the session.
+    engine().sendParameter (t.def, edited);
+    unit.step (2000);
+    ASSERT_EQ (unit.valueOf (t.def.type, t.def.offset), edited);
     const auto sent = unit.received.size();
+    const auto shownStatus = WindowTestAccess { *controls }.statusLabel().getText();
     window = nullptr;
-    EXPECT_EQ (processor->getControls(), controls);
-    EXPECT_EQ (controls->getParentComponent(), nullptr);
+    expectNoWidgets();
     EXPECT_TRUE (engine().isOutputOpen());
     EXPECT_TRUE (engine().isInputOpen());
+    EXPECT_EQ (engine().values.at (key), edited);
 
-    window.reset (processor->createEditor());
-    EXPECT_EQ (processor->getControls(), controls);
-    EXPECT_EQ (controls->getParentComponent(), window.get());
+    // The session keeps ticking without a window: a change made on the unit still arrives (once the
+    // edit's own echo window is over).
+    unit.step (8000);
+    unit.frontPanelValue (t.def.type, t.def.offset, edited + 1);
     unit.step (2000);
-    EXPECT_EQ (unit.received.size(), sent); // nothing was applied or re-sent
+    EXPECT_EQ (engine().values.at (key), edited + 1);
+
+    // A new window shows the session as it stands, and opening it sends nothing.
+    const auto beforeReopen = unit.received.size();
+    window.reset (processor->createEditorIfNeeded());
+    controls = processor->getControls();
+    ASSERT_NE (controls, nullptr);
+    EXPECT_EQ (controls->getParentComponent(), window.get());
+    WindowTestAccess shown { *controls };
+    // The status the session kept while no window was open (the unit's change), not the start-up text.
+    const auto keptStatus = processor->getSession()->shownTexts().status;
+    EXPECT_NE (keptStatus, shownStatus);
+    EXPECT_EQ (shown.statusLabel().getText(), keptStatus);
+    EXPECT_NE (shown.statusLabel().getText(), "Select Direct MIDI In and Out, then Connect");
+    EXPECT_EQ (shown.modelCombo().getSelectedId(), engine().model);
+    EXPECT_EQ (shown.bankCombo().getSelectedId(), engine().bank + 1);
+    EXPECT_EQ (shown.presetCombo().getSelectedId(), engine().preset + 1);
+    bool rowFound = false;
+    for (auto* row : shown.rows())
+        if (row->getDefinition().type == t.def.type && row->getDefinition().offset == t.def.offset
+            && row->getDefinition().kind == t.def.kind)
+        {
+            rowFound = true;
+            EXPECT_EQ (row->getRawValue(), edited + 1);
+        }
+    EXPECT_TRUE (rowFound || engine().page != t.def.page);
+    unit.step (2000);
+    EXPECT_EQ (unit.received.size(), beforeReopen); // nothing was applied or re-sent
+    EXPECT_GE (beforeReopen, sent);
     EXPECT_TRUE (engine().isOutputOpen());
+    window = nullptr;
+    expectNoWidgets();
 }
 
 TEST_F (PluginProcessorTest, ProcessBlockPassesAudioThrough)
@@ -560,7 +618,6 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     const auto state = stateWith (projectSettings(), { { id, 30 } });
     processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->handleAsyncUpdate();
-    ASSERT_NE (processor->getControls(), nullptr);
     ASSERT_TRUE (engine().isOutputOpen());
     ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().projectRestorePending && engine().outgoing.empty(); },
                                  60000));

@@ -1,0 +1,87 @@
+#include "session/Session.h"
+
+#include "editor/Identifiers.h"
+#include "presets/UserSoundRecall.h"
+
+namespace zelvano
+{
+
+Session::Session (Environment environment)
+    : editorEngine (environment.ports, environment.clock, std::move (environment.presetDatabaseFolder),
+                    std::move (environment.connectionLogFolder), std::move (environment.automation)),
+      userPresets (std::make_unique<UserPresetManager> (std::move (environment.userLibraryFolder), environment.ports))
+{
+    editorEngine.setUi (&headless);
+    editorEngine.resetForModel (editorEngine.model);
+    editorEngine.refreshMidiDevices ();
+    editorEngine.updateStatus ("Select Direct MIDI In and Out, then Connect");
+    wireLibrary ();
+    // The first tick publishes and restores the settings.
+    startTimer (8);
+}
+
+Session::~Session ()
+{
+    stopTimer ();
+    // Receive queue, input, then output: after this no input thread reaches the library.
+    editorEngine.closeMidiConnection ();
+    editorEngine.userLibraryInput = nullptr;
+    editorEngine.userLibraryGlobalInput = nullptr;
+    editorEngine.userLibraryState = nullptr;
+    editorEngine.userLibraryRestore = nullptr;
+    editorEngine.setUi (nullptr);
+}
+
+void Session::wireLibrary ()
+{
+    auto *library = userPresets.get ();
+
+    library->capture = [this] { return captureUserSound (); };
+    library->recall = [this] (const juce::ValueTree &sound)
+    {
+        editorEngine.publishMidiSettings ();
+        editorEngine.restoreMidiSettings (
+            pcmPresets::settingsForRecall (editorEngine.midiSettings, sound, userPresets->state ()));
+    };
+    library->changed = [this] { editorEngine.publishMidiSettings (); };
+    library->status = [this] (const juce::String &text) { editorEngine.updateStatus (text); };
+
+    // The engine reaches the library through these; the input one runs on the MIDI input thread.
+    editorEngine.userLibraryInput = [library] (const juce::MidiMessage &m) { library->pushGlobal (m); };
+    editorEngine.userLibraryGlobalInput = [library] (const juce::String &id) { library->setGlobalInput (id); };
+    editorEngine.userLibraryState = [library] { return library->state (); };
+    editorEngine.userLibraryRestore = [library] (const juce::ValueTree &tree) { library->restore (tree); };
+
+    if (editorEngine.hasSelectedInput ())
+        library->setGlobalInput (editorEngine.inputDevices.getReference (editorEngine.selectedInputIndex).identifier);
+}
+
+juce::ValueTree Session::captureUserSound () const
+{
+    const auto &e = editorEngine;
+    juce::ValueTree sound (ids::userSound);
+    sound.setProperty (ids::model, e.model, nullptr);
+    sound.setProperty (ids::pcm70Firmware, e.pcm70Firmware == 2 ? 2 : 3, nullptr);
+    sound.setProperty (ids::deviceId, juce::jmax (0, e.deviceIdChoice - 1), nullptr);
+    sound.setProperty (ids::bankNumber, e.bank, nullptr);
+    sound.setProperty (ids::preset, e.preset, nullptr);
+    sound.setProperty (ids::algorithm, e.algorithm, nullptr);
+    sound.appendChild (e.captureParameterSnapshot (), nullptr);
+    return sound;
+}
+
+void Session::attachWindow (EditorEngine::Ui &window)
+{
+    jassert (!windowAttached); // one window at a time
+    windowAttached = true;
+    editorEngine.setUi (&window);
+}
+
+void Session::detachWindow (const ShownTexts &lastShown)
+{
+    headless.texts = lastShown;
+    windowAttached = false;
+    editorEngine.setUi (&headless);
+}
+
+} // namespace zelvano

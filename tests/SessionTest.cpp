@@ -1,0 +1,124 @@
+#include "UserPresetTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include "editor/Identifiers.h"
+#include "session/Session.h"
+#include "tests/sim/SimulatedUnit.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using namespace userPresetTest;
+using namespace zelvano;
+
+// The session alone, without any window: the user library is wired to the engine, and what a
+// window would have shown is kept for the next one.
+namespace
+{
+struct SessionAlone : ::testing::Test
+{
+    void SetUp () override
+    {
+        windowTest::prepareDesktop (); // the desktop is asked below; before JUCE first talks to the display
+        session = std::make_unique<Session> (Session::Environment{unit,
+                                                                  clock,
+                                                                  temp.folder.getChildFile ("db"),
+                                                                  temp.folder.getChildFile ("log"),
+                                                                  temp.folder.getChildFile ("library"),
+                                                                  {}});
+        session->stopTicking ();
+        unit.setTicker ([this] { session->tick (); });
+    }
+
+    void TearDown () override
+    {
+        unit.setTicker ({});
+        session = nullptr;
+    }
+
+    void connect ()
+    {
+        auto &engine = session->engine ();
+        engine.selectedInputIndex = 0;
+        engine.selectedOutputIndex = 0;
+        engine.connectMidi ();
+        ASSERT_TRUE (engine.isInputOpen () && engine.isOutputOpen ());
+        unit.step (3000); // the connection's own first reads settle
+    }
+
+    TempFolder temp;
+    pcmIo::ManualClock clock;
+    sim::SimulatedUnit unit{clock};
+    std::unique_ptr<Session> session;
+};
+} // namespace
+
+TEST_F (SessionAlone, StartsWithoutAWindowAndKeepsWhatAWindowWouldShow)
+{
+    EXPECT_FALSE (session->hasWindow ());
+    EXPECT_EQ (juce::Desktop::getInstance ().getNumComponents (), 0);
+    EXPECT_EQ (session->shownTexts ().status, "Select Direct MIDI In and Out, then Connect");
+    const auto &engine = session->engine ();
+    EXPECT_EQ (session->shownTexts ().algorithmTitle, engine.algorithmName (engine.algorithm) + " - OFFLINE MAP");
+
+    connect ();
+    EXPECT_NE (session->shownTexts ().status, "Select Direct MIDI In and Out, then Connect");
+    EXPECT_FALSE (session->shownTexts ().status.isEmpty ());
+}
+
+TEST_F (SessionAlone, CaptureReadsTheEngineState)
+{
+    auto &engine = session->engine ();
+    engine.bank = 1;
+    engine.preset = 7;
+    engine.deviceIdChoice = 5; // Device ID 4
+    const auto sound = session->library ().capture ();
+    ASSERT_TRUE (sound.hasType (ids::userSound));
+    EXPECT_EQ ((int)sound[ids::model], modelPCM91);
+    EXPECT_EQ ((int)sound[ids::bankNumber], 1);
+    EXPECT_EQ ((int)sound[ids::preset], 7);
+    EXPECT_EQ ((int)sound[ids::deviceId], 4);
+    EXPECT_EQ ((int)sound[ids::algorithm], engine.algorithm);
+    EXPECT_TRUE (sound.getChildWithName (ids::parameterState).isValid ());
+}
+
+TEST_F (SessionAlone, NoteOnFromTheDirectMidiInRecallsTheStoredSoundWithoutAWindow)
+{
+    connect ();
+    auto &engine = session->engine ();
+    auto &library = session->library ();
+    EXPECT_EQ (library.globalInput (), sim::SimulatedUnit::inputId) << "the session names its Direct MIDI In";
+
+    engine.bank = 1;
+    engine.preset = 7;
+    library.slots[3].sound = library.capture ();
+    library.slots[3].note = 60;
+    library.slots[3].velocity = 100;
+    library.commit ();
+
+    engine.bank = 0;
+    engine.preset = 0;
+    unit.sendToEditor (noteOn (1, 60, 100));
+    unit.deliver ();
+    EXPECT_EQ (library.queuedEventCount (), 1u);
+    library.timerCallback ();
+    EXPECT_EQ (library.lastRecalled, 3);
+    EXPECT_EQ (engine.bank, 1);
+    EXPECT_EQ (engine.preset, 7);
+
+    unit.step (200);
+    EXPECT_EQ (unit.currentBank, 1) << "the recall reaches the unit";
+    EXPECT_EQ (unit.currentPreset, 7);
+    EXPECT_EQ (juce::Desktop::getInstance ().getNumComponents (), 0);
+}
+
+TEST_F (SessionAlone, DestroyingTheSessionClosesTheConnection)
+{
+    connect ();
+    ASSERT_EQ (unit.openOutputCount (), 1);
+    ASSERT_EQ (unit.openInputCount (), 1);
+    unit.setTicker ({});
+    session = nullptr;
+    EXPECT_EQ (unit.openOutputCount (), 0);
+    EXPECT_EQ (unit.openInputCount (), 0);
+    EXPECT_EQ (unit.runningSenderThreads (), 0);
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "WindowTestAccess.h"
+#include "WindowTestEditor.h"
+#include "editor/Identifiers.h"
+#include "model/ProgramLists.h"
+#include "tests/sim/SimulatedUnit.h"
+
+using namespace zelvano;
+
+// A window opened over a session that has been running without one shows the session as it stands.
+TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
+{
+    windowTest::prepareDesktop ();
+    pcmIo::ManualClock clock;
+    sim::SimulatedUnit unit{clock};
+    juce::TemporaryFile folder;
+    auto session =
+        windowTest::makeSession (unit, clock, folder.getFile ().getChildFile ("db"),
+                                 folder.getFile ().getChildFile ("log"), folder.getFile ().getChildFile ("library"));
+    auto &engine = session->engine ();
+
+    // Settings restored with no window (no ports named, so nothing connects).
+    juce::ValueTree settings (ids::midiSettings);
+    settings.setProperty (ids::model, modelPCM80, nullptr);
+    settings.setProperty (ids::deviceId, 3, nullptr);
+    settings.setProperty (ids::bankNumber, 1, nullptr);
+    settings.setProperty (ids::preset, 3, nullptr);
+    session->restoreMidiSettings (settings);
+    ASSERT_EQ (engine.model, modelPCM80);
+    ASSERT_EQ (engine.bank, 1);
+    ASSERT_EQ (engine.preset, 3);
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening == 0 ? "first window" : "second window");
+        const auto texts = session->shownTexts ();
+        const auto sent = unit.received.size ();
+        auto editor = std::make_unique<MainComponent> (*session);
+        EXPECT_TRUE (session->hasWindow ());
+        WindowTestAccess w{*editor};
+        EXPECT_EQ (w.modelCombo ().getSelectedId (), modelPCM80);
+        EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), engine.deviceIdChoice);
+        EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), 4);
+        EXPECT_EQ (w.bankCombo ().getSelectedId (), 2);
+        EXPECT_EQ (w.presetCombo ().getSelectedId (), 4);
+        EXPECT_EQ (w.programValue ().getText (), "03");
+        EXPECT_EQ (w.algorithmTitle ().getText (), texts.algorithmTitle);
+        EXPECT_EQ (w.statusLabel ().getText (), texts.status);
+        EXPECT_EQ (w.versionLabel ().getText (), programLists::versionText (engine.currentModelName ()));
+        ASSERT_EQ (w.tabs ().size (), engine.pages.size ());
+        for (int i = 0; i < engine.pages.size (); ++i)
+            EXPECT_EQ (w.tabs ()[i]->getToggleState (), engine.pages[i] == engine.page);
+        for (auto *row : w.rows ())
+            if (auto it = engine.values.find (paramKey (row->getDefinition ())); it != engine.values.end ())
+                EXPECT_EQ (row->getRawValue (), it->second);
+
+        // Opening changed nothing of the session and sent nothing.
+        EXPECT_EQ (engine.model, modelPCM80);
+        EXPECT_EQ (engine.bank, 1);
+        EXPECT_EQ (engine.preset, 3);
+        EXPECT_EQ (unit.received.size (), sent);
+
+        w.statusLabel ().setText ("shown last", juce::dontSendNotification);
+        editor = nullptr;
+        EXPECT_FALSE (session->hasWindow ());
+        EXPECT_EQ (session->shownTexts ().status, "shown last") << "the session keeps what the window showed";
+        session->tick (); // the session runs on without a window
+    }
+    session = nullptr;
+    folder.getFile ().deleteRecursively ();
+}
