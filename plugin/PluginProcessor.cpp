@@ -1,6 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 
 namespace

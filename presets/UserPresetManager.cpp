@@ -1,7 +1,7 @@
 #include "presets/UserPresetManager.h"
 
 #include "presets/PresetFiles.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 
 namespace zelvano
 {

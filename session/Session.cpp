@@ -1,6 +1,6 @@
 #include "session/Session.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "presets/UserSoundRecall.h"
 
 namespace zelvano
