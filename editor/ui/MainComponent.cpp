@@ -282,7 +282,7 @@ void MainComponent::backToControl ()
 
 void MainComponent::showUserPresetMenu ()
 {
-    session.library ().show (userPresetsButton);
+    userPresetMenu.show (userPresetsButton);
 }
 
 //==============================================================================
