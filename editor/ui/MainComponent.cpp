@@ -157,8 +157,9 @@ MainComponent::MainComponent (Session &sessionToShow)
     syncButton.onClick = [this] { engine.startFactoryPresetSync (); };
     backButton.onClick = [this] { backToControl (); };
 
-    showSessionState ();
+    // Attached first: rebuilding the rows asks the engine for their cached display texts.
     session.attachWindow (*this);
+    showSessionState ();
 }
 
 MainComponent::~MainComponent ()

@@ -525,7 +525,15 @@ TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
 TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTheValues)
 {
     restoreConnectedProject();
-    const auto t = firstSysExParameter();
+    // A parameter shown as a row on the current page.
+    Target t;
+    for (const auto& d : engine().currentPageDefinitions())
+        if (d.kind == 0 && d.max - d.min >= 4 && t.parameter == nullptr)
+        {
+            t.def = d;
+            t.id = engine().automationIdFor (d);
+            t.parameter = processor->getParameterState().getParameter (t.id);
+        }
     ASSERT_NE (t.parameter, nullptr);
     const int edited = t.def.min + 2;
     const int key = t.def.type * 256 + t.def.offset;
@@ -582,8 +590,10 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
         {
             rowFound = true;
             EXPECT_EQ (row->getRawValue(), edited + 1);
+            // The unit's own text for that value, from the display cache, at once.
+            EXPECT_EQ (row->getValueText(), "V" + juce::String (edited + 1));
         }
-    EXPECT_TRUE (rowFound || engine().page != t.def.page);
+    EXPECT_TRUE (rowFound) << engine().page << " / " << t.def.page;
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), beforeReopen); // nothing was applied or re-sent
     EXPECT_GE (beforeReopen, sent);
