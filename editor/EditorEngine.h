@@ -10,6 +10,7 @@
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
 #include "model/ParamDef.h"
+#include "presets/Identifiers.h"
 #include "protocol/Clock.h"
 #include "protocol/MidiPorts.h"
 #include "protocol/MidiReceiveQueue.h"
@@ -479,7 +480,7 @@ public:
     std::unique_ptr<PresetDatabaseWriter> databaseWriter;
 
     // Settings trees and project restore
-    juce::ValueTree midiSettings { "MIDI_SETTINGS" };
+    juce::ValueTree midiSettings { ids::midiSettings };
     bool restoringSettings = false;
     // While a tick drains received messages, publishes are folded into one at the end of the
     // drain: a burst of values from the unit would otherwise rebuild the whole tree per value.

@@ -1,4 +1,5 @@
 #include "editor/EditorEngine.h"
+#include "presets/Identifiers.h"
 
 namespace zelvano
 {
@@ -100,10 +101,10 @@ void EditorEngine::refreshMidiDevices()
     selectedInputIndex = shownInput.isNotEmpty() ? indexOfName (inputDevices, shownInput) : -1;
     selectedOutputIndex = shownOutput.isNotEmpty() ? indexOfName (outputDevices, shownOutput) : -1;
 
-    matchSavedPort (selectedInputIndex, inputDevices, midiSettings.getProperty ("inputId").toString(),
-                    midiSettings.getProperty ("inputName").toString());
-    matchSavedPort (selectedOutputIndex, outputDevices, midiSettings.getProperty ("outputId").toString(),
-                    midiSettings.getProperty ("outputName").toString());
+    matchSavedPort (selectedInputIndex, inputDevices, midiSettings.getProperty (ids::inputId).toString(),
+                    midiSettings.getProperty (ids::inputName).toString());
+    matchSavedPort (selectedOutputIndex, outputDevices, midiSettings.getProperty (ids::outputId).toString(),
+                    midiSettings.getProperty (ids::outputName).toString());
 
     ui->midiDevicesChanged();
     updateStatus ("MIDI devices refreshed");
@@ -218,7 +219,7 @@ void EditorEngine::scheduleProjectReconnect (const juce::ValueTree& tree)
         return;
     }
 
-    if (! tree.hasProperty ("inputId") && ! tree.hasProperty ("inputName"))
+    if (! tree.hasProperty (ids::inputId) && ! tree.hasProperty (ids::inputName))
         return;
 
     if (reconnectRetryCount >= maxReconnectAttempts)

@@ -1,6 +1,6 @@
 #include "editor/EditorEngine.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "editor/SettingsTrees.h"
 #include "model/AutomationIds.h"
 #include "model/ProgramLists.h"

@@ -1,6 +1,6 @@
 #include "editor/SettingsTrees.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 // The user library's file reader over any file content: the bounded read, the XML parse and the
 // restore of the USER_PRESETS tree into the library, as the library does when it starts.
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/PresetFiles.h"
 #include "presets/UserPresetManager.h"

@@ -3,7 +3,7 @@
 // the user library's restore, and the parameter snapshot the next tick applies).
 #include "editor/EditorEngine.h"
 #include "editor/HostState.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/UserPresetManager.h"
 

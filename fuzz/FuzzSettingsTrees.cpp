@@ -2,7 +2,7 @@
 // number readers, the PARAMETER_STATE reader and the engine's snapshot and settings restores.
 // Input: one byte choosing the model the engine starts on, then XML text of a tree.
 #include "editor/EditorEngine.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "editor/SettingsTrees.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/PresetFiles.h"

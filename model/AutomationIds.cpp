@@ -1,6 +1,6 @@
 #include "model/AutomationIds.h"
 #include "model/PCM70Parameters.h"
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 #include "model/PCM92Parameters.h"
 
 #include "model/ModelCatalogue.h"

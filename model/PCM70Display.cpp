@@ -1,6 +1,6 @@
 #include "model/PCM70Display.h"
 
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 #include "model/ModelCatalogue.h"
 
 #include <algorithm>

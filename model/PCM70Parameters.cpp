@@ -1,7 +1,7 @@
 #include "model/PCM70Parameters.h"
 
 #include "model/ModelCatalogue.h"
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 
 namespace zelvano
 {

@@ -4,7 +4,6 @@
 #include "model/PCMDisplayTables.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -19,8 +18,6 @@ namespace
 {
 
 constexpr int pcm70 = 1, pcm80 = 2, pcm81 = 3, pcm90 = 4, pcm91 = 5, pcm92 = 6;
-
-std::atomic<PCM70Formatter> pcm70FormatterHook { &pcm70Display::format };
 
 bool isPcm80Family (int model) { return model == pcm80 || model == pcm81; }
 bool isPcm90Family (int model) { return model == pcm90 || model == pcm91; }
@@ -63,7 +60,8 @@ Names namesOf (const juce::String& name, const juce::String& page)
 
 juce::String ruleUnit (int model, const Names& names, int max);
 
-std::optional<juce::String> pcm70KnownValue (const juce::String& name, int raw, const Context& context, bool& handled)
+std::optional<juce::String> pcm70KnownValue (const juce::String& name, int raw, const Context& context,
+                                             PCM70Formatter formatter, bool& handled)
 {
     handled = false;
     int keyword = -1;
@@ -87,7 +85,7 @@ std::optional<juce::String> pcm70KnownValue (const juce::String& name, int raw, 
         return std::nullopt;
 
     handled = true;
-    if (auto* formatter = pcm70FormatterHook.load())
+    if (formatter != nullptr)
         return formatter (context.programType, context.firmware, keyword, raw, context.size);
     return std::nullopt;
 }
@@ -105,9 +103,6 @@ bool Context::operator== (const Context& other) const noexcept
     return size == other.size && link == other.link && sizeMax == other.sizeMax && programType == other.programType
            && firmware == other.firmware;
 }
-
-void setPCM70Formatter (PCM70Formatter formatter) noexcept { pcm70FormatterHook.store (formatter); }
-PCM70Formatter pcm70Formatter() noexcept { return pcm70FormatterHook.load(); }
 
 juce::String compact (const juce::String& text)
 {
@@ -272,14 +267,14 @@ juce::String ruleUnit (int model, const Names& names, int max)
 } // namespace
 
 std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page, int min,
-                                        int max, int raw, bool tempo, Context context)
+                                        int max, int raw, bool tempo, Context context, PCM70Formatter pcm70Text)
 {
     namespace t = tables;
 
     if (model == pcm70)
     {
         bool handled = false;
-        auto text = pcm70KnownValue (name, raw, context, handled);
+        auto text = pcm70KnownValue (name, raw, context, pcm70Text, handled);
         if (handled)
             return text;
     }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "model/PCM70Display.h"
+
 #include <optional>
 
 // Value text and units of the PCM 70 to PCM 96: how a raw parameter value reads when the unit has not
@@ -50,10 +52,16 @@ juce::String label (int model, const juce::String& name, const juce::String& pag
 // plain is true for a plain value row (kinds 0 and 3, the value formatter and the range line).
 juce::String unit (int model, const juce::String& name, const juce::String& page, int max, bool plain, bool tempo);
 
-// The unit's own wording of raw where the rule is known, otherwise nothing. PCM 70 values go to the
-// PCM 70 formatter (see setPCM70Formatter); nothing is returned for the PCM 92/96 or in tempo mode.
+// PCM 70 value text: (programType, firmware, parameter, raw, size of parameter 3) -> text or nothing.
+using PCM70Formatter = std::optional<juce::String> (*) (int programType, int firmware, int parameter, int raw,
+                                                        std::optional<int> size);
+
+// The unit's own wording of raw where the rule is known, otherwise nothing. PCM 70 keyword rows are
+// worded by pcm70Text (the PCM 70 value text unless a caller passes another; null: no text);
+// nothing is returned for the PCM 92/96 or in tempo mode.
 std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page,
-                                        int min, int max, int raw, bool tempo, Context context);
+                                        int min, int max, int raw, bool tempo, Context context,
+                                        PCM70Formatter pcm70Text = &pcm70Display::format);
 
 // A display text received from the unit, tidied for the given unit ("2.5 s" -> "2.5 sec", "12" -> "12 ms").
 juce::String hardwareValue (const juce::String& text, const juce::String& unit);
@@ -67,12 +75,5 @@ juce::String gain15Value (int index);
 // 81-step level text: "-85 dB" .. "0 dB".
 juce::String gain80Value (int index);
 
-// PCM 70 value text: (programType, firmware, parameter, raw, size of parameter 3) -> text or nothing.
-// knownValue hands PCM 70 keyword rows to this formatter. It is wired once at start-up, before any
-// value text is asked for; without it PCM 70 rows get no known value. Reads and writes are atomic.
-using PCM70Formatter = std::optional<juce::String> (*) (int programType, int firmware, int parameter, int raw,
-                                                        std::optional<int> size);
-void setPCM70Formatter (PCM70Formatter formatter) noexcept;
-PCM70Formatter pcm70Formatter() noexcept;
 
 } // namespace pcmDisplay

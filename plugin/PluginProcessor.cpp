@@ -1,7 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/HostState.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
 

@@ -1,8 +1,7 @@
 #include "presets/UserPresetManager.h"
 
 #include "presets/PresetFiles.h"
-#include "editor/Identifiers.h"
-#include "editor/PresetDatabase.h"
+#include "presets/Identifiers.h"
 #include "storage/SafeFile.h"
 
 namespace zelvano
@@ -238,7 +237,7 @@ juce::String UserPresetManager::exportRefusal (const juce::File& target) const
 {
     if (storage::isSameFile (target, file()))
         return "Cannot export over the user preset library file";
-    if (PresetDatabase::isDatabaseFileName (target.getFileName()))
+    if (isDatabaseFile && isDatabaseFile (target))
         return "Cannot export over a preset database file";
     return {};
 }

@@ -13,11 +13,6 @@
 #include "protocol/MidiPorts.h"
 #include "protocol/SafeMidiInput.h"
 
-namespace juce
-{
-class Component;
-}
-
 namespace zelvano
 {
 
@@ -88,6 +83,8 @@ public:
     std::function<void (const juce::ValueTree& sound)> recall; // apply a stored sound (a copy)
     std::function<void()> changed;                            // the library changed
     std::function<void (const juce::String& text)> status;    // a status or error text
+    // True for a file of the preset database, which an export must never replace.
+    std::function<bool (const juce::File& file)> isDatabaseFile;
 
     std::array<Route, bankCount> routes;
     std::array<juce::String, bankCount> bankNames;
@@ -127,6 +124,8 @@ public:
     juce::String globalInput() const { return globalInputId; }
     std::vector<juce::String> openInputIds() const;
     size_t queuedEventCount() const;
+    // The MIDI inputs a route may name now.
+    juce::Array<juce::MidiDeviceInfo> availableInputs() const { return ports.availableInputs(); }
 
     //==============================================================================
     // Exchange files
@@ -141,24 +140,6 @@ public:
     // Reads an exchange file into bank or slot index and commits. A file that is not one changes
     // nothing and says "Not a PCM user preset/bank file".
     bool importFile (int index, bool bank, const juce::File& source);
-
-    //==============================================================================
-    // Menu and dialogs (presets/ui): asynchronous; nothing runs once the library is gone.
-    void show (juce::Component& target);
-    void perform (int id);
-    void renameDialog (int index, bool bank);
-    void routingDialog (int index, bool bank);
-    void noteDialog (int slot);
-    void transferFile (int index, bool bank, bool import);
-    // What the file chooser does with its result (an empty file: cancelled).
-    void finishTransfer (int index, bool bank, bool import, const juce::File& chosen);
-    // Shows the menu again at the component it was last shown at, while that still exists.
-    void reopenMenu();
-
-    // Opaque to the window-free core: a safe pointer to the menu's component and the running
-    // file chooser, owned here so that they die with the library.
-    std::shared_ptr<void> menuTarget;
-    std::shared_ptr<void> chooser;
 
 private:
     void loadLibraryFile();

@@ -1,6 +1,6 @@
 #include "presets/UserSoundRecall.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 
 namespace pcmPresets
 {

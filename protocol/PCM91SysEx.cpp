@@ -1,5 +1,5 @@
 #include "protocol/PCM91SysEx.h"
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "session/Session.h"
 
 #include "editor/EngineTiming.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "presets/UserSoundRecall.h"
 
 namespace zelvano
@@ -46,6 +46,7 @@ void Session::wireLibrary ()
     };
     library->changed = [this] { editorEngine.publishMidiSettings (); };
     library->status = [this] (const juce::String &text) { editorEngine.updateStatus (text); };
+    library->isDatabaseFile = [] (const juce::File &file) { return PresetDatabase::isDatabaseFileName (file.getFileName ()); };
 
     // The engine reaches the library through these; the input one runs on the MIDI input thread.
     editorEngine.userLibraryInput = [library] (const juce::MidiMessage &m) { library->pushGlobal (m); };

@@ -364,21 +364,19 @@ std::optional<juce::String> fakePcm70 (int programType, int firmware, int parame
     return juce::String ("p") + juce::String (parameter);
 }
 
+// knownValue with the fake PCM 70 formatter passed in.
 struct DisplayPcm70 : LocaleSuite
 {
     void SetUp() override
     {
         LocaleSuite::SetUp();
-        previous = pcmDisplay::pcm70Formatter();
         lastPcm70Call = {};
-        pcmDisplay::setPCM70Formatter (&fakePcm70);
     }
-    void TearDown() override
+    static std::optional<juce::String> known (const char* name, const char* page, int min, int max, int raw,
+                                              bool tempo, pcmDisplay::Context c)
     {
-        pcmDisplay::setPCM70Formatter (previous);
-        LocaleSuite::TearDown();
+        return pcmDisplay::knownValue (pcm70, name, page, min, max, raw, tempo, c, &fakePcm70);
     }
-    pcmDisplay::PCM70Formatter previous = nullptr;
 };
 } // namespace
 
@@ -396,7 +394,7 @@ TEST_P (DisplayPcm70, KeywordRowsGoToTheFormatterWithTheirContext)
                            { "FX Adj", 1 },      { "Soft Knob", 2 } };
     for (const auto& k : cases)
     {
-        const auto text = pcmDisplay::knownValue (pcm70, k.name, "Page", 0, 10, 5, false, c);
+        const auto text = known (k.name, "Page", 0, 10, 5, false, c);
         EXPECT_EQ (text.value_or ("<none>"), "p" + juce::String (k.parameter)) << k.name;
         EXPECT_EQ (lastPcm70Call.programType, 9);
         EXPECT_EQ (lastPcm70Call.firmware, 2);
@@ -405,19 +403,30 @@ TEST_P (DisplayPcm70, KeywordRowsGoToTheFormatterWithTheirContext)
     }
 
     // Tempo mode still asks the formatter; a missing text stays missing.
-    EXPECT_EQ (pcmDisplay::knownValue (pcm70, "2.0  DLY MST", "P", 448, 575, 448, true, c).value_or ("<none>"), "p20");
-    EXPECT_FALSE (pcmDisplay::knownValue (pcm70, "9.9  NONE", "P", 0, 10, 1, false, c).has_value());
+    EXPECT_EQ (known ("2.0  DLY MST", "P", 448, 575, 448, true, c).value_or ("<none>"), "p20");
+    EXPECT_FALSE (known ("9.9  NONE", "P", 0, 10, 1, false, c).has_value());
 
     // A PCM 70 name without a keyword never reaches the formatter.
     const int callsBefore = lastPcm70Call.calls;
-    EXPECT_FALSE (pcmDisplay::knownValue (pcm70, "DECAY", "P", 0, 10, 1, false, c).has_value());
+    EXPECT_FALSE (known ("DECAY", "P", 0, 10, 1, false, c).has_value());
     EXPECT_EQ (lastPcm70Call.calls, callsBefore);
+}
+
+// Nothing has to be wired first: the value text of a PCM 70 row is the PCM 70 tables' own.
+TEST_P (DisplayPcm70, ByDefaultTheRowsReadThePcm70Tables)
+{
+    pcmDisplay::Context c;
+    c.programType = 4;
+    c.firmware = 3;
+    const auto text = pcmDisplay::knownValue (pcm70, "0.0  MIX", "P", 462, 562, 512, false, c);
+    ASSERT_TRUE (text.has_value());
+    EXPECT_EQ (*text, pcm70Display::format (4, 3, 0, 512, std::nullopt).value_or ("<none>"));
+    EXPECT_EQ (*text, "50 %");
 }
 
 TEST_P (DisplayPcm70, NoFormatterGivesNoText)
 {
-    pcmDisplay::setPCM70Formatter (nullptr);
-    EXPECT_FALSE (pcmDisplay::knownValue (pcm70, "0.0  MIX", "P", 462, 562, 500, false, {}).has_value());
+    EXPECT_FALSE (pcmDisplay::knownValue (pcm70, "0.0  MIX", "P", 462, 562, 500, false, {}, nullptr).has_value());
 }
 
 TEST_P (DisplayGain, SixteenAndEightyOneSteps)

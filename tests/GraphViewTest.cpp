@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graph/ui/GraphRows.h"
+#include "editor/ui/GraphRows.h"
 #include "graph/ui/PCMParameterGraph.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "WindowTestAccess.h"
 #include "WindowTestEditor.h"
-#include "graph/ui/GraphRows.h"
+#include "editor/ui/GraphRows.h"
 #include "tests/sim/SimulatedUnit.h"
 
 namespace

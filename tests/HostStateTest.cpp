@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/HostState.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Display.h"
 #include "model/PCM70Parameters.h"
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 
 #include <climits>
 #include <set>

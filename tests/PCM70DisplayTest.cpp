@@ -1,6 +1,6 @@
 #include "model/PCM70Display.h"
 #include "model/PCM70Parameters.h"
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 #include "model/PCMDisplay.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "model/PCM70Parameters.h"
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 #include "protocol/PCM70Firmware.h"
 
 #include <gtest/gtest.h>

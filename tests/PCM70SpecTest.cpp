@@ -1,4 +1,4 @@
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 #include "protocol/PCM70Firmware.h"
 
 #include <gtest/gtest.h>

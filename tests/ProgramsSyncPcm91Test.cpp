@@ -1,6 +1,6 @@
 #include "ProgramsFixture.h"
 #include "editor/EngineSettingsModelSwitch.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 
 using namespace programstest;
 

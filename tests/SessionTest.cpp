@@ -1,7 +1,7 @@
 #include "UserPresetTestSupport.h"
 #include "WindowTestSupport.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "session/Session.h"
 #include "tests/sim/SimulatedUnit.h"
 

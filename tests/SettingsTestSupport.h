@@ -2,7 +2,7 @@
 
 #include "EngineFixture.h"
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "editor/SettingsTrees.h"
 #include "model/PCM90Parameters.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"

@@ -4,6 +4,7 @@
 #include "UserPresetTestSupport.h"
 #include "editor/PresetDatabase.h"
 #include "presets/PresetFiles.h"
+#include "presets/ui/UserPresetMenu.h"
 #include "storage/SafeFile.h"
 
 #include <sys/stat.h>
@@ -346,12 +347,14 @@ TEST_F (StorageLoaders, ExportRefusesTheLibraryAndDatabaseFiles)
     UserPresetManager library (temp.folder, ports);
     juce::StringArray texts;
     library.status = [&texts] (const juce::String &t) { texts.add (t); };
+    library.isDatabaseFile = [] (const juce::File &f) { return PresetDatabase::isDatabaseFileName (f.getFileName ()); };
     fill (library);
     library.commit ();
     const auto libraryBytes = bytesOf (temp.libraryFile ());
 
     // The chooser starts in the library's folder: "user_presets.xml" there is the library itself.
-    library.finishTransfer (0, false, false, temp.libraryFile ());
+    zelvano::UserPresetMenu menu (library);
+    menu.finishTransfer (0, false, false, temp.libraryFile ());
     EXPECT_EQ (texts.strings.getLast (), "Cannot export over the user preset library file");
     const auto alias = temp.folder.getSiblingFile (temp.folder.getFileName () + "-alias");
     ASSERT_EQ (::symlink (temp.folder.getFullPathName ().toRawUTF8 (), alias.getFullPathName ().toRawUTF8 ()), 0);

@@ -3,6 +3,7 @@
 
 #include "WindowTestEditor.h"
 #include "editor/ui/MainComponent.h"
+#include "presets/ui/UserPresetMenu.h"
 #include "tests/sim/SimulatedUnit.h"
 
 using namespace userPresetTest;
@@ -23,6 +24,7 @@ struct UserPresetEditor : ::testing::Test
         unit.setTicker ([this] { editor->getSession().tick(); });
         library = editor->getUserPresets();
         ASSERT_NE (library, nullptr);
+        menu = std::make_unique<UserPresetMenu> (*library);
         auto& engine = editor->getEngine();
         engine.selectedInputIndex = 0;
         engine.selectedOutputIndex = 0;
@@ -31,13 +33,18 @@ struct UserPresetEditor : ::testing::Test
         unit.step (3000); // the connection's own first reads settle
     }
 
-    void TearDown() override { editor = nullptr; }
+    void TearDown() override
+    {
+        menu = nullptr;
+        editor = nullptr;
+    }
 
     TempFolder temp;
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit { clock };
     std::unique_ptr<MainComponent> editor;
     UserPresetManager* library = nullptr;
+    std::unique_ptr<UserPresetMenu> menu; // the menu the window would show
 };
 } // namespace
 
@@ -48,7 +55,7 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
 
     engine.bank = 1;
     engine.preset = 7;
-    library->perform (2000 + 3); // Save Current
+    menu->perform (2000 + 3); // Save Current
     ASSERT_TRUE (library->slots[3].isFilled());
     EXPECT_EQ ((int) library->slots[3].sound["bank"], 1);
     library->slots[3].note = 60;
@@ -76,7 +83,7 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
 TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
 {
     auto& engine = editor->getEngine();
-    library->perform (2000 + 0);
+    menu->perform (2000 + 0);
     ASSERT_TRUE (library->slots[0].isFilled());
 
     // Publishing is held back: the settings tree keeps the library as it was.
@@ -84,7 +91,7 @@ TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
     library->slots[9].name = "Saved meanwhile";
     library->commit();
 
-    library->perform (1000 + 0); // Recall
+    menu->perform (1000 + 0); // Recall
     EXPECT_EQ (library->slots[9].name, "Saved meanwhile") << "the recall must not bring back an older library";
     EXPECT_TRUE (library->slots[0].isFilled());
 }

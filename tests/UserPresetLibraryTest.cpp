@@ -1,5 +1,7 @@
 #include "UserPresetTestSupport.h"
 
+#include "presets/ui/UserPresetMenu.h"
+
 #include "presets/PresetFiles.h"
 #include "presets/UserSoundRecall.h"
 
@@ -185,14 +187,15 @@ TEST_F (UserPresetLibrary, SaveRecallRenameCleanThroughTheCallbacks)
     int captures = 0;
     library->capture = [&] { ++captures; return makeSound (4, 12); };
     library->recall = [&] (const juce::ValueTree& sound) { recalled = sound; };
+    zelvano::UserPresetMenu menu (*library);
 
-    library->perform (2000 + 17); // Save Current, bank 1 preset 1
+    menu.perform (2000 + 17); // Save Current, bank 1 preset 1
     EXPECT_EQ (captures, 1);
     ASSERT_TRUE (library->slots[17].isFilled());
     EXPECT_EQ (changedCount, 1);
     EXPECT_TRUE (temp.libraryFile().existsAsFile());
 
-    library->perform (1000 + 17);
+    menu.perform (1000 + 17);
     EXPECT_EQ (library->lastRecalled, 17);
     ASSERT_TRUE (recalled.isValid());
     EXPECT_TRUE (recalled.isEquivalentTo (library->slots[17].sound));
@@ -200,31 +203,31 @@ TEST_F (UserPresetLibrary, SaveRecallRenameCleanThroughTheCallbacks)
     EXPECT_EQ ((int) library->slots[17].sound[ids::model], 4) << "the recall gets a copy";
 
     recalled = {};
-    library->perform (1000 + 18);
+    menu.perform (1000 + 18);
     EXPECT_EQ (library->lastRecalled, 18);
     EXPECT_FALSE (recalled.isValid()) << "an empty slot recalls nothing";
 
     library->capture = [] { return juce::ValueTree(); };
-    library->perform (2000 + 17);
+    menu.perform (2000 + 17);
     EXPECT_TRUE (library->slots[17].isFilled()) << "a capture that yields nothing keeps the stored sound";
 
     library->slots[17].note = 60;
     library->slots[17].velocity = 100;
     library->learnIndex = 17;
-    library->perform (6000 + 17);
+    menu.perform (6000 + 17);
     EXPECT_EQ (library->slots[17].note, -1);
     EXPECT_EQ (library->learnIndex, -1) << "clearing the trigger stops a waiting learn";
 
     library->slots[17].name = "Named";
     library->slots[17].override = true;
     library->learnIndex = 17;
-    library->perform (8000 + 17);
+    menu.perform (8000 + 17);
     EXPECT_FALSE (library->slots[17].isFilled());
     EXPECT_EQ (library->slots[17].name, "User 2");
     EXPECT_FALSE (library->slots[17].override);
     EXPECT_EQ (library->learnIndex, -1);
 
-    library->perform (5000 + 3);
+    menu.perform (5000 + 3);
     EXPECT_EQ (library->learnIndex, 3);
     EXPECT_EQ (statusTexts.strings.getLast(), "User preset: waiting for MIDI Note/Velocity");
 
@@ -236,16 +239,17 @@ TEST_F (UserPresetLibrary, EmptyCallbacksAreSkipped)
 {
     // No capture, recall, status or changed callback is set: each command still does its own part.
     UserPresetManager library (temp.folder, ports);
+    zelvano::UserPresetMenu menu (library);
     const auto sound = makeSound (5, 1);
     library.slots[0].sound = sound;
 
-    library.perform (1000); // recall
+    menu.perform (1000); // recall
     EXPECT_EQ (library.lastRecalled, 0);
-    library.perform (2000); // save
+    menu.perform (2000); // save
     EXPECT_TRUE (library.slots[0].sound.isEquivalentTo (sound)) << "nothing captured keeps the stored sound";
     EXPECT_TRUE (temp.libraryFile().existsAsFile()) << "the save still writes the file";
 
-    library.perform (5000); // learn
+    menu.perform (5000); // learn
     EXPECT_EQ (library.learnIndex, 0);
     library.pushGlobal (noteOn (1, 60, 90));
     library.timerCallback();
@@ -253,11 +257,11 @@ TEST_F (UserPresetLibrary, EmptyCallbacksAreSkipped)
     EXPECT_EQ (library.slots[0].note, 60);
     EXPECT_EQ (library.slots[0].velocity, 90);
 
-    library.perform (6000); // clear the trigger
+    menu.perform (6000); // clear the trigger
     EXPECT_EQ (library.slots[0].note, -1);
     EXPECT_EQ (library.slots[0].velocity, -1);
 
-    library.perform (8000); // clean
+    menu.perform (8000); // clean
     EXPECT_FALSE (library.slots[0].isFilled());
     EXPECT_EQ (library.slots[0].name, "User 1");
     library.pushGlobal (noteOn (1, 1, 1));

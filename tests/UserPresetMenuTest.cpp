@@ -53,6 +53,7 @@ struct UserPresetMenu : ::testing::Test
         ports.addDevice ("Keys", "keys-1");
         ports.addDevice ("Pads", "pads-1");
         library = makeLibrary (temp.folder);
+        menu = std::make_unique<zelvano::UserPresetMenu> (*library);
     }
     ~UserPresetMenu() override
     {
@@ -77,13 +78,14 @@ struct UserPresetMenu : ::testing::Test
         target->setBounds (100, 100, 120, 30);
         target->addToDesktop (0);
         target->setVisible (true);
-        library->show (*target);
+        menu->show (*target);
         ASSERT_TRUE (closeMenus()) << "the menu is shown";
     }
 
     TempFolder temp;
     FakeInputs ports;
     std::unique_ptr<UserPresetManager> library;
+    std::unique_ptr<zelvano::UserPresetMenu> menu; // goes before the library it shows
     std::unique_ptr<juce::Component> target;
     juce::StringArray statusTexts;
 };
@@ -181,7 +183,7 @@ TEST_F (UserPresetMenu, InformationLinesAndUnknownIdsDoNothing)
     library->slots[3].sound = makeSound (5, 3);
     const auto before = library->state();
     for (int id : { 0, 15000, 16003, 17003, 9004, 12004, 14010, 1064, 99999, 999 })
-        library->perform (id);
+        menu->perform (id);
     EXPECT_TRUE (library->state().isEquivalentTo (before));
     EXPECT_FALSE (temp.libraryFile().exists());
 }
@@ -208,7 +210,7 @@ TEST_F (UserPresetMenu, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        library->renameDialog (c.index, c.bank);
+        menu->renameDialog (c.index, c.bank);
         auto* dialog = topDialog();
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getName(), c.title);
@@ -236,7 +238,7 @@ TEST_F (UserPresetMenu, TriggerDialogProposesAndClamps)
     {
         library->slots[9].note = -1;
         library->slots[9].velocity = -1;
-        library->noteDialog (9);
+        menu->noteDialog (9);
         auto* dialog = topDialog();
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getName(), "User Preset MIDI Trigger");
@@ -260,7 +262,7 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
 {
     auto combo = [] (const char* name) { return topDialog()->getComboBoxComponent (name); };
 
-    library->routingDialog (1, true);
+    menu->routingDialog (1, true);
     ASSERT_NE (topDialog(), nullptr);
     EXPECT_EQ (topDialog()->getName(), "User Bank MIDI Routing");
     EXPECT_EQ (combo ("device")->getItemText (0), "Global Direct MIDI In");
@@ -279,7 +281,7 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
     auto& slot = library->slots[40];
     slot.override = true;
     slot.route = { "gone", "Gone", 7 };
-    library->routingDialog (40, false);
+    menu->routingDialog (40, false);
     EXPECT_EQ (topDialog()->getName(), "User Preset MIDI Routing");
     EXPECT_EQ (combo ("device")->getItemText (0), "Use Bank Setting");
     EXPECT_EQ (combo ("device")->getSelectedId(), 1);
@@ -289,50 +291,53 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
     EXPECT_EQ (slot.route.inputId, "");
     EXPECT_EQ (slot.route.channel, 7);
 
-    library->routingDialog (40, false);
+    menu->routingDialog (40, false);
     combo ("device")->setSelectedId (2, juce::dontSendNotification);
     dismissTopDialog (1);
     EXPECT_TRUE (slot.override);
     EXPECT_EQ (slot.route.inputId, "keys-1");
 
-    library->routingDialog (40, false);
+    menu->routingDialog (40, false);
     EXPECT_EQ (combo ("device")->getSelectedId(), 2);
     combo ("device")->setSelectedId (1, juce::dontSendNotification);
     dismissTopDialog (0);
     EXPECT_TRUE (slot.override) << "Cancel changes nothing";
 }
 
-TEST_F (UserPresetMenu, NothingRunsOnceTheLibraryIsGone)
+TEST_F (UserPresetMenu, NothingRunsOnceTheMenuIsGone)
 {
-    // A menu still open when the library goes.
+    // A menu still open when the menu and its library go (the window, then the session).
     showMenu();
-    library->show (*target);
+    menu->show (*target);
+    menu = nullptr;
     library = nullptr;
     EXPECT_TRUE (closeMenus());
 
     library = makeLibrary (temp.folder);
+    menu = std::make_unique<zelvano::UserPresetMenu> (*library);
     showMenu();
-    library->renameDialog (0, false);
+    menu->renameDialog (0, false);
     topDialog()->getTextEditor ("name")->setText ("Late", false);
     library->slots[0].sound = makeSound (5, 0);
-    library = nullptr;
+    menu = nullptr;
     dismissTopDialog (1);
-    EXPECT_FALSE (temp.libraryFile().exists()) << "the rename of a destroyed library never saves";
+    EXPECT_FALSE (temp.libraryFile().exists()) << "the rename of a destroyed menu never saves";
+    EXPECT_EQ (library->slots[0].name, "User 1");
     EXPECT_FALSE (closeMenus());
 
-    // A file chooser that is still open when the library goes is closed with it.
-    library = makeLibrary (temp.folder);
-    library->transferFile (0, true, true);
-    library = nullptr;
+    // A file chooser that is still open when the menu goes is closed with it.
+    menu = std::make_unique<zelvano::UserPresetMenu> (*library);
+    menu->transferFile (0, true, true);
+    menu = nullptr;
     finishDismissedModals();
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     finishDismissedModals();
 
     // A menu whose target component is gone does nothing when it reopens.
-    library = makeLibrary (temp.folder);
+    menu = std::make_unique<zelvano::UserPresetMenu> (*library);
     showMenu();
     target = nullptr;
-    library->perform (5000 + 1);
+    menu->perform (5000 + 1);
     EXPECT_FALSE (closeMenus());
 }
 
@@ -353,7 +358,7 @@ TEST_F (UserPresetMenu, ExportAndImportABankAndAPreset)
     library->slots[21].route = { "pads-1", "Pads", 16 };
 
     const auto bankFile = temp.folder.getChildFile ("halls");
-    library->finishTransfer (1, true, false, bankFile);
+    menu->finishTransfer (1, true, false, bankFile);
     const auto written = temp.folder.getChildFile ("halls.pcmuser.xml");
     ASSERT_TRUE (written.existsAsFile());
     EXPECT_TRUE (readText (written).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<BANK name="));
@@ -371,7 +376,7 @@ TEST_F (UserPresetMenu, ExportAndImportABankAndAPreset)
     EXPECT_TRUE (makeLibrary (otherFolder.folder)->state().isEquivalentTo (other->state())) << "an import is saved";
 
     const auto presetFile = temp.folder.getChildFile ("one.xml");
-    library->finishTransfer (21, false, false, presetFile);
+    menu->finishTransfer (21, false, false, presetFile);
     ASSERT_TRUE (presetFile.existsAsFile()) << "a name ending in .xml is kept";
     ASSERT_TRUE (other->importFile (37, false, presetFile));
     const auto& s = other->slots[37];
@@ -402,11 +407,11 @@ TEST_F (UserPresetMenu, ExportNamesAndOverwriting)
     // replaced only after a second question.
     const auto existing = temp.folder.getChildFile ("b.pcmuser.xml");
     ASSERT_TRUE (existing.replaceWithText ("keep me"));
-    library->finishTransfer (0, true, false, temp.folder.getChildFile ("b"));
+    menu->finishTransfer (0, true, false, temp.folder.getChildFile ("b"));
     ASSERT_NE (topDialog(), nullptr);
     dismissTopDialog (0);
     EXPECT_EQ (readText (existing), "keep me");
-    library->finishTransfer (0, true, false, temp.folder.getChildFile ("b"));
+    menu->finishTransfer (0, true, false, temp.folder.getChildFile ("b"));
     dismissTopDialog (1);
     EXPECT_TRUE (readText (existing).contains ("<BANK"));
 
@@ -418,7 +423,7 @@ TEST_F (UserPresetMenu, ExportNamesAndOverwriting)
 
     // A cancelled chooser does nothing and leaves the menu closed.
     showMenu();
-    library->finishTransfer (0, true, true, juce::File());
+    menu->finishTransfer (0, true, true, juce::File());
     EXPECT_FALSE (closeMenus());
 }
 
@@ -430,9 +435,9 @@ TEST_F (UserPresetMenu, BadImportsChangeNothingAndSayWhy)
     const auto savedText = readText (temp.libraryFile());
     const auto before = library->state();
 
-    library->finishTransfer (1, false, false, temp.folder.getChildFile ("slot"));
+    menu->finishTransfer (1, false, false, temp.folder.getChildFile ("slot"));
     const auto slotFile = temp.folder.getChildFile ("slot.pcmuser.xml");
-    library->finishTransfer (0, true, false, temp.folder.getChildFile ("bank"));
+    menu->finishTransfer (0, true, false, temp.folder.getChildFile ("bank"));
     const auto bankFile = temp.folder.getChildFile ("bank.pcmuser.xml");
     const auto validBank = readText (bankFile);
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "presets/UserPresetManager.h"
 
 // Fixtures of the user sound library tests: a temporary library folder, routed MIDI inputs that a

@@ -3,7 +3,7 @@
 
 #include "WindowTestAccess.h"
 #include "WindowTestSupport.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"

@@ -2,7 +2,7 @@
 
 #include "WindowTestAccess.h"
 #include "WindowTestEditor.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
 

@@ -1,9 +1,8 @@
 #include "editor/ui/MainComponent.h"
 
-#include "model/PCM70Display.h"
 #include "model/PCMDisplay.h"
 #include "model/ProgramLists.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 
 using namespace zelvano;
 
@@ -26,9 +25,6 @@ MainComponent::MainComponent (Session &sessionToShow)
     : session (sessionToShow), engine (sessionToShow.engine ()),
       graph (engine.clock) // the fade runs on the session's clock, so tests step it
 {
-    // PCM 70 rows get their value texts from the PCM 70 tables; wired before any row is built.
-    pcmDisplay::setPCM70Formatter (&pcm70Display::format);
-
     graph.setInterceptsMouseClicks (false, false);
 
     setSize (designWidth, designHeight);
@@ -257,7 +253,7 @@ void MainComponent::backToControl ()
 
 void MainComponent::showUserPresetMenu ()
 {
-    session.library ().show (userPresetsButton);
+    userPresetMenu.show (userPresetsButton);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include "model/ModelCatalogue.h"
 #include "model/ParamDef.h"
 #include "presets/UserPresetManager.h"
+#include "presets/ui/UserPresetMenu.h"
 #include "session/Session.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -128,6 +129,7 @@ class MainComponent : public juce::Component,
     // Not owned: the session (engine and user library) outlives the window.
     zelvano::Session &session;
     zelvano::EditorEngine &engine;
+    zelvano::UserPresetMenu userPresetMenu{session.library ()};
     // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;
     juce::TooltipWindow tooltipWindow{nullptr, 700}; // tooltips of the value labels and buttons

@@ -1,7 +1,7 @@
 #include "editor/ui/MainComponent.h"
 
 #include "graph/ParameterGraph.h"
-#include "graph/ui/GraphRows.h"
+#include "editor/ui/GraphRows.h"
 
 // Which row the graph shows, and handing its picture to the view.
 

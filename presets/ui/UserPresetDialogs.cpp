@@ -1,10 +1,10 @@
 #include "presets/PresetFiles.h"
-#include "presets/UserPresetManager.h"
+#include "presets/ui/UserPresetMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The rename, routing and trigger dialogs and the exchange file chooser. Each callback holds a weak
-// reference to the library and does nothing once it is gone.
+// reference to the menu and does nothing once it is gone.
 namespace zelvano
 {
 namespace
@@ -28,16 +28,17 @@ void runModal (juce::AlertWindow* window, std::function<void (int)> onResult)
 }
 } // namespace
 
-void UserPresetManager::renameDialog (int index, bool bank)
+void UserPresetMenu::renameDialog (int index, bool bank)
 {
-    if (! juce::isPositiveAndBelow (index, bank ? bankCount : slotCount))
+    if (! juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
         return;
 
     auto* window = makeDialog (bank ? "Rename User Bank" : "Rename User Preset", bank ? "Bank name" : "Preset name");
-    window->addTextEditor ("name", bank ? bankNames[(size_t) index] : slots[(size_t) index].name, "Name");
+    window->addTextEditor ("name", bank ? library.bankNames[(size_t) index] : library.slots[(size_t) index].name,
+                           "Name");
     addOkCancel (*window);
 
-    juce::WeakReference<UserPresetManager> weak (this);
+    juce::WeakReference<UserPresetMenu> weak (this);
     runModal (window,
               [weak, window, index, bank] (int result)
               {
@@ -49,22 +50,23 @@ void UserPresetManager::renameDialog (int index, bool bank)
                       const auto name = window->getTextEditorContents ("name").trim();
                       if (name.isNotEmpty())
                       {
-                          (bank ? self->bankNames[(size_t) index] : self->slots[(size_t) index].name) = name;
-                          self->commit();
+                          auto& shown = self->library;
+                          (bank ? shown.bankNames[(size_t) index] : shown.slots[(size_t) index].name) = name;
+                          shown.commit();
                       }
                   }
                   self->reopenMenu();
               });
 }
 
-void UserPresetManager::routingDialog (int index, bool bank)
+void UserPresetMenu::routingDialog (int index, bool bank)
 {
-    if (! juce::isPositiveAndBelow (index, bank ? bankCount : slotCount))
+    if (! juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
         return;
 
-    const auto devices = ports.availableInputs();
-    const auto& route = bank ? routes[(size_t) index] : slots[(size_t) index].route;
-    const bool ownRoute = bank || slots[(size_t) index].override;
+    const auto devices = library.availableInputs();
+    const auto& route = bank ? library.routes[(size_t) index] : library.slots[(size_t) index].route;
+    const bool ownRoute = bank || library.slots[(size_t) index].override;
 
     auto* window = makeDialog (bank ? "User Bank MIDI Routing" : "User Preset MIDI Routing",
                                "Hardware MIDI input and channel");
@@ -88,7 +90,7 @@ void UserPresetManager::routingDialog (int index, bool bank)
                                                              juce::dontSendNotification);
     addOkCancel (*window);
 
-    juce::WeakReference<UserPresetManager> weak (this);
+    juce::WeakReference<UserPresetMenu> weak (this);
     runModal (window,
               [weak, window, index, bank, devices] (int result)
               {
@@ -97,7 +99,7 @@ void UserPresetManager::routingDialog (int index, bool bank)
                       return;
                   if (result == 1)
                   {
-                      Route chosen;
+                      UserPresetManager::Route chosen;
                       chosen.channel = juce::jlimit (1, 16, window->getComboBoxComponent ("channel")->getSelectedId());
                       const int d = window->getComboBoxComponent ("device")->getSelectedId();
                       if (juce::isPositiveAndBelow (d - 2, devices.size()))
@@ -107,25 +109,25 @@ void UserPresetManager::routingDialog (int index, bool bank)
                       }
                       if (bank)
                       {
-                          self->routes[(size_t) index] = chosen;
+                          self->library.routes[(size_t) index] = chosen;
                       }
                       else
                       {
-                          self->slots[(size_t) index].route = chosen;
-                          self->slots[(size_t) index].override = d >= 2;
+                          self->library.slots[(size_t) index].route = chosen;
+                          self->library.slots[(size_t) index].override = d >= 2;
                       }
-                      self->commit();
+                      self->library.commit();
                   }
                   self->reopenMenu();
               });
 }
 
-void UserPresetManager::noteDialog (int slot)
+void UserPresetMenu::noteDialog (int slot)
 {
-    if (! juce::isPositiveAndBelow (slot, slotCount))
+    if (! juce::isPositiveAndBelow (slot, UserPresetManager::slotCount))
         return;
 
-    const auto& s = slots[(size_t) slot];
+    const auto& s = library.slots[(size_t) slot];
     auto* window = makeDialog ("User Preset MIDI Trigger",
                                juce::String (juce::CharPointer_UTF8 ("Exact Note and Velocity (0\xe2\x80\x93"
                                                                      "127 / 1\xe2\x80\x93"
@@ -134,7 +136,7 @@ void UserPresetManager::noteDialog (int slot)
     window->addTextEditor ("velocity", juce::String (s.velocity < 2 ? 1 : s.velocity), "Velocity");
     addOkCancel (*window);
 
-    juce::WeakReference<UserPresetManager> weak (this);
+    juce::WeakReference<UserPresetMenu> weak (this);
     runModal (window,
               [weak, window, slot] (int result)
               {
@@ -143,34 +145,34 @@ void UserPresetManager::noteDialog (int slot)
                       return;
                   if (result == 1)
                   {
-                      auto& target = self->slots[(size_t) slot];
+                      auto& target = self->library.slots[(size_t) slot];
                       const auto typed = [window] (const char* name)
                       { return pcmPresets::readInt (window->getTextEditorContents (name), 0); };
                       target.note = juce::jlimit (0, 127, typed ("note"));
                       target.velocity = juce::jlimit (1, 127, typed ("velocity"));
-                      self->commit();
+                      self->library.commit();
                   }
                   self->reopenMenu();
               });
 }
 
 //==============================================================================
-void UserPresetManager::transferFile (int index, bool bank, bool import)
+void UserPresetMenu::transferFile (int index, bool bank, bool import)
 {
-    if (! juce::isPositiveAndBelow (index, bank ? bankCount : slotCount))
+    if (! juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
         return;
 
-    auto fileChooser = std::make_shared<juce::FileChooser> (
-        import ? "Import PCM User Preset/Bank" : "Export PCM User Preset/Bank", file().getParentDirectory(),
+    // The previous chooser, if any, goes now.
+    chooser = std::make_unique<juce::FileChooser> (
+        import ? "Import PCM User Preset/Bank" : "Export PCM User Preset/Bank", library.file().getParentDirectory(),
         "*.pcmuser.xml", true);
-    chooser = fileChooser; // the previous chooser, if any, goes now
 
     const int flags = import ? (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles)
                              : (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                 | juce::FileBrowserComponent::warnAboutOverwriting);
 
-    juce::WeakReference<UserPresetManager> weak (this);
-    fileChooser->launchAsync (flags,
+    juce::WeakReference<UserPresetMenu> weak (this);
+    chooser->launchAsync (flags,
                               [weak, index, bank, import] (const juce::FileChooser& finished)
                               {
                                   if (auto* self = weak.get())
@@ -178,22 +180,22 @@ void UserPresetManager::transferFile (int index, bool bank, bool import)
                               });
 }
 
-void UserPresetManager::finishTransfer (int index, bool bank, bool import, const juce::File& chosen)
+void UserPresetMenu::finishTransfer (int index, bool bank, bool import, const juce::File& chosen)
 {
     if (chosen == juce::File())
         return;
 
     if (import)
     {
-        if (importFile (index, bank, chosen))
+        if (library.importFile (index, bank, chosen))
             reopenMenu();
         return;
     }
 
     const auto target = pcmPresets::exportTargetFor (chosen);
-    if (target == chosen || ! target.exists() || exportRefusal (target).isNotEmpty())
+    if (target == chosen || ! target.exists() || library.exportRefusal (target).isNotEmpty())
     {
-        writeExport (index, bank, target);
+        library.writeExport (index, bank, target);
         reopenMenu();
         return;
     }
@@ -202,7 +204,7 @@ void UserPresetManager::finishTransfer (int index, bool bank, bool import, const
     auto* window = makeDialog ("Replace File", "\"" + target.getFileName() + "\" already exists. Replace it?");
     window->addButton ("Replace", 1);
     window->addButton ("Cancel", 0);
-    juce::WeakReference<UserPresetManager> weak (this);
+    juce::WeakReference<UserPresetMenu> weak (this);
     runModal (window,
               [weak, index, bank, target] (int result)
               {
@@ -210,7 +212,7 @@ void UserPresetManager::finishTransfer (int index, bool bank, bool import, const
                   if (self == nullptr)
                       return;
                   if (result == 1)
-                      self->writeExport (index, bank, target);
+                      self->library.writeExport (index, bank, target);
                   self->reopenMenu();
               });
 }

@@ -85,35 +85,34 @@ juce::PopupMenu buildUserPresetMenu (const UserPresetManager& library)
 
 namespace zelvano
 {
-using SafeTarget = juce::Component::SafePointer<juce::Component>;
-
-void UserPresetManager::show (juce::Component& target)
+void UserPresetMenu::show (juce::Component& target)
 {
-    auto safeTarget = std::make_shared<SafeTarget> (&target);
-    menuTarget = safeTarget;
+    menuTarget = &target;
+    const juce::Component::SafePointer<juce::Component> safeTarget (&target);
 
-    juce::WeakReference<UserPresetManager> weak (this);
-    pcmPresets::buildUserPresetMenu (*this).showMenuAsync (
+    juce::WeakReference<UserPresetMenu> weak (this);
+    pcmPresets::buildUserPresetMenu (library).showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (&target),
         [weak, safeTarget] (int id)
         {
             auto* self = weak.get();
-            if (id == 0 || self == nullptr || safeTarget->getComponent() == nullptr)
+            if (id == 0 || self == nullptr || safeTarget.getComponent() == nullptr)
                 return;
             self->perform (id);
         });
 }
 
-void UserPresetManager::reopenMenu()
+void UserPresetMenu::reopenMenu()
 {
-    if (auto target = std::static_pointer_cast<SafeTarget> (menuTarget))
-        if (auto* component = target->getComponent())
-            show (*component);
+    if (auto* component = menuTarget.getComponent())
+        show (*component);
 }
 
-void UserPresetManager::perform (int id)
+void UserPresetMenu::perform (int id)
 {
     using namespace pcmPresets;
+    constexpr int bankCount = UserPresetManager::bankCount;
+    constexpr int slotCount = UserPresetManager::slotCount;
     const int b = id % 1000;
 
     if (id >= renameBankId && id < renameBankId + 1000 && b < bankCount)
@@ -126,7 +125,7 @@ void UserPresetManager::perform (int id)
     if (b >= slotCount)
         return;
     const int s = b;
-    auto& slot = slots[(size_t) s];
+    auto& slot = library.slots[(size_t) s];
 
     if (id >= exportPresetId && id < importPresetId + 1000)
         return transferFile (s, false, id >= importPresetId);
@@ -134,18 +133,18 @@ void UserPresetManager::perform (int id)
     switch (id / 1000)
     {
         case recallId / 1000:
-            lastRecalled = s;
-            if (slot.isFilled() && recall)
-                recall (slot.sound.createCopy());
+            library.lastRecalled = s;
+            if (slot.isFilled() && library.recall)
+                library.recall (slot.sound.createCopy());
             reopenMenu();
             return;
 
         case saveId / 1000:
             // A capture that yields nothing must not empty a filled slot.
-            if (capture)
-                if (auto sound = capture(); sound.isValid())
+            if (library.capture)
+                if (auto sound = library.capture(); sound.isValid())
                     slot.sound = sound.createCopy();
-            commit();
+            library.commit();
             reopenMenu();
             return;
 
@@ -156,18 +155,18 @@ void UserPresetManager::perform (int id)
             return noteDialog (s);
 
         case learnId / 1000:
-            learnIndex = s;
-            if (status)
-                status ("User preset: waiting for MIDI Note/Velocity");
+            library.learnIndex = s;
+            if (library.status)
+                library.status ("User preset: waiting for MIDI Note/Velocity");
             reopenMenu();
             return;
 
         case clearTriggerId / 1000:
             slot.note = -1;
             slot.velocity = -1;
-            if (learnIndex == s)
-                learnIndex = -1;
-            commit();
+            if (library.learnIndex == s)
+                library.learnIndex = -1;
+            library.commit();
             reopenMenu();
             return;
 
@@ -175,10 +174,10 @@ void UserPresetManager::perform (int id)
             return routingDialog (s, false);
 
         case cleanId / 1000:
-            resetSlot (s);
-            if (learnIndex == s)
-                learnIndex = -1;
-            commit();
+            library.resetSlot (s);
+            if (library.learnIndex == s)
+                library.learnIndex = -1;
+            library.commit();
             reopenMenu();
             return;
 

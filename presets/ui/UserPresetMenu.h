@@ -38,3 +38,34 @@ juce::String bankInputLine (const zelvano::UserPresetManager::Route& route);
 juce::String triggerLine (const zelvano::UserPresetManager::Slot& slot);
 juce::String inputLine (const zelvano::UserPresetManager::Slot& slot);
 } // namespace pcmPresets
+
+namespace zelvano
+{
+// The library's menu and dialogs, over a library that outlives it (the window owns the menu, the
+// session the library). Everything is asynchronous and runs on the message thread; a menu, dialog
+// or file chooser still open when this goes does nothing afterwards.
+class UserPresetMenu
+{
+public:
+    explicit UserPresetMenu (UserPresetManager& libraryToShow) : library (libraryToShow) {}
+
+    void show (juce::Component& target);
+    void perform (int id);
+    void renameDialog (int index, bool bank);
+    void routingDialog (int index, bool bank);
+    void noteDialog (int slot);
+    void transferFile (int index, bool bank, bool import);
+    // What the file chooser does with its result (an empty file: cancelled).
+    void finishTransfer (int index, bool bank, bool import, const juce::File& chosen);
+    // Shows the menu again at the component it was last shown at, while that still exists.
+    void reopenMenu();
+
+private:
+    UserPresetManager& library;
+    juce::Component::SafePointer<juce::Component> menuTarget;
+    std::unique_ptr<juce::FileChooser> chooser; // the running one goes with the menu
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetMenu)
+    JUCE_DECLARE_NON_COPYABLE (UserPresetMenu)
+};
+} // namespace zelvano

@@ -2,7 +2,7 @@
 
 #include "EngineFixture.h"
 #include "WindowTestAccess.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "model/PCM90Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "protocol/PCM91SysEx.h"

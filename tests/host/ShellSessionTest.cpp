@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 #include "WindowTestSupport.h"
 #include "app/App.h"
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "plugin/PluginProcessor.h"
 #include "protocol/PCM91SysEx.h"
 #include "tests/sim/SendTraceChecker.h"

@@ -4,7 +4,7 @@
 // 341 data bytes 06 00 (0x00 | channel) program, length 334 as two 7-bit bytes, 167 decoded bytes as
 // nibbles high first, then the sum of the nibbles & 0x7F.
 
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

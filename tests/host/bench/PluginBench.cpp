@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "editor/Identifiers.h"
+#include "presets/Identifiers.h"
 #include "model/AutomationIds.h"
 #include "plugin/PluginProcessor.h"
 

@@ -8,8 +8,8 @@
 namespace pcmGraph
 {
 
-// The shown page's rows as the graph reads them, in order. rows is any range of pointers (or smart pointers)
-// to zelvano::ParamRow, e.g. a juce::OwnedArray<zelvano::ParamRow>.
+// The editor's rows of the shown page as the graph reads them, in order. rows is any range of pointers
+// (or smart pointers) to zelvano::ParamRow, e.g. a juce::OwnedArray<zelvano::ParamRow>.
 template <typename RowRange>
 std::vector<Row> rowsOf (const RowRange& rows)
 {

@@ -2,7 +2,7 @@
 // in order. Entry { n, Sx } in slot k makes the record: number n, dump offset 47 + 2k, the fields of Sx.
 // The records are built and sorted at compile time; a duplicate number fails the build.
 
-#include "model/PCM70Spec.h"
+#include "protocol/PCM70Spec.h"
 
 #include <array>
 #include <cstddef>
