@@ -472,6 +472,14 @@ public:
     double syncProgress = 0.0;
     std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
     PresetDatabase::Target syncTarget; // the file the running sync fills
+    // A completed sync's last save is written off the message thread; its status line (one text
+    // for a stored file, one for a failed save) waits for that write.
+    struct SyncCompletionTexts
+    {
+        juce::String saved, notSaved;
+    };
+    std::optional<SyncCompletionTexts> syncCompletionStatus;
+    bool lastPostedSaveStored = true; // the outcome of the latest posted save reported
 
     // Preset database
     std::map<int, pcm91::EffectDump> presetDatabase;
@@ -523,14 +531,17 @@ private:
     void showChannel();
 
     bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
-    // A sync's periodic save: written off the message thread; a failure is reported on a later tick.
+    PresetDatabase::Target currentDatabaseTarget() const;
+    // A save from the tick (a sync's, a read-back's, a learnt list's): written off the message
+    // thread; a failure is reported on a later tick.
     void postFactoryDatabaseSave (const PresetDatabase::Target& target);
     void reportPostedDatabaseSaves();
     PresetDatabaseWriter& writer();
     void reportSave (const PresetDatabase::SaveResult& result);
     void carryOutReadsStop();
-    // The factory sync's part of endActivity.
-    bool endFactorySync (ActivityEnd reason);
+    // The factory sync's part of endActivity. With lastSavePosted the last save is already with the
+    // writer thread and the completion's status follows its result.
+    bool endFactorySync (ActivityEnd reason, bool lastSavePosted = false);
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;
 

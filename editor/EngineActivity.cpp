@@ -41,11 +41,13 @@ void EditorEngine::endReads (ActivityEnd reason)
 
 // What the sync read is saved to the file of the model and Device ID it was reading for (even
 // when the selection has just changed): up to nine programs are read since the last periodic save.
-bool EditorEngine::endFactorySync (ActivityEnd reason)
+bool EditorEngine::endFactorySync (ActivityEnd reason, bool lastSavePosted)
 {
+    if (! activityState.isRunning (Activity::factorySync))
+        return true;
     activityState.remove (Activity::factorySync);
     ui->setSyncButtonEnabled (true);
-    const bool saved = saveFactoryDatabaseTo (syncTarget);
+    const bool saved = lastSavePosted || saveFactoryDatabaseTo (syncTarget);
 
     switch (reason)
     {
@@ -72,14 +74,21 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
             syncSkippedKeys.clear();
 
             recallPreset(); // recalls and reads back the user's program
-            if (! saved)
-                updateStatus ("SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
-                              + " factory presets read, but the preset database could not be saved - see the connection log");
+            const SyncCompletionTexts texts {
+                "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName() + " factory presets saved"
+                    + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()),
+                "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
+                    + " factory presets read, but the preset database could not be saved - see the connection log"
+            };
+            if (lastSavePosted)
+            {
+                syncCompletionStatus = texts;
+                reportPostedDatabaseSaves(); // shows it now if the write is already done
+            }
             else
-                updateStatus ("SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
-                              + " factory presets saved"
-                              + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)"
-                                             : juce::String()));
+            {
+                updateStatus (saved ? texts.saved : texts.notSaved);
+            }
             break;
         }
 

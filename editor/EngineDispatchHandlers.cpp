@@ -269,7 +269,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         bank = dump.bank;
         preset = dump.preset;
         presetDatabase[bank * 50 + preset] = dump;
-        saveFactoryDatabase();
+        postFactoryDatabaseSave (currentDatabaseTarget());
         showProgramSelection();
     }
 

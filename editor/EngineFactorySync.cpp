@@ -36,6 +36,7 @@ void EditorEngine::startFactoryPresetSync()
     // Every stored program stays until its replacement arrives, and learnt parameter lists stay
     // (synced dumps do not learn them again), so a sync that does not finish loses nothing.
     syncSkippedKeys.clear();
+    syncCompletionStatus.reset();
     syncTarget = { model, deviceIdChoice, pcm70Firmware };
     lastPcm70SyncDump.reset();
 
@@ -180,7 +181,10 @@ void EditorEngine::advanceFactorySync()
         return;
     }
 
-    endActivity (Activity::factorySync, ActivityEnd::completed);
+    // The last save is written on the writer thread like the periodic ones: on a busy disk a save
+    // on the message thread was the longest tick of a sync.
+    postFactoryDatabaseSave (syncTarget);
+    endFactorySync (ActivityEnd::completed, true);
 }
 
 } // namespace zelvano

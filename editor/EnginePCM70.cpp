@@ -52,7 +52,7 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
     bank = dump.bank;
     preset = dump.preset;
     presetDatabase[bank * 50 + preset] = dump;
-    saveFactoryDatabase ();
+    postFactoryDatabaseSave (currentDatabaseTarget ());
     showProgramSelection ();
 }
 

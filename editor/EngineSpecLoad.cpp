@@ -192,7 +192,7 @@ void EditorEngine::finishDynamicParameterLoad()
     if (algorithm >= 0)
     {
         algorithmDefinitions[algorithm] = algorithmRowsOf (definitions);
-        saveFactoryDatabase();
+        postFactoryDatabaseSave (currentDatabaseTarget());
     }
 
     ui->parameterSetChanged();

@@ -484,7 +484,11 @@ void PresetDatabaseWriter::post (const PresetDatabase::Target& target, PresetDat
 {
     {
         std::lock_guard<std::mutex> hold (lock);
-        pending = Job { target, std::move (presets), std::move (algorithms) };
+        Job job { target, std::move (presets), std::move (algorithms) };
+        if (! pending.empty() && database.fileFor (pending.back().target) == database.fileFor (target))
+            pending.back() = std::move (job);
+        else
+            pending.push_back (std::move (job));
     }
     changed.notify_all();
 }
@@ -494,7 +498,7 @@ PresetDatabase::SaveResult PresetDatabaseWriter::save (const PresetDatabase::Tar
                                                        const PresetDatabase::Algorithms& algorithms)
 {
     std::unique_lock<std::mutex> hold (lock);
-    changed.wait (hold, [this] { return ! pending && ! writing; });
+    changed.wait (hold, [this] { return pending.empty() && ! writing; });
     // Holding the lock keeps the thread from starting another write meanwhile.
     return database.save (target, presets, algorithms, &cache);
 }
@@ -502,12 +506,14 @@ PresetDatabase::SaveResult PresetDatabaseWriter::save (const PresetDatabase::Tar
 void PresetDatabaseWriter::waitUntilWritten()
 {
     std::unique_lock<std::mutex> hold (lock);
-    changed.wait (hold, [this] { return ! pending && ! writing; });
+    changed.wait (hold, [this] { return pending.empty() && ! writing; });
 }
 
-std::vector<PresetDatabase::SaveResult> PresetDatabaseWriter::takeResults()
+std::vector<PresetDatabase::SaveResult> PresetDatabaseWriter::takeResults (bool* idle)
 {
     std::lock_guard<std::mutex> hold (lock);
+    if (idle != nullptr)
+        *idle = pending.empty() && ! writing;
     return std::exchange (results, {});
 }
 
@@ -516,12 +522,12 @@ void PresetDatabaseWriter::run()
     std::unique_lock<std::mutex> hold (lock);
     for (;;)
     {
-        changed.wait (hold, [this] { return pending.has_value() || stopping; });
-        if (! pending)
+        changed.wait (hold, [this] { return ! pending.empty() || stopping; });
+        if (pending.empty())
             return; // stopping with nothing left to write
 
-        auto job = std::move (*pending);
-        pending.reset();
+        auto job = std::move (pending.front());
+        pending.pop_front();
         writing = true;
         hold.unlock();
         auto result = database.save (job.target, job.presets, job.algorithms, &cache);

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -150,8 +151,9 @@ public:
                                      const PresetDatabase::Algorithms& algorithms);
     // Returns once every posted save is written.
     void waitUntilWritten();
-    // Results of posted saves written since the last call, oldest first.
-    std::vector<PresetDatabase::SaveResult> takeResults();
+    // Results of posted saves written since the last call, oldest first; with idle, whether every
+    // posted save was written by then (its result is among these or earlier ones).
+    std::vector<PresetDatabase::SaveResult> takeResults (bool* idle = nullptr);
 
 private:
     struct Job
@@ -166,7 +168,8 @@ private:
     PresetDatabase::SaveCache cache; // used by whoever writes: the thread, or save() once it is idle
     std::mutex lock;
     std::condition_variable changed;
-    std::optional<Job> pending;
+    // Oldest first; a newer save of the same file replaces the one still waiting, never another file's.
+    std::deque<Job> pending;
     bool writing = false;
     bool stopping = false;
     std::vector<PresetDatabase::SaveResult> results;

@@ -4,26 +4,27 @@
 #include "editor/EditorEngine.h"
 #include "editor/PresetDatabase.h"
 
+#include <utility>
+
 namespace zelvano
 {
 
-namespace
+PresetDatabase::Target EditorEngine::currentDatabaseTarget() const
 {
-PresetDatabase::Target databaseTarget (const EditorEngine& engine)
-{
-    return { engine.model, engine.deviceIdChoice, engine.pcm70Firmware };
+    return { model, deviceIdChoice, pcm70Firmware };
 }
-} // namespace
 
 juce::File EditorEngine::factoryDatabaseFile() const
 {
-    return PresetDatabase (presetDatabaseFolder).fileFor (databaseTarget (*this));
+    return PresetDatabase (presetDatabaseFolder).fileFor (currentDatabaseTarget());
 }
 
 void EditorEngine::loadFactoryDatabase()
 {
+    // A posted save of this file may still be on its way: read what it writes.
+    finishPostedDatabaseSaves();
     PresetDatabase database (presetDatabaseFolder);
-    const auto result = database.load (databaseTarget (*this), presetDatabase, algorithmDefinitions);
+    const auto result = database.load (currentDatabaseTarget(), presetDatabase, algorithmDefinitions);
     if (result.message.isNotEmpty())
     {
         // A file that could not be used is worth telling: its programs are not shown.
@@ -34,7 +35,7 @@ void EditorEngine::loadFactoryDatabase()
 
 bool EditorEngine::saveFactoryDatabase()
 {
-    return saveFactoryDatabaseTo (databaseTarget (*this));
+    return saveFactoryDatabaseTo (currentDatabaseTarget());
 }
 
 PresetDatabaseWriter& EditorEngine::writer()
@@ -66,9 +67,20 @@ void EditorEngine::finishPostedDatabaseSaves()
 
 void EditorEngine::reportPostedDatabaseSaves()
 {
-    if (databaseWriter != nullptr)
-        for (const auto& result : databaseWriter->takeResults())
-            reportSave (result);
+    if (databaseWriter == nullptr)
+        return;
+    bool idle = false;
+    for (const auto& result : databaseWriter->takeResults (&idle))
+    {
+        lastPostedSaveStored = result.written || result.skipped;
+        reportSave (result);
+    }
+    // The sync's last save was the latest one posted: once all are written its outcome is known.
+    if (idle && syncCompletionStatus)
+    {
+        const auto texts = *std::exchange (syncCompletionStatus, std::nullopt);
+        updateStatus (lastPostedSaveStored ? texts.saved : texts.notSaved);
+    }
 }
 
 void EditorEngine::reportSave (const PresetDatabase::SaveResult& result)

@@ -88,9 +88,11 @@ class PCM70EngineTest : public EngineTest
                                                         juce::String (channel - 1) + "_Presets.json");
     }
 
-    // What a fresh engine of this firmware on channel 1 loads from the database folder.
+    // What a fresh engine of this firmware on channel 1 loads from the database folder, once the
+    // saves the engine posted to its writer thread are written.
     std::map<int, pcm91::EffectDump> databaseOnDisk (int firmware)
     {
+        engine->finishPostedDatabaseSaves ();
         EditorEngine reader (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log2"));
         reader.model = zelvano::modelPCM70;
         reader.pcm70Firmware = firmware;

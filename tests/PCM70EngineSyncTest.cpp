@@ -18,6 +18,7 @@ class PCM70EngineSync : public PCM70EngineTest
     bool runUntilSyncEnds (double maxMs)
     {
         const bool ended = unit.stepUntil ([this] { return !engine->isSyncing(); }, maxMs);
+        engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
         unit.step (100);
         return ended;
     }
@@ -106,6 +107,7 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
         expectValuesOf (PCM70Responder::factorySound (firmware, 0, 0), "program read back after the sync");
         unit.received.clear ();
+        engine->finishPostedDatabaseSaves (); // the read-back's save, written off the message thread
         databaseFile (firmware).deleteFile ();
     }
 }

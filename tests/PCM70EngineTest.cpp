@@ -238,7 +238,7 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
         EXPECT_EQ (stored.preset, c.key % 50);
         EXPECT_EQ (stored.name, sound.name);
 
-        // Written at once; a fresh engine of the same firmware and channel reads it back.
+        // Written by the writer thread; a fresh engine of the same firmware and channel reads it back.
         const auto onDisk = databaseOnDisk (c.firmware);
         ASSERT_EQ (onDisk.count (c.key), 1u);
         EXPECT_EQ (onDisk.at (c.key).type1, stored.type1);
@@ -396,6 +396,7 @@ TEST_F (PCM70EngineTest, DatabaseOfAnOlderParameterMapIsIgnoredAndReplaced)
     connectAndRead ();
     engine->recallPreset ();
     ASSERT_TRUE (unit.stepUntil ([this] { return !engine->getPresetDatabase ().empty (); }, 3000));
+    engine->finishPostedDatabaseSaves (); // written off the message thread
 
     const auto saved = juce::JSON::parse (file.loadFileAsString ());
     EXPECT_EQ ((int)saved.getProperty ("pcm70ParameterMap", 0), 2);

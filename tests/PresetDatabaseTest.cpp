@@ -531,6 +531,25 @@ TEST_F (PresetDatabaseFileTest, PostedSavesEndWithTheNewestStateOnDisk)
     } // closing writes what is posted
     EXPECT_EQ (onDisk(), 40u);
 
+    // Saves of two files posted back to back both land: a waiting save is replaced only by a
+    // newer one of its own file.
+    {
+        const PresetDatabase::Target otherId { pcm91.model, pcm91.deviceIdChoice + 1, pcm91.pcm70Firmware };
+        {
+            zelvano::PresetDatabaseWriter writer (folder);
+            writer.post (pcm91, state (45), {});
+            writer.post (otherId, state (3), {});
+            writer.waitUntilWritten();
+            const auto results = writer.takeResults();
+            EXPECT_EQ (results.size(), 2u);
+        }
+        EXPECT_EQ (onDisk(), 45u);
+        PresetDatabase::Presets presets;
+        PresetDatabase::Algorithms algorithms;
+        PresetDatabase (folder).load (otherId, presets, algorithms);
+        EXPECT_EQ (presets.size(), 3u);
+    }
+
     // A failed posted save comes back as a result.
     zelvano::PresetDatabaseWriter writer (folder);
     ASSERT_TRUE (folder.deleteRecursively());

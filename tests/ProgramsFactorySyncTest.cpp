@@ -85,6 +85,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 200 * 3000.0));
+    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
@@ -181,6 +182,7 @@ TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM70 1 / 42 - P0.0");
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 42 * 3000.0));
+    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
     ASSERT_EQ (engine->getPresetDatabase().size(), 43u);

@@ -56,9 +56,11 @@ inline bool isPcm70CurrentRequest (const juce::MidiMessage& m)
     return d[0] == 0x06 && d[1] == 0x00 && (d[2] & 0xF0) == 0x30 && d[3] == 0x60 && d[4] == 0x32;
 }
 
-// Reads the engine's database file back as a fresh load would see it.
-inline PresetDatabase::Presets presetsOnDisk (const EditorEngine& engine, PresetDatabase::Algorithms* algorithms = nullptr)
+// Reads the engine's database file back as a fresh load would see it, once the saves the engine
+// posted to its writer thread are written.
+inline PresetDatabase::Presets presetsOnDisk (EditorEngine& engine, PresetDatabase::Algorithms* algorithms = nullptr)
 {
+    engine.finishPostedDatabaseSaves();
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
     PresetDatabase (engine.presetDatabaseFolder)

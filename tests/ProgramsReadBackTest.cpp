@@ -383,6 +383,7 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
     engine->preset = 3;
     engine->recallPreset();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
+    engine->finishPostedDatabaseSaves(); // written off the message thread
 
     // Kept in memory, and the status line and the log say the file was not written.
     EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Unwritable");

@@ -93,6 +93,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0));
     const double syncMs = now() - start;
+    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "450 / 450 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
@@ -154,6 +155,7 @@ TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRe
 
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
+    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
 
     std::vector<double> recalls, requests;
@@ -293,6 +295,7 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 10000.0));
+    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
 
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets read, but the preset "
