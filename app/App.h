@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FirstPaintMark.h"
 #include "app/WindowProportion.h"
 #include "app/X11SizeHints.h"
 #include "editor/ui/MainComponent.h"
@@ -21,8 +22,10 @@ class App final : public juce::JUCEApplication
       public:
         explicit Window (zelvano::Session &session)
             : juce::DocumentWindow ("Zelvano 0.11.68", juce::Colour::fromRGB (7, 11, 15),
-                                    juce::DocumentWindow::allButtons, true)
+                                    juce::DocumentWindow::allButtons, false)
         {
+            // Built and laid out before it has a native window: under one, every visible component's
+            // move asks the X server whether the window is minimised (a round trip per component).
             setUsingNativeTitleBar (true);
             setContentOwned (new MainComponent (session), true);
             setResizable (true, true);
@@ -31,6 +34,7 @@ class App final : public juce::JUCEApplication
                 constrainer->setFixedAspectRatio ((double)MainComponent::designWidth /
                                                   (double)MainComponent::designHeight);
             centreWithSize (getWidth (), getHeight ());
+            addToDesktop ();
             if (sizeHints.connectionFd () >= 0)
                 juce::LinuxEventLoop::registerFdCallback (sizeHints.connectionFd (),
                                                           [this] (int) { sizeHints.processEvents (); });
@@ -47,6 +51,8 @@ class App final : public juce::JUCEApplication
             if (sizeHints.connectionFd () >= 0)
                 juce::LinuxEventLoop::unregisterFdCallback (sizeHints.connectionFd ());
         }
+
+        void paintOverChildren (juce::Graphics &) override { firstPaintMark::noteFrame (); }
 
         void closeButtonPressed () override
         {
@@ -152,6 +158,9 @@ class App final : public juce::JUCEApplication
         mainWindow = nullptr;
         if (session == nullptr)
             session = sessionFactory ();
+        // The first tick restores the settings; run before the window is built, the window starts
+        // from what it restored instead of rebuilding its rows under it.
+        session->tick ();
         mainWindow = std::make_unique<Window> (*session);
     }
     // The window first, then the session, which closes the MIDI connection.
