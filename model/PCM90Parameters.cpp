@@ -11,7 +11,9 @@ std::vector<ParamDef> makeRandomHallParameters()
     return makeDefinitions (randomHallTable::rows, (int) std::size (randomHallTable::rows));
 }
 
-std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm)
+namespace
+{
+std::vector<ParamDef> buildPCM90AlgorithmParameters (int algorithm)
 {
     if (algorithm == 0)
         return makeRandomHallParameters();
@@ -34,6 +36,24 @@ std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm)
     for (auto& d : nonAlgorithmRowsForModel (modelPCM91))
         defs.push_back (std::move (d));
     return defs;
+}
+} // namespace
+
+std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm)
+{
+    // The lists never change: each model switch to a PCM 90/91 (three at start-up) asked for all
+    // fifteen, and the page rules' text matching was most of the switch. Built once, copied after.
+    constexpr int builtIn = 15;
+    static const auto lists = []
+    {
+        std::vector<std::vector<ParamDef>> all;
+        for (int a = 0; a < builtIn; ++a)
+            all.push_back (buildPCM90AlgorithmParameters (a));
+        return all;
+    }();
+    if (algorithm >= 0 && algorithm < builtIn)
+        return lists[(size_t) algorithm];
+    return buildPCM90AlgorithmParameters (algorithm);
 }
 
 std::vector<ParamDef> nonAlgorithmRowsForModel (int model)
