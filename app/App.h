@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 // The standalone shell: one session (engine, MIDI connection, user library) on JUCE's MIDI, the
 // system clock and the user's folders, and one window over it. No menus, no settings of its own.
@@ -20,10 +21,13 @@ class App final : public juce::JUCEApplication
     class Window final : public juce::DocumentWindow
     {
       public:
-        explicit Window (zelvano::Session &session)
+        // beforeContent runs once the bare window exists, before the editor is built.
+        explicit Window (zelvano::Session &session, const std::function<void ()> &beforeContent = {})
             : juce::DocumentWindow ("Zelvano 0.11.68", juce::Colour::fromRGB (7, 11, 15),
                                     juce::DocumentWindow::allButtons, false)
         {
+            if (beforeContent)
+                beforeContent ();
             // Built and laid out before it has a native window: under one, every visible component's
             // move asks the X server whether the window is minimised (a round trip per component).
             setUsingNativeTitleBar (true);
@@ -156,12 +160,16 @@ class App final : public juce::JUCEApplication
     void initialise (const juce::String &) override
     {
         mainWindow = nullptr;
+        // JUCE lists every installed font the first time a typeface is looked up, most of the time
+        // to the first frame. The list is made on its own thread while the session and the bare
+        // window are made (neither looks up a typeface), and is ready before the editor is built.
+        FontListing fonts;
         if (session == nullptr)
             session = sessionFactory ();
         // The first tick restores the settings; run before the window is built, the window starts
         // from what it restored instead of rebuilding its rows under it.
         session->tick ();
-        mainWindow = std::make_unique<Window> (*session);
+        mainWindow = std::make_unique<Window> (*session, [&fonts] { fonts.wait (); });
     }
     // The window first, then the session, which closes the MIDI connection.
     void shutdown () override
@@ -175,6 +183,19 @@ class App final : public juce::JUCEApplication
     Window *getMainWindow () noexcept { return mainWindow.get (); }
 
   private:
+    // Makes JUCE's font list on a thread of its own; waited for at the latest when it goes.
+    struct FontListing
+    {
+        FontListing () : thread ([] { juce::ignoreUnused (juce::Font::findAllTypefaceNames ()); }) {}
+        ~FontListing () { wait (); }
+        void wait ()
+        {
+            if (thread.joinable ())
+                thread.join ();
+        }
+        std::thread thread;
+    };
+
     SessionFactory sessionFactory;
     std::unique_ptr<zelvano::Session> session; // outlives the window
     std::unique_ptr<Window> mainWindow;
