@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 #include "editor/EditorEngine.h"
@@ -16,6 +17,14 @@ namespace
 {
 constexpr juce::uint8 pcm91Product = 0x11;
 constexpr int packetsPerTick = 128;
+
+// This thread's processor time: a tick's own work, without the pauses a shared machine's scheduler adds.
+double threadCpuUs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec / 1.0e3;
+}
 
 // The stepped clock plus the wall time since the current tick began: time moves while the engine
 // works, as it does on the system clock, so the drain's own time limit takes part.
@@ -175,13 +184,15 @@ BENCHMARK (sendParameterToOutputInTicks)->Unit (benchmark::kMillisecond)->Iterat
 
 // The worst tick under a 10 s flood: every tick the unit's side delivers more than a tick may
 // drain (unasked values of the program's parameters, or unasked program dumps of changing
-// programs), so the receive queue never empties. Wall time of each tick, as a share of the 8 ms.
+// programs: of one algorithm, or each of another, so every dump changes the parameter list), so
+// the receive queue never empties. Wall time of each tick, as a share of the 8 ms.
 void worstTickUnderFlood (benchmark::State& state)
 {
     using zelvano::engineTiming::tickMs;
-    const bool dumps = state.range (0) == 1;
+    const bool dumps = state.range (0) >= 1;
+    const bool algorithmsChange = state.range (0) == 2;
 
-    double worstUs = 0.0, totalUs = 0.0;
+    double worstUs = 0.0, totalUs = 0.0, worstCpuUs = 0.0;
     std::vector<double> tickUs;
     int ticks = 0;
     size_t handled = 0;
@@ -193,6 +204,8 @@ void worstTickUnderFlood (benchmark::State& state)
         for (int p = 0; p < 50; ++p)
         {
             editor.unit.current.name = "Flood " + juce::String (p);
+            if (algorithmsChange)
+                editor.unit.current.algorithm = p % 15;
             editor.unit.current.values[zelvano::paramKey (1, 3)] = p;
             programs.push_back (editor.unit.makeDump (0, p));
         }
@@ -209,8 +222,10 @@ void worstTickUnderFlood (benchmark::State& state)
             editor.clock.advance (tickMs);
             editor.running.tickBegins();
             const auto t0 = std::chrono::steady_clock::now();
+            const double cpu0 = threadCpuUs();
             engine.tick();
             const double us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - t0).count();
+            worstCpuUs = std::max (worstCpuUs, threadCpuUs() - cpu0);
             handled += before - engine.receiveQueue.size();
             worstUs = std::max (worstUs, us);
             totalUs += us;
@@ -220,6 +235,7 @@ void worstTickUnderFlood (benchmark::State& state)
     }
     state.counters["worstTickUs"] = worstUs;
     state.counters["worstShareOfTick"] = worstUs / (tickMs * 1000.0);
+    state.counters["worstTickCpuUs"] = worstCpuUs;
     state.counters["meanTickUs"] = totalUs / ticks;
     // The worst tick of a shared machine includes the scheduler's pauses: the 99.9th percentile
     // and the count over 8 ms say how often.
@@ -228,5 +244,5 @@ void worstTickUnderFlood (benchmark::State& state)
     state.counters["ticksOver8Ms"] = (double) std::count_if (tickUs.begin(), tickUs.end(), [] (double us) { return us > 8000.0; });
     state.counters["handledPerTick"] = (double) handled / ticks;
 }
-BENCHMARK (worstTickUnderFlood)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (worstTickUnderFlood)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

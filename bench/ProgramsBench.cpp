@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
@@ -40,6 +41,14 @@ double syncFloorMs (double unitReplyMs, bool stepped)
     return first + (pcm91FactoryCount - 1) * period;
 }
 
+// This thread's processor time: a tick's own work, without the pauses a shared machine's scheduler adds.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e3 + (double) t.tv_nsec / 1.0e6;
+}
+
 juce::File freshFolder (const char* what)
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -65,6 +74,7 @@ void fullPcm91FactorySync (benchmark::State& state)
     double simulatedMs = 0.0;
     int stored = 0;
     double worstTickMs = 0.0; // wall time of the longest tick (database saves included)
+    double worstTickCpuMs = 0.0;
     int ticksOver8Ms = 0;
     for (auto _ : state)
     {
@@ -79,11 +89,13 @@ void fullPcm91FactorySync (benchmark::State& state)
                                                                 folder.getChildFile ("log"));
         engine->firstTickDone = true;
         engine->model = zelvano::modelPCM91;
-        unit.setTicker ([&engine, &worstTickMs, &ticksOver8Ms]
+        unit.setTicker ([&engine, &worstTickMs, &worstTickCpuMs, &ticksOver8Ms]
                         {
                             const auto t0 = std::chrono::steady_clock::now();
+                            const double cpu0 = threadCpuMs();
                             engine->tick();
                             const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
+                            worstTickCpuMs = std::max (worstTickCpuMs, threadCpuMs() - cpu0);
                             worstTickMs = std::max (worstTickMs, ms);
                             ticksOver8Ms += ms > tickMs ? 1 : 0;
                         });
@@ -113,6 +125,7 @@ void fullPcm91FactorySync (benchmark::State& state)
     state.counters["timeOverFloor"] = simulatedMs / floorMs;
     state.counters["timeOverZeroLatencyUnit"] = simulatedMs / zeroLatencyMs;
     state.counters["worstTickMs"] = worstTickMs;
+    state.counters["worstTickCpuMs"] = worstTickCpuMs;
     state.counters["ticksOver8Ms"] = ticksOver8Ms;
 }
 BENCHMARK (fullPcm91FactorySync)->Unit (benchmark::kMillisecond)->Iterations (3);
