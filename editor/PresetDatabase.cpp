@@ -485,7 +485,7 @@ void PresetDatabaseWriter::post (const PresetDatabase::Target& target, PresetDat
     {
         std::lock_guard<std::mutex> hold (lock);
         Job job { target, std::move (presets), std::move (algorithms) };
-        if (! pending.empty() && database.fileFor (pending.back().target) == database.fileFor (target))
+        if (! pending.empty() && PresetDatabase::fileName (pending.back().target) == PresetDatabase::fileName (target))
             pending.back() = std::move (job);
         else
             pending.push_back (std::move (job));

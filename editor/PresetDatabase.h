@@ -134,9 +134,10 @@ private:
     juce::File folder;
 };
 
-// Writes a sync's periodic saves on a thread of its own, so the message thread never waits for
-// the disk. Each post is a whole snapshot of the maps; a post made while an earlier one still waits
-// replaces it (the newer holds everything the older did). save() writes on the calling thread once
+// Writes the saves made from the tick on a thread of its own, so the message thread never waits for
+// the disk. Each post is a whole snapshot of the maps; a post made while an earlier one of the same
+// file still waits replaces it (the newer holds everything the older did); posts of different files
+// are written in turn. save() writes on the calling thread once
 // every posted save is on disk, so the file always ends with the newest state; the destructor
 // writes what is posted before it returns. Everything but the writing itself is message thread.
 class PresetDatabaseWriter
