@@ -486,6 +486,7 @@ public:
     std::map<int, std::vector<ParamDef>> algorithmDefinitions;
     // Writes every save (a sync's periodic ones on its own thread); made on first use.
     std::unique_ptr<PresetDatabaseWriter> databaseWriter;
+    PresetDatabase::LoadCache databaseLoadCache; // the text and entries of the file last loaded
 
     // Settings trees and project restore
     juce::ValueTree midiSettings { ids::midiSettings };

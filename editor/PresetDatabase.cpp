@@ -344,7 +344,8 @@ bool isOlderTemporaryName (const juce::String& name)
 }
 } // namespace
 
-PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& presets, Algorithms& algorithms)
+PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& presets, Algorithms& algorithms,
+                                                 LoadCache* cache)
 {
     const auto file = fileFor (target);
     storage::removeLeftoverTemporaries (folder, isOlderTemporaryName);
@@ -374,7 +375,34 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     LoadResult result;
     if (problem == storage::ReadProblem::none)
     {
-        result = fromText (text, target, presets, algorithms);
+        const auto sameTarget = [&target] (const Target& t)
+        { return t.model == target.model && t.deviceIdChoice == target.deviceIdChoice && t.pcm70Firmware == target.pcm70Firmware; };
+        if (cache == nullptr)
+        {
+            result = fromText (text, target, presets, algorithms);
+        }
+        else
+        {
+            // Parsed into the cache's own maps, then added as fromText adds: a later entry of a key wins.
+            if (cache->file != file || ! sameTarget (cache->target) || cache->text != text)
+            {
+                *cache = {};
+                cache->result = fromText (text, target, cache->presets, cache->algorithms);
+                if (cache->result.outcome == LoadOutcome::loaded)
+                {
+                    cache->file = file;
+                    cache->target = target;
+                    cache->text = text;
+                }
+            }
+            result = cache->result;
+            for (const auto& [key, dump] : cache->presets)
+                presets[key] = dump;
+            for (const auto& [id, definitions] : cache->algorithms)
+                algorithms[id] = definitions;
+            if (result.outcome != LoadOutcome::loaded)
+                *cache = {};
+        }
     }
     else
     {

@@ -110,7 +110,18 @@ public:
     // wins). A missing file is first seeded from the older file name, except on the PCM 70.
     // Removes what interrupted saves left in the folder first. Only plain files of at most
     // storage::maxFileBytes are read; anything else is unusable.
-    LoadResult load (const Target& target, Presets& presets, Algorithms& algorithms);
+    // With a cache, a file whose text is the one the cache last read for the same target is not
+    // parsed again: its entries come from the cache (a start-up loads the same file three times).
+    struct LoadCache
+    {
+        juce::File file;
+        Target target;
+        juce::String text;
+        LoadResult result;
+        Presets presets;
+        Algorithms algorithms;
+    };
+    LoadResult load (const Target& target, Presets& presets, Algorithms& algorithms, LoadCache* cache = nullptr);
 
     // Replaces the file with the maps as a whole (storage::replaceFile); a failed write leaves the
     // old file as it was. An existing file that does not read as a database of this

@@ -24,7 +24,7 @@ void EditorEngine::loadFactoryDatabase()
     // A posted save of this file may still be on its way: read what it writes.
     finishPostedDatabaseSaves();
     PresetDatabase database (presetDatabaseFolder);
-    const auto result = database.load (currentDatabaseTarget(), presetDatabase, algorithmDefinitions);
+    const auto result = database.load (currentDatabaseTarget(), presetDatabase, algorithmDefinitions, &databaseLoadCache);
     if (result.message.isNotEmpty())
     {
         // A file that could not be used is worth telling: its programs are not shown.

@@ -561,3 +561,72 @@ TEST_F (PresetDatabaseFileTest, PostedSavesEndWithTheNewestStateOnDisk)
     EXPECT_FALSE (results[0].written);
     EXPECT_TRUE (results[0].message.startsWith ("Preset database ")) << results[0].message;
 }
+
+// A load through the cache gives what a plain load gives, into empty maps and into maps that hold
+// entries already; the same text is not parsed again, and any change of the bytes (same size), the
+// target or an unusable file is read anew.
+TEST_F (PresetDatabaseFileTest, CachedLoadReadsWhatAPlainLoadReads)
+{
+    PresetDatabase database (folder);
+    PresetDatabase::Presets presets { { 3, makeDump (2, "Three", 3) }, { 7, makeDump (1, "Seven", 7) } };
+    PresetDatabase::Algorithms algorithms { { 20, { makeDef ("Page", "Learnt", 1, 0, 255) } } };
+    ASSERT_TRUE (database.save (pcm91, presets, algorithms).written);
+
+    const auto plainLoad = [&] (PresetDatabase::Presets p, PresetDatabase::Algorithms a)
+    {
+        database.load (pcm91, p, a);
+        return std::make_pair (p, a);
+    };
+    const auto names = [] (const PresetDatabase::Presets& p)
+    {
+        juce::StringArray n;
+        for (const auto& [key, dump] : p)
+            n.add (juce::String (key) + ":" + dump.name + ":" + juce::String (dump.type1[5]));
+        return n.joinIntoString (",");
+    };
+
+    PresetDatabase::LoadCache cache;
+    const PresetDatabase::Presets held { { 7, makeDump (4, "Held", 70) }, { 9, makeDump (4, "Nine", 9) } };
+    for (int round = 0; round < 2; ++round) // the second round comes from the cache
+    {
+        SCOPED_TRACE (round);
+        for (const auto& before : { PresetDatabase::Presets {}, held })
+        {
+            PresetDatabase::Presets p = before;
+            PresetDatabase::Algorithms a;
+            const auto result = database.load (pcm91, p, a, &cache);
+            EXPECT_EQ (result.outcome, PresetDatabase::LoadOutcome::loaded);
+            EXPECT_EQ (result.presetsRead, 2);
+            const auto expected = plainLoad (before, {});
+            EXPECT_EQ (names (p), names (expected.first));
+            ASSERT_EQ (a.count (20), 1u);
+            EXPECT_EQ (a.at (20).front().name, "Learnt");
+        }
+        EXPECT_EQ (cache.presets.size(), 2u);
+    }
+
+    // The same size, other bytes: read anew.
+    const auto file = database.fileFor (pcm91);
+    auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains ("Seven"));
+    ASSERT_TRUE (file.replaceWithText (text.replace ("Seven", "Sev3n")));
+    PresetDatabase::Presets p;
+    PresetDatabase::Algorithms a;
+    database.load (pcm91, p, a, &cache);
+    EXPECT_EQ (p.at (7).name, "Sev3n");
+
+    // Another target reading the same folder is not handed this one's entries.
+    const Target otherModel { zelvano::modelPCM90, 1, 3 };
+    PresetDatabase::Presets other;
+    database.load (otherModel, other, a, &cache);
+    EXPECT_TRUE (other.empty());
+
+    // An unusable file leaves nothing in the cache and nothing in the maps.
+    ASSERT_TRUE (file.replaceWithText ("not a database"));
+    PresetDatabase::Presets none;
+    const auto unusable = database.load (pcm91, none, a, &cache);
+    EXPECT_EQ (unusable.outcome, PresetDatabase::LoadOutcome::unusable);
+    EXPECT_TRUE (none.empty());
+    EXPECT_TRUE (cache.presets.empty());
+    EXPECT_TRUE (cache.text.isEmpty());
+}
