@@ -3,10 +3,12 @@
 // timed from just before exec to its first painted frame, which each writes to a file (the monotonic
 // clock, see app/FirstPaintMark.h). Prints every run, the medians, and the ratio of the medians.
 //
-//     xvfb-run -a build/bench/zelvano_startup_bench [runs]
+//     xvfb-run -a build/bench/zelvano_startup_bench [runs [database file]]
 //
 // Each program gets its own temporary HOME (and XDG folders) kept across its runs; one launch of
-// each before the timed ones fills them as a first start would, and is not counted.
+// each before the timed ones fills them as a first start would, and is not counted. A database
+// file named as the application names them (PCM91_Device_ID_0_Presets.json) is copied into the
+// application's folder first, for a start with the programs of a finished sync.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -154,6 +156,23 @@ int main (int argc, char** argv)
     Program floor { "floor", ZELVANO_STARTUP_FLOOR_PATH, makeTempFolder ("floor"), {} };
     Program app { "Zelvano", ZELVANO_STARTUP_APP_PATH, makeTempFolder ("app"), {} };
     Program* programs[] = { &floor, &app };
+
+    if (argc > 2)
+    {
+        const std::string from = argv[2];
+        const std::string folder = app.home + "/.config/Zelvano";
+        const std::string to = folder + "/" + from.substr (from.find_last_of ('/') + 1);
+        mkdir ((app.home + "/.config").c_str(), 0700);
+        mkdir (folder.c_str(), 0700);
+        std::ifstream in (from, std::ios::binary);
+        std::ofstream out (to, std::ios::binary);
+        if (! in || ! (out << in.rdbuf()))
+        {
+            std::fprintf (stderr, "Could not copy %s to %s\n", from.c_str(), to.c_str());
+            return 1;
+        }
+        std::printf ("Zelvano starts with %s\n", to.c_str());
+    }
 
     for (auto* p : programs)
         if (launchOnce (*p, 30000.0) < 0.0)
