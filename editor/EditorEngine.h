@@ -218,7 +218,8 @@ public:
 
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
-    // program before its text. False only when a sync's last save failed.
+    // program before its text. True: a sync's last save is written off the message thread, and its
+    // failure is reported on a later tick (and named in the completion's status).
     bool endActivity (Activity which, ActivityEnd reason);
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
@@ -540,9 +541,8 @@ private:
     PresetDatabaseWriter& writer();
     void reportSave (const PresetDatabase::SaveResult& result);
     void carryOutReadsStop();
-    // The factory sync's part of endActivity. With lastSavePosted the last save is already with the
-    // writer thread and the completion's status follows its result.
-    bool endFactorySync (ActivityEnd reason, bool lastSavePosted = false);
+    // The factory sync's part of endActivity; a completion's status follows its last save's result.
+    bool endFactorySync (ActivityEnd reason);
     bool queueHoldsUnsentRecall() const;
     bool isRequestMessage (const juce::MidiMessage& message) const;
 

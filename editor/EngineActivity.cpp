@@ -41,13 +41,13 @@ void EditorEngine::endReads (ActivityEnd reason)
 
 // What the sync read is saved to the file of the model and Device ID it was reading for (even
 // when the selection has just changed): up to nine programs are read since the last periodic save.
-bool EditorEngine::endFactorySync (ActivityEnd reason, bool lastSavePosted)
+// The save is written on the writer thread like the periodic ones (on a busy disk a save on the
+// message thread was the longest tick of a sync); a failure is reported on a later tick.
+bool EditorEngine::endFactorySync (ActivityEnd reason)
 {
-    if (! activityState.isRunning (Activity::factorySync))
-        return true;
     activityState.remove (Activity::factorySync);
     ui->setSyncButtonEnabled (true);
-    const bool saved = lastSavePosted || saveFactoryDatabaseTo (syncTarget);
+    postFactoryDatabaseSave (syncTarget);
 
     switch (reason)
     {
@@ -80,15 +80,8 @@ bool EditorEngine::endFactorySync (ActivityEnd reason, bool lastSavePosted)
                 "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
                     + " factory presets read, but the preset database could not be saved - see the connection log"
             };
-            if (lastSavePosted)
-            {
-                syncCompletionStatus = texts;
-                reportPostedDatabaseSaves(); // shows it now if the write is already done
-            }
-            else
-            {
-                updateStatus (saved ? texts.saved : texts.notSaved);
-            }
+            syncCompletionStatus = texts;
+            reportPostedDatabaseSaves(); // shows it now if the write is already done
             break;
         }
 
@@ -105,7 +98,7 @@ bool EditorEngine::endFactorySync (ActivityEnd reason, bool lastSavePosted)
         case ActivityEnd::modelChange:
             break;
     }
-    return saved;
+    return true;
 }
 
 } // namespace zelvano

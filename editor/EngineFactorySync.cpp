@@ -181,10 +181,7 @@ void EditorEngine::advanceFactorySync()
         return;
     }
 
-    // The last save is written on the writer thread like the periodic ones: on a busy disk a save
-    // on the message thread was the longest tick of a sync.
-    postFactoryDatabaseSave (syncTarget);
-    endFactorySync (ActivityEnd::completed, true);
+    endActivity (Activity::factorySync, ActivityEnd::completed);
 }
 
 } // namespace zelvano

@@ -122,6 +122,7 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
         const int buttonEnables = ui.syncButtonEnables;
 
         EXPECT_TRUE (engine->endActivity (c.activity, c.reason));
+        engine->finishPostedDatabaseSaves(); // a sync's last save is written off the message thread
 
         EXPECT_FALSE (engine->isRunning (c.activity));
         EXPECT_EQ (engine->activity(), c.afterwards);

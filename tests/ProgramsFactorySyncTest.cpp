@@ -153,6 +153,7 @@ TEST_F (ProgramsSync, SilentUnitStopsTheSyncThroughTheUnansweredRequests)
     EXPECT_GE (ui.syncButtonEnables, 1);
     EXPECT_TRUE (engine->outgoing.empty());
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
+    engine->finishPostedDatabaseSaves(); // written off the message thread
     EXPECT_TRUE (engine->factoryDatabaseFile().existsAsFile()); // saved at the stop
     unit.step (20000.0);
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);

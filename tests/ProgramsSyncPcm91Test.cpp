@@ -38,9 +38,12 @@ protected:
         unit.storedPrograms[200].algorithm = 21; // never learnt
     }
 
-    // What the file of the PCM 91 with Device ID 0 holds in this engine's folder.
+    // What the file of the PCM 91 with Device ID 0 holds in this engine's folder, once the saves
+    // the engine posted to its writer thread are written.
     PresetDatabase::Presets pcm91OnDisk (PresetDatabase::Algorithms* algorithms = nullptr) const
     {
+        if (engine != nullptr)
+            engine->finishPostedDatabaseSaves();
         PresetDatabase::Presets presets;
         PresetDatabase::Algorithms learnt;
         PresetDatabase (databaseFolder).load ({ zelvano::modelPCM91, 1, 3 }, presets, learnt);
