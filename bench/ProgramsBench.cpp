@@ -7,7 +7,7 @@
 
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 #include "tests/sim/SimulatedUnit.h"
 
 namespace

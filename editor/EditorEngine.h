@@ -4,8 +4,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/EngineActivity.h"
-#include "editor/HardwareDisplayCache.h"
-#include "editor/PresetDatabase.h"
+#include "editor/dispatch/HardwareDisplayCache.h"
+#include "editor/programs/PresetDatabase.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"

@@ -2,7 +2,7 @@
 // binary state, then the editor's settings restore it leads to (the engine's restoreMidiSettings,
 // the user library's restore, and the parameter snapshot the next tick applies).
 #include "editor/EditorEngine.h"
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/UserPresetManager.h"

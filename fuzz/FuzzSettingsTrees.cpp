@@ -3,7 +3,7 @@
 // Input: one byte choosing the model the engine starts on, then XML text of a tree.
 #include "editor/EditorEngine.h"
 #include "presets/Identifiers.h"
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/PresetFiles.h"
 

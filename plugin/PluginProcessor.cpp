@@ -1,6 +1,6 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "EngineFixture.h"
 
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
 #include "tests/sim/SimulatedPCM70.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SoftPresets.h"
+#include "editor/soft/SoftPresets.h"
 #include "tests/EngineFixture.h"
 #include "tests/sim/SimulatedPCM92.h"
 

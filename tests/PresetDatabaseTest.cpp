@@ -1,4 +1,4 @@
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineFixture.h"
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 
 namespace programstest
 {

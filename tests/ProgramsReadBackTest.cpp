@@ -1,5 +1,5 @@
 #include "ProgramsFixture.h"
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
 
 using namespace programstest;
 

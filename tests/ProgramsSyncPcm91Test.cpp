@@ -1,5 +1,5 @@
 #include "ProgramsFixture.h"
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "presets/Identifiers.h"
 
 using namespace programstest;

@@ -1,6 +1,6 @@
 #include "SettingsTestSupport.h"
 
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
 
 using namespace settingstest;
 using zelvano::paramKey;

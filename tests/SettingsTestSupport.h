@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 
 #include "presets/Identifiers.h"
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 #include "model/PCM90Parameters.h"
 
 #include <tuple>

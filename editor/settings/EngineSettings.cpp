@@ -1,7 +1,7 @@
 #include "editor/EditorEngine.h"
 
 #include "presets/Identifiers.h"
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 #include "model/AutomationIds.h"
 #include "model/ProgramLists.h"
 

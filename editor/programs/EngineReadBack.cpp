@@ -1,7 +1,7 @@
 // Program recall, the read-back that follows it, the Dump and Resend commands and applying a
 // program dump to the editor's state.
 
-#include "editor/EngineReadBack.h"
+#include "editor/programs/EngineReadBack.h"
 
 #include "editor/EditorEngine.h"
 #include "model/ModelCatalogue.h"

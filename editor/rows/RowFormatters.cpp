@@ -1,4 +1,4 @@
-#include "editor/RowFormatters.h"
+#include "editor/rows/RowFormatters.h"
 
 #include "model/ModelCatalogue.h"
 
