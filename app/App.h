@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+namespace zelvano
+{
+
 // The standalone shell: one session (engine, MIDI connection, user library) on JUCE's MIDI, the
 // system clock and the user's folders, and one window over it. No menus, no settings of its own.
 class App final : public juce::JUCEApplication
@@ -170,3 +173,5 @@ class App final : public juce::JUCEApplication
     std::unique_ptr<zelvano::Session> session; // outlives the window
     std::unique_ptr<Window> mainWindow;
 };
+
+} // namespace zelvano

@@ -12,6 +12,8 @@
 #include "model/PCM90Parameters.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 namespace
 {
 constexpr juce::uint8 pcm91Product = 0x11;

@@ -10,6 +10,8 @@
 #include "editor/programs/PresetDatabase.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 namespace
 {
 using namespace zelvano::engineTiming;

@@ -3,6 +3,8 @@
 #include "editor/programs/PresetDatabase.h"
 #include "fuzz/FuzzSupport.h"
 
+using namespace zelvano;
+
 using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -7,6 +7,8 @@
 #include "editor/EditorEngine.h"
 #include "fuzz/FuzzSupport.h"
 
+using namespace zelvano;
+
 namespace
 {
 // One engine per model, kept across inputs like the editor keeps its own.

@@ -7,6 +7,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "presets/PresetFiles.h"
 
+using namespace zelvano;
+
 using fuzzing::check;
 namespace trees = zelvano::settingsTrees;
 

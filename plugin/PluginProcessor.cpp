@@ -5,6 +5,9 @@
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
 
+namespace zelvano
+{
+
 namespace
 {
 
@@ -308,8 +311,11 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     triggerAsyncUpdate();
 }
 
+} // namespace zelvano
+
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new ZelvanoAudioProcessor();
+    return new zelvano::ZelvanoAudioProcessor();
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+using namespace zelvano;
+
 using zelvano::ParamDef;
 
 namespace

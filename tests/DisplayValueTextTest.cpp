@@ -6,6 +6,8 @@
 #include <locale>
 #include <optional>
 
+using namespace zelvano;
+
 namespace
 {
 

@@ -2,6 +2,8 @@
 // (the chosen one, another, 0x7F) by message type.
 #include "EngineFixture.h"
 
+using namespace zelvano;
+
 using namespace enginetest;
 
 namespace

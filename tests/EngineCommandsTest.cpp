@@ -3,6 +3,8 @@
 
 #include <optional>
 
+using namespace zelvano;
+
 using namespace enginetest;
 
 namespace

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+using namespace zelvano;
+
 using namespace enginetest;
 
 namespace

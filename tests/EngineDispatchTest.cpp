@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 #include "tests/sim/PCM70DumpBuilder.h"
 
+using namespace zelvano;
+
 using namespace enginetest;
 
 namespace

@@ -2,6 +2,8 @@
 
 #include <random>
 
+using namespace zelvano;
+
 using namespace enginetest;
 
 namespace

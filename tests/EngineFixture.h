@@ -6,6 +6,8 @@
 #include "tests/sim/SendTraceChecker.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 namespace enginetest
 {
 

@@ -2,6 +2,8 @@
 // packets and echoes, each checked against the pacing rules by the send trace checker.
 #include "EngineFixture.h"
 
+using namespace zelvano;
+
 using namespace enginetest;
 
 namespace

@@ -3,6 +3,8 @@
 #include "editor/ui/GraphRows.h"
 #include "graph/ui/PCMParameterGraph.h"
 
+using namespace zelvano;
+
 namespace
 {
 using pcmGraph::Kind;

@@ -3,6 +3,8 @@
 #include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 
+using namespace zelvano;
+
 namespace
 {
 // The block a host hands back: JUCE's binary XML layout (magic, text length, text, a zero byte).

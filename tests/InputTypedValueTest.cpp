@@ -10,6 +10,8 @@
 #include <locale>
 #include <string>
 
+using namespace zelvano;
+
 namespace
 {
 

@@ -5,6 +5,8 @@
 
 #include <map>
 
+using namespace zelvano;
+
 using zelvano::ParamDef;
 
 namespace

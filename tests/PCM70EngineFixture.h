@@ -7,6 +7,8 @@
 #include "model/PCM70Parameters.h"
 #include "tests/sim/SimulatedPCM70.h"
 
+using namespace zelvano;
+
 namespace pcm70EngineTest
 {
 

@@ -3,6 +3,8 @@
 
 #include "PCM70EngineFixture.h"
 
+using namespace zelvano;
+
 namespace pcm70EngineTest
 {
 

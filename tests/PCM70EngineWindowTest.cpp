@@ -10,6 +10,8 @@
 #include "model/PCM70Display.h"
 #include "tests/sim/SimulatedPCM70.h"
 
+using namespace zelvano;
+
 namespace
 {
 void collectRows (juce::Component &component, std::vector<zelvano::ParamRow *> &rows)

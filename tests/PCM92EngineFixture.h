@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace zelvano;
+
 namespace pcm92test
 {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace zelvano;
+
 // The PCM 92/96 end to end against the simulated unit: controllers, bank select and program
 // change in both directions on each machine's channel.
 

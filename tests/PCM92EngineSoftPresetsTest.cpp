@@ -2,6 +2,8 @@
 
 #include "model/PCM92Parameters.h"
 
+using namespace zelvano;
+
 // The local recall memory and the machine profile, without a unit connected.
 
 using namespace pcm92test;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+using namespace zelvano;
+
 using zelvano::PresetDatabase;
 
 namespace

@@ -1,6 +1,8 @@
 #include "ProgramsFixture.h"
 #include "ProtocolTestDumps.h"
 
+using namespace zelvano;
+
 using namespace programstest;
 
 namespace

@@ -3,6 +3,8 @@
 #include "EngineFixture.h"
 #include "editor/programs/PresetDatabase.h"
 
+using namespace zelvano;
+
 namespace programstest
 {
 

@@ -1,6 +1,8 @@
 #include "ProgramsFixture.h"
 #include "editor/settings/EngineSettingsModelSwitch.h"
 
+using namespace zelvano;
+
 using namespace programstest;
 
 namespace

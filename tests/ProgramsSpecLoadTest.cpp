@@ -1,6 +1,8 @@
 #include "ProgramsFixture.h"
 #include "model/PCM90Parameters.h"
 
+using namespace zelvano;
+
 using namespace programstest;
 
 namespace

@@ -2,6 +2,8 @@
 #include "editor/settings/EngineSettingsModelSwitch.h"
 #include "presets/Identifiers.h"
 
+using namespace zelvano;
+
 using namespace programstest;
 
 namespace

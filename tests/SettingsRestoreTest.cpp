@@ -1,5 +1,7 @@
 #include "SettingsTestSupport.h"
 
+using namespace zelvano;
+
 using namespace settingstest;
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "editor/settings/EngineSettingsModelSwitch.h"
 
+using namespace zelvano;
+
 using namespace settingstest;
 using zelvano::paramKey;
 

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace zelvano;
+
 using namespace settingstest;
 using zelvano::paramKey;
 

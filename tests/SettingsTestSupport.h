@@ -8,6 +8,8 @@
 
 #include <tuple>
 
+using namespace zelvano;
+
 namespace settingstest
 {
 

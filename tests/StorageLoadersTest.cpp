@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace zelvano;
+
 using namespace userPresetTest;
 using zelvano::PresetDatabase;
 namespace storage = zelvano::storage;

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+using namespace zelvano;
+
 using namespace userPresetTest;
 namespace ids = zelvano::ids;
 namespace

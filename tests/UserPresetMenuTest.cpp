@@ -45,9 +45,9 @@ bool closeMenus()
     return any;
 }
 
-struct UserPresetMenu : ::testing::Test
+struct UserPresetMenuTest : ::testing::Test
 {
-    UserPresetMenu()
+    UserPresetMenuTest()
     {
         ignoreXErrors();
         ports.addDevice ("Keys", "keys-1");
@@ -55,7 +55,7 @@ struct UserPresetMenu : ::testing::Test
         library = makeLibrary (temp.folder);
         menu = std::make_unique<zelvano::UserPresetMenu> (*library);
     }
-    ~UserPresetMenu() override
+    ~UserPresetMenuTest() override
     {
         closeMenus();
         while (auto* dialog = topDialog())
@@ -91,7 +91,7 @@ struct UserPresetMenu : ::testing::Test
 };
 } // namespace
 
-TEST_F (UserPresetMenu, BanksThenPresetsWithTheirItems)
+TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
 {
     library->bankNames[2] = "Mine";
     library->routes[1] = { "keys-1", "", 9 }; // an identifier but no name
@@ -178,7 +178,7 @@ TEST_F (UserPresetMenu, BanksThenPresetsWithTheirItems)
     }
 }
 
-TEST_F (UserPresetMenu, InformationLinesAndUnknownIdsDoNothing)
+TEST_F (UserPresetMenuTest, InformationLinesAndUnknownIdsDoNothing)
 {
     library->slots[3].sound = makeSound (5, 3);
     const auto before = library->state();
@@ -189,7 +189,7 @@ TEST_F (UserPresetMenu, InformationLinesAndUnknownIdsDoNothing)
 }
 
 //==============================================================================
-TEST_F (UserPresetMenu, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
+TEST_F (UserPresetMenuTest, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
 {
     showMenu();
     struct Case
@@ -224,7 +224,7 @@ TEST_F (UserPresetMenu, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
     EXPECT_EQ (reloaded->bankNames[2], "My <Bank> & Co");
 }
 
-TEST_F (UserPresetMenu, TriggerDialogProposesAndClamps)
+TEST_F (UserPresetMenuTest, TriggerDialogProposesAndClamps)
 {
     struct Case
     {
@@ -258,7 +258,7 @@ TEST_F (UserPresetMenu, TriggerDialogProposesAndClamps)
     EXPECT_TRUE (preset[7].enabled) << "Clear MIDI Trigger is enabled once a trigger is set";
 }
 
-TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
+TEST_F (UserPresetMenuTest, RoutingDialogPreselectsAndStores)
 {
     auto combo = [] (const char* name) { return topDialog()->getComboBoxComponent (name); };
 
@@ -304,7 +304,7 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
     EXPECT_TRUE (slot.override) << "Cancel changes nothing";
 }
 
-TEST_F (UserPresetMenu, NothingRunsOnceTheMenuIsGone)
+TEST_F (UserPresetMenuTest, NothingRunsOnceTheMenuIsGone)
 {
     // A menu still open when the menu and its library go (the window, then the session).
     showMenu();
@@ -342,7 +342,7 @@ TEST_F (UserPresetMenu, NothingRunsOnceTheMenuIsGone)
 }
 
 //==============================================================================
-TEST_F (UserPresetMenu, ExportAndImportABankAndAPreset)
+TEST_F (UserPresetMenuTest, ExportAndImportABankAndAPreset)
 {
     library->bankNames[1] = "Halls & Rooms";
     library->routes[1] = { "keys-1", "Keys", 3 };
@@ -389,7 +389,7 @@ TEST_F (UserPresetMenu, ExportAndImportABankAndAPreset)
     EXPECT_EQ ((int) other->state().getChild (2).getChild (5)[ids::index], 5);
 }
 
-TEST_F (UserPresetMenu, ExportNamesAndOverwriting)
+TEST_F (UserPresetMenuTest, ExportNamesAndOverwriting)
 {
     struct Case
     {
@@ -427,7 +427,7 @@ TEST_F (UserPresetMenu, ExportNamesAndOverwriting)
     EXPECT_FALSE (closeMenus());
 }
 
-TEST_F (UserPresetMenu, BadImportsChangeNothingAndSayWhy)
+TEST_F (UserPresetMenuTest, BadImportsChangeNothingAndSayWhy)
 {
     library->slots[0].sound = makeSound (5, 0);
     library->slots[0].name = "Keep";

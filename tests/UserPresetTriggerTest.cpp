@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using namespace zelvano;
+
 using namespace userPresetTest;
 namespace ids = zelvano::ids;
 namespace

@@ -5,6 +5,8 @@
 #include "app/App.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
 {
     windowTest::prepareDesktop ();

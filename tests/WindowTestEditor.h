@@ -4,6 +4,8 @@
 #include "editor/ui/MainComponent.h"
 #include "session/Session.h"
 
+using namespace zelvano;
+
 namespace windowTest
 {
 // A session on the given ports and clock with its timer stopped: tests tick by hand.

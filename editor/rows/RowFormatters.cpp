@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace rowFormat
+namespace zelvano::rowFormat
 {
 juce::String fixed (double value, int decimals)
 {

@@ -4,7 +4,8 @@
 #include "model/ProgramLists.h"
 #include "presets/Identifiers.h"
 
-using namespace zelvano;
+namespace zelvano
+{
 
 namespace
 {
@@ -281,3 +282,5 @@ std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationP
 {
     return pcmAutomation::createAutomationParameterList ();
 }
+
+} // namespace zelvano

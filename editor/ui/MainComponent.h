@@ -14,6 +14,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace zelvano
+{
+
 // The editor: one 688 x 720 surface with every widget, scaled as a whole to its own size.
 // It is built over a Session (the engine and the user library, owned by the plug-in or the
 // application, which outlive it) and mirrors the engine's state into widgets; the engine reports
@@ -173,3 +176,5 @@ class MainComponent : public juce::Component,
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
+
+} // namespace zelvano

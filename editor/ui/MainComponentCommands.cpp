@@ -1,9 +1,11 @@
 #include "editor/ui/MainComponent.h"
 
+namespace zelvano
+{
+
 // The engine's calls back into the window: what to show. The widgets' handlers only ask the
 // engine (MainComponent.cpp).
 
-using namespace zelvano;
 
 //==============================================================================
 // EditorEngine::Ui
@@ -145,3 +147,5 @@ void MainComponent::displayContextsChanged ()
     for (auto *row : rows)
         row->setDisplayContext (engine.displayContextForPage (row->getDefinition ().page));
 }
+
+} // namespace zelvano

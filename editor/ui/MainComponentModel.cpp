@@ -3,10 +3,12 @@
 #include "graph/ParameterGraph.h"
 #include "model/ProgramLists.h"
 
+namespace zelvano
+{
+
 // The model-dependent widgets, the bank and program lists, tabs and rows: all filled from the
 // engine's state, selected without notification.
 
-using namespace zelvano;
 
 void MainComponent::fillDeviceIdCombo ()
 {
@@ -141,3 +143,5 @@ void MainComponent::rebuildParameters ()
     else
         updateParameterGraph (*rows[chosen], true);
 }
+
+} // namespace zelvano

@@ -9,6 +9,8 @@
 
 #include <thread>
 
+using namespace zelvano;
+
 using zelvano::ParamDef;
 namespace ids = zelvano::ids;
 using sim::SimulatedUnit;

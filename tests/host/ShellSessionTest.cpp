@@ -8,6 +8,8 @@
 #include "protocol/PCM91SysEx.h"
 #include "tests/sim/SendTraceChecker.h"
 
+using namespace zelvano;
+
 using zelvano::ParamDef;
 namespace ids = zelvano::ids;
 using sim::SimulatedUnit;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace zelvano;
+
 namespace pcm70Sim
 {
 
