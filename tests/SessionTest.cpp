@@ -2,7 +2,7 @@
 #include "WindowTestSupport.h"
 
 #include "presets/Identifiers.h"
-#include "session/Session.h"
+#include "editor/session/Session.h"
 #include "tests/sim/SimulatedUnit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

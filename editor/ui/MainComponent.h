@@ -10,7 +10,7 @@
 #include "model/ParamDef.h"
 #include "presets/UserPresetManager.h"
 #include "presets/ui/UserPresetMenu.h"
-#include "session/Session.h"
+#include "editor/session/Session.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

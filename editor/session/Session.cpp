@@ -1,4 +1,4 @@
-#include "session/Session.h"
+#include "editor/session/Session.h"
 
 #include "editor/EngineTiming.h"
 #include "presets/Identifiers.h"
