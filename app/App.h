@@ -20,7 +20,7 @@ class App final : public juce::JUCEApplication
     {
       public:
         explicit Window (zelvano::Session &session)
-            : juce::DocumentWindow ("Zelvano 0.11.68", juce::Colour::fromRGB (7, 11, 15),
+            : juce::DocumentWindow ("Zelvano " ZELVANO_VERSION_STRING, juce::Colour::fromRGB (7, 11, 15),
                                     juce::DocumentWindow::allButtons, true)
         {
             setUsingNativeTitleBar (true);
@@ -143,8 +143,8 @@ class App final : public juce::JUCEApplication
     explicit App (SessionFactory factory) : sessionFactory (std::move (factory)) {}
     ~App () override { shutdown (); }
 
-    const juce::String getApplicationName () override { return "Zelvano 0.11.68"; }
-    const juce::String getApplicationVersion () override { return "0.11.68"; }
+    const juce::String getApplicationName () override { return "Zelvano " ZELVANO_VERSION_STRING; }
+    const juce::String getApplicationVersion () override { return ZELVANO_VERSION_STRING; }
     bool moreThanOneInstanceAllowed () override { return true; }
 
     void initialise (const juce::String &) override

@@ -108,7 +108,7 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
         EXPECT_EQ (a.deviceIdCombo ().getNumItems (), c.deviceIds);
         EXPECT_EQ (a.algorithmTitle ().getText (), c.heading);
         EXPECT_EQ (a.syncButton ().getButtonText (), c.sync);
-        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + name + " PROFILE");
+        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - " + name + " PROFILE");
         EXPECT_EQ (a.statusLabel ().getText (), name + " selected");
 
         // Header fields: first bank and program, the channel of ID 0 or of machine 1.
