@@ -27,8 +27,8 @@ class App final : public juce::JUCEApplication
             setContentOwned (new MainComponent (session), true);
             setResizable (true, true);
             setResizeLimits (344, 360, 1376, 1440);
-            if (auto *constrainer = getConstrainer ())
-                constrainer->setFixedAspectRatio ((double)MainComponent::designWidth /
+            if (auto *sizeLimits = getConstrainer ())
+                sizeLimits->setFixedAspectRatio ((double)MainComponent::designWidth /
                                                   (double)MainComponent::designHeight);
             centreWithSize (getWidth (), getHeight ());
             if (sizeHints.connectionFd () >= 0)
@@ -105,17 +105,17 @@ class App final : public juce::JUCEApplication
         void updateSizeHints ()
         {
             auto *peer = getPeer ();
-            auto *constrainer = getConstrainer ();
-            if (peer == nullptr || constrainer == nullptr)
+            auto *sizeLimits = getConstrainer ();
+            if (peer == nullptr || sizeLimits == nullptr)
                 return;
             peer->setConstrainer (nullptr);
             const double scale = peer->getPlatformScaleFactor ();
             auto physical = [scale] (int v) { return juce::roundToInt (v * scale); };
             X11SizeHints::Limits limits;
-            limits.minWidth = physical (constrainer->getMinimumWidth ());
-            limits.minHeight = physical (constrainer->getMinimumHeight ());
-            limits.maxWidth = physical (constrainer->getMaximumWidth ());
-            limits.maxHeight = physical (constrainer->getMaximumHeight ());
+            limits.minWidth = physical (sizeLimits->getMinimumWidth ());
+            limits.minHeight = physical (sizeLimits->getMinimumHeight ());
+            limits.maxWidth = physical (sizeLimits->getMaximumWidth ());
+            limits.maxHeight = physical (sizeLimits->getMaximumHeight ());
             limits.aspectWidth = MainComponent::designWidth;
             limits.aspectHeight = MainComponent::designHeight;
             sizeHints.watch ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle (), limits);
