@@ -499,7 +499,7 @@ public:
     const juce::File connectionLogFolder;
 
     // Names of the connection log and its folder under the documents folder.
-    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_0.11.68.log";
+    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_" ZELVANO_VERSION_STRING ".log";
 
 private:
     //==============================================================================

@@ -136,7 +136,9 @@ TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
             {{ids::model, c.model}, {ids::bankNumber, 1}, {ids::preset, 3}, {ids::algorithm, c.algorithm}}));
         EXPECT_EQ (engine->getAlgorithm (), c.expected);
         if (c.expected >= 0 && c.model != zelvano::modelPCM80)
+        {
             EXPECT_EQ (engine->getDefinitions ().size (), zelvano::makePCM90AlgorithmParameters (c.expected).size ());
+        }
     }
 }
 

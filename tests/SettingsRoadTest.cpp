@@ -91,7 +91,9 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     fillSampleState (*expected);
     for (const auto &d : expected->definitions)
         if (d.kind == zelvano::kindSysEx && expected->values.count (paramKey (d)) > 0)
+        {
             EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->values.at (paramKey (d))) << d.name;
+        }
     EXPECT_EQ (unit.current.keywords, expected->keywords);
     EXPECT_EQ (engine->getValues ().at (paramKey (expected->definitions[0])), expected->definitions[0].max);
 }
@@ -114,7 +116,9 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
         ASSERT_TRUE (unit.stepUntil ([this, n] { return engine->reconnectRetryCount == n; }, 1100)) << n;
         attempts.push_back (now ());
         if (n < 12)
+        {
             EXPECT_TRUE (published.empty ()) << n;
+        }
     }
     for (size_t i = 0; i < attempts.size (); ++i)
         EXPECT_NEAR (attempts[i] - start, 1000.0 * (double)(i + 1), 16.0) << i;
@@ -141,26 +145,26 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
 
     // A program choice and an edit made while the port is missing.
     engine->preset = 7;
-    const auto edited = engine->getDefinitions ()[0];
-    engine->sendParameter (edited, 11);
+    const auto editedDef = engine->getDefinitions ()[0];
+    engine->sendParameter (editedDef, 11);
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([this] { return engine->isOutputOpen (); }, 1100));
     EXPECT_EQ (engine->getModel (), zelvano::modelPCM91);
     EXPECT_EQ (engine->getPreset (), 7);
-    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
+    EXPECT_EQ (engine->getValues ().at (paramKey (editedDef)), 11);
     EXPECT_TRUE (engine->isProjectRestorePending());
 
     ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 2500));
     unit.step (3000);
     EXPECT_EQ (recallsReceived (1, 7), 1);
     EXPECT_EQ (recallsReceived (1, 3), 0);
-    EXPECT_EQ (unit.valueOf (edited.type, edited.offset), 11);
-    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
+    EXPECT_EQ (unit.valueOf (editedDef.type, editedDef.offset), 11);
+    EXPECT_EQ (engine->getValues ().at (paramKey (editedDef)), 11);
 
     ASSERT_FALSE (published.empty ());
     juce::ValueTree param;
-    ASSERT_NE (paramOf (published.back (), edited, param), nullptr);
+    ASSERT_NE (paramOf (published.back (), editedDef, param), nullptr);
     EXPECT_EQ ((int)param[ids::raw], 11);
     EXPECT_EQ ((int)published.back ()[ids::preset], 7);
 }

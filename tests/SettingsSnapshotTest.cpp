@@ -123,10 +123,10 @@ TEST_F (SettingsSnapshot, KeywordRowLeavesTheControlThatSharesItsKeyAlone)
     EXPECT_FALSE (keywordParam.hasProperty (ids::raw));
 
     // Even a tree that carries the control's value on the keyword row keeps the control's value.
-    auto edited = snapshot.createCopy ();
-    edited.getChild (7).setProperty (ids::raw, 100, nullptr);
+    auto editedTree = snapshot.createCopy ();
+    editedTree.getChild (7).setProperty (ids::raw, 100, nullptr);
     auto fresh = makeEngine ("keyword");
-    fresh->restoreParameterSnapshot (edited);
+    fresh->restoreParameterSnapshot (editedTree);
     EXPECT_EQ (fresh->getValues ().at (0), 100);
     EXPECT_EQ (fresh->getKeywords ()[0], 7);
 }

@@ -58,7 +58,7 @@ struct UserPresetMenuTest : ::testing::Test
     ~UserPresetMenuTest() override
     {
         closeMenus();
-        while (auto* dialog = topDialog())
+        while (topDialog() != nullptr)
             dismissTopDialog (0);
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         finishDismissedModals();
@@ -104,13 +104,13 @@ TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
     library->lastRecalled = 17;
     library->learnIndex = 17;
 
-    const auto menu = pcmPresets::buildUserPresetMenu (*library);
-    const auto root = linesOf (menu);
+    const auto built = pcmPresets::buildUserPresetMenu (*library);
+    const auto root = linesOf (built);
     ASSERT_EQ (root.size(), 4u);
     EXPECT_EQ (root[2].text, "Mine");
     EXPECT_TRUE (root[0].subMenu);
 
-    const auto bank = linesOf (*subMenuAt (menu, 1));
+    const auto bank = linesOf (*subMenuAt (built, 1));
     ASSERT_EQ (bank.size(), 16u + 7u);
     EXPECT_EQ (bank[0].text, "User 1");
     EXPECT_EQ (bank[1].text, juce::String::fromUTF8 ("\xe2\x9c\x93 User 2 *"));
@@ -160,7 +160,7 @@ TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
     {
         SCOPED_TRACE (s);
         const bool isFilled = s == 17;
-        const auto preset = linesOf (*subMenuAt (*subMenuAt (menu, 1), s - 16));
+        const auto preset = linesOf (*subMenuAt (*subMenuAt (built, 1), s - 16));
         ASSERT_EQ (preset.size(), std::size (items));
         for (size_t i = 0; i < preset.size(); ++i)
         {
@@ -173,7 +173,9 @@ TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
             EXPECT_EQ (preset[i].text, isFilled ? e.filledText : e.emptyText);
             EXPECT_EQ (preset[i].enabled, isFilled ? e.filledEnabled : e.emptyEnabled) << preset[i].text;
             if (e.id > 0)
+            {
                 EXPECT_EQ (preset[i].id, e.id + s);
+            }
         }
     }
 }

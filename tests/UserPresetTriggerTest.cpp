@@ -87,7 +87,9 @@ TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
                       + " vel " + juce::String (c.velocity));
         EXPECT_EQ (recallFrom (c.input, noteOn (c.channel, c.note, c.velocity)), c.expected);
         if (c.expected >= 0)
+        {
             EXPECT_EQ (library->lastRecalled, c.expected);
+        }
     }
 
     recallFrom ("global", noteOn (1, 64, 1));

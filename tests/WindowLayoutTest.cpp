@@ -203,7 +203,9 @@ TEST_F (WindowLayoutFixture, Pcm80And81AndTheSoftRowModels)
         expectPlaced (headerWidgets (a, c.soft));
         expectTabsAndRowsLaidOut (c.top);
         if (c.firstTab != nullptr)
+        {
             EXPECT_EQ (a.tabs ()[0]->getButtonText (), c.firstTab);
+        }
         EXPECT_EQ (a.machineCombo ().getText (), "Machine 1"); // kept while hidden
         EXPECT_EQ (a.firmwareCombo ().isVisible (), false);
     }

@@ -68,7 +68,7 @@ TEST_F (WindowFixture, StartsOnThePcm91WithFixedCaptionsAndPositions)
     EXPECT_EQ (itemsOf (a.modelCombo ()).joinIntoString (","), "PCM 70,PCM 80,PCM 81,PCM 90,PCM 91,PCM 92,PCM 96");
     EXPECT_EQ (a.bankCombo ().getNumItems (), 10);
     EXPECT_EQ (a.presetCombo ().getText (), "00 - Deep Blue");
-    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - PCM91 PROFILE");
+    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - PCM91 PROFILE");
     EXPECT_EQ (a.algorithmTitle ().getText (), "CHAMBER / ROOM - OFFLINE MAP");
     EXPECT_EQ (a.deviceIdCombo ().getNumItems (), 127);
     EXPECT_EQ (a.deviceIdCombo ().getSelectedId (), 1);
@@ -194,7 +194,7 @@ TEST_F (WindowFixture, ModelSwitchRebuildsEveryList)
         EXPECT_EQ (a.syncButton ().getButtonText (), c.sync);
         EXPECT_EQ (a.syncButton ().isEnabled (), !c.soft);
         EXPECT_EQ (a.progressBar ().isVisible (), !c.soft);
-        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + engine.currentModelName () + " PROFILE");
+        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - " + engine.currentModelName () + " PROFILE");
         EXPECT_EQ (a.statusLabel ().getText (), engine.currentModelName () + " selected");
         EXPECT_EQ (a.tabs ().size (), engine.getPages ().size ());
         EXPECT_EQ (a.rows ().size (), (int)programLists::rowsOfPage (engine.getDefinitions (), engine.getPage ()).size ());
@@ -288,7 +288,7 @@ TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
     EXPECT_EQ (a.deviceIdCombo ().getSelectedId (), 12);
     EXPECT_EQ (a.bankValue ().getText (), "P2");
     EXPECT_EQ (a.programValue ().getText (), "07");
-    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - PCM80 PROFILE");
+    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - PCM80 PROFILE");
     EXPECT_EQ (a.statusLabel ().getText (), "before"); // no handler ran
 }
 
@@ -325,7 +325,7 @@ TEST_F (WindowFixture, RestoredSettingsSwitchTheWindowsModel)
         EXPECT_EQ (a.bankValue ().getText (), c.bankText);
         EXPECT_EQ (a.presetCombo ().getSelectedItemIndex (), c.preset);
         EXPECT_EQ (a.versionLabel ().getText (),
-                   "ZELVANO 0.11.68 - " + editor->getEngine ().currentModelName () + " PROFILE");
+                   "ZELVANO " ZELVANO_VERSION_STRING " - " + editor->getEngine ().currentModelName () + " PROFILE");
         EXPECT_EQ (a.tabs ().size (), editor->getEngine ().getPages ().size ());
     }
 }

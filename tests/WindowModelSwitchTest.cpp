@@ -108,7 +108,7 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
         EXPECT_EQ (a.deviceIdCombo ().getNumItems (), c.deviceIds);
         EXPECT_EQ (a.algorithmTitle ().getText (), c.heading);
         EXPECT_EQ (a.syncButton ().getButtonText (), c.sync);
-        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + name + " PROFILE");
+        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - " + name + " PROFILE");
         EXPECT_EQ (a.statusLabel ().getText (), name + " selected");
 
         // Header fields: first bank and program, the channel of ID 0 or of machine 1.
@@ -226,7 +226,9 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
     editor->selectPage (keyword->page);
     for (auto *row : w ().rows ())
         if (row->getDefinition ().kind == kindKeyword)
+        {
             EXPECT_EQ (row->getRawValue (), 0) << row->getDefinition ().name;
+        }
 
     const auto snapshot = editor->captureParameterSnapshot ();
     for (int slot = 0; slot < 4; ++slot)
@@ -260,7 +262,9 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
         const auto state = tree.getChildWithName (ids::parameterState);
         for (const auto &param : state)
             if ((int)param.getProperty (ids::type) == edited.type && (int)param.getProperty (ids::offset) == edited.offset)
+            {
                 EXPECT_NE ((int)param.getProperty (ids::raw, -1), oldRaw);
+            }
     }
     EXPECT_EQ (a.statusLabel ().getText (), "PCM91 Device ID 5 database loaded");
     EXPECT_EQ (a.bankValue ().getText (), "P0");
@@ -297,5 +301,7 @@ TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
     EXPECT_EQ (w ().statusLabel ().getText (), "PCM80 selected");
     for (auto *row : w ().rows ())
         if (paramKey (row->getDefinition ()) == 0x100)
+        {
             EXPECT_EQ (row->getRawValue (), juce::jlimit (row->getDefinition ().min, row->getDefinition ().max, 9));
+        }
 }

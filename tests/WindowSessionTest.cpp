@@ -53,7 +53,9 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
             EXPECT_EQ (w.tabs ()[i]->getToggleState (), engine.pages[i] == engine.page);
         for (auto *row : w.rows ())
             if (auto it = engine.values.find (paramKey (row->getDefinition ())); it != engine.values.end ())
+            {
                 EXPECT_EQ (row->getRawValue (), it->second);
+            }
 
         // Opening changed nothing of the session and sent nothing.
         EXPECT_EQ (engine.model, modelPCM80);

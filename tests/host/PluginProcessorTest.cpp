@@ -75,7 +75,9 @@ protected:
         EXPECT_EQ (processor->getActiveEditor(), nullptr);
         EXPECT_EQ (processor->getControls(), nullptr);
         if (auto* session = processor->getSession())
+        {
             EXPECT_FALSE (session->hasWindow());
+        }
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
     }
 

@@ -144,4 +144,4 @@ TEST_P (ShellSession, RestoresEditsPacedAndReadsTheUnitBack)
 }
 
 INSTANTIATE_TEST_SUITE_P (Shells, ShellSession, ::testing::Values ("application", "plugin"),
-                          [] (const auto &info) { return std::string (info.param); });
+                          [] (const auto &testInfo) { return std::string (testInfo.param); });
