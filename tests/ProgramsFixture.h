@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "editor/programs/PresetDatabase.h"
+#include "tests/EngineTestAccess.h"
 
 namespace programstest
 {
@@ -61,7 +62,7 @@ inline PresetDatabase::Presets presetsOnDisk (const EditorEngine& engine, Preset
 {
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
-    PresetDatabase (engine.presetDatabaseFolder)
+    PresetDatabase (zelvano::EngineTestAccess::presetDatabaseFolder (engine))
         .load ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt);
     if (algorithms != nullptr)
         *algorithms = learnt;
