@@ -143,14 +143,23 @@ public:
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    // Every received message but Active Sensing and Clock, on the input thread (the user library's
-    // pushGlobal). Set it before connecting: the input thread reads it without a lock.
-    std::function<void (const juce::MidiMessage&)> userLibraryInput;
-    // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
-    std::function<void (const juce::String& identifier)> userLibraryGlobalInput;
-    // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
-    std::function<juce::ValueTree()> userLibraryState;
-    std::function<void (const juce::ValueTree& userPresets)> userLibraryRestore;
+
+    // What the engine tells the user library and asks of it; any of them may be empty.
+    struct UserLibraryHooks
+    {
+        // Every received message but Active Sensing and Clock, on the input thread (the user
+        // library's pushGlobal).
+        std::function<void (const juce::MidiMessage&)> input;
+        // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
+        std::function<void (const juce::String& identifier)> globalInput;
+        // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
+        std::function<juce::ValueTree()> state;
+        std::function<void (const juce::ValueTree& userPresets)> restore;
+    };
+    // Set them before connecting (and clear them after closing): the input thread reads them
+    // without a lock.
+    void setUserLibraryHooks (UserLibraryHooks hooks) { userLibrary = std::move (hooks); }
+    const UserLibraryHooks& getUserLibraryHooks() const noexcept { return userLibrary; }
 
     //==============================================================================
     // Connection
@@ -502,6 +511,7 @@ private:
     bool replayingHeldAutomation = false;
     bool firstTickDone = false;
     AutomationCallbacks automationCallbacks;
+    UserLibraryHooks userLibrary;
 
     pcmIo::PortSystem& ports;
     pcmIo::Clock& clock;

@@ -20,8 +20,8 @@ struct Editor
                   fuzzing::scratchFolder().getChildFile ("log"))
     {
         zelvano::EngineTestAccess::firstTickDone (engine) = true;
-        engine.userLibraryRestore = [this] (const juce::ValueTree& tree) { library.restore (tree); };
-        engine.userLibraryState = [this] { return library.state(); };
+        engine.setUserLibraryHooks ({ nullptr, nullptr, [this] { return library.state(); },
+                                      [this] (const juce::ValueTree& tree) { library.restore (tree); } });
         engine.resetForModel (zelvano::modelPCM91);
     }
 

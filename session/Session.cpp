@@ -26,10 +26,7 @@ Session::~Session ()
     stopTimer ();
     // Receive queue, input, then output: after this no input thread reaches the library.
     editorEngine.closeMidiConnection ();
-    editorEngine.userLibraryInput = nullptr;
-    editorEngine.userLibraryGlobalInput = nullptr;
-    editorEngine.userLibraryState = nullptr;
-    editorEngine.userLibraryRestore = nullptr;
+    editorEngine.setUserLibraryHooks ({});
     editorEngine.setUi (nullptr);
 }
 
@@ -49,10 +46,10 @@ void Session::wireLibrary ()
     library->isDatabaseFile = [] (const juce::File &file) { return PresetDatabase::isDatabaseFileName (file.getFileName ()); };
 
     // The engine reaches the library through these; the input one runs on the MIDI input thread.
-    editorEngine.userLibraryInput = [library] (const juce::MidiMessage &m) { library->pushGlobal (m); };
-    editorEngine.userLibraryGlobalInput = [library] (const juce::String &id) { library->setGlobalInput (id); };
-    editorEngine.userLibraryState = [library] { return library->state (); };
-    editorEngine.userLibraryRestore = [library] (const juce::ValueTree &tree) { library->restore (tree); };
+    editorEngine.setUserLibraryHooks ({[library] (const juce::MidiMessage &m) { library->pushGlobal (m); },
+                                       [library] (const juce::String &id) { library->setGlobalInput (id); },
+                                       [library] { return library->state (); },
+                                       [library] (const juce::ValueTree &tree) { library->restore (tree); }});
 
     if (editorEngine.hasSelectedInput ())
         library->setGlobalInput (editorEngine.getInputDevices ().getReference (editorEngine.getSelectedInputIndex ()).identifier);

@@ -94,7 +94,7 @@ TEST_F (EngineConnection, MissingSelectionFailsAndClosesWhatWasOpen)
     engine->connect();
     ASSERT_TRUE (engine->isOutputOpen());
 
-    zelvano::EngineTestAccess::selectedOutputIndex (*engine) = -1;
+    engine->selectOutputPort (-1);
     engine->connect();
 
     EXPECT_FALSE (engine->isInputOpen());
@@ -199,8 +199,7 @@ TEST_F (EngineConnection, SavedPortMatching)
     {
         SCOPED_TRACE (c.what);
         unit.extraInputs = c.extra;
-        zelvano::EngineTestAccess::selectedInputIndex (*engine) = -1;
-        zelvano::EngineTestAccess::inputDevices (*engine).clear();
+        engine->selectInputPort (-1);
         zelvano::EngineTestAccess::midiSettings (*engine) = juce::ValueTree ("MIDI_SETTINGS");
         if (c.savedId.isNotEmpty())
             zelvano::EngineTestAccess::midiSettings (*engine).setProperty ("inputId", c.savedId, nullptr);
@@ -216,7 +215,7 @@ TEST_F (EngineConnection, RefreshKeepsTheShownPortByName)
 {
     unit.extraInputs = { juce::MidiDeviceInfo ("Other", "other") };
     engine->refreshMidiDevices();
-    zelvano::EngineTestAccess::selectedInputIndex (*engine) = 1; // the unit's port
+    engine->selectInputPort (1); // the unit's port
     unit.extraInputs.clear();       // the list moves
     engine->refreshMidiDevices();
     EXPECT_EQ (engine->getSelectedInputIndex(), 0);
@@ -286,7 +285,7 @@ TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
 {
     connectQuietly();
     juce::Array<juce::MidiMessage> library;
-    engine->userLibraryInput = [&] (const juce::MidiMessage& m) { library.add (m); };
+    engine->setUserLibraryHooks ({ [&] (const juce::MidiMessage& m) { library.add (m); }, nullptr, nullptr, nullptr });
     zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 10000.0);
 
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage (0xFE)); // active sensing

@@ -174,5 +174,5 @@ TEST_F (EngineDrain, ATickStopsAtItsShareOfTimeWhateverTheEstimateSays)
         zelvano::EngineTestAccess::drainIncomingMidi (slowEngine);
         EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (slowEngine).size(), (size_t) left);
     }
-    EXPECT_EQ (zelvano::EngineTestAccess::values (slowEngine)[0x105], 5);
+    EXPECT_EQ (slowEngine.getValues ().at (0x105), 5);
 }

@@ -65,10 +65,7 @@ struct EngineTestAccess
         e.processIncomingMidi (message, generation);
     }
 
-    // Connection: the port lists and choices, and the project reconnect's schedule.
-    static juce::Array<juce::MidiDeviceInfo>& inputDevices (Engine& e) noexcept { return e.inputDevices; }
-    static int& selectedInputIndex (Engine& e) noexcept { return e.selectedInputIndex; }
-    static int& selectedOutputIndex (Engine& e) noexcept { return e.selectedOutputIndex; }
+    // Connection: the project reconnect's schedule.
     static double& reconnectRetryAtMs (Engine& e) noexcept { return e.reconnectRetryAtMs; }
     static int& reconnectRetryCount (Engine& e) noexcept { return e.reconnectRetryCount; }
 
@@ -88,7 +85,6 @@ struct EngineTestAccess
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }
     static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept { return e.algorithmDefinitions; }
-    static const juce::File& presetDatabaseFolder (const Engine& e) noexcept { return e.presetDatabaseFolder; }
     static void loadFactoryDatabase (Engine& e) { e.loadFactoryDatabase(); }
     static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
     static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }

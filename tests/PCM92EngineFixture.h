@@ -70,8 +70,8 @@ class SoftRowEngineTest : public ::testing::Test
     void connect ()
     {
         engine->refreshMidiDevices ();
-        zelvano::EngineTestAccess::selectedInputIndex (*engine) = 0;
-        zelvano::EngineTestAccess::selectedOutputIndex (*engine) = 0;
+        engine->selectInputPort (0);
+        engine->selectOutputPort (0);
         engine->connect ();
         ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
         unit.step (600);

@@ -71,8 +71,8 @@ class PCM92EngineWindow : public ::testing::Test
     {
         auto &e = editor->getEngine ();
         e.refreshMidiDevices ();
-        zelvano::EngineTestAccess::selectedInputIndex (e) = 0;
-        zelvano::EngineTestAccess::selectedOutputIndex (e) = 0;
+        e.selectInputPort (0);
+        e.selectOutputPort (0);
         e.connect ();
         ASSERT_TRUE (e.isInputOpen () && e.isOutputOpen ());
         // The first tick restores the published settings (a recall and a project restore).

@@ -2,7 +2,6 @@
 
 #include "EngineFixture.h"
 #include "editor/programs/PresetDatabase.h"
-#include "tests/EngineTestAccess.h"
 
 namespace programstest
 {
@@ -62,7 +61,7 @@ inline PresetDatabase::Presets presetsOnDisk (const EditorEngine& engine, Preset
 {
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
-    PresetDatabase (zelvano::EngineTestAccess::presetDatabaseFolder (engine))
+    PresetDatabase (engine.factoryDatabaseFile ().getParentDirectory ())
         .load ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt);
     if (algorithms != nullptr)
         *algorithms = learnt;

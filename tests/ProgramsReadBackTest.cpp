@@ -378,7 +378,7 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
 {
     connectQuietly();
     unit.storedPrograms[3] = makeProgram (2, "Unwritable", 8);
-    const auto databaseFolder = zelvano::EngineTestAccess::presetDatabaseFolder (*engine);
+    const auto databaseFolder = folder.getChildFile ("db"); // the engine's database folder
     ASSERT_TRUE (databaseFolder.replaceWithText ("a file where the folder should be"));
     zelvano::EngineTestAccess::bank (*engine) = 0;
     zelvano::EngineTestAccess::preset (*engine) = 3;

@@ -39,8 +39,8 @@ struct SessionAlone : ::testing::Test
     void connect ()
     {
         auto &engine = session->engine ();
-        zelvano::EngineTestAccess::selectedInputIndex (engine) = 0;
-        zelvano::EngineTestAccess::selectedOutputIndex (engine) = 0;
+        engine.selectInputPort (0);
+        engine.selectOutputPort (0);
         engine.connect ();
         ASSERT_TRUE (engine.isInputOpen () && engine.isOutputOpen ());
         unit.step (3000); // the connection's own first reads settle

@@ -204,7 +204,7 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
 {
     juce::ValueTree library (ids::userPresets);
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
-    engine->userLibraryState = [library] { return library; };
+    engine->setUserLibraryHooks ({nullptr, nullptr, [library] { return library; }, nullptr});
     engine->refreshMidiDevices (); // selects the unit's ports
     zelvano::EngineTestAccess::deviceIdChoice (*engine) = 6;
 
@@ -239,8 +239,8 @@ TEST_F (SettingsPublish, WithoutASelectedInputTheEarlierPortsStay)
 {
     engine->refreshMidiDevices ();
     engine->publishMidiSettings ();
-    zelvano::EngineTestAccess::selectedInputIndex (*engine) = -1;
-    zelvano::EngineTestAccess::selectedOutputIndex (*engine) = -1;
+    engine->selectInputPort (-1);
+    engine->selectOutputPort (-1);
     engine->publishMidiSettings ();
     const auto tree = published.back ();
     EXPECT_EQ (tree[ids::inputId].toString (), sim::SimulatedUnit::inputId);
@@ -285,9 +285,9 @@ TEST_F (SettingsPublish, UserLibraryIsHandedOverOnlyWhenItDiffers)
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
     std::vector<juce::ValueTree> restored;
     juce::StringArray globalInputs;
-    engine->userLibraryState = [&library] { return library; };
-    engine->userLibraryRestore = [&restored] (const juce::ValueTree &t) { restored.push_back (t); };
-    engine->userLibraryGlobalInput = [&globalInputs] (const juce::String &id) { globalInputs.add (id); };
+    engine->setUserLibraryHooks ({nullptr, [&globalInputs] (const juce::String &id) { globalInputs.add (id); },
+                                  [&library] { return library; },
+                                  [&restored] (const juce::ValueTree &t) { restored.push_back (t); }});
     engine->refreshMidiDevices ();
 
     juce::ValueTree settings (ids::midiSettings);

@@ -89,10 +89,10 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     const auto expected = makeEngine ("expected");
     fillSampleState (*expected);
     for (const auto &d : expected->getDefinitions ())
-        if (d.kind == zelvano::kindSysEx && zelvano::EngineTestAccess::values (*expected).count (paramKey (d)) > 0)
+        if (d.kind == zelvano::kindSysEx && expected->getValues ().count (paramKey (d)) > 0)
             EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->getValues ().at (paramKey (d))) << d.name;
     EXPECT_EQ (unit.current.keywords, expected->getKeywords ());
-    EXPECT_EQ (engine->getValues ().at (paramKey (expected->getDefinitions ()[0])), zelvano::EngineTestAccess::definitions (*expected)[0].max);
+    EXPECT_EQ (engine->getValues ().at (paramKey (expected->getDefinitions ()[0])), expected->getDefinitions ()[0].max);
 }
 
 TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublishedAfter)

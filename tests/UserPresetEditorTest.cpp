@@ -27,8 +27,8 @@ struct UserPresetEditor : ::testing::Test
         ASSERT_NE (library, nullptr);
         menu = std::make_unique<UserPresetMenu> (*library);
         auto& engine = editor->getEngine();
-        zelvano::EngineTestAccess::selectedInputIndex (engine) = 0;
-        zelvano::EngineTestAccess::selectedOutputIndex (engine) = 0;
+        engine.selectInputPort (0);
+        engine.selectOutputPort (0);
         engine.connect();
         ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
         unit.step (3000); // the connection's own first reads settle

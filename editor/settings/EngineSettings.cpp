@@ -115,8 +115,8 @@ juce::ValueTree buildSettingsTree (const EditorEngine &e)
 
     replaceChild (tree, ids::parameterState, e.captureParameterSnapshot ());
 
-    if (e.userLibraryState)
-        if (auto library = e.userLibraryState (); library.isValid ())
+    if (const auto &state = e.getUserLibraryHooks ().state)
+        if (auto library = state (); library.isValid ())
             replaceChild (tree, ids::userPresets, library.createCopy ());
 
     tree.setProperty (ids::bankNumber, e.getBank (), nullptr);
@@ -225,15 +225,15 @@ void EditorEngine::publishMidiSettings ()
 
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree &tree)
 {
-    if (hasSelectedInput () && userLibraryGlobalInput)
-        userLibraryGlobalInput (inputDevices.getReference (selectedInputIndex).identifier);
+    if (hasSelectedInput () && userLibrary.globalInput)
+        userLibrary.globalInput (inputDevices.getReference (selectedInputIndex).identifier);
 
     const auto presets = tree.getChildWithName (ids::userPresets);
-    if (!presets.isValid () || !userLibraryRestore)
+    if (!presets.isValid () || !userLibrary.restore)
         return;
-    if (userLibraryState && presets.isEquivalentTo (userLibraryState ()))
+    if (userLibrary.state && presets.isEquivalentTo (userLibrary.state ()))
         return; // the same library: leave it (and its file) alone
-    userLibraryRestore (presets.createCopy ());
+    userLibrary.restore (presets.createCopy ());
 }
 
 void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
