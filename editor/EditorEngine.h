@@ -174,8 +174,8 @@ public:
     void closeMidiConnection();
 
     //==============================================================================
-    // Display cache and contexts
-    void refreshDisplayContexts();
+    // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
+    // Tells the Ui the cached texts of the current page's rows.
     void applyCachedHardwareDisplays();
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
@@ -353,6 +353,7 @@ private:
     // Dispatch (message thread, from drainIncomingMidi)
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
     void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
+    void refreshDisplayContexts();
     // Request tracker
     void releaseRequestTracker(); // an answer arrived: next send not before now + 75
     void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75

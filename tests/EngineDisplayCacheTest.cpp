@@ -59,7 +59,7 @@ TEST_F (EngineDisplayCache, ContextsFollowTheSideOfThePage)
     zelvano::EngineTestAccess::values (*engine)[0x106] = 0;
     // 0x103 unknown: the middle of 0..144; 0x105 unknown: the middle of 0..100
 
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (ui.contextRefreshes, 1);
 
     const auto a = engine->displayContextForPage ("Design A");
@@ -85,21 +85,21 @@ TEST_F (EngineDisplayCache, PCM70RowsShareOneContext)
     zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM70;
     zelvano::EngineTestAccess::algorithm (*engine) = 9;
     zelvano::EngineTestAccess::pcm70Firmware (*engine) = 2;
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     auto context = engine->displayContextForPage ("Controls");
     EXPECT_FALSE (context.size.has_value());
     EXPECT_EQ (context.programType, 9);
     EXPECT_EQ (context.firmware, 2);
 
     zelvano::EngineTestAccess::values (*engine)[0x103] = 17;
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (engine->displayContextForPage ("Anything").size, std::optional<int> (17));
 }
 
 TEST_F (EngineDisplayCache, SoftRowModelsComputeNoContexts)
 {
     zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM92;
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (ui.contextRefreshes, 0);
 }
 

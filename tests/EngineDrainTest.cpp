@@ -93,18 +93,18 @@ TEST_F (EngineDrain, ContextsFollowADefinitionRenamedOrMovedInPlace)
     zelvano::EngineTestAccess::definitions (*engine) = sizeAndLinkDefinitions();
     zelvano::EngineTestAccess::values (*engine)[0x101] = 30;
     zelvano::EngineTestAccess::values (*engine)[0x105] = 90;
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (30));
 
     // The same list with one name and one page replaced, as a new specification load leaves it.
     zelvano::EngineTestAccess::definitions (*engine)[0].name = "Pre Delay";
     zelvano::EngineTestAccess::definitions (*engine)[4].name = "size";
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (90));
     EXPECT_EQ (engine->displayContextForPage ("Time A").sizeMax, std::optional<int> (100));
 
     zelvano::EngineTestAccess::definitions (*engine)[4].page = "Design B";
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_FALSE (engine->displayContextForPage ("Time A").size.has_value());
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (90));
 }

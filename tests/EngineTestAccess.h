@@ -74,6 +74,7 @@ struct EngineTestAccess
     static int& displayCacheGeneration (Engine& e) noexcept { return e.displayCacheGeneration; }
     static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
     static void clearDisplayCache (Engine& e) { e.clearDisplayCache(); }
+    static void refreshDisplayContexts (Engine& e) { e.refreshDisplayContexts(); }
 
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
