@@ -338,6 +338,8 @@ private:
 
     //==============================================================================
     // Internal steps of the commands, the send loop and the dispatch.
+
+    // Send loop and connection
     void drainIncomingMidi();
     // Appends at the back; a data request identical to one already queued is dropped.
     void queueMessage (const juce::MidiMessage& message);
@@ -348,18 +350,23 @@ private:
     // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
     // from now while the saved ports stay closed, at most 12 attempts in all.
     void scheduleProjectReconnect (const juce::ValueTree& savedSettings);
+    // A scheduled project reconnect attempt: reconnects with the current state, so nothing
+    // changed since the restore is rolled back.
+    void retrySavedMidiConnection();
 
-    //==============================================================================
     // Dispatch (message thread, from drainIncomingMidi)
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
+    // Display cache and contexts
     void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
     void refreshDisplayContexts();
+
     // Request tracker
     void releaseRequestTracker(); // an answer arrived: next send not before now + 75
     void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
     // Duplex guard: raising only ever moves the window later; both bump the generation.
     void raiseDuplexGuard (double untilMs);
     void resetDuplexGuard();
+
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
     // program before its text. False only when a sync's last save failed.
@@ -368,12 +375,16 @@ private:
     void endReads (ActivityEnd reason);
 
     void clearOutgoing() { outgoing.clear(); }
+
+    // Program recall and read-back
     void requestCurrentEffect (bool current);
     bool applyStoredPreset (int bankNumber, int presetNumber);
     void applyEffectData (const pcm91::EffectDump& dump);
     // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
     // Tabs and rows are the caller's.
     void setPCM70ProgramType (int programType);
+
+    // Factory sync and preset database
     void beginFactorySyncPreset();
     void advanceFactorySync();
     void loadFactoryDatabase();
@@ -388,9 +399,7 @@ private:
     void requestAllParameterDisplays (bool displaysOnly);
     void requestCurrentParameterSpecs();
     void finishDynamicParameterLoad();
-    // A scheduled project reconnect attempt: reconnects with the current state, so nothing
-    // changed since the restore is rolled back.
-    void retrySavedMidiConnection();
+
     // Soft Row memory (on other models these change nothing and load returns false).
     // Files the Soft Row values and machine algorithms under the program they belong to.
     void saveCurrentSoftPresetSnapshot();

@@ -86,7 +86,6 @@ struct EngineTestAccess
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }
     static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept { return e.algorithmDefinitions; }
-    static void loadFactoryDatabase (Engine& e) { e.loadFactoryDatabase(); }
     static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
     static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }
 

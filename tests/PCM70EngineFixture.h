@@ -93,10 +93,8 @@ class PCM70EngineTest : public EngineTest
     std::map<int, pcm91::EffectDump> databaseOnDisk (int firmware)
     {
         EditorEngine reader (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log2"));
-        zelvano::EngineTestAccess::model (reader) = zelvano::modelPCM70;
-        zelvano::EngineTestAccess::pcm70Firmware (reader) = firmware;
-        zelvano::EngineTestAccess::deviceIdChoice (reader) = 1;
-        zelvano::EngineTestAccess::loadFactoryDatabase (reader);
+        reader.selectModel (zelvano::modelPCM70); // Device ID choice 1, as a fresh engine has
+        reader.selectFirmware (firmware);
         return reader.getPresetDatabase ();
     }
 
