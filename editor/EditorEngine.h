@@ -259,6 +259,8 @@ public:
     const std::map<int, bool>& getTempoFlags() const noexcept { return tempoFlags; }
     const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
     const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return presetDatabase; }
+    // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
+    const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept { return algorithmDefinitions; }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
     int getSelectedInputIndex() const noexcept { return selectedInputIndex; }

@@ -81,7 +81,7 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         std::function<bool()> taken;
         bool fromAnyDevice;                       // accepted with device 0x7F
     };
-    auto released = [this] { return zelvano::EngineTestAccess::awaitedType (*engine) == -1; };
+    auto released = [this] { return ! engine->isRequestAwaited (); };
     const std::vector<Case> cases {
         { 0x02, [this] { await (0x02, 0x7F, 0x7F); }, [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); },
           released, true },
@@ -155,7 +155,7 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
             a.set (*engine, true);
             await (0x0B, 1, 5);
             take (pcm91::makeParameterValue (pcm91Product, device, 1, 5, 9, false));
-            EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine) == -1, device == 0);
+            EXPECT_EQ (! engine->isRequestAwaited (), device == 0);
             a.set (*engine, false);
         }
 }

@@ -155,7 +155,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
         EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
         EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
-        EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), -1);
+        EXPECT_FALSE (engine->isRequestAwaited ());
         EXPECT_FALSE (engine->isSyncing());
         EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
         EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);

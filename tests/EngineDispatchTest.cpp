@@ -228,7 +228,7 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
 
         EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105) != nullptr, c.stored);
         EXPECT_EQ (! ui.displayTexts.empty(), c.stored);
-        EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), -1) << "the answer releases the tracker either way";
+        EXPECT_FALSE (engine->isRequestAwaited ()) << "the answer releases the tracker either way";
     }
 
     const auto lines = logLines();
@@ -247,7 +247,7 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 {
     unit.setFailureReplies (true);
     ask (request (0x16, 1, 5));
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), -1);
+    EXPECT_FALSE (engine->isRequestAwaited ());
     EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
     EXPECT_GT (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now());
     EXPECT_LE (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now() + 350.0);

@@ -114,7 +114,7 @@ TEST_F (EngineDisplayCache, DisplayTextAskedForBeforeARecallIsNotStored)
     zelvano::EngineTestAccess::clearDisplayCache (*engine); // what a recall does
     unit.step (80);
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), -1);
+    EXPECT_FALSE (engine->isRequestAwaited ());
 }
 
 TEST_F (EngineDisplayCache, RowsOfThePageAreAtMostTwelve)

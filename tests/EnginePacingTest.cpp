@@ -144,7 +144,7 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->raw, 40);
     ASSERT_FALSE (ui.displayTexts.empty());
     EXPECT_EQ (ui.displayTexts.back().text, "V40");
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), -1);
+    EXPECT_FALSE (engine->isRequestAwaited ());
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 

@@ -421,7 +421,7 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
 
     zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (0, true, 50));
     unit.step (8);
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), -1) << "outside a sync the PCM 70's requests go untracked";
+    EXPECT_FALSE (engine->isRequestAwaited ()) << "outside a sync the PCM 70's requests go untracked";
 
     unit.step (100);
     zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);

@@ -71,7 +71,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     zelvano::EngineTestAccess::algorithmDefinitions (*engine)[7] = { makeDef ("A", "Learnt", 1, 0) };
 
     engine->startFactoryPresetSync();
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (7), 1u); // learnt lists survive the sync
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (7), 1u); // learnt lists survive the sync
     ASSERT_GE (ui.progressTexts.size(), 2);
     EXPECT_EQ (ui.progressTexts[0], "STARTING SYNC...");
     EXPECT_EQ (ui.progressTexts[1], "1 / 200 (0.5%)");

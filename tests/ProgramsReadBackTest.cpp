@@ -132,7 +132,7 @@ TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
     EXPECT_EQ (engine->getValues().begin()->first, 0x100);
     EXPECT_EQ (engine->getValues().rbegin()->first, 0x21F);
     EXPECT_EQ (engine->getKeywords(), dump.keywords);
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (1), 1u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (1), 1u);
 }
 
 TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)

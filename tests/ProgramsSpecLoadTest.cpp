@@ -64,12 +64,12 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
 
-    ASSERT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (15), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine)[15].size(), 3u);
+    ASSERT_EQ (engine->getAlgorithmDefinitions ().count (15), 1u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (15).size(), 3u);
     PresetDatabase::Algorithms learnt;
     presetsOnDisk (*engine, &learnt);
     ASSERT_EQ (learnt.count (15), 1u);
-    EXPECT_EQ (namesOf (learnt[15]), namesOf (zelvano::EngineTestAccess::algorithmDefinitions (*engine)[15]));
+    EXPECT_EQ (namesOf (learnt[15]), namesOf (engine->getAlgorithmDefinitions ().at (15)));
 
     // The display texts of the learnt rows follow.
     unit.step (2000.0);
@@ -96,7 +96,7 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
     EXPECT_TRUE (engine->getDefinitions().empty());
     EXPECT_EQ (engine->getPage(), "Loading");
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
     EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
 }
 
@@ -112,7 +112,7 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
 
     EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
     EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
     // The load is over: replies from device 0x7F are taken again.
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
 }
@@ -149,7 +149,7 @@ TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
     EXPECT_EQ (engine->getDefinitions()[1].name, "Type Two");
     EXPECT_EQ (engine->getDefinitions()[2].name, "ADJUST");
     EXPECT_NE (engine->getDefinitions()[2].kind, zelvano::kindSysEx);
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine)[3].size(), 2u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (3).size(), 2u);
 }
 
 //==============================================================================
@@ -254,11 +254,11 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);
     EXPECT_LE (requestsFor (unit, 0x16).size(), askedBefore + 1); // at most the one already on its way
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
 
     // The next program of algorithm 15 is learnt in full.
     unit.current = makeProgram (15, "Learnt", 4);
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).at (15).size(), 3u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (15).size(), 3u);
 }

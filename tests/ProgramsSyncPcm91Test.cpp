@@ -111,9 +111,9 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_EQ (onDisk.at (499).name, "User 499");
 
     // Learnt lists survive, and an unknown algorithm met during the sync starts no load.
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).at (20).front().name, "Learnt");
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (20).front().name, "Learnt");
     EXPECT_EQ (learnt.at (20).front().name, "Learnt");
-    EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (*engine).count (21), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (21), 0u);
     EXPECT_EQ (unit.countRequests (0x16), 0);
 
     // One recall and one dump request per program, the request after the recall's echo window.

@@ -200,7 +200,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (e));
         EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (e).empty ());
         EXPECT_TRUE (e.getPresetDatabase ().empty ()); // the PCM 80's own file has nothing yet
-        EXPECT_EQ (zelvano::EngineTestAccess::algorithmDefinitions (e).count (9), 0u);
+        EXPECT_EQ (e.getAlgorithmDefinitions ().count (9), 0u);
         EXPECT_TRUE (w ().syncButton ().isEnabled ());
 
         // The connection stays; the only thing queued is the request for the unit's current program.
