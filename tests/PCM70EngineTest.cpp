@@ -260,9 +260,8 @@ TEST_F (PCM70EngineTest, StoredProgramIsShownAtOnceAndReadBackReplacesIt)
     zelvano::EngineTestAccess::presetDatabase (*engine)[52] = stale;
 
     ui.statuses.clear ();
-    zelvano::EngineTestAccess::bank (*engine) = 1;
-    zelvano::EngineTestAccess::preset (*engine) = 2;
-    engine->recallPreset ();
+    engine->selectBank (1);
+    engine->selectProgram (2);
     expectValuesOf (staleSound, "shown from the database before any reply");
 
     ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));

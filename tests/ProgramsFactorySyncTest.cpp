@@ -128,9 +128,8 @@ TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 3; }, 20000.0));
 
-    zelvano::EngineTestAccess::bank (*engine) = 1;
-    zelvano::EngineTestAccess::preset (*engine) = 4;
-    engine->recallPreset();
+    engine->selectBank (1);
+    engine->selectProgram (4);
 
     EXPECT_FALSE (engine->isSyncing());
     EXPECT_TRUE (ui.progressTexts.contains ("SYNC STOPPED - PRESET SELECTED"));

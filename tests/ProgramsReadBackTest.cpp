@@ -104,16 +104,15 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
 TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
 {
     zelvano::EngineTestAccess::presetDatabase (*engine)[57] = makeStoredDump (3, "Stored", 42);
-    zelvano::EngineTestAccess::bank (*engine) = 1;
-    zelvano::EngineTestAccess::preset (*engine) = 7;
-    engine->recallPreset();
+    engine->selectBank (1);
+    engine->selectProgram (7);
     EXPECT_EQ (engine->getValues().at(0x100), 42);
     EXPECT_EQ (engine->getAlgorithm(), 3);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
 
-    zelvano::EngineTestAccess::bank (*engine) = 2;
+    engine->selectBank (2);
     engine->recallPreset();
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset data not synced - connect PCM91 and run Factory Sync");
     EXPECT_EQ (engine->getValues().at(0x100), 42);
@@ -214,9 +213,8 @@ TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
 {
     connectQuietly();
     unit.setSilent (true);
-    zelvano::EngineTestAccess::bank (*engine) = 2;
-    zelvano::EngineTestAccess::preset (*engine) = 1;
-    engine->recallPreset();
+    engine->selectBank (2);
+    engine->selectProgram (1);
     ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 40000.0));
 
     ASSERT_FALSE (unit.received.empty());
@@ -345,9 +343,8 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
     connectQuietly();
     unit.storedPrograms[2] = makeProgram (3, "Never Read", 5);
     zelvano::EngineTestAccess::presetDatabase (*engine)[1] = makeStoredDump (3, "Shown Before", 77);
-    zelvano::EngineTestAccess::bank (*engine) = 0;
-    zelvano::EngineTestAccess::preset (*engine) = 1;
-    engine->recallPreset(); // shows the stored copy of 0/01
+    engine->selectBank (0);
+    engine->selectProgram (1); // shows the stored copy of 0/01
 
     zelvano::EngineTestAccess::preset (*engine) = 2;
     engine->recallPreset(); // nothing stored for 0/02: the rows keep 0/01's values
@@ -380,9 +377,8 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
     unit.storedPrograms[3] = makeProgram (2, "Unwritable", 8);
     const auto databaseFolder = folder.getChildFile ("db"); // the engine's database folder
     ASSERT_TRUE (databaseFolder.replaceWithText ("a file where the folder should be"));
-    zelvano::EngineTestAccess::bank (*engine) = 0;
-    zelvano::EngineTestAccess::preset (*engine) = 3;
-    engine->recallPreset();
+    engine->selectBank (0);
+    engine->selectProgram (3);
     ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
 
     // Kept in memory, and the status line and the log say the file was not written.
