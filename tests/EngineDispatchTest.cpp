@@ -62,9 +62,17 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
         { "other device", value (0x11, 3, 1, 5, 14), false, {} },
         { "any-device value", value (0x11, 0x7F, 1, 5, 15), true, {} },
         { "any-device value during a spec load", value (0x11, 0x7F, 1, 5, 16), false,
-          [] (EditorEngine& e) { zelvano::EngineTestAccess::activityState (e).begin (Activity::specLoad); zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 20; } },
+          [] (EditorEngine& e)
+          {
+              zelvano::EngineTestAccess::activityState (e).begin (Activity::specLoad);
+              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 20;
+          } },
         { "own-device value during a spec load", value (0x11, 0, 1, 5, 17), true,
-          [] (EditorEngine& e) { zelvano::EngineTestAccess::activityState (e).begin (Activity::specLoad); zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 20; } },
+          [] (EditorEngine& e)
+          {
+              zelvano::EngineTestAccess::activityState (e).begin (Activity::specLoad);
+              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 20;
+          } },
     };
 
     int last = 0;

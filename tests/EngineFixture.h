@@ -160,7 +160,11 @@ protected:
 
     double now() const { return clock.nowMs(); }
 
-    std::vector<juce::MidiMessage> queued() const { return { zelvano::EngineTestAccess::outgoing (*engine).begin(), zelvano::EngineTestAccess::outgoing (*engine).end() }; }
+    std::vector<juce::MidiMessage> queued() const
+    {
+        const auto& outgoing = zelvano::EngineTestAccess::outgoing (*engine);
+        return { outgoing.begin(), outgoing.end() };
+    }
 
     juce::StringArray logLines() const
     {

@@ -76,7 +76,10 @@ class PCM92EngineWindow : public ::testing::Test
         e.connect ();
         ASSERT_TRUE (e.isInputOpen () && e.isOutputOpen ());
         // The first tick restores the published settings (a recall and a project restore).
-        unit.stepUntil ([&e] { return zelvano::EngineTestAccess::firstTickDone (e) && !e.isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (e).empty (); }, 5000);
+        unit.stepUntil ([&e] {
+            return zelvano::EngineTestAccess::firstTickDone (e) && !e.isProjectRestorePending()
+                   && zelvano::EngineTestAccess::outgoing (e).empty ();
+        }, 5000);
         unit.step (300);
         unit.received.clear ();
     }

@@ -152,7 +152,8 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 {
     connectQuietly();
     unit.current = makeProgram (4, "Edit Buffer", 11);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 3; // a read-back in progress is cancelled
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 3; // a read-back in progress is cancelled
     zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs = now() + 100000.0;
     engine->readHardwareSound();
 

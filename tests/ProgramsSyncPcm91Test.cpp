@@ -263,7 +263,8 @@ TEST_F (ProgramsSyncPcm91, StartClearsAPendingFirstReadAndProjectRestore)
 {
     connectQuietly();
     giveUnitItsFactoryPrograms();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::initialRead); zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs = now() + 500.0;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::initialRead);
+    zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs = now() + 500.0;
     zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
     zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now() + 1500.0;
     zelvano::EngineTestAccess::heldAutomation (*engine)["PCM91.some.parameter"] = 12;

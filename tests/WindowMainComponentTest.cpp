@@ -459,7 +459,9 @@ TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
     EXPECT_EQ (a.stateLabel ().getText (), "READY");
     EXPECT_EQ (a.statusLabel ().getText (), "Some progress");
 
-    zelvano::EngineTestAccess::activityState (editor->getEngine ()).begin (Activity::initialRead); zelvano::EngineTestAccess::activityState (editor->getEngine ()).initialRead.dueMs = clock.nowMs () + 100.0;
+    auto &activities = zelvano::EngineTestAccess::activityState (editor->getEngine ());
+    activities.begin (Activity::initialRead);
+    activities.initialRead.dueMs = clock.nowMs () + 100.0;
     editor->updateStatus ("Reading");
     EXPECT_EQ (a.stateLabel ().getText (), "READING");
 }
