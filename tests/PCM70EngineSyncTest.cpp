@@ -2,6 +2,7 @@
 // firmwares, and the stop when the unit does not change its sound.
 
 #include "PCM70EngineFixture.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -51,7 +52,7 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         pcm91::EffectDump kept{};
         kept.algorithm = kept.programType = 7;
         kept.name = "KEEP";
-        engine->presetDatabase[7 * 50 + 3] = kept;
+        zelvano::EngineTestAccess::presetDatabase (*engine)[7 * 50 + 3] = kept;
 
         engine->startFactoryPresetSync ();
         EXPECT_TRUE (ui.progressTexts.contains ("STARTING SYNC..."));
@@ -105,7 +106,7 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         }
 
         // The recalled program is read back after the sync.
-        ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
+        ASSERT_TRUE (unit.stepUntil ([this] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
         expectValuesOf (PCM70Responder::factorySound (firmware, 0, 0), "program read back after the sync");
         unit.received.clear ();
         databaseFile (firmware).deleteFile ();

@@ -63,7 +63,7 @@ inline PresetDatabase::Presets presetsOnDisk (const EditorEngine& engine, Preset
 {
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
-    PresetDatabase (engine.presetDatabaseFolder)
+    PresetDatabase (engine.factoryDatabaseFile ().getParentDirectory ())
         .load ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt);
     if (algorithms != nullptr)
         *algorithms = learnt;

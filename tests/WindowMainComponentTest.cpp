@@ -6,6 +6,7 @@
 #include "editor/ui/MainComponent.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -37,7 +38,7 @@ class WindowFixture : public ::testing::Test
         ASSERT_GT (unit.availableInputs ().size (), 0);
         w ().midiInCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
         w ().midiOutCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
-        editor->getEngine ().connectMidi ();
+        editor->getEngine ().connect ();
         ASSERT_TRUE (editor->getEngine ().isOutputOpen ());
     }
 
@@ -141,7 +142,7 @@ TEST_F (WindowFixture, TabsAndRowsOfTheCurrentPage)
     }
 
     // Another page rebuilds tabs and rows.
-    const auto other = engine.getPages ()[engine.pages.size () - 1];
+    const auto other = engine.getPages ()[engine.getPages ().size () - 1];
     a.tabs ().getLast ()->onClick ();
     EXPECT_EQ (engine.getPage (), other);
     EXPECT_TRUE (a.tabs ().getLast ()->getToggleState ());
@@ -275,10 +276,10 @@ TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
     auto &engine = editor->getEngine ();
     editor->updateStatus ("before");
 
-    engine.model = modelPCM80;
-    engine.bank = 2;
-    engine.preset = 7;
-    engine.deviceIdChoice = 12;
+    zelvano::EngineTestAccess::model (engine) = modelPCM80;
+    zelvano::EngineTestAccess::bank (engine) = 2;
+    zelvano::EngineTestAccess::preset (engine) = 7;
+    zelvano::EngineTestAccess::deviceIdChoice (engine) = 12;
     a.programSelectionChanged ();
 
     EXPECT_EQ (a.modelCombo ().getSelectedId (), modelPCM80);
@@ -351,8 +352,8 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     label.mouseWheelMove (windowTest::mouseAt (label, 5.0f, 5.0f), windowTest::wheel (-1.0f));
     const int step = juce::jmax (1, (def.max - def.min) / 100);
     EXPECT_EQ (engine.getValues ().at (paramKey (def)), def.max - step);
-    EXPECT_EQ (engine.pendingLocal.count (paramKey (def)), 1u);
-    EXPECT_FALSE (engine.outgoing.empty ());
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (engine).count (paramKey (def)), 1u);
+    EXPECT_FALSE (zelvano::EngineTestAccess::outgoing (engine).empty ());
 }
 
 #if __has_include("model/PCMInput.h")
@@ -452,13 +453,15 @@ TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
     auto a = w ();
     connect ();
 
-    editor->getEngine ().activityState.remove (Activity::initialRead);
+    zelvano::EngineTestAccess::activityState (editor->getEngine ()).remove (Activity::initialRead);
     editor->updateStatus ("READY");
     editor->updateStatus ("Some progress");
     EXPECT_EQ (a.stateLabel ().getText (), "READY");
     EXPECT_EQ (a.statusLabel ().getText (), "Some progress");
 
-    editor->getEngine ().activityState.begin (Activity::initialRead); editor->getEngine ().activityState.initialRead.dueMs = clock.nowMs () + 100.0;
+    auto &activities = zelvano::EngineTestAccess::activityState (editor->getEngine ());
+    activities.begin (Activity::initialRead);
+    activities.initialRead.dueMs = clock.nowMs () + 100.0;
     editor->updateStatus ("Reading");
     EXPECT_EQ (a.stateLabel ().getText (), "READING");
 }

@@ -419,6 +419,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
 
     if (! isPcm70() && ! definitions.empty())
         refreshPagesFromParameters();
+    refreshDisplayContexts(); // the rows the window rebuilds take them
     ui->parameterSetChanged();
 
     if (! isProjectRestorePending())

@@ -11,7 +11,7 @@ namespace
 {
 PresetDatabase::Target databaseTarget (const EditorEngine& engine)
 {
-    return { engine.model, engine.deviceIdChoice, engine.pcm70Firmware };
+    return { engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() };
 }
 } // namespace
 

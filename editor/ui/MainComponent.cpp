@@ -24,7 +24,7 @@ void styleCaption (juce::Label &label, float height)
 
 MainComponent::MainComponent (Session &sessionToShow)
     : session (sessionToShow), engine (sessionToShow.engine ()),
-      graph (engine.clock) // the fade runs on the session's clock, so tests step it
+      graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
 
@@ -165,7 +165,6 @@ void MainComponent::showSessionState ()
 {
     // The engine as it stands: nothing is reset or sent, so a window opened mid-session leaves the
     // exchange with the unit alone.
-    progressShown = engine.getSyncProgress ();
     modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
     firmwareCombo.setSelectedId (engine.getPcm70Firmware () == 2 ? 2 : 3, juce::dontSendNotification);
     machineSelectionChanged ();

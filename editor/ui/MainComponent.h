@@ -158,9 +158,9 @@ class MainComponent : public juce::Component,
     juce::Label midiInCaption, midiOutCaption, deviceIdCaption;
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
     juce::TextButton refreshButton{"Refresh"}, connectButton{"Connect"}, backButton{"Back to Control"}, syncButton;
-    // What the bar shows: the fraction the engine last reported (the bar reads it by reference).
-    double progressShown = 0.0;
-    juce::ProgressBar progressBar{progressShown};
+    // The bar reads the engine's sync progress in place and never writes it (JUCE wants a non-const
+    // reference only because it keeps one).
+    juce::ProgressBar progressBar{const_cast<double &> (engine.getSyncProgress ())};
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 

@@ -27,7 +27,7 @@ void MainComponent::setSyncButtonEnabled (bool enabled)
 
 void MainComponent::setProgress (const juce::String &text, double fraction)
 {
-    progressShown = juce::jlimit (0.0, 1.0, fraction);
+    juce::ignoreUnused (fraction); // the bar reads the engine's value itself
     progressText = text;
     progressBar.setTextToDisplay (text);
 }

@@ -128,8 +128,7 @@ void MainComponent::rebuildParameters ()
         row->onRowChanged = [this] (ParamRow &r, bool user) { updateParameterGraph (r, user); };
     }
 
-    engine.refreshDisplayContexts ();
-    displayContextsChanged ();
+    displayContextsChanged (); // the engine's contexts are current: it works them out before it asks for a rebuild
     engine.applyCachedHardwareDisplays ();
     resized ();
 
