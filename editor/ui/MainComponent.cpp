@@ -165,18 +165,8 @@ void MainComponent::showSessionState ()
 {
     // The engine as it stands: nothing is reset or sent, so a window opened mid-session leaves the
     // exchange with the unit alone.
-    modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
-    firmwareCombo.setSelectedId (engine.getPcm70Firmware () == 2 ? 2 : 3, juce::dontSendNotification);
-    machineSelectionChanged ();
-    fillDeviceIdCombo ();
-    showModelWidgets ();
-    populateBankCombo ();
-    bankCombo.setSelectedId (engine.getBank () + 1, juce::dontSendNotification);
-    populatePresetCombo ();
-    writeHeaderValues ();
+    modelConfigured ();
     setChannelText (engine.channelHeaderText ());
-    rebuildTabs ();
-    rebuildParameters ();
     midiDevicesChanged ();
     if (engine.isSyncing ())
         setSyncButtonEnabled (false);
