@@ -11,6 +11,9 @@
 #include <memory>
 #include <thread>
 
+namespace zelvano
+{
+
 // The standalone shell: one session (engine, MIDI connection, user library) on JUCE's MIDI, the
 // system clock and the user's folders, and one window over it. No menus, no settings of its own.
 class App final : public juce::JUCEApplication
@@ -23,7 +26,7 @@ class App final : public juce::JUCEApplication
       public:
         // beforeContent runs once the bare window exists, before the editor is built.
         explicit Window (zelvano::Session &session, const std::function<void ()> &beforeContent = {})
-            : juce::DocumentWindow ("Zelvano 0.11.68", juce::Colour::fromRGB (7, 11, 15),
+            : juce::DocumentWindow ("Zelvano " ZELVANO_VERSION_STRING, juce::Colour::fromRGB (7, 11, 15),
                                     juce::DocumentWindow::allButtons, false)
         {
             if (beforeContent)
@@ -34,8 +37,8 @@ class App final : public juce::JUCEApplication
             setContentOwned (new MainComponent (session), true);
             setResizable (true, true);
             setResizeLimits (344, 360, 1376, 1440);
-            if (auto *constrainer = getConstrainer ())
-                constrainer->setFixedAspectRatio ((double)MainComponent::designWidth /
+            if (auto *sizeLimits = getConstrainer ())
+                sizeLimits->setFixedAspectRatio ((double)MainComponent::designWidth /
                                                   (double)MainComponent::designHeight);
             centreWithSize (getWidth (), getHeight ());
             addToDesktop ();
@@ -115,17 +118,17 @@ class App final : public juce::JUCEApplication
         void updateSizeHints ()
         {
             auto *peer = getPeer ();
-            auto *constrainer = getConstrainer ();
-            if (peer == nullptr || constrainer == nullptr)
+            auto *sizeLimits = getConstrainer ();
+            if (peer == nullptr || sizeLimits == nullptr)
                 return;
             peer->setConstrainer (nullptr);
             const double scale = peer->getPlatformScaleFactor ();
             auto physical = [scale] (int v) { return juce::roundToInt (v * scale); };
             X11SizeHints::Limits limits;
-            limits.minWidth = physical (constrainer->getMinimumWidth ());
-            limits.minHeight = physical (constrainer->getMinimumHeight ());
-            limits.maxWidth = physical (constrainer->getMaximumWidth ());
-            limits.maxHeight = physical (constrainer->getMaximumHeight ());
+            limits.minWidth = physical (sizeLimits->getMinimumWidth ());
+            limits.minHeight = physical (sizeLimits->getMinimumHeight ());
+            limits.maxWidth = physical (sizeLimits->getMaximumWidth ());
+            limits.maxHeight = physical (sizeLimits->getMaximumHeight ());
             limits.aspectWidth = MainComponent::designWidth;
             limits.aspectHeight = MainComponent::designHeight;
             sizeHints.watch ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle (), limits);
@@ -153,8 +156,8 @@ class App final : public juce::JUCEApplication
     explicit App (SessionFactory factory) : sessionFactory (std::move (factory)) {}
     ~App () override { shutdown (); }
 
-    const juce::String getApplicationName () override { return "Zelvano 0.11.68"; }
-    const juce::String getApplicationVersion () override { return "0.11.68"; }
+    const juce::String getApplicationName () override { return "Zelvano " ZELVANO_VERSION_STRING; }
+    const juce::String getApplicationVersion () override { return ZELVANO_VERSION_STRING; }
     bool moreThanOneInstanceAllowed () override { return true; }
 
     void initialise (const juce::String &) override
@@ -200,3 +203,5 @@ class App final : public juce::JUCEApplication
     std::unique_ptr<zelvano::Session> session; // outlives the window
     std::unique_ptr<Window> mainWindow;
 };
+
+} // namespace zelvano

@@ -1,3 +1,3 @@
 #include "app/App.h"
 
-START_JUCE_APPLICATION (App)
+START_JUCE_APPLICATION (zelvano::App)

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace windowProportion
+namespace zelvano::windowProportion
 {
 // Where the editor goes inside a window area: the whole area when its proportion is within a pixel of
 // designWidth:designHeight, else the largest rectangle of that proportion, centred. A window manager

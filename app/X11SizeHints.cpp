@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace zelvano
+{
+
 struct X11SizeHints::Impl
 {
     Display *display = nullptr;
@@ -140,3 +143,5 @@ bool X11SizeHints::isMaximised () const
     XFree (data);
     return full || (vert && horz);
 }
+
+} // namespace zelvano

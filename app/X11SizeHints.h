@@ -2,6 +2,9 @@
 
 #include <memory>
 
+namespace zelvano
+{
+
 // Keeps a top-level X11 window's WM_NORMAL_HINTS (minimum, maximum, fixed aspect, zero base size) at
 // what the window asks for, through a display connection of its own. JUCE 7.0.5 writes that property
 // itself on every move and resize (limits less the frame, no aspect, often only the position and
@@ -39,3 +42,5 @@ class X11SizeHints final
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
+
+} // namespace zelvano

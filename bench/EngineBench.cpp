@@ -12,6 +12,9 @@
 #include "editor/EngineTiming.h"
 #include "model/PCM90Parameters.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace
 {
@@ -50,18 +53,18 @@ struct ConnectedEditor
           engine (unit, runningClock ? (pcmIo::Clock&) running : (pcmIo::Clock&) clock, folder.getChildFile ("db"),
                   folder.getChildFile ("log"))
     {
-        engine.firstTickDone = true;
-        engine.model = zelvano::modelPCM91;
+        zelvano::EngineTestAccess::firstTickDone (engine) = true;
+        zelvano::EngineTestAccess::model (engine) = zelvano::modelPCM91;
         unit.setTicker ([this] { engine.tick(); });
         unit.current.algorithm = 1;
         for (int i = 0; i < 86; ++i)
             unit.current.values[zelvano::paramKey (1, i)] = i;
 
         engine.refreshMidiDevices();
-        engine.connectMidi();
-        engine.activityState.remove (zelvano::Activity::initialRead);
-        engine.applyEffectData (*pcm91::parseEffectDump (unit.makeDump (0, 0)));
-        engine.page = engine.pages.isEmpty() ? juce::String() : engine.pages[0];
+        engine.connect();
+        zelvano::EngineTestAccess::activityState (engine).remove (zelvano::Activity::initialRead);
+        zelvano::EngineTestAccess::applyEffectData (engine, *pcm91::parseEffectDump (unit.makeDump (0, 0)));
+        zelvano::EngineTestAccess::page (engine) = engine.getPages ().isEmpty() ? juce::String() : engine.getPages ()[0];
         unit.step (2000);
     }
 
@@ -86,8 +89,8 @@ void tickWithFullReceiveQueue (benchmark::State& state)
     {
         state.PauseTiming();
         ++round;
-        engine.outgoing.clear();
-        engine.resetRequestTracker();
+        zelvano::EngineTestAccess::outgoing (engine).clear();
+        zelvano::EngineTestAccess::resetRequestTracker (engine);
         for (int i = 0; i < packetsPerTick; ++i)
             engine.handleIncomingMidiMessage (
                 nullptr, pcm91::makeParameterValue (pcm91Product, 0, 1, i % 86, (round * 7 + i) % 100, false));
@@ -109,8 +112,8 @@ void dispatchPcm91Dump (benchmark::State& state)
 
     for (auto _ : state)
     {
-        engine.processIncomingMidi (dump, engine.duplexGuard.generation.load());
-        benchmark::DoNotOptimize (engine.values);
+        zelvano::EngineTestAccess::processIncomingMidi (engine, dump, zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
+        benchmark::DoNotOptimize (engine.getValues ());
     }
 }
 BENCHMARK (dispatchPcm91Dump)->Unit (benchmark::kMicrosecond);
@@ -143,7 +146,7 @@ void sendParameterToOutputInTicks (benchmark::State& state)
     } counter;
     editor.unit.setSeamObserver (&counter);
 
-    const auto definition = engine.definitions.front();
+    const auto definition = engine.getDefinitions ().front();
     constexpr int edits = 3000;
     double ticks = 0.0, worstTicks = 0.0, wastedTicks = 0.0, worstWaste = 0.0;
     int value = 0;
@@ -218,7 +221,7 @@ void worstTickUnderFlood (benchmark::State& state)
                 engine.handleIncomingMidiMessage (
                     nullptr, dumps ? programs[(size_t) (sent % 50)]
                                    : pcm91::makeParameterValue (pcm91Product, 0, 1, sent % 86, sent % 100, false));
-            const auto before = engine.receiveQueue.size();
+            const auto before = zelvano::EngineTestAccess::receiveQueue (engine).size();
             editor.clock.advance (tickMs);
             editor.running.tickBegins();
             const auto t0 = std::chrono::steady_clock::now();
@@ -226,7 +229,7 @@ void worstTickUnderFlood (benchmark::State& state)
             engine.tick();
             const double us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - t0).count();
             worstCpuUs = std::max (worstCpuUs, threadCpuUs() - cpu0);
-            handled += before - engine.receiveQueue.size();
+            handled += before - zelvano::EngineTestAccess::receiveQueue (engine).size();
             worstUs = std::max (worstUs, us);
             totalUs += us;
             tickUs.push_back (us);

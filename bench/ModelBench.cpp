@@ -9,6 +9,8 @@
 #include "model/PCMDisplay.h"
 #include "model/PCMInput.h"
 
+using namespace zelvano;
+
 namespace
 {
 // Every built-in definition, with the model and variant it belongs to.

@@ -8,8 +8,11 @@
 
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace
 {
@@ -87,8 +90,8 @@ void fullPcm91FactorySync (benchmark::State& state)
             unit.storedPrograms[key] = factoryProgram (key);
         auto engine = std::make_unique<zelvano::EditorEngine> (unit, clock, folder.getChildFile ("db"),
                                                                 folder.getChildFile ("log"));
-        engine->firstTickDone = true;
-        engine->model = zelvano::modelPCM91;
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM91;
         unit.setTicker ([&engine, &worstTickMs, &worstTickCpuMs, &ticksOver8Ms]
                         {
                             const auto t0 = std::chrono::steady_clock::now();
@@ -100,8 +103,8 @@ void fullPcm91FactorySync (benchmark::State& state)
                             ticksOver8Ms += ms > tickMs ? 1 : 0;
                         });
         engine->refreshMidiDevices();
-        engine->connectMidi();
-        engine->activityState.remove (zelvano::Activity::initialRead);
+        engine->connect();
+        zelvano::EngineTestAccess::activityState (*engine).remove (zelvano::Activity::initialRead);
         unit.step (16.0);
         state.ResumeTiming();
 
@@ -109,7 +112,7 @@ void fullPcm91FactorySync (benchmark::State& state)
         engine->startFactoryPresetSync();
         unit.stepUntil ([&engine] { return ! engine->isSyncing(); }, pcm91FactoryCount * 5000.0);
         simulatedMs = clock.nowMs() - start;
-        stored = (int) engine->presetDatabase.size();
+        stored = (int) engine->getPresetDatabase ().size();
 
         state.PauseTiming();
         engine.reset();

@@ -6,6 +6,8 @@
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 namespace
 {
 // An editor on the simulated unit with no ports listed, so nothing connects; its timer stays off.

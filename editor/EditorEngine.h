@@ -4,8 +4,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/EngineActivity.h"
-#include "editor/HardwareDisplayCache.h"
-#include "editor/PresetDatabase.h"
+#include "editor/dispatch/HardwareDisplayCache.h"
+#include "editor/programs/PresetDatabase.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -138,30 +138,32 @@ public:
     //==============================================================================
     // Send loop
     void tick(); // the 8 ms timer's body
-    void drainIncomingMidi();
-    // Appends at the back; a data request identical to one already queued is dropped.
-    void queueMessage (const juce::MidiMessage& message);
-    void beginLocalMidiEdit();
     // A value the user, a row or the host changed: recorded, published and queued for the unit.
     void sendParameter (const ParamDef& definition, int value);
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-    // Every received message but Active Sensing and Clock, on the input thread (the user library's
-    // pushGlobal). Set it before connecting: the input thread reads it without a lock.
-    std::function<void (const juce::MidiMessage&)> userLibraryInput;
-    // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
-    std::function<void (const juce::String& identifier)> userLibraryGlobalInput;
-    // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
-    std::function<juce::ValueTree()> userLibraryState;
-    std::function<void (const juce::ValueTree& userPresets)> userLibraryRestore;
+
+    // What the engine tells the user library and asks of it; any of them may be empty.
+    struct UserLibraryHooks
+    {
+        // Every received message but Active Sensing and Clock, on the input thread (the user
+        // library's pushGlobal).
+        std::function<void (const juce::MidiMessage&)> input;
+        // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
+        std::function<void (const juce::String& identifier)> globalInput;
+        // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
+        std::function<juce::ValueTree()> state;
+        std::function<void (const juce::ValueTree& userPresets)> restore;
+    };
+    // Set them before connecting (and clear them after closing): the input thread reads them
+    // without a lock.
+    void setUserLibraryHooks (UserLibraryHooks hooks) { userLibrary = std::move (hooks); }
+    const UserLibraryHooks& getUserLibraryHooks() const noexcept { return userLibrary; }
 
     //==============================================================================
     // Connection
     void refreshMidiDevices();
-    void connectMidi();
-    void retryProjectMidiConnection (double now);
-    void logMidiConnection (const juce::String& text) const;
     juce::File connectionLogFile() const;
     bool isInputOpen() const noexcept { return midiInput != nullptr; }
     bool isOutputOpen() const noexcept { return midiOutput != nullptr; }
@@ -170,18 +172,10 @@ public:
     bool hasSelectedOutput() const noexcept { return juce::isPositiveAndBelow (selectedOutputIndex, outputDevices.size()); }
     // Closes the pair: receive queue, input, output (restore and shutdown).
     void closeMidiConnection();
-    // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
-    // from now while the saved ports stay closed, at most 12 attempts in all.
-    void scheduleProjectReconnect (const juce::ValueTree& savedSettings);
 
     //==============================================================================
-    // Dispatch (message thread, from drainIncomingMidi)
-    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
-
-    //==============================================================================
-    // Display cache and contexts
-    void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
-    void refreshDisplayContexts();
+    // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
+    // Tells the Ui the cached texts of the current page's rows.
     void applyCachedHardwareDisplays();
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
@@ -191,13 +185,7 @@ public:
 
     //==============================================================================
     // Request tracker
-    void releaseRequestTracker(); // an answer arrived: next send not before now + 75
-    void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
     bool isRequestAwaited() const noexcept { return awaitedType >= 0; }
-
-    // Duplex guard: raising only ever moves the window later; both bump the generation.
-    void raiseDuplexGuard (double untilMs);
-    void resetDuplexGuard();
 
     //==============================================================================
     // What the engine is doing. activity() is the outer activity; activityStep() a read running
@@ -216,15 +204,6 @@ public:
                || isSyncing();
     }
 
-    // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
-    // nothing when it is not running. A sync ended by completion or time-out recalls the user's
-    // program before its text. True: a sync's last save is written off the message thread, and its
-    // failure is reported on a later tick (and named in the completion's status).
-    bool endActivity (Activity which, ActivityEnd reason);
-    // The read-back and the specification load, whichever runs.
-    void endReads (ActivityEnd reason);
-
-    void clearOutgoing() { outgoing.clear(); }
     // Shows a status text, and in the state indicator what stateIndicatorFor gives.
     void updateStatus (const juce::String& text);
     // The header indicator's text for a status text: "READY" for "READY", "READING" while the
@@ -280,12 +259,17 @@ public:
     const std::map<int, bool>& getTempoFlags() const noexcept { return tempoFlags; }
     const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
     const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return presetDatabase; }
+    // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
+    const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept { return algorithmDefinitions; }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
     int getSelectedInputIndex() const noexcept { return selectedInputIndex; }
     int getSelectedOutputIndex() const noexcept { return selectedOutputIndex; }
     const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
-    double getSyncProgress() const noexcept { return syncProgress; }
+    // The factory sync's progress (0..1); the window's bar reads it in place.
+    const double& getSyncProgress() const noexcept { return syncProgress; }
+    // The session's clock (the window's fades run on it, so tests step them).
+    pcmIo::Clock& getClock() const noexcept { return clock; }
 
     // The raw value a row of this definition shows: the keyword slot, the value held, or the
     // middle of its range.
@@ -320,14 +304,8 @@ public:
     //==============================================================================
     // Program recall and read-back
     void recallPreset();
-    void requestCurrentEffect (bool current);
     void readHardwareSound();
     void resendCurrentState();
-    bool applyStoredPreset (int bankNumber, int presetNumber);
-    void applyEffectData (const pcm91::EffectDump& dump);
-    // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
-    // Tabs and rows are the caller's.
-    void setPCM70ProgramType (int programType);
     // The window-free part of a model switch (also a reload of the current model): ends every
     // activity of the previous model, clamps deviceIdChoice into the model's list, builds its
     // default parameter set and page, loads its preset database and reports the heading.
@@ -336,23 +314,9 @@ public:
 
     // Factory sync
     void startFactoryPresetSync();
-    void beginFactorySyncPreset();
-    void advanceFactorySync();
 
     // Preset database
     juce::File factoryDatabaseFile() const;
-    void loadFactoryDatabase();
-    // False when the file could not be written (the status line and the connection log say why).
-    bool saveFactoryDatabase();
-    // Waits until the saves a sync posted are on disk, and reports their failures.
-    void finishPostedDatabaseSaves();
-
-    // Parameter reads and specification load
-    void requestVisibleValues();
-    void requestParameterDisplay (const ParamDef& definition);
-    void requestAllParameterDisplays (bool displaysOnly);
-    void requestCurrentParameterSpecs();
-    void finishDynamicParameterLoad();
 
     // Settings and snapshot trees, host automation
     juce::ValueTree captureParameterSnapshot() const;
@@ -363,22 +327,89 @@ public:
     void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
     void applyAutomationValue (const juce::String& id, int value);
     juce::String automationIdFor (const ParamDef& definition) const;
+
+    // Soft-row presets and the machine profile (PCM 92/96; on other models these change nothing).
+    // EngineSoftRows.cpp.
+    int currentSoftPresetKey() const;
+    // The machine and algorithm combos' commands (published like every other command).
+    void selectSoftMachine (int machineId);
+    void selectSoftAlgorithm (int algorithmId);
+
+private:
+    friend struct EngineTestAccess;
+
+    //==============================================================================
+    // Internal steps of the commands, the send loop and the dispatch.
+
+    // Send loop and connection
+    void drainIncomingMidi();
+    // Appends at the back; a data request identical to one already queued is dropped.
+    void queueMessage (const juce::MidiMessage& message);
+    void beginLocalMidiEdit();
+    void retryProjectMidiConnection (double now);
+    void logMidiConnection (const juce::String& text) const;
+    void connectMidi();
+    // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
+    // from now while the saved ports stay closed, at most 12 attempts in all.
+    void scheduleProjectReconnect (const juce::ValueTree& savedSettings);
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
     void retrySavedMidiConnection();
 
-    // Soft-row presets and the machine profile (PCM 92/96; on other models these change nothing
-    // and load returns false). EngineSoftRows.cpp.
-    int currentSoftPresetKey() const;
+    // Dispatch (message thread, from drainIncomingMidi)
+    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
+    // Display cache and contexts
+    void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
+    void refreshDisplayContexts();
+
+    // Request tracker
+    void releaseRequestTracker(); // an answer arrived: next send not before now + 75
+    void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
+    // Duplex guard: raising only ever moves the window later; both bump the generation.
+    void raiseDuplexGuard (double untilMs);
+    void resetDuplexGuard();
+
+    // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
+    // nothing when it is not running. A sync ended by completion or time-out recalls the user's
+    // program before its text. True: a sync's last save is written off the message thread, and its
+    // failure is reported on a later tick (and named in the completion's status).
+    bool endActivity (Activity which, ActivityEnd reason);
+    // The read-back and the specification load, whichever runs.
+    void endReads (ActivityEnd reason);
+
+    void clearOutgoing() { outgoing.clear(); }
+
+    // Program recall and read-back
+    void requestCurrentEffect (bool current);
+    bool applyStoredPreset (int bankNumber, int presetNumber);
+    void applyEffectData (const pcm91::EffectDump& dump);
+    // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
+    // Tabs and rows are the caller's.
+    void setPCM70ProgramType (int programType);
+
+    // Factory sync and preset database
+    void beginFactorySyncPreset();
+    void advanceFactorySync();
+    void loadFactoryDatabase();
+    // False when the file could not be written (the status line and the connection log say why).
+    bool saveFactoryDatabase();
+    // Waits until the saves posted to the writer thread are on disk, and reports their failures.
+    void finishPostedDatabaseSaves();
+
+    // Parameter reads and specification load
+    void requestVisibleValues();
+    void requestParameterDisplay (const ParamDef& definition);
+    void requestAllParameterDisplays (bool displaysOnly);
+    void requestCurrentParameterSpecs();
+    void finishDynamicParameterLoad();
+
+    // Soft Row memory (on other models these change nothing and load returns false).
     // Files the Soft Row values and machine algorithms under the program they belong to.
     void saveCurrentSoftPresetSnapshot();
     // Replaces them from the current program's memory; true when values were remembered for it.
     bool loadCurrentSoftPresetSnapshot();
     // Definitions, pages, heading and CH value for machineChoice and softAlgorithmChoice.
     void rebuildSoftModelProfile (bool resetPage);
-    // The machine and algorithm combos' commands (published like every other command).
-    void selectSoftMachine (int machineId);
-    void selectSoftAlgorithm (int algorithmId);
     // The Base MIDI Ch choice (deviceIdChoice) changed from previousChoice: the values held are
     // filed under the old channel's program and the new channel's are shown (profile rebuilt).
     void softBaseChannelChanged (int previousChoice);
@@ -395,8 +426,8 @@ public:
     juce::String pageForParameter (const juce::String& row, const juce::String& name) const;
 
     //==============================================================================
-    // State. Still public for the tests that set up internals; a window reads it through the
-    // accessors above and writes none of it. Times are milliseconds on the clock.
+    // State. A window reads it through the accessors and writes none of it; tests that must set
+    // up or inspect an internal go through EngineTestAccess. Times are milliseconds on the clock.
 
     // Selection
     int model = modelPCM91;
@@ -502,6 +533,7 @@ public:
     bool replayingHeldAutomation = false;
     bool firstTickDone = false;
     AutomationCallbacks automationCallbacks;
+    UserLibraryHooks userLibrary;
 
     pcmIo::PortSystem& ports;
     pcmIo::Clock& clock;
@@ -509,9 +541,8 @@ public:
     const juce::File connectionLogFolder;
 
     // Names of the connection log and its folder under the documents folder.
-    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_0.11.68.log";
+    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_" ZELVANO_VERSION_STRING ".log";
 
-private:
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
     // and restore steps test their own times.

@@ -1,7 +1,9 @@
 // The preset database loader over any file content. Input: one byte choosing the model
 // (PCM 70..PCM 91) and the PCM 70 firmware, then the bytes of the file.
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 #include "fuzz/FuzzSupport.h"
+
+using namespace zelvano;
 
 using fuzzing::check;
 

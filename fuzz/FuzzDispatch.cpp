@@ -6,6 +6,9 @@
 // length followed by that many bytes (the last one takes what is left).
 #include "editor/EditorEngine.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace
 {
@@ -20,7 +23,7 @@ zelvano::EditorEngine& engineFor (int model)
         const auto folder = fuzzing::scratchFolder().getChildFile ("model" + juce::String (model));
         engine = std::make_unique<zelvano::EditorEngine> (fuzzing::noPorts(), clock, folder.getChildFile ("db"),
                                                           folder.getChildFile ("log"));
-        engine->firstTickDone = true;
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
         engine->resetForModel (model);
     }
     // Past every echo window, so the gate lets the message through.
@@ -61,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         if (length == 0)
             continue;
-        engine.processIncomingMidi (wholeMessage (data + at, length), engine.duplexGuard.generation.load());
+        zelvano::EngineTestAccess::processIncomingMidi (engine, wholeMessage (data + at, length),
+                                                       zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
         at += length;
     }
 
     // Nothing drains the queue without a send loop; what the handlers queued is dropped here.
-    engine.clearOutgoing();
+    zelvano::EngineTestAccess::outgoing (engine).clear();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "presets/UserPresetManager.h"
 
+using namespace zelvano;
+
 using fuzzing::check;
 
 namespace

@@ -5,6 +5,8 @@
 #include "presets/PresetFiles.h"
 #include "presets/UserPresetManager.h"
 
+using namespace zelvano;
+
 using fuzzing::check;
 
 namespace

@@ -2,10 +2,13 @@
 // binary state, then the editor's settings restore it leads to (the engine's restoreMidiSettings,
 // the user library's restore, and the parameter snapshot the next tick applies).
 #include "editor/EditorEngine.h"
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/UserPresetManager.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using fuzzing::check;
 
@@ -18,9 +21,9 @@ struct Editor
           engine (fuzzing::noPorts(), clock, fuzzing::scratchFolder().getChildFile ("db"),
                   fuzzing::scratchFolder().getChildFile ("log"))
     {
-        engine.firstTickDone = true;
-        engine.userLibraryRestore = [this] (const juce::ValueTree& tree) { library.restore (tree); };
-        engine.userLibraryState = [this] { return library.state(); };
+        zelvano::EngineTestAccess::firstTickDone (engine) = true;
+        engine.setUserLibraryHooks ({ nullptr, nullptr, [this] { return library.state(); },
+                                      [this] (const juce::ValueTree& tree) { library.restore (tree); } });
         engine.resetForModel (zelvano::modelPCM91);
     }
 
@@ -42,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (settings.isValid())
     {
         editor.engine.restoreMidiSettings (settings);
-        check (editor.engine.model >= zelvano::modelPCM70 && editor.engine.model <= zelvano::modelPCM96);
+        check (editor.engine.getModel() >= zelvano::modelPCM70 && editor.engine.getModel() <= zelvano::modelPCM96);
         editor.clock.advance (10000.0);
         editor.engine.tick();
-        editor.engine.clearOutgoing();
+        zelvano::EngineTestAccess::outgoing (editor.engine).clear();
     }
     return 0;
 }

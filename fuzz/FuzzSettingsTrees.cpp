@@ -3,9 +3,12 @@
 // Input: one byte choosing the model the engine starts on, then XML text of a tree.
 #include "editor/EditorEngine.h"
 #include "presets/Identifiers.h"
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 #include "fuzz/FuzzSupport.h"
 #include "presets/PresetFiles.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using fuzzing::check;
 namespace trees = zelvano::settingsTrees;
@@ -22,7 +25,7 @@ zelvano::EditorEngine& engineFor (int model)
         const auto folder = fuzzing::scratchFolder().getChildFile ("model" + juce::String (model));
         engine = std::make_unique<zelvano::EditorEngine> (fuzzing::noPorts(), clock, folder.getChildFile ("db"),
                                                           folder.getChildFile ("log"));
-        engine->firstTickDone = true;
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
         engine->resetForModel (model);
     }
     clock.advance (10000.0);
@@ -71,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     trees::snapshotCarriesValues (tree);
     engine.restoreParameterSnapshot (tree);
     engine.restoreMidiSettings (tree);
-    engine.clearOutgoing();
+    zelvano::EngineTestAccess::outgoing (engine).clear();
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace zelvano;
+
 namespace fuzzing
 {
 inline void check (bool ok)

@@ -3,6 +3,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "protocol/PCM91SysEx.h"
 
+using namespace zelvano;
+
 using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

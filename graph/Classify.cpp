@@ -2,7 +2,7 @@
 #include "graph/GraphTables.h"
 #include "model/PCMDisplay.h"
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 namespace
 {

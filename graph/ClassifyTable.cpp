@@ -1,7 +1,7 @@
 #include "graph/GraphState.h"
 #include "graph/GraphTables.h"
 
-namespace pcmGraph::detail
+namespace zelvano::pcmGraph::detail
 {
 namespace
 {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "graph/GraphState.h"
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 
 // A point of the unit square: x left to right, y bottom to top, both 0..1.

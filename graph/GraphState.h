@@ -2,7 +2,7 @@
 
 #include "model/ParamDef.h"
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 
 // Curve kinds. Plain ints because State::kind is an int and unknown numbers draw an empty picture.

@@ -1,7 +1,7 @@
 #include "graph/CurveGeometry.h"
 #include "graph/GraphTables.h"
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 namespace detail
 {

@@ -3,7 +3,7 @@
 #include <vector>
 
 // Constant tables of the graph code. Internal to graph/.
-namespace pcmGraph::detail
+namespace zelvano::pcmGraph::detail
 {
 
 // One word rule of the classifier. It matches when any of the "has"/"is" lists matches (or all of

@@ -6,7 +6,7 @@
 #include "graph/GraphTables.h"
 #include "model/PCMDisplay.h"
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 namespace
 {

@@ -6,7 +6,7 @@
 #include "model/ParamDef.h"
 
 // Turning the rows of the shown page into the graph's picture. Window-free; message thread.
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 
 // One row of the shown page as the graph reads it: its definition, raw value and the text its value label shows.

@@ -9,7 +9,7 @@
 
 #include <set>
 
-namespace pcmAutomation
+namespace zelvano::pcmAutomation
 {
 
 namespace

@@ -33,7 +33,7 @@ struct AutomationCallbacks
 
 } // namespace zelvano
 
-namespace pcmAutomation
+namespace zelvano::pcmAutomation
 {
 
 // The automation id: "m<model>_a<variant>_k<kind>_t<type>_o<offset>_" + the first 48 characters of

@@ -223,7 +223,7 @@ int ModelCatalogue::softRowBankCount (int m) noexcept { return m == modelPCM96 ?
 
 } // namespace zelvano
 
-namespace pcm70
+namespace zelvano::pcm70
 {
 
 juce::String firmwareName (int firmware)
@@ -281,7 +281,7 @@ juce::String factoryName (int firmware, int bank, int slot)
 
 } // namespace pcm70
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 
 const std::array<int, 7>& pcm70FactoryPresetCounts()
@@ -311,7 +311,7 @@ zelvano::NameTable pcm81FactoryPresetNames()
 
 } // namespace pcmPresets
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 zelvano::NameTable factoryPresetNames() { return zelvano::tableOf (zelvano::factoryNames::pcm91); }
 } // namespace pcm91

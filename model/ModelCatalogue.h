@@ -93,7 +93,7 @@ const SoftRowBank* softRowBank (int index) noexcept;  // nullptr outside the tab
 
 } // namespace zelvano
 
-namespace pcm70
+namespace zelvano::pcm70
 {
 
 // Firmware combo item texts.
@@ -123,7 +123,7 @@ juce::String factoryName (int firmware, int bank, int slot);
 
 } // namespace pcm70
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 const std::array<int, 7>& pcm70FactoryPresetCounts();  // firmware 3 bank sizes
 zelvano::NameTable pcm70FactoryPresetNames();           // firmware 3, 70 entries: bank x 10 + slot
@@ -131,7 +131,7 @@ zelvano::NameTable pcm80FactoryPresetNames();           // 200 entries: bank x 5
 zelvano::NameTable pcm81FactoryPresetNames();           // 300 entries; 0..199 are the PCM 80's
 } // namespace pcmPresets
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 zelvano::NameTable factoryPresetNames();  // PCM 90/91, 450 entries: bank x 50 + program
 } // namespace pcm91

@@ -9,7 +9,7 @@
 #include <locale>
 #include <sstream>
 
-namespace pcm70Display
+namespace zelvano::pcm70Display
 {
 namespace
 {

@@ -7,7 +7,7 @@
 // PCM 70 value text: the unit sends no display texts, so raw values are worded here the way its own
 // display words them. Pure functions over constant tables; no state, any thread. Texts are 8-bit
 // (ASCII) juce::Strings; decimals always use a point, whatever the process locale.
-namespace pcm70Display
+namespace zelvano::pcm70Display
 {
 
 // Display kinds of the parameter descriptions (PCM70Spec.h).

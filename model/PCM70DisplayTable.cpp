@@ -2,7 +2,7 @@
 
 #include "model/PCM70Display.h"
 
-namespace pcm70Display
+namespace zelvano::pcm70Display
 {
 
 const int freq[32] = {

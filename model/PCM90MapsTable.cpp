@@ -3,7 +3,7 @@
 
 #include "model/PCM90Parameters.h"
 
-namespace pcm90Maps
+namespace zelvano::pcm90Maps
 {
 
 const Entry parameters[parameterCount] = {

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-namespace pcm90Maps
+namespace zelvano::pcm90Maps
 {
 
 // One built-in PCM 90/91 parameter of algorithms 1..14 (parameter block 1, minimum 0).

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace pcmDisplay
+namespace zelvano::pcmDisplay
 {
 namespace
 {

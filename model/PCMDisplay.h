@@ -12,7 +12,7 @@
 // Texts are 8-bit strings (juce::String, UTF-8). Name matching works on the compact form: ASCII letters
 // and digits only, lower-cased. Decimals are always written with a point, whatever the process locale.
 // model is the device model number of model/ParamDef.h (1 PCM 70 .. 7 PCM 96).
-namespace pcmDisplay
+namespace zelvano::pcmDisplay
 {
 
 // Values of related parameters on which a row's value text depends. Passed by value.

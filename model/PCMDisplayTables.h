@@ -3,7 +3,7 @@
 #include <iterator>
 
 // Value tables of the PCM 80 to PCM 91 value text, as the units print them. Read-only.
-namespace pcmDisplay::tables
+namespace zelvano::pcmDisplay::tables
 {
 
 // Mid reverb time in milliseconds by index 0..63.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pcmInput
+namespace zelvano::pcmInput
 {
 namespace
 {

@@ -8,7 +8,7 @@
 
 // Reading a typed value text back into a raw value. Pure functions without state; any thread may call
 // them. Numbers are read with "." as the decimal point whatever the process locale ("," is accepted too).
-namespace pcmInput
+namespace zelvano::pcmInput
 {
 
 // Writes one raw value exactly as the value label shows it.

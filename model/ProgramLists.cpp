@@ -122,7 +122,7 @@ juce::String idleProgressText (int factoryPresetCount)
 
 juce::String versionText (const juce::String &modelName)
 {
-    return "ZELVANO 0.11.68 - " + modelName + " PROFILE";
+    return "ZELVANO " ZELVANO_VERSION_STRING " - " + modelName + " PROFILE";
 }
 
 juce::StringArray pagesInOrder (const std::vector<ParamDef> &definitions)

@@ -30,7 +30,7 @@ juce::String syncButtonText (int model, int factoryPresetCount);
 // Progress bar text before a sync: "0 / N (0.0%)".
 juce::String idleProgressText (int factoryPresetCount);
 
-// "ZELVANO 0.11.68 - PCM91 PROFILE"
+// "ZELVANO <version> - PCM91 PROFILE"
 juce::String versionText (const juce::String &modelName);
 
 // Pages of definitions in order of first appearance.

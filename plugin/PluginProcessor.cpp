@@ -1,9 +1,12 @@
 #include "plugin/PluginProcessor.h"
 
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
+
+namespace zelvano
+{
 
 namespace
 {
@@ -14,14 +17,14 @@ const juce::Identifier& automationStateType = zelvano::hostState::automationStat
 class ZelvanoAudioProcessorEditor final : public juce::AudioProcessorEditor
 {
 public:
-    ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& processor, zelvano::Session& session)
-        : AudioProcessorEditor (processor), controls (session)
+    ZelvanoAudioProcessorEditor (ZelvanoAudioProcessor& owner, zelvano::Session& session)
+        : AudioProcessorEditor (owner), controls (session)
     {
         addAndMakeVisible (controls);
         setResizable (true, true);
         setResizeLimits (344, 360, 1376, 1440);
-        if (auto* constrainer = getConstrainer())
-            constrainer->setFixedAspectRatio ((double) MainComponent::designWidth / MainComponent::designHeight);
+        if (auto* sizeLimits = getConstrainer())
+            sizeLimits->setFixedAspectRatio ((double) MainComponent::designWidth / MainComponent::designHeight);
         setSize (MainComponent::designWidth, MainComponent::designHeight);
     }
 
@@ -308,8 +311,11 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     triggerAsyncUpdate();
 }
 
+} // namespace zelvano
+
+
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new ZelvanoAudioProcessor();
+    return new zelvano::ZelvanoAudioProcessor();
 }

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+namespace zelvano
+{
+
 // The plug-in: passes audio through, registers every automation parameter of every model and
 // bridges them to the session it owns (engine, MIDI connection, user library). The session is
 // created when the window first opens or when restored host state carries MIDI settings, and lives
@@ -101,3 +104,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZelvanoAudioProcessor)
 };
+
+} // namespace zelvano

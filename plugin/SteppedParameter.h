@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace zelvano
+{
+
 // An integer host parameter that says it is one. JUCE 7's AudioParameterInt leaves isDiscrete()
 // false, so its VST3 parameter info carries stepCount 0 and hosts offer continuous values; with it
 // true the wrapper reports getNumSteps() - 1 = max - min steps. Range, default and the normalised
@@ -13,3 +16,5 @@ class SteppedParameter final : public juce::AudioParameterInt
 
     bool isDiscrete () const override { return true; }
 };
+
+} // namespace zelvano

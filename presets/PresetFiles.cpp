@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 namespace
 {

@@ -8,7 +8,7 @@
 // Reading and writing the library file and the exchange files. Every file read here may come from
 // outside (a user's download, a crafted file), so it is read into a bounded string and parsed as text:
 // no external DTD or entity is ever followed, and a file that is not a plain file is never opened.
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 constexpr juce::int64 maxXmlFileBytes = zelvano::storage::maxFileBytes;
 

@@ -2,7 +2,7 @@
 
 #include "presets/Identifiers.h"
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 namespace ids = zelvano::ids;
 

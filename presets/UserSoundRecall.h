@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 // The MIDI_SETTINGS tree that recalling a user sound hands to the editor's restore: a deep copy of
 // the current settings with the sound's "model", "deviceId", "bank", "preset", "algorithm" and

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace pcmIo
+namespace zelvano::pcmIo
 {
 
 // Millisecond time source. Production reads JUCE's high-resolution counter;

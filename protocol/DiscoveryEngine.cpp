@@ -2,6 +2,9 @@
 
 #include "protocol/PCM91SysEx.h"
 
+namespace zelvano
+{
+
 namespace
 {
 constexpr juce::uint8 scanProduct = pcm91::productPCM91;
@@ -232,3 +235,5 @@ void DiscoveryEngine::notifyChanged() const
     if (changedCallback)
         changedCallback();
 }
+
+} // namespace zelvano

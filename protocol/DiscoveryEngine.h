@@ -8,6 +8,9 @@
 
 #include "protocol/Clock.h"
 
+namespace zelvano
+{
+
 namespace pcm91
 {
 
@@ -93,3 +96,5 @@ private:
     bool running = false;
     double sentAtMs = 0.0;
 };
+
+} // namespace zelvano

@@ -1,7 +1,7 @@
 #include "protocol/MidiPorts.h"
 #include "protocol/Clock.h"
 
-namespace pcmIo
+namespace zelvano::pcmIo
 {
 
 Clock& systemClock()

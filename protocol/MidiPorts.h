@@ -3,7 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <memory>
 
-namespace pcmIo
+namespace zelvano::pcmIo
 {
 
 // The thin seam between the editor and the platform's MIDI. Production uses

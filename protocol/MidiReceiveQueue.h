@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 
 // Echo window shared by the MIDI input thread (reads) and the message thread (raises, resets).

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace pcm70
+namespace zelvano::pcm70
 {
 
 // The PCM 70's older and newer firmware; the number is what settings and file names store.

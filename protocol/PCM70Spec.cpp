@@ -2,7 +2,7 @@
 
 #include "protocol/PCM70Firmware.h"
 
-namespace pcm70Display
+namespace zelvano::pcm70Display
 {
 
 const SpecTable* specTable (int programType, int firmware) noexcept

@@ -3,7 +3,7 @@
 // Descriptions of the PCM 70's program parameters 0..59 per firmware and program type: where a value
 // lies in the program dump, its raw range and how the unit words it. The unit cannot report these
 // itself, so they are fixed tables. Constant for the whole run; any thread may read them.
-namespace pcm70Display
+namespace zelvano::pcm70Display
 {
 
 struct Spec

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-namespace pcm70Display
+namespace zelvano::pcm70Display
 {
 namespace
 {

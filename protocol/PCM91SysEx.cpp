@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 
 namespace

@@ -8,7 +8,7 @@
 
 // The maker's System Exclusive messages of the PCM 70 to PCM 91: builders for everything the
 // editor sends and parsers for every reply. Stateless; safe on any thread.
-namespace pcm91
+namespace zelvano::pcm91
 {
 
 // Product bytes (data[1]).

@@ -1,6 +1,6 @@
 #include "protocol/SafeMidiInput.h"
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 
 SafeMidiInput::SafeMidiInput (std::unique_ptr<Impl> implementation) : impl (std::move (implementation)) {}

@@ -6,7 +6,7 @@
 
 #include "protocol/MidiPorts.h"
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 
 // An owned MIDI input opened by identifier. Exists only behind the pointer openDevice returns;

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+using namespace zelvano;
+
 using zelvano::ParamDef;
 
 namespace
@@ -203,7 +205,9 @@ TEST (AutomationIds, GoldenListsPerFamily)
         ASSERT_FALSE (actual.isEmpty());
 
         if (juce::SystemStats::getEnvironmentVariable ("ZELVANO_UPDATE_GOLDEN", {}) == "1")
+        {
             ASSERT_TRUE (golden.replaceWithText (actual.joinIntoString ("\n") + "\n", false, false, "\n"));
+        }
 
         ASSERT_TRUE (golden.existsAsFile()) << golden.getFullPathName();
         juce::StringArray expected;

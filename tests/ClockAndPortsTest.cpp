@@ -2,6 +2,8 @@
 #include "protocol/Clock.h"
 #include "protocol/MidiPorts.h"
 
+using namespace zelvano;
+
 TEST (ManualClock, StepsOnlyWhenTold)
 {
     pcmIo::ManualClock clock (500.0);

@@ -4,6 +4,8 @@
 #include "protocol/PCM91SysEx.h"
 #include "ProtocolTestDumps.h"
 
+using namespace zelvano;
+
 using protocolTest::dataOf;
 using protocolTest::sysEx;
 

@@ -7,6 +7,8 @@
 #include "protocol/PCM91SysEx.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 namespace
 {
 // Hands what the input port delivers to the scanner. The simulated unit delivers on the thread that

@@ -6,6 +6,8 @@
 #include <locale>
 #include <optional>
 
+using namespace zelvano;
+
 namespace
 {
 
@@ -485,7 +487,7 @@ TEST_P (DisplayNumber, FixedDecimalsWithPointWhateverTheLocale)
 
     check();
     {
-        CommaLocaleGuard comma;
+        CommaLocaleGuard commaDecimal;
         ASSERT_EQ (std::use_facet<std::numpunct<char>> (std::locale()).decimal_point(), ',');
         check();
     }

@@ -1,6 +1,9 @@
 // Which System Exclusive messages the dispatcher takes: product byte by model, and device byte
 // (the chosen one, another, 0x7F) by message type.
 #include "EngineFixture.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -28,15 +31,15 @@ protected:
     void take (const juce::MidiMessage& m)
     {
         engine->handleIncomingMidiMessage (nullptr, m);
-        engine->drainIncomingMidi();
+        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
     }
 
     void await (int wanted, int first, int second)
     {
-        engine->awaitedType = wanted;
-        engine->awaitedFirst = first;
-        engine->awaitedSecond = second;
-        engine->requestDeadlineMs = now() + 1500.0;
+        zelvano::EngineTestAccess::awaitedType (*engine) = wanted;
+        zelvano::EngineTestAccess::awaitedFirst (*engine) = first;
+        zelvano::EngineTestAccess::awaitedSecond (*engine) = second;
+        zelvano::EngineTestAccess::requestDeadlineMs (*engine) = now() + 1500.0;
     }
 };
 } // namespace
@@ -56,9 +59,9 @@ TEST_F (EngineAcceptance, ProductByteByModel)
         for (const int product : { 0x00, 0x07, 0x08, 0x10, 0x11 })
         {
             SCOPED_TRACE (juce::String (model) + " / product " + juce::String::toHexString (product));
-            engine->model = model;
-            engine->values.clear();
-            engine->tempoFlags.clear();
+            zelvano::EngineTestAccess::model (*engine) = model;
+            zelvano::EngineTestAccess::values (*engine).clear();
+            zelvano::EngineTestAccess::tempoFlags (*engine).clear();
 
             // The PCM 70 speaks its own parameter message; product 0 in the other layout is no message at all.
             const bool pcm70Form = product == 0x00;
@@ -80,7 +83,7 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         std::function<bool()> taken;
         bool fromAnyDevice;                       // accepted with device 0x7F
     };
-    auto released = [this] { return engine->awaitedType == -1; };
+    auto released = [this] { return ! engine->isRequestAwaited (); };
     const std::vector<Case> cases {
         { 0x02, [this] { await (0x02, 0x7F, 0x7F); }, [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); },
           released, true },
@@ -113,9 +116,9 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (device.what) + ", type " + juce::String::toHexString (c.type));
-            engine->resetRequestTracker();
-            engine->bank = engine->preset = 0;
-            engine->values.clear();
+            zelvano::EngineTestAccess::resetRequestTracker (*engine);
+            zelvano::EngineTestAccess::bank (*engine) = zelvano::EngineTestAccess::preset (*engine) = 0;
+            zelvano::EngineTestAccess::values (*engine).clear();
             if (c.prepare)
                 c.prepare();
 
@@ -138,11 +141,11 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
         { "factory sync", [] (EditorEngine& e, bool on) { setRunning (e, Activity::factorySync, on); } },
         { "read-back", [] (EditorEngine& e, bool on) {
              setRunning (e, Activity::readBack, on);
-             e.activityState.readBack.step = on ? 2 : 0;
+             zelvano::EngineTestAccess::activityState (e).readBack.step = on ? 2 : 0;
          } },
         { "specification load", [] (EditorEngine& e, bool on) {
              setRunning (e, Activity::specLoad, on);
-             e.activityState.specLoad.algorithm = on ? 20 : -1;
+             zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = on ? 20 : -1;
          } },
     };
 
@@ -150,11 +153,11 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
         for (const juce::uint8 device : { (juce::uint8) 0, (juce::uint8) 0x7F })
         {
             SCOPED_TRACE (juce::String (a.what) + ", device " + juce::String::toHexString (device));
-            engine->resetRequestTracker();
+            zelvano::EngineTestAccess::resetRequestTracker (*engine);
             a.set (*engine, true);
             await (0x0B, 1, 5);
             take (pcm91::makeParameterValue (pcm91Product, device, 1, 5, 9, false));
-            EXPECT_EQ (engine->awaitedType == -1, device == 0);
+            EXPECT_EQ (! engine->isRequestAwaited (), device == 0);
             a.set (*engine, false);
         }
 }

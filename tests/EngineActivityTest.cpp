@@ -1,4 +1,5 @@
 #include "tests/EngineFixture.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace enginetest;
 using namespace zelvano;
@@ -11,7 +12,7 @@ protected:
     // Starts an activity with data of its own, as its entry point leaves it.
     void start (Activity a)
     {
-        auto& s = engine->activityState;
+        auto& s = zelvano::EngineTestAccess::activityState (*engine);
         s.begin (a);
         switch (a)
         {
@@ -24,7 +25,7 @@ protected:
                 break;
             case Activity::factorySync:
                 s.sync = { true, now() + 450.0, now() + 5000.0 };
-                engine->syncTarget = { engine->model, engine->deviceIdChoice, engine->pcm70Firmware };
+                zelvano::EngineTestAccess::syncTarget (*engine) = { engine->getModel (), engine->getDeviceIdChoice (), engine->getPcm70Firmware () };
                 break;
             case Activity::projectRestore: s.restore.notBeforeMs = now() + 1500.0; break;
             case Activity::idle: break;
@@ -114,24 +115,24 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
     {
         SCOPED_TRACE (juce::String ((int) c.activity) + ", " + nameOf (c.reason));
         connectQuietly();
-        engine->syncIndex = 0;
+        zelvano::EngineTestAccess::syncIndex (*engine) = 0;
         start (c.activity);
         ASSERT_EQ (engine->activity(), c.activity);
         ui.statuses.clear();
         ui.progressTexts.clear();
         const int buttonEnables = ui.syncButtonEnables;
 
-        EXPECT_TRUE (engine->endActivity (c.activity, c.reason));
-        engine->finishPostedDatabaseSaves(); // a sync's last save is written off the message thread
+        EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, c.activity, c.reason));
+        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // a sync's last save is written off the message thread
 
         EXPECT_FALSE (engine->isRunning (c.activity));
         EXPECT_EQ (engine->activity(), c.afterwards);
-        EXPECT_TRUE (dataIsIdle (engine->activityState, c.activity));
+        EXPECT_TRUE (dataIsIdle (zelvano::EngineTestAccess::activityState (*engine), c.activity));
         EXPECT_EQ (ui.statuses.isEmpty() ? juce::String() : ui.statuses[ui.statuses.size() - 1], c.status);
         EXPECT_EQ (ui.progressTexts.joinIntoString ("|"), c.progress);
         EXPECT_EQ (ui.syncButtonEnables - buttonEnables, c.activity == Activity::factorySync ? 1 : 0);
 
-        engine->endActivity (engine->activity(), ActivityEnd::reconnect);
+        zelvano::EngineTestAccess::endActivity (*engine, engine->activity(), ActivityEnd::reconnect);
         ASSERT_EQ (engine->activity(), Activity::idle);
     }
 }
@@ -144,11 +145,11 @@ TEST_F (EngineActivity, EndingWhatDoesNotRunChangesNothing)
 
     for (auto r : allReasons)
     {
-        EXPECT_TRUE (engine->endActivity (Activity::factorySync, r));
-        EXPECT_TRUE (engine->endActivity (Activity::specLoad, r));
+        EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, Activity::factorySync, r));
+        EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, Activity::specLoad, r));
     }
     EXPECT_EQ (engine->activity(), Activity::readBack);
-    EXPECT_EQ (engine->activityState.readBack.step, 3);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 3);
     EXPECT_TRUE (ui.statuses.isEmpty());
     EXPECT_TRUE (ui.progressTexts.isEmpty());
 }
@@ -164,15 +165,15 @@ TEST_F (EngineActivity, ReadInsideAProjectRestore)
     EXPECT_EQ (engine->activityStep(), Activity::readBack);
     EXPECT_TRUE (engine->isReadingBack());
 
-    engine->endActivity (Activity::readBack, ActivityEnd::completed);
+    zelvano::EngineTestAccess::endActivity (*engine, Activity::readBack, ActivityEnd::completed);
     EXPECT_EQ (engine->activity(), Activity::projectRestore);
     EXPECT_EQ (engine->activityStep(), Activity::idle);
 
     start (Activity::specLoad); // the read-back's dump had an unknown algorithm
     EXPECT_EQ (engine->activityStep(), Activity::specLoad);
-    engine->endActivity (Activity::projectRestore, ActivityEnd::completed);
+    zelvano::EngineTestAccess::endActivity (*engine, Activity::projectRestore, ActivityEnd::completed);
     EXPECT_EQ (engine->activity(), Activity::specLoad);
-    EXPECT_EQ (engine->activityState.specLoad.algorithm, 20);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, 20);
 }
 
 // A recall within the first half second after connecting reads back beside the first read, which
@@ -180,7 +181,7 @@ TEST_F (EngineActivity, ReadInsideAProjectRestore)
 TEST_F (EngineActivity, RecallBesideTheFirstRead)
 {
     engine->refreshMidiDevices();
-    engine->connectMidi();
+    engine->connect();
     ASSERT_EQ (engine->activity(), Activity::initialRead);
 
     engine->recallPreset();

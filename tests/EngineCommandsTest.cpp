@@ -2,6 +2,9 @@
 #include "PCM92EngineFixture.h"
 
 #include <optional>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -54,7 +57,7 @@ TEST_F (EngineIndicator, ReadyAndReadingWhileHealthyEveryTextOtherwise)
     unit.setSilent (true);
     for (int i = 0; i < 4; ++i)
     {
-        engine->requestCurrentEffect (true);
+        zelvano::EngineTestAccess::requestCurrentEffect (*engine, true);
         unit.step (5000.0);
     }
     EXPECT_EQ (engine->stateIndicatorFor ("Still there?"), Indicator ("Still there?"));

@@ -1,4 +1,7 @@
 #include "EngineFixture.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -31,11 +34,11 @@ protected:
 TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 {
     engine->refreshMidiDevices();
-    engine->connectMidi();
+    engine->connect();
 
     ASSERT_TRUE (engine->isInputOpen());
     ASSERT_TRUE (engine->isOutputOpen());
-    EXPECT_DOUBLE_EQ (engine->activityState.initialRead.dueMs, now() + 500.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
     const juce::StringArray expected { "CONNECT begin",
@@ -58,8 +61,8 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 TEST_F (EngineConnection, LogLinesCarryATimeStampAndEndInCrLf)
 {
     engine->refreshMidiDevices();
-    engine->connectMidi();
-    engine->connectMidi(); // a second attempt appends
+    engine->connect();
+    engine->connect(); // a second attempt appends
 
     juce::MemoryBlock raw;
     ASSERT_TRUE (engine->connectionLogFile().loadFileAsData (raw));
@@ -90,11 +93,11 @@ TEST_F (EngineConnection, LogLinesCarryATimeStampAndEndInCrLf)
 TEST_F (EngineConnection, MissingSelectionFailsAndClosesWhatWasOpen)
 {
     engine->refreshMidiDevices();
-    engine->connectMidi();
+    engine->connect();
     ASSERT_TRUE (engine->isOutputOpen());
 
-    engine->selectedOutputIndex = -1;
-    engine->connectMidi();
+    engine->selectOutputPort (-1);
+    engine->connect();
 
     EXPECT_FALSE (engine->isInputOpen());
     EXPECT_FALSE (engine->isOutputOpen());
@@ -121,7 +124,7 @@ TEST_F (EngineConnection, BusyPortsLeaveNothingOpen)
         unit.setInputBusy (c.inputBusy);
         unit.setOutputBusy (c.outputBusy);
         engine->refreshMidiDevices();
-        engine->connectMidi();
+        engine->connect();
         EXPECT_FALSE (engine->isInputOpen());
         EXPECT_FALSE (engine->isOutputOpen());
         EXPECT_EQ (logTexts()[logTexts().size() - 1], c.log);
@@ -135,44 +138,44 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
     for (const auto running : { Activity::factorySync, Activity::readBack, Activity::specLoad })
     {
         SCOPED_TRACE ((int) running);
-        engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
-        engine->unansweredCount = 3;
-        engine->readsStopped = true;
-        engine->awaitedType = 0x0B;
-        engine->activityState.begin (running);
+        zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
+        zelvano::EngineTestAccess::unansweredCount (*engine) = 3;
+        zelvano::EngineTestAccess::readsStopped (*engine) = true;
+        zelvano::EngineTestAccess::awaitedType (*engine) = 0x0B;
+        zelvano::EngineTestAccess::activityState (*engine).begin (running);
         if (running == Activity::readBack)
-            engine->activityState.readBack.step = 2;
+            zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
         if (running == Activity::specLoad)
-            engine->activityState.specLoad.algorithm = 20;
-        engine->displayRefreshPending = true;
-        engine->pendingLocal[0x101] = { 1, now() + 9000.0, false };
-        engine->raiseDuplexGuard (now() + 5000.0);
-        const auto generation = engine->duplexGuard.generation.load();
+            zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 20;
+        zelvano::EngineTestAccess::displayRefreshPending (*engine) = true;
+        zelvano::EngineTestAccess::pendingLocal (*engine)[0x101] = { 1, now() + 9000.0, false };
+        zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 5000.0);
+        const auto generation = zelvano::EngineTestAccess::duplexGuard (*engine).generation.load();
 
-        engine->connectMidi();
+        engine->connect();
 
-        EXPECT_TRUE (engine->outgoing.empty());
-        EXPECT_EQ (engine->unansweredCount, 0);
-        EXPECT_FALSE (engine->readsStopped);
-        EXPECT_EQ (engine->awaitedType, -1);
+        EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+        EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
+        EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
+        EXPECT_FALSE (engine->isRequestAwaited ());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_EQ (engine->activityState.readBack.step, 0);
-        EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
-        EXPECT_FALSE (engine->displayRefreshPending);
-        EXPECT_EQ (engine->duplexGuard.ignoreUntilMs.load(), 0.0);
-        EXPECT_GT (engine->duplexGuard.generation.load(), generation);
-        EXPECT_EQ (engine->pendingLocal.size(), 1u);
-        engine->pendingLocal.clear();
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
+        EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
+        EXPECT_EQ (zelvano::EngineTestAccess::duplexGuard (*engine).ignoreUntilMs.load(), 0.0);
+        EXPECT_GT (zelvano::EngineTestAccess::duplexGuard (*engine).generation.load(), generation);
+        EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).size(), 1u);
+        zelvano::EngineTestAccess::pendingLocal (*engine).clear();
     }
 }
 
 TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)
 {
     connectQuietly();
-    engine->definitions = { makeDef ("Time A", "Decay", 1, 5) };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5) };
     unit.sendToEditor (pcm91::makeParameterValue (0x11, 0, 1, 5, 77, false));
     unit.deliver(); // in the receive queue, not yet drained
-    engine->connectMidi();
+    engine->connect();
     unit.step (16);
     EXPECT_EQ (engine->getValues().count (0x105), 0u);
 }
@@ -198,13 +201,12 @@ TEST_F (EngineConnection, SavedPortMatching)
     {
         SCOPED_TRACE (c.what);
         unit.extraInputs = c.extra;
-        engine->selectedInputIndex = -1;
-        engine->inputDevices.clear();
-        engine->midiSettings = juce::ValueTree ("MIDI_SETTINGS");
+        engine->selectInputPort (-1);
+        zelvano::EngineTestAccess::midiSettings (*engine) = juce::ValueTree ("MIDI_SETTINGS");
         if (c.savedId.isNotEmpty())
-            engine->midiSettings.setProperty ("inputId", c.savedId, nullptr);
+            zelvano::EngineTestAccess::midiSettings (*engine).setProperty ("inputId", c.savedId, nullptr);
         if (c.savedName.isNotEmpty())
-            engine->midiSettings.setProperty ("inputName", c.savedName, nullptr);
+            zelvano::EngineTestAccess::midiSettings (*engine).setProperty ("inputName", c.savedName, nullptr);
         engine->refreshMidiDevices();
         EXPECT_EQ (engine->getSelectedInputIndex(), c.expected);
     }
@@ -215,7 +217,7 @@ TEST_F (EngineConnection, RefreshKeepsTheShownPortByName)
 {
     unit.extraInputs = { juce::MidiDeviceInfo ("Other", "other") };
     engine->refreshMidiDevices();
-    engine->selectedInputIndex = 1; // the unit's port
+    engine->selectInputPort (1); // the unit's port
     unit.extraInputs.clear();       // the list moves
     engine->refreshMidiDevices();
     EXPECT_EQ (engine->getSelectedInputIndex(), 0);
@@ -240,7 +242,7 @@ TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
     EXPECT_EQ (retries, expected);
     EXPECT_EQ (ui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
-    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 }
 
 TEST_F (EngineConnection, RetryIntervalIsOneSecond)
@@ -248,10 +250,10 @@ TEST_F (EngineConnection, RetryIntervalIsOneSecond)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     const double start = now();
-    EXPECT_DOUBLE_EQ (engine->reconnectRetryAtMs, start + 1000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), start + 1000.0);
     unit.step (1000);
-    EXPECT_EQ (engine->reconnectRetryCount, 1);
-    EXPECT_NEAR (engine->reconnectRetryAtMs, start + 2000.0, 8.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 1);
+    EXPECT_NEAR (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), start + 2000.0, 8.0);
 }
 
 TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
@@ -259,14 +261,14 @@ TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     unit.step (4000);
-    EXPECT_GE (engine->reconnectRetryCount, 3);
+    EXPECT_GE (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 3);
 
     unit.setPortsPresent (true);
     unit.step (1000);
     EXPECT_TRUE (engine->isInputOpen());
     EXPECT_TRUE (engine->isOutputOpen());
-    EXPECT_EQ (engine->reconnectRetryCount, 0);
-    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 }
 
 TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
@@ -276,7 +278,7 @@ TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
     blocker.replaceWithText ("a file where the folder should be");
     zelvano::EditorEngine blocked (unit, clock, folder.getChildFile ("db"), blocker.getChildFile ("logs"));
     blocked.refreshMidiDevices();
-    blocked.connectMidi();
+    blocked.connect();
     EXPECT_TRUE (blocked.isOutputOpen());
     EXPECT_FALSE (blocked.connectionLogFile().exists());
 }
@@ -285,8 +287,8 @@ TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
 {
     connectQuietly();
     juce::Array<juce::MidiMessage> library;
-    engine->userLibraryInput = [&] (const juce::MidiMessage& m) { library.add (m); };
-    engine->raiseDuplexGuard (now() + 10000.0);
+    engine->setUserLibraryHooks ({ [&] (const juce::MidiMessage& m) { library.add (m); }, nullptr, nullptr, nullptr });
+    zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 10000.0);
 
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage (0xFE)); // active sensing
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::midiClock());
@@ -294,11 +296,11 @@ TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
 
     ASSERT_EQ (library.size(), 1);
     EXPECT_TRUE (library[0].isNoteOn());
-    EXPECT_EQ (engine->receiveQueue.size(), 0u) << "the guard keeps it out of the receive queue";
+    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u) << "the guard keeps it out of the receive queue";
 
-    engine->resetDuplexGuard();
+    zelvano::EngineTestAccess::resetDuplexGuard (*engine);
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
-    EXPECT_EQ (engine->receiveQueue.size(), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 1u);
 }
 
 // Every step of an attempt in the log, and after a failure no port object nor sender thread left.
@@ -331,13 +333,13 @@ TEST_F (EngineConnection, ExactLogSequencesAndWhatStaysOpen)
         unit.setInputBusy (false);
         unit.setOutputBusy (false);
         engine->refreshMidiDevices();
-        engine->connectMidi(); // an open pair first: the attempt must close it
+        engine->connect(); // an open pair first: the attempt must close it
         ASSERT_EQ (unit.openOutputCount(), 1);
 
         unit.setInputBusy (c.inputBusy);
         unit.setOutputBusy (c.outputBusy);
         ASSERT_TRUE (engine->connectionLogFile().deleteFile());
-        engine->connectMidi();
+        engine->connect();
 
         EXPECT_EQ (logTexts(), c.log);
         EXPECT_EQ (unit.openInputCount(), c.open);
@@ -357,7 +359,7 @@ TEST_F (EngineConnection, PortNamesCannotForgeLogLines)
     engine->refreshMidiDevices();
     ASSERT_EQ (engine->getSelectedOutputIndex(), 0);
     ASSERT_EQ (engine->getSelectedInputIndex(), 0);
-    engine->connectMidi();
+    engine->connect();
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
 
     const auto texts = logTexts();
@@ -380,9 +382,9 @@ TEST_F (EngineConnection, RetriesLeaveOneSecondApartThenStopWithItsText)
     double stoppedAt = -1.0;
     for (int tick = 0; tick < 20000 / 8; ++tick)
     {
-        const int before = engine->reconnectRetryCount;
+        const int before = zelvano::EngineTestAccess::reconnectRetryCount (*engine);
         unit.step (8);
-        if (engine->reconnectRetryCount > before)
+        if (zelvano::EngineTestAccess::reconnectRetryCount (*engine) > before)
             attempts.push_back (now());
         if (stoppedAt < 0.0 && ui.count (stopText) > 0)
             stoppedAt = now();
@@ -410,7 +412,7 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     const int k = GetParam();
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->reconnectRetryCount == k - 1; }, 15000));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectRetryCount (*engine) == k - 1; }, 15000));
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->isInputOpen() && engine->isOutputOpen(); }, 1016));
@@ -426,8 +428,8 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     EXPECT_EQ (logTexts()[logTexts().size() - 1], "Input started; delayed initial read scheduled");
 
     unit.step (2000);
-    EXPECT_EQ (engine->reconnectRetryCount, 0);
-    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
     EXPECT_FALSE (ui.sawStatusStartingWith ("Project MIDI reconnect stopped"));
 }
 

@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 #include "tests/sim/PCM70DumpBuilder.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -22,9 +25,9 @@ protected:
     {
         EngineTest::SetUp();
         connectQuietly();
-        engine->definitions = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Size", 1, 6, 144),
+        zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Size", 1, 6, 144),
                                 makeDef ("Time A", "Sizer", 1, 7), makeDef ("Custom", "Control 1", 0, 1, 127, 1) };
-        engine->page = "Time A";
+        zelvano::EngineTestAccess::page (*engine) = "Time A";
     }
 
     // Puts a message on the unit's output and lets the editor take it.
@@ -37,7 +40,7 @@ protected:
     // Queues a request and steps until its reply has been taken.
     void ask (const juce::MidiMessage& m)
     {
-        engine->queueMessage (m);
+        zelvano::EngineTestAccess::queueMessage (*engine, m);
         const auto before = unit.received.size();
         unit.stepUntil ([&] { return unit.received.size() > before; }, 3000);
         unit.step (48);
@@ -61,17 +64,25 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
         { "other device", value (0x11, 3, 1, 5, 14), false, {} },
         { "any-device value", value (0x11, 0x7F, 1, 5, 15), true, {} },
         { "any-device value during a spec load", value (0x11, 0x7F, 1, 5, 16), false,
-          [] (EditorEngine& e) { e.activityState.begin (Activity::specLoad); e.activityState.specLoad.algorithm = 20; } },
+          [] (EditorEngine& e)
+          {
+              zelvano::EngineTestAccess::activityState (e).begin (Activity::specLoad);
+              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 20;
+          } },
         { "own-device value during a spec load", value (0x11, 0, 1, 5, 17), true,
-          [] (EditorEngine& e) { e.activityState.begin (Activity::specLoad); e.activityState.specLoad.algorithm = 20; } },
+          [] (EditorEngine& e)
+          {
+              zelvano::EngineTestAccess::activityState (e).begin (Activity::specLoad);
+              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 20;
+          } },
     };
 
     int last = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        engine->values[0x105] = last = 0;
-        engine->activityState.remove (Activity::specLoad);
+        zelvano::EngineTestAccess::values (*engine)[0x105] = last = 0;
+        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::specLoad);
         if (c.before)
             c.before (*engine);
         fromUnit (c.message);
@@ -82,7 +93,7 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
 
 TEST_F (EngineDispatch, WrongModelIgnoresSysEx)
 {
-    engine->model = zelvano::modelPCM96;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM96;
     fromUnit (value (0x11, 0, 1, 5, 50));
     EXPECT_EQ (engine->getValues().count (0x105), 0u);
 }
@@ -90,12 +101,12 @@ TEST_F (EngineDispatch, WrongModelIgnoresSysEx)
 TEST_F (EngineDispatch, PacketsFromBeforeASendAreStale)
 {
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 44));
-    engine->raiseDuplexGuard (now()); // a send after the packet arrived
-    engine->drainIncomingMidi();
+    zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now()); // a send after the packet arrived
+    zelvano::EngineTestAccess::drainIncomingMidi (*engine);
     EXPECT_EQ (engine->getValues().count (0x105), 0u);
 
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 45));
-    engine->drainIncomingMidi();
+    zelvano::EngineTestAccess::drainIncomingMidi (*engine);
     EXPECT_EQ (engine->getValues().at(0x105), 45);
 }
 
@@ -116,7 +127,7 @@ TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM91 parameter received: T1 #5 = 33");
     ASSERT_FALSE (ui.shownValues.empty());
     EXPECT_EQ (ui.shownValues.back().value, 33);
-    const bool asked = std::any_of (engine->outgoing.begin(), engine->outgoing.end(),
+    const bool asked = std::any_of (zelvano::EngineTestAccess::outgoing (*engine).begin(), zelvano::EngineTestAccess::outgoing (*engine).end(),
                                     [] (const juce::MidiMessage& m) { return isRequestFor (m, 0x17, 1, 5); })
                        || unit.countRequests (0x17) == 1;
     EXPECT_TRUE (asked);
@@ -129,20 +140,20 @@ TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
 
 TEST_F (EngineDispatch, UnaskedSizeChangeClearsTheWholeCache)
 {
-    engine->requestHoldUntilMs = now() + 60000.0; // holds the display refresh step
-    engine->displayCache.store (0x105, 0, false, "x");
-    const int generation = engine->displayCacheGeneration;
+    zelvano::EngineTestAccess::requestHoldUntilMs (*engine) = now() + 60000.0; // holds the display refresh step
+    zelvano::EngineTestAccess::displayCache (*engine).store (0x105, 0, false, "x");
+    const int generation = zelvano::EngineTestAccess::displayCacheGeneration (*engine);
     fromUnit (value (0x11, 0, 1, 6, 20));
-    EXPECT_TRUE (engine->displayCache.empty());
-    EXPECT_EQ (engine->displayCacheGeneration, generation + 1);
-    EXPECT_TRUE (engine->displayRefreshPending);
+    EXPECT_TRUE (zelvano::EngineTestAccess::displayCache (*engine).empty());
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCacheGeneration (*engine), generation + 1);
+    EXPECT_TRUE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
 
     // "Sizer" is not Size: only its own text is asked for.
-    engine->displayCache.store (0x105, 0, false, "x");
-    engine->displayRefreshPending = false;
+    zelvano::EngineTestAccess::displayCache (*engine).store (0x105, 0, false, "x");
+    zelvano::EngineTestAccess::displayRefreshPending (*engine) = false;
     fromUnit (value (0x11, 0, 1, 7, 3));
-    EXPECT_FALSE (engine->displayCache.empty());
-    EXPECT_FALSE (engine->displayRefreshPending);
+    EXPECT_FALSE (zelvano::EngineTestAccess::displayCache (*engine).empty());
+    EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
 }
 
 TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
@@ -159,33 +170,33 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
 
     // The unit's answer to the value request confirms it.
-    unit.stepUntil ([&] { return engine->pendingLocal[0x105].confirmed; }, 2000);
-    ASSERT_TRUE (engine->pendingLocal[0x105].confirmed);
-    EXPECT_NEAR (engine->pendingLocal[0x105].expiresMs, now() + 6000.0, 100.0);
+    unit.stepUntil ([&] { return zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed; }, 2000);
+    ASSERT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
+    EXPECT_NEAR (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 6000.0, 100.0);
 
     // Once expired, other values count again.
     unit.step (6500);
     fromUnit (value (0x11, 0, 1, 5, 31));
     EXPECT_EQ (engine->getValues().at(0x105), 31);
-    EXPECT_EQ (engine->pendingLocal.count (0x105), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 0u);
 }
 
 TEST_F (EngineDispatch, LateRepliesAnswerNothing)
 {
     unit.setReplyDelayMs (1700.0); // past the 1500 ms time-out
     unit.current.values[0x105] = 12;
-    engine->values[0x105] = 12;
+    zelvano::EngineTestAccess::values (*engine)[0x105] = 12;
 
     ask (request (0x17, 1, 5));
     unit.step (2000);
-    EXPECT_EQ (engine->displayCache.find (0x105), nullptr) << "a late display text is dropped";
-    EXPECT_EQ (engine->unansweredCount, 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr) << "a late display text is dropped";
+    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 1);
 
     unit.current.values[0x105] = 13;
     ask (request (0x0B, 1, 5));
     unit.step (2000);
     EXPECT_EQ (engine->getValues().at(0x105), 13) << "a late value is a change made on the unit";
-    EXPECT_EQ (engine->unansweredCount, 2) << "and does not release the tracker";
+    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 2) << "and does not release the tracker";
 }
 
 TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
@@ -198,12 +209,12 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
     };
     const std::vector<Case> cases {
         { "unchanged", {}, true },
-        { "value changed", [] (EditorEngine& e) { e.values[0x105] = 21; }, false },
-        { "cache cleared", [] (EditorEngine& e) { e.clearDisplayCache(); }, false },
-        { "tempo changed", [] (EditorEngine& e) { e.tempoFlags[0x105] = true; }, false },
-        { "unconfirmed local edit", [this] (EditorEngine& e) { e.pendingLocal[0x105] = { 20, now() + 9000.0, false }; },
+        { "value changed", [] (EditorEngine& e) { zelvano::EngineTestAccess::values (e)[0x105] = 21; }, false },
+        { "cache cleared", [] (EditorEngine& e) { zelvano::EngineTestAccess::clearDisplayCache (e); }, false },
+        { "tempo changed", [] (EditorEngine& e) { zelvano::EngineTestAccess::tempoFlags (e)[0x105] = true; }, false },
+        { "unconfirmed local edit", [this] (EditorEngine& e) { zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, false }; },
           false },
-        { "confirmed local edit", [this] (EditorEngine& e) { e.pendingLocal[0x105] = { 20, now() + 9000.0, true }; },
+        { "confirmed local edit", [this] (EditorEngine& e) { zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, true }; },
           true },
     };
 
@@ -212,22 +223,22 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        engine->displayCache.clear();
-        engine->values[0x105] = 20;
-        engine->tempoFlags.erase (0x105);
-        engine->pendingLocal.clear();
+        zelvano::EngineTestAccess::displayCache (*engine).clear();
+        zelvano::EngineTestAccess::values (*engine)[0x105] = 20;
+        zelvano::EngineTestAccess::tempoFlags (*engine).erase (0x105);
+        zelvano::EngineTestAccess::pendingLocal (*engine).clear();
         ui.displayTexts.clear();
 
-        engine->queueMessage (request (0x17, 1, 5));
+        zelvano::EngineTestAccess::queueMessage (*engine, request (0x17, 1, 5));
         const auto before = unit.received.size();
         unit.stepUntil ([&] { return unit.received.size() > before; }, 1000);
         if (c.meanwhile)
             c.meanwhile (*engine);
         unit.step (80);
 
-        EXPECT_EQ (engine->displayCache.find (0x105) != nullptr, c.stored);
+        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105) != nullptr, c.stored);
         EXPECT_EQ (! ui.displayTexts.empty(), c.stored);
-        EXPECT_EQ (engine->awaitedType, -1) << "the answer releases the tracker either way";
+        EXPECT_FALSE (engine->isRequestAwaited ()) << "the answer releases the tracker either way";
     }
 
     const auto lines = logLines();
@@ -236,9 +247,9 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
 
 TEST_F (EngineDispatch, UnaskedDisplayTextIsDropped)
 {
-    engine->values[0x105] = 20;
+    zelvano::EngineTestAccess::values (*engine)[0x105] = 20;
     fromUnit (sim::SysExResponder::makeDisplayText (0x11, 0, 1, 5, "0.5 s"));
-    EXPECT_EQ (engine->displayCache.find (0x105), nullptr);
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
     EXPECT_TRUE (ui.displayTexts.empty());
 }
 
@@ -246,10 +257,10 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 {
     unit.setFailureReplies (true);
     ask (request (0x16, 1, 5));
-    EXPECT_EQ (engine->awaitedType, -1);
-    EXPECT_EQ (engine->unansweredCount, 0);
-    EXPECT_GT (engine->activityState.specLoad.settleDeadlineMs, now());
-    EXPECT_LE (engine->activityState.specLoad.settleDeadlineMs, now() + 350.0);
+    EXPECT_FALSE (engine->isRequestAwaited ());
+    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
+    EXPECT_GT (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now());
+    EXPECT_LE (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now() + 350.0);
     EXPECT_EQ (unit.countRequests (0x16), 1) << "not repeated";
 
     const auto statuses = ui.statuses.size();
@@ -259,8 +270,8 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 
 TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 {
-    engine->algorithm = 15;
-    engine->activityState.begin (Activity::specLoad); engine->activityState.specLoad.algorithm = 15;
+    zelvano::EngineTestAccess::algorithm (*engine) = 15;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad); zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
     unit.specs[0x101] = { "Reverb", "Decay", 200 };
     unit.specs[0x102] = { "Reverb", "?Hidden", 200 };
     unit.specs[0x103] = { "Reverb", "", 200 };
@@ -269,8 +280,8 @@ TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
     for (int offset = 1; offset <= 4; ++offset)
         ask (request (0x16, 1, offset));
 
-    ASSERT_EQ (engine->activityState.specLoad.received.size(), 1u);
-    const auto& def = engine->activityState.specLoad.received.at (0x101);
+    ASSERT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.size(), 1u);
+    const auto& def = zelvano::EngineTestAccess::activityState (*engine).specLoad.received.at (0x101);
     EXPECT_EQ (def.name, "Decay");
     EXPECT_EQ (def.max, 200);
     EXPECT_EQ (def.kind, 0);
@@ -278,7 +289,7 @@ TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 
     // An unasked specification is not taken.
     fromUnit (sim::SysExResponder::makeSpec (0x11, 0, 1, 9, 0, "Reverb", "Extra", 10));
-    EXPECT_EQ (engine->activityState.specLoad.received.count (0x109), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.count (0x109), 0u);
 }
 
 TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
@@ -293,17 +304,17 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
     {
         SCOPED_TRACE (juce::String (c.bank) + "/" + juce::String (c.preset));
         const auto selections = ui.programSelections;
-        engine->pendingLocal[0x105] = { 1, now() + 9000.0, false };
-        engine->queueMessage (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
-        engine->outgoing.push_back (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
-        engine->raiseDuplexGuard (0.0); // keep the queued messages from leaving before the message arrives
+        zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 1, now() + 9000.0, false };
+        zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
+        zelvano::EngineTestAccess::outgoing (*engine).push_back (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
+        zelvano::EngineTestAccess::raiseDuplexGuard (*engine, 0.0); // keep the queued messages from leaving before the message arrives
         engine->handleIncomingMidiMessage (nullptr,
                                            sim::SysExResponder::makeProgramChanged (0x11, 0, c.bank, c.preset));
-        engine->drainIncomingMidi();
+        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
 
         EXPECT_EQ (ui.programSelections, selections + (c.accepted ? 1 : 0));
-        EXPECT_EQ (engine->outgoing.empty(), c.accepted);
-        EXPECT_EQ (engine->pendingLocal.empty(), c.accepted);
+        EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).empty(), c.accepted);
+        EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).empty(), c.accepted);
         if (c.accepted)
         {
             EXPECT_EQ (engine->getBank(), c.bank);
@@ -311,7 +322,7 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
             EXPECT_EQ (ui.statuses[ui.statuses.size() - 1],
                        "Hardware preset received - send its current-effect dump to receive uncached parameters");
         }
-        engine->outgoing.clear();
+        zelvano::EngineTestAccess::outgoing (*engine).clear();
     }
 }
 
@@ -319,7 +330,7 @@ TEST_F (EngineDispatch, ProgramChangedShowsAStoredProgram)
 {
     pcm91::EffectDump stored;
     stored.type1[5] = 77;
-    engine->presetDatabase[1 * 50 + 3] = stored;
+    zelvano::EngineTestAccess::presetDatabase (*engine)[1 * 50 + 3] = stored;
     fromUnit (sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 3));
     EXPECT_EQ (engine->getValues().at(0x105), 77);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Hardware preset received - cached parameters shown; no MIDI sent");
@@ -327,25 +338,25 @@ TEST_F (EngineDispatch, ProgramChangedShowsAStoredProgram)
 
 TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
 {
-    engine->bank = 2;
-    engine->preset = 4;
+    zelvano::EngineTestAccess::bank (*engine) = 2;
+    zelvano::EngineTestAccess::preset (*engine) = 4;
     unit.current.values[0x105] = 61;
 
     // State 1 (recall sent, the read-back's own request not yet made): even an answer is ignored.
-    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 1;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->activityState.readBack.step, 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
     EXPECT_EQ (engine->getValues().count (0x105), 0u);
 
     // A dump of another program is ignored.
-    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
     unit.storedPrograms[0] = unit.current;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0, 0, 0, 0, 0 } }));
-    EXPECT_EQ (engine->activityState.readBack.step, 2);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 2);
 
     // The edit buffer is the recalled program: applied and stored under its key.
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     EXPECT_EQ (engine->getValues().at(0x105), 61);
     EXPECT_EQ (engine->getBank(), 2);
     EXPECT_EQ (engine->getPreset(), 4);
@@ -356,12 +367,12 @@ TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
 
 TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
 {
-    engine->algorithm = 3;
+    zelvano::EngineTestAccess::algorithm (*engine) = 3;
     unit.current.algorithm = 3;
     unit.current.values[0x105] = 10;
     unit.currentBank = 0;
     unit.currentPreset = 0;
-    engine->pendingLocal[0x105] = { 55, now() + 9000.0, false };
+    zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 55, now() + 9000.0, false };
 
     unit.sendDumpUnasked(); // same program: the pending edit wins over the older dump
     unit.step (16);
@@ -373,7 +384,7 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
     unit.step (16);
     EXPECT_EQ (engine->getBank(), 3);
     EXPECT_EQ (engine->getPreset(), 8);
-    EXPECT_TRUE (engine->pendingLocal.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine).empty());
     EXPECT_EQ (engine->getValues().at(0x105), 10);
     EXPECT_GE (ui.programSelections, 1);
 }
@@ -383,8 +394,8 @@ TEST_F (EngineDispatch, AnsweredDumpOfAnUnknownAlgorithmStartsASpecLoad)
     unit.current.algorithm = 15;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
     EXPECT_EQ (engine->getAlgorithm(), 15);
-    EXPECT_GT (engine->activityState.specLoad.dueMs, 0.0);
-    EXPECT_LE (engine->activityState.specLoad.dueMs, now() + 300.0);
+    EXPECT_GT (zelvano::EngineTestAccess::activityState (*engine).specLoad.dueMs, 0.0);
+    EXPECT_LE (zelvano::EngineTestAccess::activityState (*engine).specLoad.dueMs, now() + 300.0);
 }
 
 TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
@@ -399,7 +410,7 @@ TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
     ASSERT_EQ (ui.names.size(), 1u);
     EXPECT_EQ (ui.names[0].second, "Warmth");
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom Control name received"));
-    EXPECT_EQ (engine->awaitedType, 0x1C) << "names control 1, so the request for control 0 stays awaited";
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x1C) << "names control 1, so the request for control 0 stays awaited";
 
     fromUnit (pcm91::makeCustomControlValue (0x11, 0, 1, 90));
     EXPECT_EQ (engine->getValues().at(zelvano::paramKey (0, 1)), 90);
@@ -415,7 +426,7 @@ protected:
     {
         EngineTest::SetUp();
         connectQuietly();
-        engine->deviceIdChoice = 5; // base channel 5
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = 5; // base channel 5
     }
     void fromUnit (const juce::MidiMessage& m)
     {
@@ -438,7 +449,7 @@ TEST_F (EngineSoftRowDispatch, SoftRowsOnMachineChannelsOnly)
 
 TEST_F (EngineSoftRowDispatch, ProgramChangeTakesTheLastBankSelect)
 {
-    engine->bank = 2;
+    zelvano::EngineTestAccess::bank (*engine) = 2;
     fromUnit (juce::MidiMessage::programChange (5, 17)); // no bank select yet
     EXPECT_EQ (engine->getBank(), 2);
     EXPECT_EQ (engine->getPreset(), 17);
@@ -463,21 +474,21 @@ protected:
     {
         EngineTest::SetUp();
         connectQuietly();
-        engine->deviceIdChoice = 3; // MIDI channel 3
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = 3; // MIDI channel 3
     }
     void take (const juce::MidiMessage& m)
     {
         engine->handleIncomingMidiMessage (nullptr, m);
-        engine->drainIncomingMidi();
+        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
     }
     void awaitSyncDump()
     {
-        engine->activityState.begin (Activity::factorySync);
-        engine->syncIndex = 0; // P0 slot 0: program types 4 and 12
-        engine->activityState.sync.requestOutstanding = true;
-        engine->awaitedType = 0x02;
-        engine->awaitedFirst = 0;
-        engine->awaitedSecond = 50;
+        zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
+        zelvano::EngineTestAccess::syncIndex (*engine) = 0; // P0 slot 0: program types 4 and 12
+        zelvano::EngineTestAccess::activityState (*engine).sync.requestOutstanding = true;
+        zelvano::EngineTestAccess::awaitedType (*engine) = 0x02;
+        zelvano::EngineTestAccess::awaitedFirst (*engine) = 0;
+        zelvano::EngineTestAccess::awaitedSecond (*engine) = 50;
     }
     static juce::MidiMessage dump (int programType, int program, bool command1n = false, const char* name = "Echo")
     {
@@ -517,15 +528,15 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
         awaitSyncDump();
         take (c.message);
         EXPECT_TRUE (engine->getPresetDatabase().empty());
-        EXPECT_TRUE (engine->activityState.sync.requestOutstanding);
+        EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).sync.requestOutstanding);
     }
 
     awaitSyncDump();
     take (dump (4, 50));
     ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
     EXPECT_EQ (engine->getPresetDatabase().at(0).preset, 0);
-    ASSERT_TRUE (engine->lastPcm70SyncDump.has_value());
-    engine->presetDatabase.clear();
+    ASSERT_TRUE (zelvano::EngineTestAccess::lastPcm70SyncDump (*engine).has_value());
+    zelvano::EngineTestAccess::presetDatabase (*engine).clear();
 
     SCOPED_TRACE ("the same sound again");
     awaitSyncDump();

@@ -1,6 +1,9 @@
 #include "EngineFixture.h"
 
 #include <random>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -38,7 +41,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        engine->receiveQueue.open();
+        zelvano::EngineTestAccess::receiveQueue (*engine).open();
     }
 
     void push (EditorEngine& target, const juce::MidiMessage& m) { target.handleIncomingMidiMessage (nullptr, m); }
@@ -51,13 +54,13 @@ TEST_F (EngineDrain, ContextsWorkedOutOncePerTickEqualThosePerValue)
     EditorEngine perValue (unit, clock, folder.getChildFile ("db2"), folder.getChildFile ("log2"));
     RecordingUi perValueUi;
     perValue.setUi (&perValueUi);
-    perValue.firstTickDone = true;
-    perValue.receiveQueue.open();
+    zelvano::EngineTestAccess::firstTickDone (perValue) = true;
+    zelvano::EngineTestAccess::receiveQueue (perValue).open();
 
     for (auto* e : { engine.get(), &perValue })
     {
-        e->definitions = sizeAndLinkDefinitions();
-        e->page = "Design A";
+        zelvano::EngineTestAccess::definitions (*e) = sizeAndLinkDefinitions();
+        zelvano::EngineTestAccess::page (*e) = "Design A";
     }
 
     std::mt19937 random (20);
@@ -70,48 +73,48 @@ TEST_F (EngineDrain, ContextsWorkedOutOncePerTickEqualThosePerValue)
     for (const auto& m : stream)
         push (*engine, m);
     const int refreshesBefore = ui.contextRefreshes;
-    engine->drainIncomingMidi();
-    EXPECT_EQ (engine->receiveQueue.size(), 0u);
+    zelvano::EngineTestAccess::drainIncomingMidi (*engine);
+    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
     EXPECT_EQ (ui.contextRefreshes, refreshesBefore + 1);
 
     for (const auto& m : stream)
     {
         push (perValue, m);
-        perValue.drainIncomingMidi();
+        zelvano::EngineTestAccess::drainIncomingMidi (perValue);
     }
 
     for (const auto* page : { "Design A", "Time B", "Custom" })
         EXPECT_EQ (engine->displayContextForPage (page), perValue.displayContextForPage (page)) << page;
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (72));
-    EXPECT_EQ (engine->values, perValue.values);
+    EXPECT_EQ (engine->getValues (), perValue.getValues ());
     perValue.setUi (nullptr);
 }
 
 TEST_F (EngineDrain, ContextsFollowADefinitionRenamedOrMovedInPlace)
 {
-    engine->definitions = sizeAndLinkDefinitions();
-    engine->values[0x101] = 30;
-    engine->values[0x105] = 90;
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::definitions (*engine) = sizeAndLinkDefinitions();
+    zelvano::EngineTestAccess::values (*engine)[0x101] = 30;
+    zelvano::EngineTestAccess::values (*engine)[0x105] = 90;
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (30));
 
     // The same list with one name and one page replaced, as a new specification load leaves it.
-    engine->definitions[0].name = "Pre Delay";
-    engine->definitions[4].name = "size";
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::definitions (*engine)[0].name = "Pre Delay";
+    zelvano::EngineTestAccess::definitions (*engine)[4].name = "size";
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (90));
     EXPECT_EQ (engine->displayContextForPage ("Time A").sizeMax, std::optional<int> (100));
 
-    engine->definitions[4].page = "Design B";
-    engine->refreshDisplayContexts();
+    zelvano::EngineTestAccess::definitions (*engine)[4].page = "Design B";
+    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
     EXPECT_FALSE (engine->displayContextForPage ("Time A").size.has_value());
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (90));
 }
 
 TEST_F (EngineDrain, AFloodIsSpreadOverTicksInArrivalOrderAndNothingIsDropped)
 {
-    engine->definitions = sizeAndLinkDefinitions();
-    engine->page = "Design A";
+    zelvano::EngineTestAccess::definitions (*engine) = sizeAndLinkDefinitions();
+    zelvano::EngineTestAccess::page (*engine) = "Design A";
 
     // 3000 values, each different from the one before for its parameter, so every one is shown.
     std::vector<std::pair<int, int>> sent;
@@ -124,14 +127,14 @@ TEST_F (EngineDrain, AFloodIsSpreadOverTicksInArrivalOrderAndNothingIsDropped)
     }
 
     std::vector<size_t> takenPerTick;
-    while (engine->receiveQueue.size() > 0 && takenPerTick.size() < 100)
+    while (zelvano::EngineTestAccess::receiveQueue (*engine).size() > 0 && takenPerTick.size() < 100)
     {
-        const auto before = engine->receiveQueue.size();
-        engine->drainIncomingMidi();
-        takenPerTick.push_back (before - engine->receiveQueue.size());
+        const auto before = zelvano::EngineTestAccess::receiveQueue (*engine).size();
+        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
+        takenPerTick.push_back (before - zelvano::EngineTestAccess::receiveQueue (*engine).size());
     }
 
-    ASSERT_EQ (engine->receiveQueue.size(), 0u);
+    ASSERT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
     EXPECT_GT (takenPerTick.size(), 1u);
     EXPECT_LT (takenPerTick.front(), sent.size());
     EXPECT_GE (takenPerTick.front(), 128u) << "values are cheap: a tick takes at least what a count of 128 took";
@@ -149,29 +152,29 @@ TEST_F (EngineDrain, ProgramDumpsTakeLargerSharesOfTheBudgetThanValues)
     unit.current.algorithm = 1;
     for (int i = 0; i < 40; ++i)
         push (*engine, unit.makeDump (0, i % 50));
-    engine->drainIncomingMidi();
-    const auto left = engine->receiveQueue.size();
+    zelvano::EngineTestAccess::drainIncomingMidi (*engine);
+    const auto left = zelvano::EngineTestAccess::receiveQueue (*engine).size();
     EXPECT_GT (left, 0u);
     EXPECT_LT (left, 40u);
-    while (engine->receiveQueue.size() > 0)
-        engine->drainIncomingMidi();
-    EXPECT_EQ (engine->preset, 39) << "every dump applied, the last one last";
+    while (zelvano::EngineTestAccess::receiveQueue (*engine).size() > 0)
+        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
+    EXPECT_EQ (engine->getPreset (), 39) << "every dump applied, the last one last";
 }
 
 TEST_F (EngineDrain, ATickStopsAtItsShareOfTimeWhateverTheEstimateSays)
 {
     RunningClock slow (3.0); // every read 3 ms later: each packet overruns the tick's share
     EditorEngine slowEngine (unit, slow, folder.getChildFile ("db2"), folder.getChildFile ("log2"));
-    slowEngine.firstTickDone = true;
-    slowEngine.definitions = sizeAndLinkDefinitions();
-    slowEngine.receiveQueue.open();
+    zelvano::EngineTestAccess::firstTickDone (slowEngine) = true;
+    zelvano::EngineTestAccess::definitions (slowEngine) = sizeAndLinkDefinitions();
+    zelvano::EngineTestAccess::receiveQueue (slowEngine).open();
     for (int i = 0; i < 5; ++i)
         push (slowEngine, unaskedValue (5, i + 1));
 
     for (int left = 4; left >= 0; --left)
     {
-        slowEngine.drainIncomingMidi();
-        EXPECT_EQ (slowEngine.receiveQueue.size(), (size_t) left);
+        zelvano::EngineTestAccess::drainIncomingMidi (slowEngine);
+        EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (slowEngine).size(), (size_t) left);
     }
-    EXPECT_EQ (slowEngine.values[0x105], 5);
+    EXPECT_EQ (slowEngine.getValues ().at (0x105), 5);
 }

@@ -5,6 +5,9 @@
 #include "editor/EditorEngine.h"
 #include "tests/sim/SendTraceChecker.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace enginetest
 {
@@ -107,9 +110,9 @@ inline bool isRequestFor (const juce::MidiMessage& m, int wanted, int a0 = -1, i
 inline void setRunning (EditorEngine& engine, Activity activity, bool on)
 {
     if (on)
-        engine.activityState.begin (activity);
+        zelvano::EngineTestAccess::activityState (engine).begin (activity);
     else
-        engine.activityState.remove (activity);
+        zelvano::EngineTestAccess::activityState (engine).remove (activity);
 }
 
 inline juce::File uniqueTempFolder()
@@ -135,8 +138,8 @@ protected:
         folder = uniqueTempFolder();
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
         engine->setUi (&ui);
-        engine->firstTickDone = true;
-        engine->model = unit.model;
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        zelvano::EngineTestAccess::model (*engine) = unit.model;
         unit.setTicker ([this] { engine->tick(); });
     }
 
@@ -150,16 +153,20 @@ protected:
     void connectQuietly()
     {
         engine->refreshMidiDevices();
-        engine->connectMidi();
+        engine->connect();
         ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
-        engine->activityState.remove (Activity::initialRead);
+        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::initialRead);
         unit.step (16);
         unit.received.clear();
     }
 
     double now() const { return clock.nowMs(); }
 
-    std::vector<juce::MidiMessage> queued() const { return { engine->outgoing.begin(), engine->outgoing.end() }; }
+    std::vector<juce::MidiMessage> queued() const
+    {
+        const auto& outgoing = zelvano::EngineTestAccess::outgoing (*engine);
+        return { outgoing.begin(), outgoing.end() };
+    }
 
     juce::StringArray logLines() const
     {

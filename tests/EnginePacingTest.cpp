@@ -1,6 +1,9 @@
 // The road of one edit through the simulated unit, request deadlines, floods of received
 // packets and echoes, each checked against the pacing rules by the send trace checker.
 #include "EngineFixture.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -21,8 +24,8 @@ protected:
     {
         EngineTest::SetUp();
         connectQuietly();
-        engine->definitions = { makeDef ("Time A", "Decay", 1, 5) };
-        engine->page = "Time A";
+        zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5) };
+        zelvano::EngineTestAccess::page (*engine) = "Time A";
     }
 
     const ParamDef& decay() const { return engine->getDefinitions()[0]; }
@@ -136,15 +139,15 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
 
     // The unit took it, its answer confirmed the edit and the text for the new value landed.
     EXPECT_EQ (unit.valueOf (1, 5), 40);
-    ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
-    EXPECT_TRUE (engine->pendingLocal[0x105].confirmed);
-    ASSERT_NE (engine->displayCache.find (0x105), nullptr);
-    EXPECT_EQ (engine->displayCache.find (0x105)->hardwareDisplay, "V40");
-    EXPECT_EQ (engine->displayCache.find (0x105)->raw, 40);
+    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
+    EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
+    ASSERT_NE (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->hardwareDisplay, "V40");
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->raw, 40);
     ASSERT_FALSE (ui.displayTexts.empty());
     EXPECT_EQ (ui.displayTexts.back().text, "V40");
-    EXPECT_EQ (engine->awaitedType, -1);
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_FALSE (engine->isRequestAwaited ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
 TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
@@ -157,14 +160,14 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     // The same value unasked (front panel) does not confirm the edit.
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 40, false));
     unit.step (16);
-    ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
-    EXPECT_FALSE (engine->pendingLocal[0x105].confirmed);
-    EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, editAt + 15000.0);
+    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
+    EXPECT_FALSE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, editAt + 15000.0);
 
     // The answer does: the edit then lives 6000 ms from the answer, not 15000 from the send.
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->pendingLocal[0x105].confirmed; }, 2000));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed; }, 2000));
     const double confirmedAt = now();
-    EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, confirmedAt + 6000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, confirmedAt + 6000.0);
 
     // Until then another value of the unit is ignored; afterwards it counts and the entry goes.
     unit.step (5000);
@@ -175,7 +178,7 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 42, false));
     unit.step (16);
     EXPECT_EQ (engine->getValues().at(0x105), 42);
-    EXPECT_EQ (engine->pendingLocal.count (0x105), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 0u);
     EXPECT_TRUE (trace.check());
 }
 
@@ -193,27 +196,27 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
     for (const auto& c : { Case { 0x0B, 1500.0 }, Case { 0x17, 1500.0 }, Case { 0x02, 5000.0 } })
     {
         SCOPED_TRACE (c.wanted);
-        engine->resetRequestTracker(); // keeps the three-in-a-row stop out of this table
+        zelvano::EngineTestAccess::resetRequestTracker (*engine); // keeps the three-in-a-row stop out of this table
         trace.noteTrackerReset (now());
         timeouts = 0;
         unit.step (400);
 
-        engine->queueMessage (request (c.wanted, 0x7F, 0x7F));
-        engine->queueMessage (pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->awaitedType == c.wanted; }, 500));
-        const double sentAt = engine->lastSendMs;
-        EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, sentAt + c.deadlineMs);
+        zelvano::EngineTestAccess::queueMessage (*engine, request (c.wanted, 0x7F, 0x7F));
+        zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::awaitedType (*engine) == c.wanted; }, 500));
+        const double sentAt = zelvano::EngineTestAccess::lastSendMs (*engine);
+        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), sentAt + c.deadlineMs);
 
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->unansweredCount == timeouts + 1; }, 6000));
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::unansweredCount (*engine) == timeouts + 1; }, 6000));
         const double timedOutAt = now();
         EXPECT_GE (timedOutAt, sentAt + c.deadlineMs);
         EXPECT_LT (timedOutAt, sentAt + c.deadlineMs + 8.0);
-        EXPECT_DOUBLE_EQ (engine->sendNotBeforeMs, timedOutAt + 250.0);
-        EXPECT_EQ (engine->outgoing.size(), 1u) << "nothing left in the time-out's tick";
+        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::sendNotBeforeMs (*engine), timedOutAt + 250.0);
+        EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u) << "nothing left in the time-out's tick";
 
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->outgoing.empty(); }, 400));
-        EXPECT_GE (engine->lastSendMs, timedOutAt + 250.0);
-        EXPECT_LT (engine->lastSendMs, timedOutAt + 258.0);
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::outgoing (*engine).empty(); }, 400));
+        EXPECT_GE (zelvano::EngineTestAccess::lastSendMs (*engine), timedOutAt + 250.0);
+        EXPECT_LT (zelvano::EngineTestAccess::lastSendMs (*engine), timedOutAt + 258.0);
     }
     EXPECT_TRUE (trace.check());
 }
@@ -226,14 +229,14 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     for (int i = 0; i < flood; ++i)
         unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 2, i % 32, i, false));
     unit.deliver(); // all at once, on the input side
-    EXPECT_EQ (engine->receiveQueue.size(), (size_t) kept);
+    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) kept);
 
     unit.step (8);
-    EXPECT_LT (engine->receiveQueue.size(), (size_t) (kept - 128)) << "values are cheap: more than 128 a tick";
-    EXPECT_GT (engine->receiveQueue.size(), 0u) << "a tick drains a bounded share; the rest waits";
+    EXPECT_LT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) (kept - 128)) << "values are cheap: more than 128 a tick";
+    EXPECT_GT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u) << "a tick drains a bounded share; the rest waits";
 
     unit.step (8 * (kept / 128));
-    EXPECT_EQ (engine->receiveQueue.size(), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
 
     int taken = 0;
     juce::String first;
@@ -255,9 +258,9 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     edit (60);
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (engine->pendingLocal[0x105].confirmed);
-    ASSERT_NE (engine->displayCache.find (0x105), nullptr);
-    EXPECT_EQ (engine->displayCache.find (0x105)->hardwareDisplay, "V60");
+    EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
+    ASSERT_NE (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->hardwareDisplay, "V60");
     EXPECT_TRUE (trace.check());
 }
 
@@ -299,9 +302,9 @@ TEST_F (EnginePacing, EchoesInsideTheWindowAreDropped)
 TEST_F (EnginePacing, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
 {
     // Rebuilding the whole settings tree per received value would cost more than a tick.
-    engine->definitions = { makeDef ("Time A", "Decay", 2, 3) };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 2, 3) };
     std::vector<juce::ValueTree> published;
-    engine->automationCallbacks.midiSettingsChanged = [&] (const juce::ValueTree& t) { published.push_back (t); };
+    zelvano::EngineTestAccess::automationCallbacks (*engine).midiSettingsChanged = [&] (const juce::ValueTree& t) { published.push_back (t); };
 
     for (int i = 0; i < 128; ++i)
         unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 2, 3, i, false));

@@ -1,4 +1,7 @@
 #include "EngineFixture.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace enginetest;
 
@@ -23,41 +26,41 @@ TEST_F (EngineSendLoop, SendsAtMostOneMessageATickAndAtLeast50MsApart)
 {
     connectQuietly();
     for (int i = 0; i < 6; ++i)
-        engine->queueMessage (valueMessage (i, i));
+        zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (i, i));
 
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 6u);
     EXPECT_EQ (trace.trace().size(), 6u);
     EXPECT_TRUE (trace.check());
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
 TEST_F (EngineSendLoop, NothingLeavesWithoutAnOutput)
 {
-    engine->queueMessage (valueMessage (1, 1));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (1, 1));
     unit.step (200);
     EXPECT_TRUE (unit.received.empty());
-    EXPECT_EQ (engine->outgoing.size(), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
 }
 
 TEST_F (EngineSendLoop, QueueDropsOnlyRepeatedDataRequests)
 {
-    engine->queueMessage (valueRequest (3));
-    engine->queueMessage (valueRequest (3));
-    engine->queueMessage (valueRequest (4));
-    engine->queueMessage (valueMessage (3, 9));
-    engine->queueMessage (valueMessage (3, 9));
-    EXPECT_EQ (engine->outgoing.size(), 4u);
+    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (4));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (3, 9));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (3, 9));
+    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 4u);
 }
 
 TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
 {
     connectQuietly();
-    engine->definitions = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Mix", 1, 6) };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Mix", 1, 6) };
     for (int i = 0; i < 40; ++i)
-        engine->queueMessage (valueRequest (10 + i));
-    engine->queueMessage (valueMessage (20, 1)); // not a request: stays
+        zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (10 + i));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (20, 1)); // not a request: stays
 
     for (int v : { 10, 11, 12 }) // three edits within one tick
         engine->sendParameter (engine->getDefinitions()[0], v);
@@ -72,9 +75,9 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
     EXPECT_EQ (engine->getValues().at(0x105), 12);
-    ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
-    EXPECT_EQ (engine->pendingLocal[0x105].value, 12);
-    EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, now() + 15000.0);
+    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].value, 12);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 15000.0);
 }
 
 TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
@@ -82,19 +85,19 @@ TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
     EXPECT_EQ (engine->getValues().at(0x105), 42);
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
 }
 
 TEST_F (EngineSendLoop, EditHeldWhileProjectRestoreIsPending)
 {
     connectQuietly();
-    engine->activityState.begin (Activity::projectRestore);
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
-    EXPECT_TRUE (engine->outgoing.empty());
-    ASSERT_EQ (engine->heldAutomation.size(), 1u);
-    EXPECT_EQ (engine->heldAutomation.begin()->second, 42);
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    ASSERT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size(), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).begin()->second, 42);
 }
 
 // Echo window opened by each kind of message, and requests held until it closes.
@@ -123,25 +126,25 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         sim::SimulatedUnit unit (clock, c.model);
         auto folder = uniqueTempFolder();
         zelvano::EditorEngine engine (unit, clock, folder, folder);
-        engine.firstTickDone = true;
-        engine.model = c.model;
+        zelvano::EngineTestAccess::firstTickDone (engine) = true;
+        zelvano::EngineTestAccess::model (engine) = c.model;
         unit.setTicker ([&] { engine.tick(); });
         sim::SendTraceChecker trace (unit, c.model == zelvano::modelPCM70);
         engine.refreshMidiDevices();
-        engine.connectMidi();
-        engine.activityState.remove (Activity::initialRead);
+        engine.connect();
+        zelvano::EngineTestAccess::activityState (engine).remove (Activity::initialRead);
         unit.setSilent (true);
 
-        engine.queueMessage (c.make());
+        zelvano::EngineTestAccess::queueMessage (engine, c.make());
         if (c.model == zelvano::modelPCM70)
-            engine.queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+            zelvano::EngineTestAccess::queueMessage (engine, pcm91::makePCM70EffectRequest (0, true, 50));
         else
-            engine.queueMessage (valueRequest (9));
+            zelvano::EngineTestAccess::queueMessage (engine, valueRequest (9));
 
         unit.step (16);
         ASSERT_EQ (unit.received.size(), 1u);
         const double sentAt = unit.received[0].timeMs - 8.0;
-        EXPECT_DOUBLE_EQ (engine.duplexGuard.ignoreUntilMs.load(), sentAt + c.windowMs);
+        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::duplexGuard (engine).ignoreUntilMs.load(), sentAt + c.windowMs);
 
         unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
         ASSERT_EQ (unit.received.size(), 2u);
@@ -158,8 +161,8 @@ TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
     const double editAt = now();
     trace.noteLocalEdit (editAt);
     engine->sendParameter (def, 7);
-    EXPECT_DOUBLE_EQ (engine->duplexGuard.ignoreUntilMs.load(), editAt + 250.0);
-    EXPECT_DOUBLE_EQ (engine->requestHoldUntilMs, editAt + 600.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::duplexGuard (*engine).ignoreUntilMs.load(), editAt + 250.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestHoldUntilMs (*engine), editAt + 600.0);
 
     unit.stepUntil ([&] { return unit.countRequests (0x0B) == 1; }, 2000);
     ASSERT_EQ (unit.countRequests (0x0B), 1);
@@ -169,13 +172,13 @@ TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
 TEST_F (EngineSendLoop, HeldRequestEndsTheTickBeforeReady)
 {
     connectQuietly();
-    engine->readyPending = true;
-    engine->raiseDuplexGuard (now() + 400.0);
-    engine->queueMessage (valueRequest (2));
+    zelvano::EngineTestAccess::readyPending (*engine) = true;
+    zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 400.0);
+    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (2));
 
     unit.step (200);
     EXPECT_EQ (ui.count ("READY"), 0);
-    EXPECT_EQ (engine->outgoing.size(), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
 
     unit.step (600); // window closes, request answered, queue empty
     EXPECT_EQ (ui.count ("READY"), 1);
@@ -185,8 +188,8 @@ TEST_F (EngineSendLoop, AnsweredRequestReleasesAfter75Ms)
 {
     connectQuietly();
     unit.setReplyDelayMs (20.0);
-    engine->queueMessage (valueRequest (2));
-    engine->queueMessage (valueRequest (3));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (2));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
 
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 2000);
     ASSERT_EQ (unit.received.size(), 2u);
@@ -201,7 +204,7 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     connectQuietly();
     unit.setSilent (true);
     for (int i = 0; i < 5; ++i)
-        engine->queueMessage (valueRequest (i));
+        zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (i));
 
     unit.step (16);
     ASSERT_EQ (unit.received.size(), 1u);
@@ -209,18 +212,18 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
     ASSERT_EQ (unit.received.size(), 2u);
     EXPECT_TRUE (trace.check()) << "the second request waits for the time-out + 250 ms";
-    EXPECT_EQ (engine->unansweredCount, 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 1);
 
     unit.step (5000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (engine->readsStopped);
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::readsStopped (*engine));
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
     const juce::String stopText
         = "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
     EXPECT_EQ (ui.count (stopText), 1);
 
     // Stopped: nothing leaves, and the text is not repeated.
-    engine->queueMessage (valueMessage (1, 1));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (1, 1));
     unit.step (1000);
     EXPECT_EQ (unit.received.size(), 3u);
     EXPECT_EQ (ui.count (stopText), 1);
@@ -229,7 +232,7 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.setSilent (false);
     trace.noteLocalEdit (now());
     engine->sendParameter (makeDef ("Time A", "Decay", 1, 5), 3);
-    EXPECT_FALSE (engine->readsStopped);
+    EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
     unit.step (1000);
     EXPECT_GT (unit.received.size(), 3u);
     EXPECT_TRUE (trace.check());
@@ -239,8 +242,8 @@ TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
 {
     connectQuietly();
     unit.setSilent (true);
-    engine->queueMessage (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
-    engine->queueMessage (valueMessage (1, 1));
+    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
+    zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (1, 1));
 
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 8000);
     ASSERT_EQ (unit.received.size(), 2u);
@@ -254,25 +257,25 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
         SCOPED_TRACE ((int) running);
         connectQuietly();
         unit.setSilent (true);
-        engine->activityState.begin (running);
+        zelvano::EngineTestAccess::activityState (*engine).begin (running);
         if (running == Activity::readBack)
-            engine->activityState.readBack = { 3, now() + 60000.0 };
+            zelvano::EngineTestAccess::activityState (*engine).readBack = { 3, now() + 60000.0 };
         if (running == Activity::specLoad)
         {
-            engine->activityState.specLoad.algorithm = 15;
-            engine->activityState.specLoad.received[0x101] = makeDef ("X", "Y", 1, 1);
+            zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
+            zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x101] = makeDef ("X", "Y", 1, 1);
         }
-        engine->pendingLocal[0x105] = { 3, now() + 15000.0, false };
-        engine->unansweredCount = 2;
-        engine->queueMessage (valueRequest (1));
+        zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 3, now() + 15000.0, false };
+        zelvano::EngineTestAccess::unansweredCount (*engine) = 2;
+        zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (1));
 
         unit.step (2000);
-        EXPECT_TRUE (engine->readsStopped);
-        EXPECT_EQ (engine->activityState.readBack.step, 0);
-        EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
-        EXPECT_TRUE (engine->activityState.specLoad.received.empty());
+        EXPECT_TRUE (zelvano::EngineTestAccess::readsStopped (*engine));
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
+        EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_TRUE (engine->pendingLocal.empty());
+        EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine).empty());
         EXPECT_GE (ui.syncButtonEnables, running == Activity::factorySync ? 1 : 0);
     }
 }
@@ -280,19 +283,19 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
 TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
 {
     connectQuietly();
-    engine->values[0x107] = 33;
-    engine->tempoFlags[0x107] = true;
-    engine->displayCacheGeneration = 4;
+    zelvano::EngineTestAccess::values (*engine)[0x107] = 33;
+    zelvano::EngineTestAccess::tempoFlags (*engine)[0x107] = true;
+    zelvano::EngineTestAccess::displayCacheGeneration (*engine) = 4;
     unit.setSilent (true);
-    engine->queueMessage (pcm91::makeDataRequest (0x11, 0, 0x17, { { 1, 7, 0, 0, 0 } }));
+    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeDataRequest (0x11, 0, 0x17, { { 1, 7, 0, 0, 0 } }));
     unit.step (16);
     ASSERT_EQ (unit.received.size(), 1u);
-    EXPECT_EQ (engine->pendingDisplayRequest.key, 0x107);
-    EXPECT_EQ (engine->pendingDisplayRequest.raw, 33);
-    EXPECT_TRUE (engine->pendingDisplayRequest.tempo);
-    EXPECT_EQ (engine->pendingDisplayRequest.generation, 4);
-    EXPECT_EQ (engine->awaitedType, 0x17);
-    EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, unit.received[0].timeMs - 8.0 + 1500.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).key, 0x107);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).raw, 33);
+    EXPECT_TRUE (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).tempo);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).generation, 4);
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x17);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), unit.received[0].timeMs - 8.0 + 1500.0);
 }
 
 TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
@@ -307,17 +310,17 @@ TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
                            Case { "Master Mix", true }, Case { "Sizer", false }, Case { "Size A", false } })
     {
         SCOPED_TRACE (c.name);
-        engine->displayCache.store (0x105, 1, false, "own");
-        engine->displayCache.store (0x109, 1, false, "other");
-        engine->displayRefreshPending = false;
-        const int generation = engine->displayCacheGeneration;
+        zelvano::EngineTestAccess::displayCache (*engine).store (0x105, 1, false, "own");
+        zelvano::EngineTestAccess::displayCache (*engine).store (0x109, 1, false, "other");
+        zelvano::EngineTestAccess::displayRefreshPending (*engine) = false;
+        const int generation = zelvano::EngineTestAccess::displayCacheGeneration (*engine);
 
         engine->sendParameter (makeDef ("Time A", c.name, 1, 5), 2);
 
-        EXPECT_EQ (engine->displayCache.find (0x105), nullptr);
-        EXPECT_EQ (engine->displayCache.find (0x109) == nullptr, c.clearsAll);
-        EXPECT_EQ (engine->displayCacheGeneration, generation + (c.clearsAll ? 1 : 0));
-        EXPECT_EQ (engine->displayRefreshPending, c.clearsAll);
+        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
+        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x109) == nullptr, c.clearsAll);
+        EXPECT_EQ (zelvano::EngineTestAccess::displayCacheGeneration (*engine), generation + (c.clearsAll ? 1 : 0));
+        EXPECT_EQ (zelvano::EngineTestAccess::displayRefreshPending (*engine), c.clearsAll);
     }
 }
 
@@ -347,11 +350,11 @@ TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
 
 TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)
 {
-    engine->model = zelvano::modelPCM80;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
     unit.product = 0x07;
     connectQuietly();
     auto adjust = makeDef ("Adjust", "ADJUST", 0, 0, 127, zelvano::kindCustomControl);
-    engine->queueMessage (pcm91::makeCustomControlValue (0x07, 0, 0, 1));
+    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeCustomControlValue (0x07, 0, 0, 1));
     engine->sendParameter (adjust, 50);
     auto q = queued();
     ASSERT_EQ (q.size(), 1u);
@@ -375,11 +378,11 @@ TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
     for (const auto& c : { Case { 1, 1, 2 }, Case { 13, 3, 16 }, Case { 14, 3, 1 }, Case { 16, 1, 1 } })
     {
         SCOPED_TRACE (juce::String (c.base) + "/" + juce::String (c.machine));
-        engine->deviceIdChoice = c.base;
-        engine->outgoing.clear();
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = c.base;
+        zelvano::EngineTestAccess::outgoing (*engine).clear();
         engine->sendParameter (makeDef ("Soft Row", "Mix", c.machine, 50, 127, zelvano::kindSoftRow), 99);
-        ASSERT_EQ (engine->outgoing.size(), 1u);
-        const auto& m = engine->outgoing.front();
+        ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
+        const auto& m = zelvano::EngineTestAccess::outgoing (*engine).front();
         EXPECT_TRUE (m.isController());
         EXPECT_EQ (m.getChannel(), c.channel);
         EXPECT_EQ (m.getControllerNumber(), 50);
@@ -399,18 +402,18 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
     connectQuietly();
     unit.setSilent (true);
 
-    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 1;
-    engine->activityState.readBack.deadlineMs = now() + 60000.0;
-    engine->queueMessage (juce::MidiMessage::programChange (1, 71));
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
+    zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs = now() + 60000.0;
+    zelvano::EngineTestAccess::queueMessage (*engine, juce::MidiMessage::programChange (1, 71));
     unit.step (8);
-    EXPECT_DOUBLE_EQ (engine->activityState.readBack.deadlineMs, engine->lastSendMs + 750.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs, zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
 
-    engine->activityState.remove (Activity::readBack);
-    engine->activityState.begin (Activity::factorySync);
+    zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
     unit.step (400);
-    engine->queueMessage (juce::MidiMessage::programChange (1, 60));
+    zelvano::EngineTestAccess::queueMessage (*engine, juce::MidiMessage::programChange (1, 60));
     unit.step (8);
-    EXPECT_DOUBLE_EQ (engine->activityState.sync.requestDueMs, engine->lastSendMs + 750.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.requestDueMs, zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
 }
 
 TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
@@ -418,28 +421,28 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     connectQuietly();
     unit.setSilent (true);
 
-    engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (0, true, 50));
     unit.step (8);
-    EXPECT_EQ (engine->awaitedType, -1) << "outside a sync the PCM 70's requests go untracked";
+    EXPECT_FALSE (engine->isRequestAwaited ()) << "outside a sync the PCM 70's requests go untracked";
 
     unit.step (100);
-    engine->activityState.begin (Activity::factorySync);
-    engine->queueMessage (pcm91::makePCM70EffectRequest (0, true, 50));
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
+    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (0, true, 50));
     unit.step (8);
-    EXPECT_EQ (engine->awaitedType, 0x02);
-    EXPECT_EQ (engine->awaitedFirst, 0);
-    EXPECT_EQ (engine->awaitedSecond, 50);
-    EXPECT_TRUE (engine->activityState.sync.requestOutstanding);
-    EXPECT_DOUBLE_EQ (engine->activityState.sync.deadlineMs, engine->lastSendMs + 5000.0);
-    EXPECT_DOUBLE_EQ (engine->requestDeadlineMs, engine->lastSendMs + 5000.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x02);
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedFirst (*engine), 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedSecond (*engine), 50);
+    EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).sync.requestOutstanding);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.deadlineMs, zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
 }
 
 TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
 {
     connectQuietly();
-    engine->deviceIdChoice = 4; // MIDI channel 4
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 4; // MIDI channel 4
     auto def = makeDef ("Controls", "Decay", 1, 12, 1023);
-    engine->queueMessage (pcm91::makePCM70EffectRequest (3, true, 50));
+    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (3, true, 50));
     engine->sendParameter (def, 100);
     engine->sendParameter (def, 1000);
     auto q = queued();
@@ -448,16 +451,16 @@ TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
     EXPECT_EQ (d[2], 0x23);
     EXPECT_EQ (d[3], 12);
     EXPECT_EQ (d[4] * 128 + d[5], 1000);
-    EXPECT_EQ (engine->pendingLocal[0x10C].value, 1000);
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x10C].value, 1000);
 }
 
 TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
 {
     connectQuietly();
     unit.setSilent (true);
-    engine->activityState.begin (Activity::projectRestore);
-    engine->queueMessage (sim::SysExResponder::makeProgramChanged (0x11, 0, 0, 1));
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
+    zelvano::EngineTestAccess::queueMessage (*engine, sim::SysExResponder::makeProgramChanged (0x11, 0, 0, 1));
     unit.step (8);
-    ASSERT_DOUBLE_EQ (engine->lastSendMs, now());
-    EXPECT_DOUBLE_EQ (engine->activityState.restore.notBeforeMs, now() + 1500.0);
+    ASSERT_DOUBLE_EQ (zelvano::EngineTestAccess::lastSendMs (*engine), now());
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs, now() + 1500.0);
 }

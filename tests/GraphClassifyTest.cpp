@@ -2,6 +2,8 @@
 
 #include "graph/GraphState.h"
 
+using namespace zelvano;
+
 namespace
 {
 using pcmGraph::Kind;

@@ -5,6 +5,8 @@
 
 #include "graph/CurveGeometry.h"
 
+using namespace zelvano;
+
 namespace
 {
 using pcmGraph::Kind;

@@ -2,6 +2,8 @@
 
 #include "graph/ParameterGraph.h"
 
+using namespace zelvano;
+
 namespace
 {
 using pcmGraph::Kind;

@@ -3,6 +3,8 @@
 #include "editor/ui/GraphRows.h"
 #include "graph/ui/PCMParameterGraph.h"
 
+using namespace zelvano;
+
 namespace
 {
 using pcmGraph::Kind;
@@ -182,7 +184,9 @@ TEST_F (GraphView, PlotAreaAtTheEditorSize)
     for (int y = 0; y < plot.getHeight(); ++y)
         for (int x = 0; x < plot.getWidth(); ++x)
             if (plot.getPixelAt (x, y).getAlpha() != 0)
+            {
                 ASSERT_TRUE (y >= 13 && y <= 107) << "plot pixel outside 17..103 at " << x << ", " << y;
+            }
 }
 
 TEST_F (GraphView, ShortViewHasNoPlot)

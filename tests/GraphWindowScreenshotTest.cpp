@@ -9,6 +9,8 @@
 #include "editor/ui/GraphRows.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 namespace
 {
 class GraphWindow : public ::testing::Test

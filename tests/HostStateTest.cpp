@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
+
+using namespace zelvano;
 
 namespace
 {

@@ -10,6 +10,8 @@
 #include <locale>
 #include <string>
 
+using namespace zelvano;
+
 namespace
 {
 
@@ -338,6 +340,8 @@ TEST (InputClean, SameResultWhateverTheCharacterLocale)
     const std::string previous = std::setlocale (LC_CTYPE, nullptr);
     for (const char* name : { "C", "C.UTF-8", "C.utf8", "POSIX" })
         if (std::setlocale (LC_CTYPE, name) != nullptr)
+        {
             EXPECT_EQ (pcmInput::clean (text), expected) << name;
+        }
     std::setlocale (LC_CTYPE, previous.c_str());
 }

@@ -8,6 +8,8 @@
 #include <climits>
 #include <set>
 
+using namespace zelvano;
+
 using zelvano::ModelCatalogue;
 
 namespace

@@ -5,6 +5,8 @@
 
 #include <map>
 
+using namespace zelvano;
+
 using zelvano::ParamDef;
 
 namespace
@@ -418,7 +420,9 @@ TEST (ModelPcm90, TabsRowsAndRangesOfEveryAlgorithm)
         }
         // The PCM 90 shows the same tabs for its algorithms.
         if (c.algorithm <= 4)
+        {
             EXPECT_EQ (pagesOf (zelvano::modelPCM90, defs), tabs);
+        }
 
         const auto table = zelvano::algorithmRowsOf (defs);
         ASSERT_FALSE (table.empty());

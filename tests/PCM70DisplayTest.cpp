@@ -7,6 +7,8 @@
 
 #include <locale>
 
+using namespace zelvano;
+
 namespace
 {
 

@@ -2,10 +2,13 @@
 
 #include "EngineFixture.h"
 
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
 #include "tests/sim/SimulatedPCM70.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace pcm70EngineTest
 {
@@ -30,8 +33,8 @@ class PCM70EngineTest : public EngineTest
 
     void usePcm70 (int firmware, int channel = 1)
     {
-        engine->pcm70Firmware = firmware;
-        engine->deviceIdChoice = channel;
+        zelvano::EngineTestAccess::pcm70Firmware (*engine) = firmware;
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = channel;
         zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM70);
         pcm70 = &PCM70Responder::install (unit, firmware, channel - 1);
     }
@@ -41,7 +44,7 @@ class PCM70EngineTest : public EngineTest
     {
         ui.statuses.clear ();
         engine->refreshMidiDevices ();
-        engine->connectMidi ();
+        engine->connect ();
         ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
         ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));
         unit.received.clear ();
@@ -92,13 +95,11 @@ class PCM70EngineTest : public EngineTest
     // saves the engine posted to its writer thread are written.
     std::map<int, pcm91::EffectDump> databaseOnDisk (int firmware)
     {
-        engine->finishPostedDatabaseSaves ();
+        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
         EditorEngine reader (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log2"));
-        reader.model = zelvano::modelPCM70;
-        reader.pcm70Firmware = firmware;
-        reader.deviceIdChoice = 1;
-        reader.loadFactoryDatabase ();
-        return reader.presetDatabase;
+        reader.selectModel (zelvano::modelPCM70); // Device ID choice 1, as a fresh engine has
+        reader.selectFirmware (firmware);
+        return reader.getPresetDatabase ();
     }
 
     PCM70Responder *pcm70 = nullptr;

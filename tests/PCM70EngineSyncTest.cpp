@@ -2,6 +2,9 @@
 // firmwares, and the stop when the unit does not change its sound.
 
 #include "PCM70EngineFixture.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace pcm70EngineTest
 {
@@ -18,7 +21,7 @@ class PCM70EngineSync : public PCM70EngineTest
     bool runUntilSyncEnds (double maxMs)
     {
         const bool ended = unit.stepUntil ([this] { return !engine->isSyncing(); }, maxMs);
-        engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
+        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
         unit.step (100);
         return ended;
     }
@@ -50,7 +53,7 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         pcm91::EffectDump kept{};
         kept.algorithm = kept.programType = 7;
         kept.name = "KEEP";
-        engine->presetDatabase[7 * 50 + 3] = kept;
+        zelvano::EngineTestAccess::presetDatabase (*engine)[7 * 50 + 3] = kept;
 
         engine->startFactoryPresetSync ();
         EXPECT_TRUE (ui.progressTexts.contains ("STARTING SYNC..."));
@@ -104,10 +107,10 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         }
 
         // The recalled program is read back after the sync.
-        ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
+        ASSERT_TRUE (unit.stepUntil ([this] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0 && ui.count ("READY") > 0; }, 3000));
         expectValuesOf (PCM70Responder::factorySound (firmware, 0, 0), "program read back after the sync");
         unit.received.clear ();
-        engine->finishPostedDatabaseSaves (); // the read-back's save, written off the message thread
+        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the read-back's save, written off the message thread
         databaseFile (firmware).deleteFile ();
     }
 }

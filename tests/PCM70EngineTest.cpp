@@ -2,6 +2,9 @@
 // the unit, recall with its read-back, and what reaches the preset database.
 
 #include "PCM70EngineFixture.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace pcm70EngineTest
 {
@@ -89,7 +92,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
     const int key = 0x100 + definition->offset;
 
     engine->sendParameter (*definition, value);
-    ASSERT_EQ (engine->pendingLocal.count (key), 1u);
+    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (key), 1u);
     unit.step (400);
 
     ASSERT_EQ (unit.received.size (), 1u) << "only the parameter message, no read of it";
@@ -147,11 +150,11 @@ TEST_F (PCM70EngineTest, ChangesOnTheUnitAreTakenOnlyFromItsOwnChannel)
 TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
 {
     connectAndRead ();
-    engine->keywords = {{1, 2, 3, 4}};
-    engine->awaitedType = 0x02;
-    engine->awaitedFirst = 0;
-    engine->awaitedSecond = 50;
-    engine->requestDeadlineMs = now () + 5000.0;
+    zelvano::EngineTestAccess::keywords (*engine) = {{1, 2, 3, 4}};
+    zelvano::EngineTestAccess::awaitedType (*engine) = 0x02;
+    zelvano::EngineTestAccess::awaitedFirst (*engine) = 0;
+    zelvano::EngineTestAccess::awaitedSecond (*engine) = 50;
+    zelvano::EngineTestAccess::requestDeadlineMs (*engine) = now () + 5000.0;
 
     ui.statuses.clear ();
     unit.sendToEditor (pcm70Message ({0x06, 0x00, 0x30, 0x7C, 0x00}));
@@ -163,7 +166,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     unit.sendToEditor (juce::MidiMessage::createSysExMessage (name.data (), (int)name.size ()));
     unit.step (40);
 
-    EXPECT_EQ (engine->awaitedType, 0x02);
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x02);
     EXPECT_EQ (engine->getKeywords (), (std::array<int, 4>{{1, 2, 3, 4}}));
     EXPECT_TRUE (ui.names.empty ());
     EXPECT_TRUE (ui.statuses.isEmpty ());
@@ -198,15 +201,15 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
         connectAndRead ();
         ui.statuses.clear ();
 
-        engine->bank = c.bank;
-        engine->preset = c.preset;
+        zelvano::EngineTestAccess::bank (*engine) = c.bank;
+        zelvano::EngineTestAccess::preset (*engine) = c.preset;
         engine->recallPreset ();
 
         if (c.programChange < 0)
         {
             EXPECT_TRUE (ui.statuses.contains ("PCM70 preset address is invalid"));
-            EXPECT_TRUE (engine->outgoing.empty ());
-            EXPECT_EQ (engine->activityState.readBack.step, 0);
+            EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty ());
+            EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
             unit.step (2000);
             EXPECT_TRUE (unit.received.empty ());
             continue;
@@ -256,12 +259,11 @@ TEST_F (PCM70EngineTest, StoredProgramIsShownAtOnceAndReadBackReplacesIt)
     auto stale = *pcm91::parsePCM70EffectDump (pcm70->makeDump (staleSound, 50, false, 0), pcm70::firmware3);
     stale.bank = 1;
     stale.preset = 2;
-    engine->presetDatabase[52] = stale;
+    zelvano::EngineTestAccess::presetDatabase (*engine)[52] = stale;
 
     ui.statuses.clear ();
-    engine->bank = 1;
-    engine->preset = 2;
-    engine->recallPreset ();
+    engine->selectBank (1);
+    engine->selectProgram (2);
     expectValuesOf (staleSound, "shown from the database before any reply");
 
     ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));
@@ -276,17 +278,17 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     pcm70->answersRequests = false;
     ui.statuses.clear ();
 
-    engine->bank = 4;
-    engine->preset = 2;
+    zelvano::EngineTestAccess::bank (*engine) = 4;
+    zelvano::EngineTestAccess::preset (*engine) = 2;
     engine->recallPreset ();
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine->activityState.readBack.step == 0; }, 30000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 30000));
 
     EXPECT_EQ (countCurrentProgramRequests (), 4);
     EXPECT_TRUE (ui.statuses.contains ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
                                        "PCM70 and SysEx receive/transmit settings"));
     // Untracked requests never count as unanswered.
-    EXPECT_FALSE (engine->readsStopped);
-    EXPECT_EQ (engine->unansweredCount, 0);
+    EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
+    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
     EXPECT_TRUE (engine->getPresetDatabase ().empty ());
 }
 
@@ -297,17 +299,17 @@ TEST_F (PCM70EngineTest, RegisterDumpDuringAReadBackIsFiledUnderItsRegister)
     connectAndRead ();
     pcm70->answersRequests = false;
 
-    engine->bank = 2;
-    engine->preset = 1;
+    zelvano::EngineTestAccess::bank (*engine) = 2;
+    zelvano::EngineTestAccess::preset (*engine) = 1;
     engine->recallPreset ();
     unit.step (1000);
-    ASSERT_GT (engine->activityState.readBack.step, 1);
+    ASSERT_GT (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
 
     const auto registerSound = PCM70Responder::factorySound (3, 5, 2);
     unit.sendToEditor (pcm70->makeDump (registerSound, 12, true, 0));
     unit.step (100);
 
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     expectValuesOf (registerSound, "register dump");
     ASSERT_EQ (engine->getPresetDatabase ().size (), 1u);
     EXPECT_EQ (engine->getPresetDatabase ().count (7 * 50 + 12), 1u);
@@ -345,7 +347,7 @@ TEST_F (PCM70EngineTest, HostAutomationMeetsTheUnitUnderTheProgramTypesIds)
     engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
                                              callbacks);
     engine->setUi (&ui);
-    engine->firstTickDone = true;
+    zelvano::EngineTestAccess::firstTickDone (*engine) = true;
     usePcm70 (3);
     connectAndRead ();
 
@@ -396,7 +398,7 @@ TEST_F (PCM70EngineTest, DatabaseOfAnOlderParameterMapIsIgnoredAndReplaced)
     connectAndRead ();
     engine->recallPreset ();
     ASSERT_TRUE (unit.stepUntil ([this] { return !engine->getPresetDatabase ().empty (); }, 3000));
-    engine->finishPostedDatabaseSaves (); // written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
 
     const auto saved = juce::JSON::parse (file.loadFileAsString ());
     EXPECT_EQ ((int)saved.getProperty ("pcm70ParameterMap", 0), 2);

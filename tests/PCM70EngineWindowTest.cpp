@@ -9,6 +9,9 @@
 #include "editor/ui/MainComponent.h"
 #include "model/PCM70Display.h"
 #include "tests/sim/SimulatedPCM70.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace
 {
@@ -44,7 +47,7 @@ class PCM70EngineWindow : public ::testing::Test
 
     void choosePcm70 (int firmware)
     {
-        engine ().pcm70Firmware = firmware;
+        zelvano::EngineTestAccess::pcm70Firmware (engine ()) = firmware;
         editor->configureModel (zelvano::modelPCM70);
     }
 
@@ -99,7 +102,7 @@ TEST_F (PCM70EngineWindow, StartUpReadsTheProgramIntoTheRowsOnBothFirmwares)
         pcm70.current = pcm70.programs[50];
 
         if (!engine ().isOutputOpen ())
-            engine ().connectMidi ();
+            engine ().connect ();
         else
             engine ().recallPreset ();
         ASSERT_TRUE (
@@ -117,7 +120,7 @@ TEST_F (PCM70EngineWindow, FirmwareChoicePicksItsOwnDatabase)
     choosePcm70 (3);
     auto &pcm70 = sim::PCM70Responder::install (unit, 3, 0);
     pcm70.programs[50] = sim::PCM70Responder::factorySound (3, 0, 1); // program type 12
-    engine ().connectMidi ();
+    engine ().connect ();
     engine ().recallPreset ();
     ASSERT_TRUE (unit.stepUntil ([this] { return engine ().getPresetDatabase ().count (0) > 0; }, 4000));
     const auto sound = pcm70.programs[50];

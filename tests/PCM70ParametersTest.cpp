@@ -6,6 +6,8 @@
 
 #include <set>
 
+using namespace zelvano;
+
 namespace
 {
 
@@ -76,8 +78,10 @@ TEST (PCM70Parameters, EveryRowIsAPlainSysExRowWithTheSpecRange)
             }
             // Every description belongs to an offered row.
             if (const auto* table = pcm70Display::specTable (type, firmware))
+            {
                 for (const auto& r : *table)
                     EXPECT_EQ (offsets.count (r.number), 1u) << type << " " << r.number;
+            }
         }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "editor/SoftPresets.h"
+#include "editor/soft/SoftPresets.h"
 #include "tests/EngineFixture.h"
 #include "tests/sim/SimulatedPCM92.h"
 
 #include <vector>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace pcm92test
 {
@@ -53,10 +56,10 @@ class SoftRowEngineTest : public ::testing::Test
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
                                                  callbacks);
         engine->setUi (&ui);
-        engine->firstTickDone = true;
-        engine->model = unit.model;
-        engine->deviceIdChoice = pcm.baseChannel;
-        engine->rebuildSoftModelProfile (true);
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        zelvano::EngineTestAccess::model (*engine) = unit.model;
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = pcm.baseChannel;
+        zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
         unit.setTicker ([this] { engine->tick (); });
     }
 
@@ -69,9 +72,9 @@ class SoftRowEngineTest : public ::testing::Test
     void connect ()
     {
         engine->refreshMidiDevices ();
-        engine->selectedInputIndex = 0;
-        engine->selectedOutputIndex = 0;
-        engine->connectMidi ();
+        engine->selectInputPort (0);
+        engine->selectOutputPort (0);
+        engine->connect ();
         ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
         unit.step (600);
         unit.received.clear ();
@@ -80,16 +83,16 @@ class SoftRowEngineTest : public ::testing::Test
     // The program combo's command: the program being left is saved, then the new one recalled.
     void chooseProgram (int newPreset)
     {
-        engine->saveCurrentSoftPresetSnapshot ();
-        engine->preset = newPreset;
+        zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+        zelvano::EngineTestAccess::preset (*engine) = newPreset;
         engine->recallPreset ();
     }
 
     // The bank combo's command: saved, then the bank taken; nothing is sent.
     void chooseBank (int newBank)
     {
-        engine->saveCurrentSoftPresetSnapshot ();
-        engine->bank = newBank;
+        zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+        zelvano::EngineTestAccess::bank (*engine) = newBank;
     }
 
     const ParamDef &row (const juce::String &page, const juce::String &name) const

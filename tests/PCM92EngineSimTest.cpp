@@ -1,6 +1,9 @@
 #include "tests/PCM92EngineFixture.h"
 
 #include <utility>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 // The PCM 92/96 end to end against the simulated unit: controllers, bank select and program
 // change in both directions on each machine's channel.
@@ -88,7 +91,7 @@ TEST_F (PCM92EngineSim, EditGoesOutAsControllerOnTheMachineChannel)
         EXPECT_TRUE (isController (got[0], c.channel, c.controller, 99)) << c.name << " ch " << got[0].getChannel ();
         EXPECT_EQ (pcm.machines[(size_t)c.machine].softRows[c.controller], 99);
         // Filed under the current program at once.
-        EXPECT_EQ (engine->softPresetSnapshots[engine->currentSoftPresetKey ()][paramKey (c.machine, c.controller)],
+        EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[engine->currentSoftPresetKey ()][paramKey (c.machine, c.controller)],
                    99);
     }
 }
@@ -126,7 +129,7 @@ TEST_F (PCM92EngineSim, ReceivedControllerLandsInTheRightRow)
     EXPECT_EQ (ui.shownValues[0].offset, 50);
     EXPECT_EQ (ui.shownValues[0].value, 64);
     EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "PCM92 Machine 2 Soft Row 3 received = 64");
-    EXPECT_EQ (engine->softPresetSnapshots[engine->currentSoftPresetKey ()][paramKey (2, 50)], 64);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[engine->currentSoftPresetKey ()][paramKey (2, 50)], 64);
 
     // Every row of the set on that controller is told the host value (one per page).
     int onController = 0;
@@ -161,8 +164,8 @@ TEST_F (PCM92EngineSim, RecallSendsBankSelectThenProgramChange)
 {
     connect ();
     engine->selectSoftMachine (3);
-    engine->bank = 2;
-    engine->preset = 45;
+    zelvano::EngineTestAccess::bank (*engine) = 2;
+    zelvano::EngineTestAccess::preset (*engine) = 45;
     engine->recallPreset ();
     EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "Preset recall sent: PCM92 bank 74 / 45 / MIDI Ch 4");
     unit.step (200);
@@ -176,8 +179,8 @@ TEST_F (PCM92EngineSim, RecallSendsBankSelectThenProgramChange)
 
     // A system bank is recalled on the base channel.
     unit.received.clear ();
-    engine->bank = 5;
-    engine->preset = 2;
+    zelvano::EngineTestAccess::bank (*engine) = 5;
+    zelvano::EngineTestAccess::preset (*engine) = 2;
     engine->recallPreset ();
     unit.step (200);
     const auto system = received ();
@@ -201,8 +204,8 @@ TEST_F (PCM96EngineSim, CardBanksRecallOnTheirChannels)
     for (const auto &c : cases)
     {
         engine->selectSoftMachine (c.machine);
-        engine->bank = c.bank;
-        engine->preset = 127;
+        zelvano::EngineTestAccess::bank (*engine) = c.bank;
+        zelvano::EngineTestAccess::preset (*engine) = 127;
         unit.received.clear ();
         engine->recallPreset ();
         unit.step (200);
@@ -215,7 +218,7 @@ TEST_F (PCM96EngineSim, CardBanksRecallOnTheirChannels)
 
 TEST_F (PCM92EngineSim, RecallWithoutOutputUsesTheLocalMemory)
 {
-    engine->values[paramKey (1, 52)] = 12;
+    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 52)] = 12;
     chooseProgram (4);
     EXPECT_EQ (ui.statuses[ui.statuses.size () - 1],
                "Preset selected locally - connect MIDI to receive its parameters");
@@ -229,20 +232,20 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
 {
     connect ();
     // What the editor remembers of bank 1, program 5: a value and machine 1 on Plate.
-    engine->bank = 1;
-    engine->preset = 5;
-    engine->adoptCurrentSoftPresetKey ();
-    engine->values[paramKey (1, 48)] = 40;
-    engine->machineAlgorithm[0] = 3;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::bank (*engine) = 1;
+    zelvano::EngineTestAccess::preset (*engine) = 5;
+    zelvano::EngineTestAccess::adoptCurrentSoftPresetKey (*engine);
+    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 48)] = 40;
+    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 3;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
     // Back on bank 0, program 0 with other values.
-    engine->bank = 0;
-    engine->preset = 0;
-    engine->loadCurrentSoftPresetSnapshot ();
-    engine->machineAlgorithm[0] = 1;
-    engine->values[paramKey (1, 48)] = 9;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::bank (*engine) = 0;
+    zelvano::EngineTestAccess::preset (*engine) = 0;
+    zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine);
+    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 1;
+    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 48)] = 9;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
     const int selections = ui.programSelections;
 
     pcm.frontPanelProgram (unit, 1, 73, 5);
@@ -256,7 +259,7 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
     EXPECT_EQ (ui.title, "PCM92 PLATE");
     EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "PCM92 preset received: 5");
     // The program left kept its own values.
-    EXPECT_EQ (engine->softPresetSnapshots[zelvano::softPresets::presetKey (modelPCM92, 1, 0, 0)][paramKey (1, 48)], 9);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[zelvano::softPresets::presetKey (modelPCM92, 1, 0, 0)][paramKey (1, 48)], 9);
 
     // A program change on the base channel selects too; without a bank select the bank stays.
     unit.sendToEditor (juce::MidiMessage::programChange (1, 17));
@@ -288,8 +291,8 @@ TEST_F (PCM96EngineSim, ProgramChangeWithCardBankSelect)
 TEST_F (PCM92EngineSim, ResendSendsEveryKnownSoftRowOnItsChannel)
 {
     connect ();
-    engine->values[paramKey (1, 48)] = 1;
-    engine->values[paramKey (1, 55)] = 2;
+    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 48)] = 1;
+    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 55)] = 2;
     engine->resendCurrentState ();
     unit.step (400);
     const auto got = received ();

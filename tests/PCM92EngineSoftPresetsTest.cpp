@@ -1,6 +1,9 @@
 #include "tests/PCM92EngineFixture.h"
 
 #include "model/PCM92Parameters.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 // The local recall memory and the machine profile, without a unit connected.
 
@@ -60,9 +63,9 @@ TEST (PCM92EngineSoftPresetKey, OnlyMachineControllersAreSoftRowValues)
 
 TEST_F (PCM92EngineSoftPresets, KeyFollowsTheSelection)
 {
-    engine->deviceIdChoice = 3;
-    engine->bank = 4;
-    engine->preset = 99;
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 3;
+    zelvano::EngineTestAccess::bank (*engine) = 4;
+    zelvano::EngineTestAccess::preset (*engine) = 99;
     EXPECT_EQ (engine->currentSoftPresetKey (), 60000000 + 2 * 100000 + 4 * 128 + 99);
 }
 
@@ -70,11 +73,11 @@ TEST_F (PCM92EngineSoftPresets, ChannelIndicatorForEveryBaseChannelAndMachine)
 {
     for (int base = 1; base <= 16; ++base)
     {
-        engine->deviceIdChoice = base;
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = base;
         for (int machine = 1; machine <= 4; ++machine)
         {
-            engine->machineChoice = machine;
-            engine->rebuildSoftModelProfile (true);
+            zelvano::EngineTestAccess::machineChoice (*engine) = machine;
+            zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
             const int expected = base + machine > 16 ? base + machine - 16 : base + machine;
             EXPECT_EQ (ui.channel, juce::String (expected).paddedLeft ('0', 2))
                 << "base " << base << " machine " << machine;
@@ -86,9 +89,9 @@ TEST_F (PCM92EngineSoftPresets, ChannelIndicatorForEveryBaseChannelAndMachine)
     }
 
     // Nothing selected counts as base 1.
-    engine->deviceIdChoice = 0;
-    engine->machineChoice = 4;
-    engine->rebuildSoftModelProfile (true);
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 0;
+    zelvano::EngineTestAccess::machineChoice (*engine) = 4;
+    zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
     EXPECT_EQ (ui.channel, "05");
 }
 
@@ -148,7 +151,7 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
             engine->selectSoftAlgorithm (c.algorithm);
             ASSERT_EQ ((int)engine->getDefinitions ().size (), c.rows) << c.algorithm;
             EXPECT_EQ (engine->getPages ()[0], "Controls");
-            EXPECT_EQ (engine->getPages ()[engine->pages.size () - 1], c.lastPage);
+            EXPECT_EQ (engine->getPages ()[engine->getPages ().size () - 1], c.lastPage);
             EXPECT_EQ (engine->getPage (), "Controls");
             for (const auto &d : engine->getDefinitions ())
             {
@@ -162,15 +165,15 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
 
     // Without a reset the page stays while the new set has it, else the first page is taken.
     engine->selectSoftAlgorithm (1);
-    engine->page = "Echo";
-    engine->softAlgorithmChoice = 5;
-    engine->rebuildSoftModelProfile (false);
+    zelvano::EngineTestAccess::page (*engine) = "Echo";
+    zelvano::EngineTestAccess::softAlgorithmChoice (*engine) = 5;
+    zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
     EXPECT_EQ (engine->getPage (), "Echo");
-    engine->page = "Reflect 1-3";
-    engine->rebuildSoftModelProfile (false);
+    zelvano::EngineTestAccess::page (*engine) = "Reflect 1-3";
+    zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
     EXPECT_EQ (engine->getPage (), "Controls");
-    engine->page = "echo"; // pages compare case-sensitively
-    engine->rebuildSoftModelProfile (false);
+    zelvano::EngineTestAccess::page (*engine) = "echo"; // pages compare case-sensitively
+    zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
     EXPECT_EQ (engine->getPage (), "Controls");
 }
 
@@ -210,126 +213,126 @@ TEST_F (PCM92EngineSoftPresets, MachineAndAlgorithmChoicesArePublished)
 
 TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
 {
-    engine->values[zelvano::paramKey (1, 48)] = 10;
-    engine->values[zelvano::paramKey (4, 55)] = 127;
-    engine->values[zelvano::paramKey (0, 3)] = 77; // not a Soft Row: stays out of the memory
-    engine->values[zelvano::paramKey (1, 56)] = 5;
-    engine->values[zelvano::paramKey (5, 48)] = 6;
-    engine->machineAlgorithm = {{2, 6, 8, 11}};
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 10;
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (4, 55)] = 127;
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (0, 3)] = 77; // not a Soft Row: stays out of the memory
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 56)] = 5;
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (5, 48)] = 6;
+    zelvano::EngineTestAccess::machineAlgorithm (*engine) = {{2, 6, 8, 11}};
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
     const int first = engine->currentSoftPresetKey ();
-    ASSERT_EQ (engine->softPresetSnapshots.count (first), 1u);
-    EXPECT_EQ (engine->softPresetSnapshots[first], (std::map<int, int>{{304, 10}, {1079, 127}}));
-    EXPECT_EQ (engine->softMachineAlgorithms[first * 10 + 1], 2);
-    EXPECT_EQ (engine->softMachineAlgorithms[first * 10 + 4], 11);
+    ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (first), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[first], (std::map<int, int>{{304, 10}, {1079, 127}}));
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[first * 10 + 1], 2);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[first * 10 + 4], 11);
 
     // A program never visited: Soft Row values gone, others and the machine algorithms kept.
-    engine->preset = 7;
-    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
+    zelvano::EngineTestAccess::preset (*engine) = 7;
+    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
     EXPECT_TRUE (softValues ().empty ());
     EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (0, 3)), 77);
     EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (1, 56)), 5);
     EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{2, 6, 8, 11}}));
     EXPECT_EQ (engine->getSoftAlgorithmChoice (), 2);
 
-    engine->values[zelvano::paramKey (2, 50)] = 33;
-    engine->machineAlgorithm[0] = 9;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 50)] = 33;
+    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 9;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
     // Another bank, same program number: its own snapshot.
-    engine->bank = 3;
-    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
+    zelvano::EngineTestAccess::bank (*engine) = 3;
+    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
 
-    engine->bank = 0;
-    engine->preset = 0;
-    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
+    zelvano::EngineTestAccess::bank (*engine) = 0;
+    zelvano::EngineTestAccess::preset (*engine) = 0;
+    EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
     EXPECT_EQ (softValues (), (std::map<int, int>{{304, 10}, {1079, 127}}));
     EXPECT_EQ (engine->getMachineAlgorithms ()[0], 2);
     EXPECT_EQ (ui.title, "PCM92 RANDOM HALL");
 
-    engine->preset = 7;
-    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
+    zelvano::EngineTestAccess::preset (*engine) = 7;
+    EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
     EXPECT_EQ (softValues (), (std::map<int, int>{{562, 33}}));
     EXPECT_EQ (engine->getMachineAlgorithms ()[0], 9);
 }
 
 TEST_F (PCM92EngineSoftPresets, SavingWithoutValuesKeepsTheOlderSnapshot)
 {
-    engine->values[zelvano::paramKey (3, 49)] = 90;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (3, 49)] = 90;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
     const int key = engine->currentSoftPresetKey ();
 
-    engine->values.clear ();
-    engine->machineAlgorithm = {{4, 4, 4, 4}};
-    engine->saveCurrentSoftPresetSnapshot ();
-    EXPECT_EQ (engine->softPresetSnapshots[key], (std::map<int, int>{{3 * 256 + 49, 90}}));
+    zelvano::EngineTestAccess::values (*engine).clear ();
+    zelvano::EngineTestAccess::machineAlgorithm (*engine) = {{4, 4, 4, 4}};
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key], (std::map<int, int>{{3 * 256 + 49, 90}}));
     for (int m = 1; m <= 4; ++m)
-        EXPECT_EQ (engine->softMachineAlgorithms[key * 10 + m], 4);
+        EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + m], 4);
 }
 
 TEST_F (PCM92EngineSoftPresets, StoredAlgorithmsOutsideTheRangeLoadClamped)
 {
     const int key = engine->currentSoftPresetKey ();
-    engine->softMachineAlgorithms[key * 10 + 1] = 0;
-    engine->softMachineAlgorithms[key * 10 + 2] = 12;
-    engine->softMachineAlgorithms[key * 10 + 3] = -40;
-    engine->loadCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 1] = 0;
+    zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 2] = 12;
+    zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 3] = -40;
+    zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine);
     EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{1, 11, 1, 1}}));
 
     // And what is saved is always an algorithm id.
-    engine->machineAlgorithm = {{0, 99, 5, 1}};
-    engine->saveCurrentSoftPresetSnapshot ();
-    EXPECT_EQ (engine->softMachineAlgorithms[key * 10 + 1], 1);
-    EXPECT_EQ (engine->softMachineAlgorithms[key * 10 + 2], 11);
+    zelvano::EngineTestAccess::machineAlgorithm (*engine) = {{0, 99, 5, 1}};
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 1], 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 2], 11);
 }
 
 TEST_F (PCM92EngineSoftPresets, BaseChannelsAndModelsAreSeparateMemories)
 {
-    engine->values[zelvano::paramKey (1, 48)] = 1;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 1;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
-    engine->deviceIdChoice = 2;
-    engine->softBaseChannelChanged (1);
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 2;
+    zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 1);
     EXPECT_TRUE (softValues ().empty ());
-    engine->values[zelvano::paramKey (1, 48)] = 2;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 2;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
-    engine->model = modelPCM96;
-    engine->deviceIdChoice = 1;
-    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
-    engine->values[zelvano::paramKey (1, 48)] = 3;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::model (*engine) = modelPCM96;
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
+    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 3;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
     // clang-format off
     const std::pair<int, int> expected[] = { { softPresets::presetKey (modelPCM92, 1, 0, 0), 1 },
                                              { softPresets::presetKey (modelPCM92, 2, 0, 0), 2 },
                                              { softPresets::presetKey (modelPCM96, 1, 0, 0), 3 } };
     // clang-format on
-    ASSERT_EQ (engine->softPresetSnapshots.size (), 3u);
+    ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).size (), 3u);
     for (const auto &[key, value] : expected)
-        EXPECT_EQ (engine->softPresetSnapshots[key][304], value) << key;
+        EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key][304], value) << key;
 }
 
 // The bank combo files the values and then moves the current key; the program combo saves
 // again before it recalls: the program being left must not be copied to the new bank.
 TEST_F (PCM92EngineSoftPresets, BankThenProgramDoesNotCopyValuesToTheNewBank)
 {
-    engine->preset = 3;
-    engine->loadCurrentSoftPresetSnapshot ();
-    engine->values[zelvano::paramKey (1, 50)] = 64;
-    engine->machineAlgorithm[0] = 7;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::preset (*engine) = 3;
+    zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine);
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 50)] = 64;
+    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 7;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
     chooseBank (2);
-    engine->machineAlgorithm[0] = 8; // still the unit's running program
+    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 8; // still the unit's running program
     chooseProgram (9);
 
-    EXPECT_EQ (engine->softPresetSnapshots.count (softPresets::presetKey (modelPCM92, 1, 2, 3)), 0u);
-    EXPECT_EQ (engine->softMachineAlgorithms.count (softPresets::presetKey (modelPCM92, 1, 2, 3) * 10 + 1), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 1, 2, 3)), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).count (softPresets::presetKey (modelPCM92, 1, 2, 3) * 10 + 1), 0u);
     const int left = softPresets::presetKey (modelPCM92, 1, 0, 3);
-    EXPECT_EQ (engine->softPresetSnapshots[left][zelvano::paramKey (1, 50)], 64);
-    EXPECT_EQ (engine->softMachineAlgorithms[left * 10 + 1], 8);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[left][zelvano::paramKey (1, 50)], 64);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[left * 10 + 1], 8);
     EXPECT_TRUE (softValues ().empty ());
 
     // Bank 2, program 3 chosen later shows nothing of bank 0's program 3.
@@ -339,49 +342,49 @@ TEST_F (PCM92EngineSoftPresets, BankThenProgramDoesNotCopyValuesToTheNewBank)
 
 TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChannel)
 {
-    engine->values[zelvano::paramKey (2, 52)] = 100;
-    engine->saveCurrentSoftPresetSnapshot ();
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 52)] = 100;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
-    engine->deviceIdChoice = 5; // the Base MIDI Ch combo
-    engine->softBaseChannelChanged (1);
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 5; // the Base MIDI Ch combo
+    zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 1);
     EXPECT_EQ (ui.channel, "06");
     // The new channel's program shows what is remembered of it: nothing yet.
     EXPECT_TRUE (softValues ().empty ());
     chooseProgram (1);
 
-    EXPECT_EQ (engine->softPresetSnapshots.count (softPresets::presetKey (modelPCM92, 5, 0, 0)), 0u);
-    EXPECT_EQ (engine->softPresetSnapshots[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 5, 0, 0)), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
                100);
 
     // What is received or edited on the new channel belongs to the new channel's program.
-    engine->values[zelvano::paramKey (2, 52)] = 7;
-    engine->saveCurrentSoftPresetSnapshot ();
-    EXPECT_EQ (engine->softPresetSnapshots[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)], 7);
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 52)] = 7;
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)], 7);
 
     // Back on the first channel its program's values return.
-    engine->deviceIdChoice = 1;
-    engine->softBaseChannelChanged (5);
-    engine->preset = 0;
-    EXPECT_TRUE (engine->loadCurrentSoftPresetSnapshot ());
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
+    zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 5);
+    zelvano::EngineTestAccess::preset (*engine) = 0;
+    EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
     EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (2, 52)), 100);
 }
 
 TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
 {
-    engine->model = zelvano::modelPCM91;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM91;
     const auto definitions = engine->getDefinitions ();
-    engine->values[zelvano::paramKey (1, 48)] = 9;
-    engine->page = "Echo";
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 9;
+    zelvano::EngineTestAccess::page (*engine) = "Echo";
     const int sets = ui.parameterSets;
 
-    engine->saveCurrentSoftPresetSnapshot ();
-    EXPECT_FALSE (engine->loadCurrentSoftPresetSnapshot ());
-    engine->rebuildSoftModelProfile (true);
+    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
+    zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
     engine->selectSoftMachine (2);
     engine->selectSoftAlgorithm (3);
 
-    EXPECT_TRUE (engine->softPresetSnapshots.empty ());
-    EXPECT_TRUE (engine->softMachineAlgorithms.empty ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::softPresetSnapshots (*engine).empty ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).empty ());
     EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (1, 48)), 9);
     EXPECT_EQ (engine->getPage (), "Echo");
     EXPECT_EQ (engine->getDefinitions ().size (), definitions.size ());

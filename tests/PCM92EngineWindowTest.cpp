@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedPCM92.h"
+#include "tests/EngineTestAccess.h"
 
 // The PCM 92/96 through the editor window: the machine, algorithm and Base MIDI Ch combos,
 // the CH indicator and heading, an edit and a program change from the unit.
@@ -70,12 +71,15 @@ class PCM92EngineWindow : public ::testing::Test
     {
         auto &e = editor->getEngine ();
         e.refreshMidiDevices ();
-        e.selectedInputIndex = 0;
-        e.selectedOutputIndex = 0;
-        e.connectMidi ();
+        e.selectInputPort (0);
+        e.selectOutputPort (0);
+        e.connect ();
         ASSERT_TRUE (e.isInputOpen () && e.isOutputOpen ());
         // The first tick restores the published settings (a recall and a project restore).
-        unit.stepUntil ([&e] { return e.firstTickDone && !e.isProjectRestorePending() && e.outgoing.empty (); }, 5000);
+        unit.stepUntil ([&e] {
+            return zelvano::EngineTestAccess::firstTickDone (e) && !e.isProjectRestorePending()
+                   && zelvano::EngineTestAccess::outgoing (e).empty ();
+        }, 5000);
         unit.step (300);
         unit.received.clear ();
     }

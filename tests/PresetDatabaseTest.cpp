@@ -1,7 +1,9 @@
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 
 #include <gtest/gtest.h>
 #include <functional>
+
+using namespace zelvano;
 
 using zelvano::PresetDatabase;
 

@@ -1,5 +1,8 @@
 #include "ProgramsFixture.h"
 #include "ProtocolTestDumps.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace programstest;
 
@@ -64,28 +67,28 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     for (int key = 0; key < 200; ++key)
         if (key != 3) // the unit answers this one with a failure reply
             unit.storedPrograms[key] = makeProgram (key % 10, programName (key), key);
-    engine->presetDatabase[3] = makeStoredDump (1, "Old 3", 1);
-    engine->presetDatabase[5] = makeStoredDump (1, "Old 5", 1);
-    engine->presetDatabase[210] = makeStoredDump (1, "User", 1); // after the factory banks
-    engine->algorithmDefinitions[7] = { makeDef ("A", "Learnt", 1, 0) };
+    zelvano::EngineTestAccess::presetDatabase (*engine)[3] = makeStoredDump (1, "Old 3", 1);
+    zelvano::EngineTestAccess::presetDatabase (*engine)[5] = makeStoredDump (1, "Old 5", 1);
+    zelvano::EngineTestAccess::presetDatabase (*engine)[210] = makeStoredDump (1, "User", 1); // after the factory banks
+    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[7] = { makeDef ("A", "Learnt", 1, 0) };
 
     engine->startFactoryPresetSync();
-    EXPECT_EQ (engine->algorithmDefinitions.count (7), 1u); // learnt lists survive the sync
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (7), 1u); // learnt lists survive the sync
     ASSERT_GE (ui.progressTexts.size(), 2);
     EXPECT_EQ (ui.progressTexts[0], "STARTING SYNC...");
     EXPECT_EQ (ui.progressTexts[1], "1 / 200 (0.5%)");
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM80 FACTORY PRESETS 1 / 200   P0 / 00");
 
     // After the tenth program the file holds what was read so far.
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 10; }, 60000.0));
-    engine->finishPostedDatabaseSaves(); // written off the message thread
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 10; }, 60000.0));
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
     auto onDisk = presetsOnDisk (*engine);
     EXPECT_EQ (onDisk.count (9), 1u);
     EXPECT_EQ (onDisk.count (10), 0u);
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 200 * 3000.0));
-    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
@@ -112,9 +115,9 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 3, 49); }), 1);
 
     // The user's own program is recalled and read back.
-    EXPECT_EQ (engine->activityState.readBack.step, 1);
-    ASSERT_EQ (engine->outgoing.size(), 1u);
-    EXPECT_TRUE (isRecall (engine->outgoing.front(), 0, 0));
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
+    ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
+    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 0, 0));
 }
 
 TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)
@@ -123,14 +126,13 @@ TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)
     for (int key = 0; key < 200; ++key)
     {
         unit.storedPrograms[key] = makeProgram (key % 10, programName (key), key);
-        engine->presetDatabase[key] = makeStoredDump (1, "Old", key);
+        zelvano::EngineTestAccess::presetDatabase (*engine)[key] = makeStoredDump (1, "Old", key);
     }
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 3; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 3; }, 20000.0));
 
-    engine->bank = 1;
-    engine->preset = 4;
-    engine->recallPreset();
+    engine->selectBank (1);
+    engine->selectProgram (4);
 
     EXPECT_FALSE (engine->isSyncing());
     EXPECT_TRUE (ui.progressTexts.contains ("SYNC STOPPED - PRESET SELECTED"));
@@ -151,9 +153,9 @@ TEST_F (ProgramsSync, SilentUnitStopsTheSyncThroughTheUnansweredRequests)
 
     EXPECT_EQ (ui.count (readsStopped), 1);
     EXPECT_GE (ui.syncButtonEnables, 1);
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
-    engine->finishPostedDatabaseSaves(); // written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
     EXPECT_TRUE (engine->factoryDatabaseFile().existsAsFile()); // saved at the stop
     unit.step (20000.0);
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
@@ -167,7 +169,7 @@ TEST_F (ProgramsSync, RefusedWithoutPortsAndOnSoftRowModels)
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC NOT STARTED - select both MIDI ports and try again");
     EXPECT_FALSE (engine->isSyncing());
 
-    engine->model = zelvano::modelPCM92;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM92;
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "This model does not support factory preset sync");
     EXPECT_FALSE (engine->isSyncing());
@@ -178,12 +180,12 @@ TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
 {
     connectQuietly();
     unit.setResponder (std::make_unique<Pcm70Responder> (true));
-    engine->presetDatabase[400] = makeStoredDump (7, "Register", 1); // nothing is erased on the PCM 70
+    zelvano::EngineTestAccess::presetDatabase (*engine)[400] = makeStoredDump (7, "Register", 1); // nothing is erased on the PCM 70
 
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM70 1 / 42 - P0.0");
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 42 * 3000.0));
-    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
     ASSERT_EQ (engine->getPresetDatabase().size(), 43u);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "EngineFixture.h"
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
+
+using namespace zelvano;
 
 namespace programstest
 {
@@ -60,10 +62,10 @@ inline bool isPcm70CurrentRequest (const juce::MidiMessage& m)
 // posted to its writer thread are written.
 inline PresetDatabase::Presets presetsOnDisk (EditorEngine& engine, PresetDatabase::Algorithms* algorithms = nullptr)
 {
-    engine.finishPostedDatabaseSaves();
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine);
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
-    PresetDatabase (engine.presetDatabaseFolder)
+    PresetDatabase (engine.factoryDatabaseFile ().getParentDirectory ())
         .load ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt);
     if (algorithms != nullptr)
         *algorithms = learnt;

@@ -1,5 +1,8 @@
 #include "ProgramsFixture.h"
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace programstest;
 
@@ -22,21 +25,21 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
 {
     connectQuietly();
     unit.storedPrograms[1 * 50 + 7] = makeProgram (2, "Gold Plate", 3);
-    engine->presetDatabase[57] = makeStoredDump (2, "Stale", 199);
-    engine->bank = 1;
-    engine->preset = 7;
+    zelvano::EngineTestAccess::presetDatabase (*engine)[57] = makeStoredDump (2, "Stale", 199);
+    zelvano::EngineTestAccess::bank (*engine) = 1;
+    zelvano::EngineTestAccess::preset (*engine) = 7;
 
     const double start = now();
     engine->recallPreset();
 
     // The stored copy is shown at once, and the recall is the one thing queued.
     EXPECT_EQ (engine->getValues().at(0x100), 199);
-    ASSERT_EQ (engine->outgoing.size(), 1u);
-    EXPECT_TRUE (isRecall (engine->outgoing.front(), 1, 7));
+    ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
+    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
-    EXPECT_EQ (engine->activityState.readBack.step, 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
     const auto requests = requestsFor (unit, 0x02);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_TRUE (isRequestFor (requests[0].message, 0x02, 0x7F, 0x7F));
@@ -62,8 +65,8 @@ TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStor
 {
     connectQuietly();
     unit.setFailureReplies (true);
-    engine->bank = 0;
-    engine->preset = 3;
+    zelvano::EngineTestAccess::bank (*engine) = 0;
+    zelvano::EngineTestAccess::preset (*engine) = 3;
     const double start = now();
     engine->recallPreset();
 
@@ -82,7 +85,7 @@ TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStor
         EXPECT_NEAR (requests[(size_t) i].timeMs - requests[(size_t) i - 1].timeMs, 6000.0, 30.0) << i;
     EXPECT_NEAR (failedAt - requests[3].timeMs, 6000.0, 30.0);
     EXPECT_EQ (ui.count (readBackFailure), 1);
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 
@@ -92,7 +95,7 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
     unit.setSilent (true);
     engine->recallPreset();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 40000.0));
     unit.step (20000.0);
 
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
@@ -102,47 +105,46 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
 
 TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
 {
-    engine->presetDatabase[57] = makeStoredDump (3, "Stored", 42);
-    engine->bank = 1;
-    engine->preset = 7;
-    engine->recallPreset();
+    zelvano::EngineTestAccess::presetDatabase (*engine)[57] = makeStoredDump (3, "Stored", 42);
+    engine->selectBank (1);
+    engine->selectProgram (7);
     EXPECT_EQ (engine->getValues().at(0x100), 42);
     EXPECT_EQ (engine->getAlgorithm(), 3);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
-    EXPECT_TRUE (engine->outgoing.empty());
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
 
-    engine->bank = 2;
+    engine->selectBank (2);
     engine->recallPreset();
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset data not synced - connect PCM91 and run Factory Sync");
     EXPECT_EQ (engine->getValues().at(0x100), 42);
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
 TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
 {
-    engine->values[0x000] = 5; // a custom control learnt earlier
-    engine->values[0x180] = 9;
+    zelvano::EngineTestAccess::values (*engine)[0x000] = 5; // a custom control learnt earlier
+    zelvano::EngineTestAccess::values (*engine)[0x180] = 9;
     pcm91::EffectDump dump = makeStoredDump (1, "Any", 7);
     dump.keywords = { { 1, 2, 3, 4 } };
-    engine->applyEffectData (dump);
+    zelvano::EngineTestAccess::applyEffectData (*engine, dump);
 
     EXPECT_EQ (engine->getValues().size(), 110u + 32u);
     EXPECT_EQ (engine->getValues().begin()->first, 0x100);
     EXPECT_EQ (engine->getValues().rbegin()->first, 0x21F);
     EXPECT_EQ (engine->getKeywords(), dump.keywords);
-    EXPECT_EQ (engine->algorithmDefinitions.count (1), 1u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (1), 1u);
 }
 
 TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)
 {
-    engine->applyEffectData (makeStoredDump (15, "New", 1));
+    zelvano::EngineTestAccess::applyEffectData (*engine, makeStoredDump (15, "New", 1));
     EXPECT_TRUE (engine->getDefinitions().empty());
     EXPECT_EQ (engine->getPages(), juce::StringArray ("Loading"));
     EXPECT_EQ (engine->getPage(), "Loading");
 
-    engine->algorithmDefinitions[15] = { makeDef ("Reverb", "Decay", 1, 0, 255) };
-    engine->applyEffectData (makeStoredDump (15, "New", 1));
+    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[15] = { makeDef ("Reverb", "Decay", 1, 0, 255) };
+    zelvano::EngineTestAccess::applyEffectData (*engine, makeStoredDump (15, "New", 1));
     ASSERT_GT (engine->getDefinitions().size(), 1u);
     EXPECT_EQ (engine->getDefinitions()[0].name, "Decay");
     EXPECT_EQ (engine->getDefinitions().back().page, "Custom");
@@ -152,14 +154,15 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 {
     connectQuietly();
     unit.current = makeProgram (4, "Edit Buffer", 11);
-    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 3; // a read-back in progress is cancelled
-    engine->activityState.readBack.deadlineMs = now() + 100000.0;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 3; // a read-back in progress is cancelled
+    zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs = now() + 100000.0;
     engine->readHardwareSound();
 
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
-    ASSERT_EQ (engine->outgoing.size(), 1u);
-    EXPECT_TRUE (isRequestFor (engine->outgoing.front(), 0x02, 0x7F, 0x7F));
+    ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
+    EXPECT_TRUE (isRequestFor (zelvano::EngineTestAccess::outgoing (*engine).front(), 0x02, 0x7F, 0x7F));
 
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 4; }, 5000.0));
     EXPECT_EQ (engine->getValues().at(0x105), unit.current.values.at (0x105));
@@ -173,16 +176,16 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 
 TEST_F (ProgramsRecall, DumpOnAPcm96SendsNothing)
 {
-    engine->model = zelvano::modelPCM96;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM96;
     engine->readHardwareSound();
     EXPECT_EQ (ui.statuses.strings.getLast(), "This model uses Soft Row feedback instead of an effect dump");
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
 TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
 {
     unit.model = zelvano::modelPCM96;
-    engine->model = zelvano::modelPCM96;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM96;
     connectQuietly();
     struct Case
     {
@@ -191,10 +194,10 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
     const Case cases[] = { { 16, 3, 5, 5, 110 }, { 6, 2, 16, 2, 100 }, { 0, 1, 1, 2, 72 } };
     for (const auto& c : cases)
     {
-        engine->bank = c.bank;
-        engine->machineChoice = c.machine;
-        engine->deviceIdChoice = c.base;
-        engine->preset = 9;
+        zelvano::EngineTestAccess::bank (*engine) = c.bank;
+        zelvano::EngineTestAccess::machineChoice (*engine) = c.machine;
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = c.base;
+        zelvano::EngineTestAccess::preset (*engine) = 9;
         engine->recallPreset();
         auto q = queued();
         ASSERT_EQ (q.size(), 2u);
@@ -204,7 +207,7 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
         EXPECT_TRUE (q[1].isProgramChange() && q[1].getProgramChangeNumber() == 9 && q[1].getChannel() == c.channel);
         EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM96 bank " + juce::String (c.midiBank)
                                                       + " / 9 / MIDI Ch " + juce::String (c.channel));
-        EXPECT_EQ (engine->activityState.readBack.step, 0);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     }
 }
 
@@ -213,10 +216,9 @@ TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
 {
     connectQuietly();
     unit.setSilent (true);
-    engine->bank = 2;
-    engine->preset = 1;
-    engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 40000.0));
+    engine->selectBank (2);
+    engine->selectProgram (1);
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 40000.0));
 
     ASSERT_FALSE (unit.received.empty());
     const auto& first = unit.received.front();
@@ -255,23 +257,23 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
     };
     for (const auto& c : cases)
     {
-        engine->pcm70Firmware = c.firmware;
-        engine->bank = c.bank;
-        engine->preset = c.preset;
+        zelvano::EngineTestAccess::pcm70Firmware (*engine) = c.firmware;
+        zelvano::EngineTestAccess::bank (*engine) = c.bank;
+        zelvano::EngineTestAccess::preset (*engine) = c.preset;
         engine->recallPreset();
         auto q = queued();
         if (c.program < 0)
         {
             EXPECT_TRUE (q.empty()) << c.bank << "/" << c.preset;
             EXPECT_EQ (ui.statuses.strings.getLast(), "PCM70 preset address is invalid");
-            EXPECT_EQ (engine->activityState.readBack.step, 0);
+            EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
         }
         else
         {
             ASSERT_EQ (q.size(), 1u);
             EXPECT_TRUE (q[0].isProgramChange());
             EXPECT_EQ (q[0].getProgramChangeNumber(), c.program);
-            EXPECT_EQ (engine->activityState.readBack.step, 1);
+            EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
         }
     }
 }
@@ -280,9 +282,9 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
 TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
 {
     connectQuietly();
-    engine->algorithm = 1;
-    engine->algorithmDefinitions[1] = {};
-    engine->definitions = {
+    zelvano::EngineTestAccess::algorithm (*engine) = 1;
+    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[1] = {};
+    zelvano::EngineTestAccess::definitions (*engine) = {
         makeDef ("A", "Decay", 1, 5),
         makeDef ("A", "Decay again", 1, 5), // same key: once
         makeDef ("A", "Unknown", 1, 6),     // no value: skipped
@@ -292,16 +294,16 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
         makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword),
         makeDef ("Custom", "KeyWord 2", 0, 1, 49, zelvano::kindKeyword),
     };
-    engine->values = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
-    engine->tempoFlags[0x105] = true;
-    engine->keywords = { { 3, 4, 5, 6 } };
-    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
+    zelvano::EngineTestAccess::values (*engine) = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
+    zelvano::EngineTestAccess::tempoFlags (*engine)[0x105] = true;
+    zelvano::EngineTestAccess::keywords (*engine) = { { 3, 4, 5, 6 } };
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
 
     engine->resendCurrentState();
 
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
-    EXPECT_TRUE (engine->displayRefreshPending);
-    EXPECT_TRUE (engine->readyPending);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+    EXPECT_TRUE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
+    EXPECT_TRUE (zelvano::EngineTestAccess::readyPending (*engine));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Resending current PCM90 state: 4 values");
 
     auto q = queued();
@@ -320,8 +322,8 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     const auto* first = q[0].getSysExData();
     EXPECT_EQ (first[1], 0x08);
     EXPECT_EQ (first[6], 1); // the key's tempo flag goes with it
-    ASSERT_EQ (engine->pendingLocal.count (0x105), 1u);
-    EXPECT_DOUBLE_EQ (engine->pendingLocal[0x105].expiresMs, now() + 6000.0);
+    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 6000.0);
 }
 
 TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)
@@ -330,12 +332,12 @@ TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)
     EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND NOT SENT - select MIDI output in Setup");
 
     connectQuietly();
-    engine->algorithm = 15;
-    engine->values[0x100] = 1;
-    engine->definitions = { makeDef ("A", "Decay", 1, 0) };
+    zelvano::EngineTestAccess::algorithm (*engine) = 15;
+    zelvano::EngineTestAccess::values (*engine)[0x100] = 1;
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Decay", 1, 0) };
     engine->resendCurrentState();
     EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND WAITING - current algorithm parameters are still loading");
-    EXPECT_TRUE (engine->outgoing.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
 //==============================================================================
@@ -343,14 +345,13 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 {
     connectQuietly();
     unit.storedPrograms[2] = makeProgram (3, "Never Read", 5);
-    engine->presetDatabase[1] = makeStoredDump (3, "Shown Before", 77);
-    engine->bank = 0;
-    engine->preset = 1;
-    engine->recallPreset(); // shows the stored copy of 0/01
+    zelvano::EngineTestAccess::presetDatabase (*engine)[1] = makeStoredDump (3, "Shown Before", 77);
+    engine->selectBank (0);
+    engine->selectProgram (1); // shows the stored copy of 0/01
 
-    engine->preset = 2;
+    zelvano::EngineTestAccess::preset (*engine) = 2;
     engine->recallPreset(); // nothing stored for 0/02: the rows keep 0/01's values
-    ASSERT_EQ (engine->activityState.readBack.step, 1);
+    ASSERT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
     unit.step (400.0);
 
     ASSERT_FALSE (engine->getDefinitions().empty());
@@ -361,7 +362,7 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 
     const juce::String notRead =
         "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
-    EXPECT_EQ (engine->activityState.readBack.step, 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     EXPECT_EQ (ui.count (notRead), 1);
     unit.step (8000.0);
     EXPECT_EQ (engine->getValues(), before); // still the previous program's, as the status line says
@@ -377,13 +378,12 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
 {
     connectQuietly();
     unit.storedPrograms[3] = makeProgram (2, "Unwritable", 8);
-    const auto databaseFolder = engine->presetDatabaseFolder;
+    const auto databaseFolder = folder.getChildFile ("db"); // the engine's database folder
     ASSERT_TRUE (databaseFolder.replaceWithText ("a file where the folder should be"));
-    engine->bank = 0;
-    engine->preset = 3;
-    engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
-    engine->finishPostedDatabaseSaves(); // written off the message thread
+    engine->selectBank (0);
+    engine->selectProgram (3);
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
 
     // Kept in memory, and the status line and the log say the file was not written.
     EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Unwritable");
@@ -435,13 +435,13 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         unit.storedPrograms[key] = makeProgram (3, "Read " + juce::String (key), key);
         zelvano::switchModelWithoutWindow (*engine, c.model);
         connectQuietly();
-        engine->bank = c.bank;
-        engine->preset = c.preset;
+        zelvano::EngineTestAccess::bank (*engine) = c.bank;
+        zelvano::EngineTestAccess::preset (*engine) = c.preset;
 
         const double start = now();
         engine->recallPreset();
         EXPECT_EQ (ui.statuses.strings.getLast(), c.status);
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.readBack.step == 0; }, 20000.0));
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
 
         ASSERT_GE (unit.received.size(), 2u);
         const auto& recall = unit.received[0].message;
@@ -462,6 +462,6 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
         const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
         EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
-        EXPECT_EQ (engine->activityState.specLoad.dueMs > 0.0, ! builtIn);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.dueMs > 0.0, ! builtIn);
     }
 }

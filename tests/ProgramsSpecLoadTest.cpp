@@ -1,5 +1,8 @@
 #include "ProgramsFixture.h"
 #include "model/PCM90Parameters.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace programstest;
 
@@ -61,14 +64,14 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
     EXPECT_EQ (engine->getDefinitions()[2].max, 500);
     EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
-    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
 
-    ASSERT_EQ (engine->algorithmDefinitions.count (15), 1u);
-    EXPECT_EQ (engine->algorithmDefinitions[15].size(), 3u);
+    ASSERT_EQ (engine->getAlgorithmDefinitions ().count (15), 1u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (15).size(), 3u);
     PresetDatabase::Algorithms learnt;
     presetsOnDisk (*engine, &learnt);
     ASSERT_EQ (learnt.count (15), 1u);
-    EXPECT_EQ (namesOf (learnt[15]), namesOf (engine->algorithmDefinitions[15]));
+    EXPECT_EQ (namesOf (learnt[15]), namesOf (engine->getAlgorithmDefinitions ().at (15)));
 
     // The display texts of the learnt rows follow.
     unit.step (2000.0);
@@ -77,7 +80,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     // A later dump of the same algorithm shows the list at once, without a new load.
     const auto before = requestsFor (unit, 0x16).size();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->getDefinitions().empty() && engine->readyPending == false; },
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->getDefinitions().empty() && zelvano::EngineTestAccess::readyPending (*engine) == false; },
                                  10000.0));
     EXPECT_EQ (engine->getDefinitions().size(), 3u + custom.size());
     EXPECT_EQ (requestsFor (unit, 0x16).size(), before);
@@ -89,31 +92,31 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == 15; }, 2000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == -1; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == -1; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
     EXPECT_TRUE (engine->getDefinitions().empty());
     EXPECT_EQ (engine->getPage(), "Loading");
-    EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
     EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
 }
 
 TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
 {
     connectQuietly();
-    engine->algorithm = 16;
-    engine->activityState.begin (Activity::specLoad); engine->activityState.specLoad.algorithm = 15;
-    engine->activityState.specLoad.received[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
-    engine->definitions = { makeDef ("Reverb", "Other", 1, 1) };
+    zelvano::EngineTestAccess::algorithm (*engine) = 16;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad); zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
+    zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Reverb", "Other", 1, 1) };
 
-    engine->finishDynamicParameterLoad();
+    zelvano::EngineTestAccess::finishDynamicParameterLoad (*engine);
 
-    EXPECT_TRUE (engine->activityState.specLoad.received.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
     EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
-    EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
     // The load is over: replies from device 0x7F are taken again.
-    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
 }
 
 TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
@@ -121,16 +124,16 @@ TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
     connectQuietly();
     for (int algorithm : { 0, 7, 14 })
     {
-        engine->algorithm = algorithm;
-        engine->requestCurrentParameterSpecs();
-        EXPECT_TRUE (engine->outgoing.empty()) << algorithm;
+        zelvano::EngineTestAccess::algorithm (*engine) = algorithm;
+        zelvano::EngineTestAccess::requestCurrentParameterSpecs (*engine);
+        EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty()) << algorithm;
     }
-    engine->algorithm = 20;
-    engine->requestCurrentParameterSpecs();
-    EXPECT_EQ (engine->outgoing.size(), 118u);
-    EXPECT_DOUBLE_EQ (engine->activityState.specLoad.settleDeadlineMs, now() + 3500.0);
-    engine->requestCurrentParameterSpecs(); // already loading this algorithm
-    EXPECT_EQ (engine->outgoing.size(), 118u);
+    zelvano::EngineTestAccess::algorithm (*engine) = 20;
+    zelvano::EngineTestAccess::requestCurrentParameterSpecs (*engine);
+    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 118u);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now() + 3500.0);
+    zelvano::EngineTestAccess::requestCurrentParameterSpecs (*engine); // already loading this algorithm
+    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 118u);
 }
 
 TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
@@ -148,7 +151,7 @@ TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
     EXPECT_EQ (engine->getDefinitions()[1].name, "Type Two");
     EXPECT_EQ (engine->getDefinitions()[2].name, "ADJUST");
     EXPECT_NE (engine->getDefinitions()[2].kind, zelvano::kindSysEx);
-    EXPECT_EQ (engine->algorithmDefinitions[3].size(), 2u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (3).size(), 2u);
 }
 
 //==============================================================================
@@ -156,11 +159,11 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
 {
     connectQuietly();
     auto fixed = makeDef ("A", "Fixed", 1, 2, 0);
-    engine->definitions = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
                             makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl),
                             makeDef ("B", "Delay", 2, 4) };
 
-    engine->requestAllParameterDisplays (false);
+    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
     auto q = queued();
     ASSERT_EQ (q.size(), 4u);
     EXPECT_TRUE (isRequestFor (q[0], 0x0B, 1, 1));
@@ -169,27 +172,27 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
     EXPECT_TRUE (isRequestFor (q[3], 0x17, 2, 4));
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
 
-    engine->requestParameterDisplay (engine->getDefinitions()[0]);
-    engine->requestAllParameterDisplays (true);
-    EXPECT_EQ (engine->outgoing.size(), 4u);
+    zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
+    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, true);
+    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 4u);
 
     // Nothing is asked while a read-back or a sync runs.
-    engine->outgoing.clear();
-    engine->activityState.begin (Activity::readBack); engine->activityState.readBack.step = 2;
-    engine->requestAllParameterDisplays (false);
-    engine->requestParameterDisplay (engine->getDefinitions()[0]);
-    engine->activityState.remove (Activity::readBack);
-    engine->activityState.begin (Activity::factorySync);
-    engine->requestVisibleValues();
-    EXPECT_TRUE (engine->outgoing.empty());
+    zelvano::EngineTestAccess::outgoing (*engine).clear();
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
+    zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
+    zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
+    zelvano::EngineTestAccess::requestVisibleValues (*engine);
+    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
 TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
 {
     connectQuietly();
-    engine->definitions = zelvano::makePCM90AlgorithmParameters (0);
-    engine->page = "Custom";
-    engine->requestVisibleValues();
+    zelvano::EngineTestAccess::definitions (*engine) = zelvano::makePCM90AlgorithmParameters (0);
+    zelvano::EngineTestAccess::page (*engine) = "Custom";
+    zelvano::EngineTestAccess::requestVisibleValues (*engine);
 
     int valueRequests = 0, displayRequests = 0;
     for (const auto& m : queued())
@@ -211,13 +214,13 @@ TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
 TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEditHasSettled)
 {
     connectQuietly();
-    engine->definitions = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
-    engine->values = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
+    zelvano::EngineTestAccess::values (*engine) = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
     const double editAt = now();
     engine->sendParameter (engine->getDefinitions()[0], 9);
-    EXPECT_TRUE (engine->displayRefreshPending);
+    EXPECT_TRUE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->displayRefreshPending; }, 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return ! zelvano::EngineTestAccess::displayRefreshPending (*engine); }, 3000.0));
     EXPECT_GE (now() - editAt, 600.0);
     unit.step (3000.0);
 
@@ -236,7 +239,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityState.specLoad.algorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 5000.0));
     unit.step (1000.0);
     const auto askedBefore = requestsFor (unit, 0x16).size();
     ASSERT_GT (askedBefore, 0u);
@@ -247,17 +250,17 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     unit.sendDumpUnasked();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 2; }, 2000.0));
 
-    EXPECT_EQ (engine->activityState.specLoad.algorithm, -1);
-    EXPECT_TRUE (engine->activityState.specLoad.received.empty());
-    for (const auto& m : engine->outgoing)
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
+    EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
+    for (const auto& m : zelvano::EngineTestAccess::outgoing (*engine))
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);
     EXPECT_LE (requestsFor (unit, 0x16).size(), askedBefore + 1); // at most the one already on its way
-    EXPECT_EQ (engine->algorithmDefinitions.count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
 
     // The next program of algorithm 15 is learnt in full.
     unit.current = makeProgram (15, "Learnt", 4);
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
-    EXPECT_EQ (engine->algorithmDefinitions.at (15).size(), 3u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (15).size(), 3u);
 }

@@ -1,6 +1,9 @@
 #include "ProgramsFixture.h"
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "presets/Identifiers.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace programstest;
 
@@ -43,7 +46,7 @@ protected:
     PresetDatabase::Presets pcm91OnDisk (PresetDatabase::Algorithms* algorithms = nullptr) const
     {
         if (engine != nullptr)
-            engine->finishPostedDatabaseSaves();
+            zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
         PresetDatabase::Presets presets;
         PresetDatabase::Algorithms learnt;
         PresetDatabase (databaseFolder).load ({ zelvano::modelPCM91, 1, 3 }, presets, learnt);
@@ -59,8 +62,8 @@ protected:
         databaseFolder = folder.getChildFile (name);
         engine = std::make_unique<EditorEngine> (unit, clock, databaseFolder, folder.getChildFile ("log"));
         engine->setUi (&ui);
-        engine->firstTickDone = true;
-        engine->model = unit.model;
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        zelvano::EngineTestAccess::model (*engine) = unit.model;
         unit.received.clear();
     }
 
@@ -73,8 +76,8 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     connectQuietly();
     giveUnitItsFactoryPrograms();
     for (int key = 450; key < 500; ++key) // the bank after the factory banks
-        engine->presetDatabase[key] = makeStoredDump (1, "User " + juce::String (key), key);
-    engine->algorithmDefinitions[20] = { makeDef ("Reverb", "Learnt", 1, 0, 255) };
+        zelvano::EngineTestAccess::presetDatabase (*engine)[key] = makeStoredDump (1, "User " + juce::String (key), key);
+    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[20] = { makeDef ("Reverb", "Learnt", 1, 0, 255) };
     const double start = now();
 
     engine->startFactoryPresetSync();
@@ -84,8 +87,8 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     // The file is written after every tenth program: it holds what was read up to there.
     for (int checkpoint : { 10, 250 })
     {
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == checkpoint; }, 400000.0)) << checkpoint;
-        engine->finishPostedDatabaseSaves(); // written off the message thread
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == checkpoint; }, 400000.0)) << checkpoint;
+        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
         const auto onDisk = pcm91OnDisk();
         EXPECT_EQ (onDisk.at (checkpoint - 1).name, programName (checkpoint - 1)) << checkpoint;
         EXPECT_EQ (onDisk.count (checkpoint), 0u) << checkpoint;
@@ -96,7 +99,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0));
     const double syncMs = now() - start;
-    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "450 / 450 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
@@ -114,9 +117,9 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_EQ (onDisk.at (499).name, "User 499");
 
     // Learnt lists survive, and an unknown algorithm met during the sync starts no load.
-    EXPECT_EQ (engine->algorithmDefinitions.at (20).front().name, "Learnt");
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (20).front().name, "Learnt");
     EXPECT_EQ (learnt.at (20).front().name, "Learnt");
-    EXPECT_EQ (engine->algorithmDefinitions.count (21), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (21), 0u);
     EXPECT_EQ (unit.countRequests (0x16), 0);
 
     // One recall and one dump request per program, the request after the recall's echo window.
@@ -142,8 +145,8 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_EQ (recalls, factoryCount);
     EXPECT_EQ (requestsFor (unit, 0x02).size(), (size_t) factoryCount);
     // The user's own program is recalled next.
-    ASSERT_FALSE (engine->outgoing.empty());
-    EXPECT_TRUE (isRecall (engine->outgoing.front(), 0, 0));
+    ASSERT_FALSE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 0, 0));
 
     // Each program costs its recall, the echo window, the reply and the pacing: about 1.3 s.
     EXPECT_LT (syncMs, factoryCount * 1400.0);
@@ -154,11 +157,11 @@ TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRe
     connectQuietly();
     giveUnitItsFactoryPrograms();
     unit.storedPrograms.erase (7); // answered with failure replies
-    engine->presetDatabase[7] = makeStoredDump (2, "Older 7", 1);
+    zelvano::EngineTestAccess::presetDatabase (*engine)[7] = makeStoredDump (2, "Older 7", 1);
 
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
-    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
 
     std::vector<double> recalls, requests;
@@ -194,11 +197,11 @@ TEST_F (ProgramsSyncPcm91, UnitFallingSilentStopsTheSyncWithNothingLost)
     connectQuietly();
     giveUnitItsFactoryPrograms();
     for (int key = 0; key < 500; ++key)
-        engine->presetDatabase[key] = makeStoredDump (1, "Old", key);
-    ASSERT_TRUE (engine->saveFactoryDatabase());
+        zelvano::EngineTestAccess::presetDatabase (*engine)[key] = makeStoredDump (1, "Old", key);
+    ASSERT_TRUE (zelvano::EngineTestAccess::saveFactoryDatabase (*engine));
 
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 15; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 15; }, 60000.0));
     unit.setSilent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
 
@@ -230,7 +233,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
         { "program selected", [] (EditorEngine& e) { e.recallPreset(); } },
         { "parameter edited", [] (EditorEngine& e) { e.sendParameter (e.getDefinitions().front(), 3); } },
         { "Dump button", [] (EditorEngine& e) { e.readHardwareSound(); } },
-        { "Connect", [] (EditorEngine& e) { e.connectMidi(); } },
+        { "Connect", [] (EditorEngine& e) { e.connect(); } },
         { "model change", [] (EditorEngine& e) { e.selectModel (zelvano::modelPCM80); } },
         { "Device ID change", [] (EditorEngine& e) { e.selectDeviceId (6); } },
     };
@@ -243,7 +246,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
         freshEngine ("db" + juce::String (n++));
         connectQuietly();
         engine->startFactoryPresetSync();
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 7; }, 60000.0));
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 7; }, 60000.0));
 
         c.stop (*engine);
         EXPECT_FALSE (engine->isSyncing());
@@ -257,7 +260,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
     freshEngine ("closed");
     connectQuietly();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 4; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 4; }, 60000.0));
     engine.reset();
     EXPECT_EQ (pcm91OnDisk().size(), 4u);
     freshEngine ("after"); // TearDown expects an engine
@@ -267,20 +270,21 @@ TEST_F (ProgramsSyncPcm91, StartClearsAPendingFirstReadAndProjectRestore)
 {
     connectQuietly();
     giveUnitItsFactoryPrograms();
-    engine->activityState.begin (Activity::initialRead); engine->activityState.initialRead.dueMs = now() + 500.0;
-    engine->activityState.begin (Activity::projectRestore);
-    engine->activityState.restore.notBeforeMs = now() + 1500.0;
-    engine->heldAutomation["PCM91.some.parameter"] = 12;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::initialRead);
+    zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs = now() + 500.0;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
+    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now() + 1500.0;
+    zelvano::EngineTestAccess::heldAutomation (*engine)["PCM91.some.parameter"] = 12;
 
     engine->startFactoryPresetSync();
-    EXPECT_DOUBLE_EQ (engine->activityState.initialRead.dueMs, 0.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, 0.0);
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_TRUE (engine->heldAutomation.empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
 
     // Neither the first read nor the restore's resend cuts into the walk.
     unit.step (8000.0);
     EXPECT_TRUE (engine->isSyncing());
-    EXPECT_GE (engine->syncIndex, 3);
+    EXPECT_GE (zelvano::EngineTestAccess::syncIndex (*engine), 3);
     EXPECT_FALSE (ui.progressTexts.contains ("SYNC STOPPED - PARAMETER EDITED"));
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 0x7F, 0x7F); }), 0);
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return headerType (m) == 0x0B; }), 0);
@@ -291,14 +295,14 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     connectQuietly();
     giveUnitItsFactoryPrograms();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == factoryCount - 1; }, 450 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == factoryCount - 1; }, 450 * 3000.0));
 
     // The folder turns into a plain file just before the end.
-    engine->finishPostedDatabaseSaves();
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
     ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 10000.0));
-    engine->finishPostedDatabaseSaves(); // the last save is written off the message thread
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
 
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets read, but the preset "
@@ -314,8 +318,8 @@ TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNew
     callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& tree) { published.push_back (tree); };
     engine = std::make_unique<EditorEngine> (unit, clock, databaseFolder, folder.getChildFile ("log"), callbacks);
     engine->setUi (&ui);
-    engine->firstTickDone = true;
-    engine->model = unit.model;
+    zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+    zelvano::EngineTestAccess::model (*engine) = unit.model;
 
     // The file of Device ID 5 names program 0 differently from the unit's factory set.
     PresetDatabase::Presets other;
@@ -325,7 +329,7 @@ TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNew
     connectQuietly();
     giveUnitItsFactoryPrograms();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return engine->syncIndex == 3; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 3; }, 60000.0));
     const auto storedRequestsBefore = requestsFor (unit, 0x02).size();
     published.clear();
 

@@ -3,6 +3,8 @@
 #include "protocol/PCM91SysEx.h"
 #include "ProtocolTestDumps.h"
 
+using namespace zelvano;
+
 using namespace protocolTest;
 
 TEST (ProtocolDump, PCM80Layout)

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+using namespace zelvano;
+
 namespace
 {
 using Queue = pcm91::MidiReceiveQueue<juce::MidiMessage>;

@@ -5,6 +5,8 @@
 
 #include <type_traits>
 
+using namespace zelvano;
+
 template <typename M, typename = void>
 struct HeaderParsable : std::false_type
 {

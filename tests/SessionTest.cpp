@@ -2,10 +2,11 @@
 #include "WindowTestSupport.h"
 
 #include "presets/Identifiers.h"
-#include "session/Session.h"
+#include "editor/session/Session.h"
 #include "tests/sim/SimulatedUnit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "tests/EngineTestAccess.h"
 
 using namespace userPresetTest;
 using namespace zelvano;
@@ -38,9 +39,9 @@ struct SessionAlone : ::testing::Test
     void connect ()
     {
         auto &engine = session->engine ();
-        engine.selectedInputIndex = 0;
-        engine.selectedOutputIndex = 0;
-        engine.connectMidi ();
+        engine.selectInputPort (0);
+        engine.selectOutputPort (0);
+        engine.connect ();
         ASSERT_TRUE (engine.isInputOpen () && engine.isOutputOpen ());
         unit.step (3000); // the connection's own first reads settle
     }
@@ -58,7 +59,7 @@ TEST_F (SessionAlone, StartsWithoutAWindowAndKeepsWhatAWindowWouldShow)
     EXPECT_EQ (juce::Desktop::getInstance ().getNumComponents (), 0);
     EXPECT_EQ (session->shownTexts ().status, "Select Direct MIDI In and Out, then Connect");
     const auto &engine = session->engine ();
-    EXPECT_EQ (session->shownTexts ().algorithmTitle, engine.algorithmName (engine.algorithm) + " - OFFLINE MAP");
+    EXPECT_EQ (session->shownTexts ().algorithmTitle, engine.algorithmName (engine.getAlgorithm ()) + " - OFFLINE MAP");
 
     connect ();
     EXPECT_NE (session->shownTexts ().status, "Select Direct MIDI In and Out, then Connect");
@@ -68,16 +69,16 @@ TEST_F (SessionAlone, StartsWithoutAWindowAndKeepsWhatAWindowWouldShow)
 TEST_F (SessionAlone, CaptureReadsTheEngineState)
 {
     auto &engine = session->engine ();
-    engine.bank = 1;
-    engine.preset = 7;
-    engine.deviceIdChoice = 5; // Device ID 4
+    zelvano::EngineTestAccess::bank (engine) = 1;
+    zelvano::EngineTestAccess::preset (engine) = 7;
+    zelvano::EngineTestAccess::deviceIdChoice (engine) = 5; // Device ID 4
     const auto sound = session->library ().capture ();
     ASSERT_TRUE (sound.hasType (ids::userSound));
     EXPECT_EQ ((int)sound[ids::model], modelPCM91);
     EXPECT_EQ ((int)sound[ids::bankNumber], 1);
     EXPECT_EQ ((int)sound[ids::preset], 7);
     EXPECT_EQ ((int)sound[ids::deviceId], 4);
-    EXPECT_EQ ((int)sound[ids::algorithm], engine.algorithm);
+    EXPECT_EQ ((int)sound[ids::algorithm], engine.getAlgorithm ());
     EXPECT_TRUE (sound.getChildWithName (ids::parameterState).isValid ());
 }
 
@@ -88,22 +89,22 @@ TEST_F (SessionAlone, NoteOnFromTheDirectMidiInRecallsTheStoredSoundWithoutAWind
     auto &library = session->library ();
     EXPECT_EQ (library.globalInput (), sim::SimulatedUnit::inputId) << "the session names its Direct MIDI In";
 
-    engine.bank = 1;
-    engine.preset = 7;
+    zelvano::EngineTestAccess::bank (engine) = 1;
+    zelvano::EngineTestAccess::preset (engine) = 7;
     library.slots[3].sound = library.capture ();
     library.slots[3].note = 60;
     library.slots[3].velocity = 100;
     library.commit ();
 
-    engine.bank = 0;
-    engine.preset = 0;
+    zelvano::EngineTestAccess::bank (engine) = 0;
+    zelvano::EngineTestAccess::preset (engine) = 0;
     unit.sendToEditor (noteOn (1, 60, 100));
     unit.deliver ();
     EXPECT_EQ (library.queuedEventCount (), 1u);
     library.timerCallback ();
     EXPECT_EQ (library.lastRecalled, 3);
-    EXPECT_EQ (engine.bank, 1);
-    EXPECT_EQ (engine.preset, 7);
+    EXPECT_EQ (engine.getBank (), 1);
+    EXPECT_EQ (engine.getPreset (), 7);
 
     unit.step (200);
     EXPECT_EQ (unit.currentBank, 1) << "the recall reaches the unit";

@@ -1,4 +1,7 @@
 #include "SettingsTestSupport.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace settingstest;
 
@@ -32,8 +35,8 @@ class SettingsAutomation : public SettingsTest
     void SetUp () override
     {
         SettingsTest::SetUp ();
-        engine->definitions = sampleDefinitions ();
-        engine->algorithm = 2;
+        zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions ();
+        zelvano::EngineTestAccess::algorithm (*engine) = 2;
     }
 
     const ParamDef &def (size_t i) const { return engine->getDefinitions ()[i]; }
@@ -81,26 +84,26 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
     for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
-        engine->model = zelvano::modelPCM80;
-        engine->bank = 3;
-        engine->preset = 7;
-        engine->deviceIdChoice = 1;
+        zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
+        zelvano::EngineTestAccess::bank (*engine) = 3;
+        zelvano::EngineTestAccess::preset (*engine) = 7;
+        zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
         engine->restoreMidiSettings (c.tree);
         EXPECT_EQ (engine->getModel (), c.model);
         EXPECT_EQ (engine->getPcm70Firmware (), c.firmware);
         EXPECT_EQ (engine->getDeviceIdChoice (), c.deviceIdChoice);
         EXPECT_EQ (engine->getBank (), c.bank);
         EXPECT_EQ (engine->getPreset (), c.preset);
-        EXPECT_FALSE (engine->restoringSettings);
-        EXPECT_FALSE (engine->applyingAutomation);
+        EXPECT_FALSE (zelvano::EngineTestAccess::restoringSettings (*engine));
+        EXPECT_FALSE (zelvano::EngineTestAccess::applyingAutomation (*engine));
         EXPECT_FALSE (engine->isProjectRestorePending());
     }
 }
 
 TEST_F (SettingsRestore, WrongTreeTypeChangesNothing)
 {
-    engine->model = zelvano::modelPCM80;
-    engine->bank = 2;
+    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
+    zelvano::EngineTestAccess::bank (*engine) = 2;
     const auto before = engine->getMidiSettings ();
     for (auto tree : {juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree ()})
     {
@@ -134,7 +137,9 @@ TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
             {{ids::model, c.model}, {ids::bankNumber, 1}, {ids::preset, 3}, {ids::algorithm, c.algorithm}}));
         EXPECT_EQ (engine->getAlgorithm (), c.expected);
         if (c.expected >= 0 && c.model != zelvano::modelPCM80)
+        {
             EXPECT_EQ (engine->getDefinitions ().size (), zelvano::makePCM90AlgorithmParameters (c.expected).size ());
+        }
     }
 }
 
@@ -157,7 +162,7 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
     EXPECT_EQ (fresh->getKeywords (), engine->getKeywords ());
 
     std::vector<juce::ValueTree> again;
-    fresh->automationCallbacks.midiSettingsChanged = [&again] (const juce::ValueTree &t) { again.push_back (t); };
+    zelvano::EngineTestAccess::automationCallbacks (*fresh).midiSettingsChanged = [&again] (const juce::ValueTree &t) { again.push_back (t); };
     fresh->publishMidiSettings ();
     ASSERT_EQ (again.size (), 1u);
     EXPECT_TRUE (again.back ().isEquivalentTo (saved)) << again.back ().toXmlString () << "\n---\n"
@@ -166,11 +171,11 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
 
 TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
 {
-    engine->applyingAutomation = true; // the caller's own value is given back
+    zelvano::EngineTestAccess::applyingAutomation (*engine) = true; // the caller's own value is given back
     engine->restoreMidiSettings (settingsWith ({{ids::model, 2}, {ids::bankNumber, 0}, {ids::preset, 1}}));
     EXPECT_TRUE (published.empty ());
-    EXPECT_TRUE (engine->applyingAutomation);
-    EXPECT_FALSE (engine->restoringSettings);
+    EXPECT_TRUE (zelvano::EngineTestAccess::applyingAutomation (*engine));
+    EXPECT_FALSE (zelvano::EngineTestAccess::restoringSettings (*engine));
 }
 
 TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
@@ -182,20 +187,20 @@ TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
     // "connected" without a named port: nothing will be retried.
     engine->restoreMidiSettings (settingsWith ({{ids::connected, true}}));
     EXPECT_EQ (sui.count (pending), 0);
-    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 
     // Named ports, attempts left: said, and one is scheduled.
     engine->restoreMidiSettings (namedPorts ());
     EXPECT_EQ (sui.count (pending), 1);
-    EXPECT_GT (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_GT (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 
     // Named ports, attempts used up: only the stop is said.
     sui.statuses.clear ();
-    engine->reconnectRetryCount = 12;
+    zelvano::EngineTestAccess::reconnectRetryCount (*engine) = 12;
     engine->restoreMidiSettings (namedPorts ());
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (sui.count (stopped), 1);
-    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 }
 
 //==============================================================================
@@ -203,9 +208,9 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
 {
     juce::ValueTree library (ids::userPresets);
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
-    engine->userLibraryState = [library] { return library; };
+    engine->setUserLibraryHooks ({nullptr, nullptr, [library] { return library; }, nullptr});
     engine->refreshMidiDevices (); // selects the unit's ports
-    engine->deviceIdChoice = 6;
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 6;
 
     engine->publishMidiSettings ();
     ASSERT_EQ (published.size (), 1u);
@@ -222,7 +227,7 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
     EXPECT_FALSE (tree.getChild (1) == library); // a copy, not the library's own tree
 
     // Later publishes replace the children and keep the properties' places.
-    engine->deviceIdChoice = 1;
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
     engine->publishMidiSettings ();
     const auto next = published.back ();
     EXPECT_EQ (propertyNames (next), propertyNames (tree));
@@ -238,8 +243,8 @@ TEST_F (SettingsPublish, WithoutASelectedInputTheEarlierPortsStay)
 {
     engine->refreshMidiDevices ();
     engine->publishMidiSettings ();
-    engine->selectedInputIndex = -1;
-    engine->selectedOutputIndex = -1;
+    engine->selectInputPort (-1);
+    engine->selectOutputPort (-1);
     engine->publishMidiSettings ();
     const auto tree = published.back ();
     EXPECT_EQ (tree[ids::inputId].toString (), sim::SimulatedUnit::inputId);
@@ -257,21 +262,21 @@ TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
     };
     const Case cases[] = {
         {"idle", [] (EditorEngine &) {}, true},
-        {"restoring", [] (EditorEngine &e) { e.restoringSettings = true; }, false},
-        {"project restore pending", [] (EditorEngine &e) { e.activityState.begin (Activity::projectRestore); }, false},
-        {"retry scheduled", [] (EditorEngine &e) { e.reconnectRetryAtMs = 1.0; }, false},
+        {"restoring", [] (EditorEngine &e) { zelvano::EngineTestAccess::restoringSettings (e) = true; }, false},
+        {"project restore pending", [] (EditorEngine &e) { zelvano::EngineTestAccess::activityState (e).begin (Activity::projectRestore); }, false},
+        {"retry scheduled", [] (EditorEngine &e) { zelvano::EngineTestAccess::reconnectRetryAtMs (e) = 1.0; }, false},
     };
     for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
-        engine->restoringSettings = false;
-        engine->activityState.remove (Activity::projectRestore);
-        engine->reconnectRetryAtMs = 0.0;
-        engine->midiSettings = juce::ValueTree (ids::midiSettings);
+        zelvano::EngineTestAccess::restoringSettings (*engine) = false;
+        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::projectRestore);
+        zelvano::EngineTestAccess::reconnectRetryAtMs (*engine) = 0.0;
+        zelvano::EngineTestAccess::midiSettings (*engine) = juce::ValueTree (ids::midiSettings);
         published.clear ();
 
         c.set (*engine);
-        engine->bank = 4;
+        zelvano::EngineTestAccess::bank (*engine) = 4;
         engine->publishMidiSettings ();
         EXPECT_EQ (published.size (), c.publishes ? 1u : 0u);
         EXPECT_EQ (engine->getMidiSettings ().hasProperty (ids::bankNumber), c.publishes);
@@ -284,9 +289,9 @@ TEST_F (SettingsPublish, UserLibraryIsHandedOverOnlyWhenItDiffers)
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
     std::vector<juce::ValueTree> restored;
     juce::StringArray globalInputs;
-    engine->userLibraryState = [&library] { return library; };
-    engine->userLibraryRestore = [&restored] (const juce::ValueTree &t) { restored.push_back (t); };
-    engine->userLibraryGlobalInput = [&globalInputs] (const juce::String &id) { globalInputs.add (id); };
+    engine->setUserLibraryHooks ({nullptr, [&globalInputs] (const juce::String &id) { globalInputs.add (id); },
+                                  [&library] { return library; },
+                                  [&restored] (const juce::ValueTree &t) { restored.push_back (t); }});
     engine->refreshMidiDevices ();
 
     juce::ValueTree settings (ids::midiSettings);
@@ -318,12 +323,12 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
     EXPECT_EQ (edited[1].value, 2);
     EXPECT_FALSE (edited[1].gesture);
 
-    engine->applyingAutomation = true;
+    zelvano::EngineTestAccess::applyingAutomation (*engine) = true;
     engine->publishAutomationValue (def (0), 1, true);
     EXPECT_EQ (edited.size (), 2u);
 
-    engine->applyingAutomation = false;
-    engine->automationCallbacks.parameterEdited = nullptr;
+    zelvano::EngineTestAccess::applyingAutomation (*engine) = false;
+    zelvano::EngineTestAccess::automationCallbacks (*engine).parameterEdited = nullptr;
     engine->publishAutomationValue (def (0), 1, true); // the standalone application: nothing to tell
 }
 
@@ -348,7 +353,7 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
         EXPECT_EQ (held, c.expected);
         ASSERT_EQ (sui.shownValues.size (), 1u);
         EXPECT_EQ (sui.shownValues[0].value, c.expected);
-        EXPECT_FALSE (engine->applyingAutomation);
+        EXPECT_FALSE (zelvano::EngineTestAccess::applyingAutomation (*engine));
     }
     EXPECT_TRUE (edited.empty ()); // the host's own values do not come back to it
 
@@ -362,20 +367,20 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
 
 TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrder)
 {
-    engine->activityState.begin (Activity::projectRestore);
-    engine->activityState.restore.notBeforeMs = now ();
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
+    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now ();
     std::vector<size_t> order{3, 0, 5, 1};
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
     engine->applyAutomationValue (idOf (3), 2); // replaces the earlier one
-    EXPECT_EQ (engine->heldAutomation.size (), 4u);
-    EXPECT_EQ (engine->heldAutomation[idOf (3)], 2);
+    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size (), 4u);
+    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine)[idOf (3)], 2);
     EXPECT_TRUE (sui.shownValues.empty ());
 
     sui.shownValues.clear ();
     engine->tick (); // the project restore step is due
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_TRUE (engine->heldAutomation.empty ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty ());
 
     std::vector<std::pair<juce::String, int>> expected;
     for (size_t i : order)
@@ -399,12 +404,12 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
 TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
 {
     engine->refreshMidiDevices ();
-    engine->connectMidi ();
-    engine->activityState.begin (Activity::projectRestore);
-    engine->activityState.restore.notBeforeMs = now () + 60000.0;
+    engine->connect ();
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
+    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now () + 60000.0;
     engine->applyAutomationValue (idOf (0), 5);
-    ASSERT_EQ (engine->heldAutomation.size (), 1u);
+    ASSERT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size (), 1u);
 
     engine->startFactoryPresetSync ();
-    EXPECT_TRUE (engine->heldAutomation.empty ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty ());
 }

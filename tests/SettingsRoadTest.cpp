@@ -1,6 +1,9 @@
 #include "SettingsTestSupport.h"
 
-#include "editor/EngineSettingsModelSwitch.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace settingstest;
 using zelvano::paramKey;
@@ -68,8 +71,8 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     engine->restoreMidiSettings (savedProject ());
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
     EXPECT_TRUE (engine->isProjectRestorePending());
-    EXPECT_EQ (engine->activityState.readBack.step, 0);           // the snapshot's values win over a read-back
-    EXPECT_EQ (engine->activityState.initialRead.dueMs, 0.0); // and over the connection's first read
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);           // the snapshot's values win over a read-back
+    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, 0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
     const double recalled = arrivalOfFirstRecall ();
@@ -87,11 +90,13 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     unit.step (3000);
     const auto expected = makeEngine ("expected");
     fillSampleState (*expected);
-    for (const auto &d : expected->definitions)
-        if (d.kind == zelvano::kindSysEx && expected->values.count (paramKey (d)) > 0)
-            EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->values.at (paramKey (d))) << d.name;
-    EXPECT_EQ (unit.current.keywords, expected->keywords);
-    EXPECT_EQ (engine->getValues ().at (paramKey (expected->definitions[0])), expected->definitions[0].max);
+    for (const auto &d : expected->getDefinitions ())
+        if (d.kind == zelvano::kindSysEx && expected->getValues ().count (paramKey (d)) > 0)
+        {
+            EXPECT_EQ (unit.valueOf (d.type, d.offset), expected->getValues ().at (paramKey (d))) << d.name;
+        }
+    EXPECT_EQ (unit.current.keywords, expected->getKeywords ());
+    EXPECT_EQ (engine->getValues ().at (paramKey (expected->getDefinitions ()[0])), expected->getDefinitions ()[0].max);
 }
 
 TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublishedAfter)
@@ -102,26 +107,28 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
     const double start = now ();
 
     // The user changes the program meanwhile: held back while attempts are scheduled.
-    engine->preset = 8;
+    zelvano::EngineTestAccess::preset (*engine) = 8;
     engine->publishMidiSettings ();
     EXPECT_TRUE (published.empty ());
 
     std::vector<double> attempts;
     for (int n = 1; n <= 12; ++n)
     {
-        ASSERT_TRUE (unit.stepUntil ([this, n] { return engine->reconnectRetryCount == n; }, 1100)) << n;
+        ASSERT_TRUE (unit.stepUntil ([this, n] { return zelvano::EngineTestAccess::reconnectRetryCount (*engine) == n; }, 1100)) << n;
         attempts.push_back (now ());
         if (n < 12)
+        {
             EXPECT_TRUE (published.empty ()) << n;
+        }
     }
     for (size_t i = 0; i < attempts.size (); ++i)
         EXPECT_NEAR (attempts[i] - start, 1000.0 * (double)(i + 1), 16.0) << i;
 
-    EXPECT_EQ (engine->reconnectRetryAtMs, 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
     EXPECT_EQ (sui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
     unit.step (3000);
-    EXPECT_EQ (engine->reconnectRetryCount, 12); // no thirteenth attempt
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 12); // no thirteenth attempt
 
     // The attempts have ended: what changed is published, ports and all.
     ASSERT_FALSE (published.empty ());
@@ -135,30 +142,30 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedProject (1, 3));
     unit.step (2000);
-    ASSERT_EQ (engine->reconnectRetryCount, 2);
+    ASSERT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 2);
 
     // A program choice and an edit made while the port is missing.
-    engine->preset = 7;
-    const auto edited = engine->getDefinitions ()[0];
-    engine->sendParameter (edited, 11);
+    zelvano::EngineTestAccess::preset (*engine) = 7;
+    const auto editedDef = engine->getDefinitions ()[0];
+    engine->sendParameter (editedDef, 11);
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([this] { return engine->isOutputOpen (); }, 1100));
     EXPECT_EQ (engine->getModel (), zelvano::modelPCM91);
     EXPECT_EQ (engine->getPreset (), 7);
-    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
+    EXPECT_EQ (engine->getValues ().at (paramKey (editedDef)), 11);
     EXPECT_TRUE (engine->isProjectRestorePending());
 
     ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 2500));
     unit.step (3000);
     EXPECT_EQ (recallsReceived (1, 7), 1);
     EXPECT_EQ (recallsReceived (1, 3), 0);
-    EXPECT_EQ (unit.valueOf (edited.type, edited.offset), 11);
-    EXPECT_EQ (engine->getValues ().at (paramKey (edited)), 11);
+    EXPECT_EQ (unit.valueOf (editedDef.type, editedDef.offset), 11);
+    EXPECT_EQ (engine->getValues ().at (paramKey (editedDef)), 11);
 
     ASSERT_FALSE (published.empty ());
     juce::ValueTree param;
-    ASSERT_NE (paramOf (published.back (), edited, param), nullptr);
+    ASSERT_NE (paramOf (published.back (), editedDef, param), nullptr);
     EXPECT_EQ ((int)param[ids::raw], 11);
     EXPECT_EQ ((int)published.back ()[ids::preset], 7);
 }
@@ -171,13 +178,13 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 
     ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_GT (engine->activityState.initialRead.dueMs, 0.0);
+    EXPECT_GT (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, 0.0);
     EXPECT_EQ (engine->getValues (),
                [this]
                {
                    auto expected = makeEngine ("expected");
                    fillSampleState (*expected);
-                   return expected->values;
+                   return expected->getValues ();
                }());
 
     unit.step (1500);
@@ -218,7 +225,7 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
 {
     // A fresh editor: its snapshot holds definitions but no values.
     auto fresh = makeEngine ("fresh");
-    fresh->firstTickDone = false;
+    zelvano::EngineTestAccess::firstTickDone (*fresh) = false;
     zelvano::switchModelWithoutWindow (*fresh, zelvano::modelPCM91);
     fresh->refreshMidiDevices ();
     ASSERT_TRUE (fresh->getValues ().empty ());
@@ -229,12 +236,12 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     engine.reset ();
     unit.setTicker ([&fresh] { fresh->tick (); });
     unit.step (8);
-    ASSERT_TRUE (fresh->firstTickDone);
+    ASSERT_TRUE (zelvano::EngineTestAccess::firstTickDone (*fresh));
     ASSERT_TRUE (fresh->isInputOpen () && fresh->isOutputOpen ());
     EXPECT_TRUE (fresh->isProjectRestorePending());
-    EXPECT_GT (fresh->activityState.readBack.step, 0);
+    EXPECT_GT (zelvano::EngineTestAccess::activityState (*fresh).readBack.step, 0);
 
-    ASSERT_TRUE (unit.stepUntil ([&fresh] { return fresh->activityState.readBack.step == 0; }, 8000));
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return zelvano::EngineTestAccess::activityState (*fresh).readBack.step == 0; }, 8000));
     ASSERT_EQ (fresh->getValues ().count (paramKey (first)), 1u);
     EXPECT_EQ (fresh->getValues ().at (paramKey (first)), 42);
 

@@ -3,6 +3,9 @@
 #include "model/ModelCatalogue.h"
 
 #include <limits>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using namespace settingstest;
 using zelvano::paramKey;
@@ -15,22 +18,22 @@ class SettingsSnapshot : public SettingsTest
     // What a restore must bring back, compared field by field.
     static void expectSameState (const EditorEngine &restored, const EditorEngine &original)
     {
-        ASSERT_EQ (restored.definitions.size (), original.definitions.size ());
-        for (size_t i = 0; i < original.definitions.size (); ++i)
+        ASSERT_EQ (restored.getDefinitions ().size (), original.getDefinitions ().size ());
+        for (size_t i = 0; i < original.getDefinitions ().size (); ++i)
         {
-            const auto &a = restored.definitions[i];
-            const auto &b = original.definitions[i];
+            const auto &a = restored.getDefinitions ()[i];
+            const auto &b = original.getDefinitions ()[i];
             auto expected = b;
             expected.tempo = effectiveTempo (original, b);
             EXPECT_EQ (fieldsOf (a), fieldsOf (expected)) << "definition " << i << " " << b.name;
             EXPECT_EQ (effectiveTempo (restored, a), effectiveTempo (original, b)) << b.name;
         }
-        EXPECT_EQ (restored.values, original.values);
-        EXPECT_EQ (restored.keywords, original.keywords);
-        EXPECT_EQ (restored.machineChoice, original.machineChoice);
-        EXPECT_EQ (restored.machineAlgorithm, original.machineAlgorithm);
-        EXPECT_EQ (restored.page, original.page);
-        EXPECT_EQ (restored.algorithm, original.algorithm);
+        EXPECT_EQ (restored.getValues (), original.getValues ());
+        EXPECT_EQ (restored.getKeywords (), original.getKeywords ());
+        EXPECT_EQ (restored.getMachineChoice (), original.getMachineChoice ());
+        EXPECT_EQ (restored.getMachineAlgorithms (), original.getMachineAlgorithms ());
+        EXPECT_EQ (restored.getPage (), original.getPage ());
+        EXPECT_EQ (restored.getAlgorithm (), original.getAlgorithm ());
     }
 
   public:
@@ -74,12 +77,12 @@ TEST_F (SettingsSnapshot, RoundTripIntoAFreshEngineDirectAndThroughXmlText)
         expectSameState (*fresh, *engine);
 
         // The current text of a parameter comes back; one read for another raw value does not.
-        const auto *shown = fresh->displayCache.find (paramKey (engine->getDefinitions ()[1]));
+        const auto *shown = zelvano::EngineTestAccess::displayCache (*fresh).find (paramKey (engine->getDefinitions ()[1]));
         ASSERT_NE (shown, nullptr);
         EXPECT_EQ (shown->raw, 3);
         EXPECT_TRUE (shown->tempo);
         EXPECT_EQ (juce::String::fromUTF8 (shown->hardwareDisplay.c_str ()), juce::String::fromUTF8 ("3 \xe2\x99\xa9"));
-        EXPECT_EQ (fresh->displayCache.find (paramKey (engine->getDefinitions ()[3])), nullptr);
+        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*fresh).find (paramKey (engine->getDefinitions ()[3])), nullptr);
 
         // Captured again, the restored editor gives the same tree.
         EXPECT_TRUE (fresh->captureParameterSnapshot ().isEquivalentTo (snapshot))
@@ -121,10 +124,10 @@ TEST_F (SettingsSnapshot, KeywordRowLeavesTheControlThatSharesItsKeyAlone)
     EXPECT_FALSE (keywordParam.hasProperty (ids::raw));
 
     // Even a tree that carries the control's value on the keyword row keeps the control's value.
-    auto edited = snapshot.createCopy ();
-    edited.getChild (7).setProperty (ids::raw, 100, nullptr);
+    auto editedTree = snapshot.createCopy ();
+    editedTree.getChild (7).setProperty (ids::raw, 100, nullptr);
     auto fresh = makeEngine ("keyword");
-    fresh->restoreParameterSnapshot (edited);
+    fresh->restoreParameterSnapshot (editedTree);
     EXPECT_EQ (fresh->getValues ().at (0), 100);
     EXPECT_EQ (fresh->getKeywords ()[0], 7);
 }
@@ -205,7 +208,7 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         fillSampleState (*engine);
         const auto definitions = engine->getDefinitions ();
         const auto values = engine->getValues ();
-        const int generation = engine->displayCacheGeneration;
+        const int generation = zelvano::EngineTestAccess::displayCacheGeneration (*engine);
         const int parameterSets = sui.parameterSets;
 
         engine->restoreParameterSnapshot (c.make (*this));
@@ -227,7 +230,7 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         EXPECT_EQ (engine->getPage (), definitions[3].page);
         EXPECT_EQ (engine->getAlgorithm (), 2);
         EXPECT_EQ (engine->getKeywords ()[1], 12);
-        EXPECT_EQ (engine->displayCacheGeneration, generation);
+        EXPECT_EQ (zelvano::EngineTestAccess::displayCacheGeneration (*engine), generation);
         EXPECT_EQ (sui.parameterSets, parameterSets);
     }
 }
@@ -318,18 +321,18 @@ TEST_F (SettingsSnapshot, DisplayTextsComeBackEvenFromAnInvalidParam)
     engine->restoreParameterSnapshot (state);
 
     EXPECT_EQ (engine->getDefinitions ().size (), 2u);
-    const auto *kept = engine->displayCache.find (0x107);
+    const auto *kept = zelvano::EngineTestAccess::displayCache (*engine).find (0x107);
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->raw, 300);
     EXPECT_TRUE (kept->tempo);
     EXPECT_EQ (kept->hardwareDisplay, "LOUD");
-    EXPECT_EQ (engine->displayCache.find (0x108), nullptr);
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x108), nullptr);
 
     // Without one valid PARAM nothing is taken, texts included.
-    engine->displayCache.clear ();
+    zelvano::EngineTestAccess::displayCache (*engine).clear ();
     auto onlyInvalid = stateWith (invalid);
     engine->restoreParameterSnapshot (onlyInvalid);
-    EXPECT_TRUE (engine->displayCache.empty ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::displayCache (*engine).empty ());
 }
 
 TEST_F (SettingsSnapshot, HeadingFollowsTheModelsOwnRule)
@@ -352,7 +355,7 @@ TEST_F (SettingsSnapshot, HeadingFollowsTheModelsOwnRule)
     for (const auto &c : cases)
     {
         SCOPED_TRACE (juce::String (c.model) + " / " + juce::String (c.algorithm));
-        engine->model = c.model;
+        zelvano::EngineTestAccess::model (*engine) = c.model;
         auto state = stateWith (validParam (5));
         state.setProperty (ids::algorithm, c.algorithm, nullptr);
         state.setProperty (ids::machineAlgorithmSlot (0), c.machineAlgorithm, nullptr);

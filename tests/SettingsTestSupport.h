@@ -3,10 +3,13 @@
 #include "EngineFixture.h"
 
 #include "presets/Identifiers.h"
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 #include "model/PCM90Parameters.h"
 
 #include <tuple>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 namespace settingstest
 {
@@ -65,24 +68,24 @@ inline std::vector<ParamDef> sampleDefinitions ()
 // An engine state that uses every part of a snapshot.
 inline void fillSampleState (EditorEngine &e)
 {
-    e.definitions = sampleDefinitions ();
+    zelvano::EngineTestAccess::definitions (e) = sampleDefinitions ();
     const auto &d = e.getDefinitions ();
-    e.algorithm = 2;
-    e.page = d[3].page;
-    e.machineChoice = 3;
-    e.machineAlgorithm = {{2, 5, 11, 1}};
-    e.keywords = {{7, 12, 0, 49}};
-    e.values.clear ();
-    e.tempoFlags.clear ();
-    e.values[zelvano::paramKey (d[0])] = d[0].max;
-    e.values[zelvano::paramKey (d[1])] = 3;
-    e.values[zelvano::paramKey (d[3])] = 1;
-    e.values[0] = 100; // Control 1 (and the key KeyWord 1 shares)
-    e.values[zelvano::paramKey (2, 5)] = 33;
-    e.tempoFlags[zelvano::paramKey (d[1])] = true;
-    e.displayCache.clear ();
-    e.displayCache.store (zelvano::paramKey (d[1]), 3, true, juce::String::fromUTF8 ("3 \xe2\x99\xa9").toStdString ());
-    e.displayCache.store (zelvano::paramKey (d[3]), 2, false, "stale"); // another raw value: not kept
+    zelvano::EngineTestAccess::algorithm (e) = 2;
+    zelvano::EngineTestAccess::page (e) = d[3].page;
+    zelvano::EngineTestAccess::machineChoice (e) = 3;
+    zelvano::EngineTestAccess::machineAlgorithm (e) = {{2, 5, 11, 1}};
+    zelvano::EngineTestAccess::keywords (e) = {{7, 12, 0, 49}};
+    zelvano::EngineTestAccess::values (e).clear ();
+    zelvano::EngineTestAccess::tempoFlags (e).clear ();
+    zelvano::EngineTestAccess::values (e)[zelvano::paramKey (d[0])] = d[0].max;
+    zelvano::EngineTestAccess::values (e)[zelvano::paramKey (d[1])] = 3;
+    zelvano::EngineTestAccess::values (e)[zelvano::paramKey (d[3])] = 1;
+    zelvano::EngineTestAccess::values (e)[0] = 100; // Control 1 (and the key KeyWord 1 shares)
+    zelvano::EngineTestAccess::values (e)[zelvano::paramKey (2, 5)] = 33;
+    zelvano::EngineTestAccess::tempoFlags (e)[zelvano::paramKey (d[1])] = true;
+    zelvano::EngineTestAccess::displayCache (e).clear ();
+    zelvano::EngineTestAccess::displayCache (e).store (zelvano::paramKey (d[1]), 3, true, juce::String::fromUTF8 ("3 \xe2\x99\xa9").toStdString ());
+    zelvano::EngineTestAccess::displayCache (e).store (zelvano::paramKey (d[3]), 2, false, "stale"); // another raw value: not kept
 }
 
 // The ValueTree a host gets back from the XML text it stored.
@@ -115,10 +118,10 @@ class SettingsTest : public EngineTest
 
     void watchHost (EditorEngine &e)
     {
-        e.automationCallbacks.parameterEdited = [this] (const juce::String &id, int value, bool gesture) {
+        zelvano::EngineTestAccess::automationCallbacks (e).parameterEdited = [this] (const juce::String &id, int value, bool gesture) {
             edited.push_back ({id, value, gesture});
         };
-        e.automationCallbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree)
+        zelvano::EngineTestAccess::automationCallbacks (e).midiSettingsChanged = [this] (const juce::ValueTree &tree)
         { published.push_back (tree); };
     }
 
@@ -126,7 +129,7 @@ class SettingsTest : public EngineTest
     {
         auto e = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile (name + "_db"),
                                                  folder.getChildFile (name + "_log"));
-        e->firstTickDone = true;
+        zelvano::EngineTestAccess::firstTickDone (*e) = true;
         return e;
     }
 

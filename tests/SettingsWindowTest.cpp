@@ -6,6 +6,8 @@
 #include "editor/ui/MainComponent.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 // A settings restore seen in the window: the combos show what the engine restored, and a
 // second window restored from the first one's published XML shows the same.
 namespace

@@ -2,13 +2,15 @@
 // imported bank, and a preset database. None may crash, hang, overwrite anything or stay silent.
 
 #include "UserPresetTestSupport.h"
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 #include "presets/PresetFiles.h"
 #include "presets/ui/UserPresetMenu.h"
 #include "storage/SafeFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace zelvano;
 
 using namespace userPresetTest;
 using zelvano::PresetDatabase;

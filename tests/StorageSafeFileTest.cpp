@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace zelvano;
+
 namespace storage = zelvano::storage;
 using Step = storage::ReplaceResult::Step;
 

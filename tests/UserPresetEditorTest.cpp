@@ -5,6 +5,7 @@
 #include "editor/ui/MainComponent.h"
 #include "presets/ui/UserPresetMenu.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace userPresetTest;
 using namespace zelvano;
@@ -26,9 +27,9 @@ struct UserPresetEditor : ::testing::Test
         ASSERT_NE (library, nullptr);
         menu = std::make_unique<UserPresetMenu> (*library);
         auto& engine = editor->getEngine();
-        engine.selectedInputIndex = 0;
-        engine.selectedOutputIndex = 0;
-        engine.connectMidi();
+        engine.selectInputPort (0);
+        engine.selectOutputPort (0);
+        engine.connect();
         ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
         unit.step (3000); // the connection's own first reads settle
     }
@@ -53,8 +54,8 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     auto& engine = editor->getEngine();
     EXPECT_EQ (library->globalInput(), sim::SimulatedUnit::inputId) << "the editor names its Direct MIDI In";
 
-    engine.bank = 1;
-    engine.preset = 7;
+    zelvano::EngineTestAccess::bank (engine) = 1;
+    zelvano::EngineTestAccess::preset (engine) = 7;
     menu->perform (2000 + 3); // Save Current
     ASSERT_TRUE (library->slots[3].isFilled());
     EXPECT_EQ ((int) library->slots[3].sound["bank"], 1);
@@ -62,8 +63,8 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     library->slots[3].velocity = 100;
     library->commit();
 
-    engine.bank = 0;
-    engine.preset = 0;
+    zelvano::EngineTestAccess::bank (engine) = 0;
+    zelvano::EngineTestAccess::preset (engine) = 0;
     const auto before = unit.received.size();
     unit.sendToEditor (noteOn (1, 60, 100));
     unit.deliver();
@@ -87,7 +88,7 @@ TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
     ASSERT_TRUE (library->slots[0].isFilled());
 
     // Publishing is held back: the settings tree keeps the library as it was.
-    engine.activityState.begin (Activity::projectRestore);
+    zelvano::EngineTestAccess::activityState (engine).begin (Activity::projectRestore);
     library->slots[9].name = "Saved meanwhile";
     library->commit();
 

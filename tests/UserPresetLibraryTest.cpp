@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+using namespace zelvano;
+
 using namespace userPresetTest;
 namespace ids = zelvano::ids;
 namespace
@@ -383,7 +385,9 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
                                                            "user_presets.xml.bad-*");
         ASSERT_EQ (backups.size(), 1);
         if (regular)
+        {
             EXPECT_EQ (readText (backups[0]), original) << "the bad file is kept byte for byte";
+        }
 
         library.slots[1].name = "New";
         library.commit();
@@ -392,7 +396,9 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
                                                  "user_presets.xml.bad-*").size(),
                    1);
         if (regular)
+        {
             EXPECT_EQ (readText (backups[0]), original) << "saving never touches the kept file";
+        }
         EXPECT_FALSE (readText (folder.libraryFile()).contains ("SECRET"));
     }
 }

@@ -45,9 +45,9 @@ bool closeMenus()
     return any;
 }
 
-struct UserPresetMenu : ::testing::Test
+struct UserPresetMenuTest : ::testing::Test
 {
-    UserPresetMenu()
+    UserPresetMenuTest()
     {
         ignoreXErrors();
         ports.addDevice ("Keys", "keys-1");
@@ -55,10 +55,10 @@ struct UserPresetMenu : ::testing::Test
         library = makeLibrary (temp.folder);
         menu = std::make_unique<zelvano::UserPresetMenu> (*library);
     }
-    ~UserPresetMenu() override
+    ~UserPresetMenuTest() override
     {
         closeMenus();
-        while (auto* dialog = topDialog())
+        while (topDialog() != nullptr)
             dismissTopDialog (0);
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         finishDismissedModals();
@@ -91,7 +91,7 @@ struct UserPresetMenu : ::testing::Test
 };
 } // namespace
 
-TEST_F (UserPresetMenu, BanksThenPresetsWithTheirItems)
+TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
 {
     library->bankNames[2] = "Mine";
     library->routes[1] = { "keys-1", "", 9 }; // an identifier but no name
@@ -104,13 +104,13 @@ TEST_F (UserPresetMenu, BanksThenPresetsWithTheirItems)
     library->lastRecalled = 17;
     library->learnIndex = 17;
 
-    const auto menu = pcmPresets::buildUserPresetMenu (*library);
-    const auto root = linesOf (menu);
+    const auto built = pcmPresets::buildUserPresetMenu (*library);
+    const auto root = linesOf (built);
     ASSERT_EQ (root.size(), 4u);
     EXPECT_EQ (root[2].text, "Mine");
     EXPECT_TRUE (root[0].subMenu);
 
-    const auto bank = linesOf (*subMenuAt (menu, 1));
+    const auto bank = linesOf (*subMenuAt (built, 1));
     ASSERT_EQ (bank.size(), 16u + 7u);
     EXPECT_EQ (bank[0].text, "User 1");
     EXPECT_EQ (bank[1].text, juce::String::fromUTF8 ("\xe2\x9c\x93 User 2 *"));
@@ -160,7 +160,7 @@ TEST_F (UserPresetMenu, BanksThenPresetsWithTheirItems)
     {
         SCOPED_TRACE (s);
         const bool isFilled = s == 17;
-        const auto preset = linesOf (*subMenuAt (*subMenuAt (menu, 1), s - 16));
+        const auto preset = linesOf (*subMenuAt (*subMenuAt (built, 1), s - 16));
         ASSERT_EQ (preset.size(), std::size (items));
         for (size_t i = 0; i < preset.size(); ++i)
         {
@@ -173,12 +173,14 @@ TEST_F (UserPresetMenu, BanksThenPresetsWithTheirItems)
             EXPECT_EQ (preset[i].text, isFilled ? e.filledText : e.emptyText);
             EXPECT_EQ (preset[i].enabled, isFilled ? e.filledEnabled : e.emptyEnabled) << preset[i].text;
             if (e.id > 0)
+            {
                 EXPECT_EQ (preset[i].id, e.id + s);
+            }
         }
     }
 }
 
-TEST_F (UserPresetMenu, InformationLinesAndUnknownIdsDoNothing)
+TEST_F (UserPresetMenuTest, InformationLinesAndUnknownIdsDoNothing)
 {
     library->slots[3].sound = makeSound (5, 3);
     const auto before = library->state();
@@ -189,7 +191,7 @@ TEST_F (UserPresetMenu, InformationLinesAndUnknownIdsDoNothing)
 }
 
 //==============================================================================
-TEST_F (UserPresetMenu, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
+TEST_F (UserPresetMenuTest, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
 {
     showMenu();
     struct Case
@@ -224,7 +226,7 @@ TEST_F (UserPresetMenu, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
     EXPECT_EQ (reloaded->bankNames[2], "My <Bank> & Co");
 }
 
-TEST_F (UserPresetMenu, TriggerDialogProposesAndClamps)
+TEST_F (UserPresetMenuTest, TriggerDialogProposesAndClamps)
 {
     struct Case
     {
@@ -258,7 +260,7 @@ TEST_F (UserPresetMenu, TriggerDialogProposesAndClamps)
     EXPECT_TRUE (preset[7].enabled) << "Clear MIDI Trigger is enabled once a trigger is set";
 }
 
-TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
+TEST_F (UserPresetMenuTest, RoutingDialogPreselectsAndStores)
 {
     auto combo = [] (const char* name) { return topDialog()->getComboBoxComponent (name); };
 
@@ -304,7 +306,7 @@ TEST_F (UserPresetMenu, RoutingDialogPreselectsAndStores)
     EXPECT_TRUE (slot.override) << "Cancel changes nothing";
 }
 
-TEST_F (UserPresetMenu, NothingRunsOnceTheMenuIsGone)
+TEST_F (UserPresetMenuTest, NothingRunsOnceTheMenuIsGone)
 {
     // A menu still open when the menu and its library go (the window, then the session).
     showMenu();
@@ -342,7 +344,7 @@ TEST_F (UserPresetMenu, NothingRunsOnceTheMenuIsGone)
 }
 
 //==============================================================================
-TEST_F (UserPresetMenu, ExportAndImportABankAndAPreset)
+TEST_F (UserPresetMenuTest, ExportAndImportABankAndAPreset)
 {
     library->bankNames[1] = "Halls & Rooms";
     library->routes[1] = { "keys-1", "Keys", 3 };
@@ -389,7 +391,7 @@ TEST_F (UserPresetMenu, ExportAndImportABankAndAPreset)
     EXPECT_EQ ((int) other->state().getChild (2).getChild (5)[ids::index], 5);
 }
 
-TEST_F (UserPresetMenu, ExportNamesAndOverwriting)
+TEST_F (UserPresetMenuTest, ExportNamesAndOverwriting)
 {
     struct Case
     {
@@ -427,7 +429,7 @@ TEST_F (UserPresetMenu, ExportNamesAndOverwriting)
     EXPECT_FALSE (closeMenus());
 }
 
-TEST_F (UserPresetMenu, BadImportsChangeNothingAndSayWhy)
+TEST_F (UserPresetMenuTest, BadImportsChangeNothingAndSayWhy)
 {
     library->slots[0].sound = makeSound (5, 0);
     library->slots[0].name = "Keep";

@@ -9,6 +9,8 @@
 #include "presets/Identifiers.h"
 #include "presets/UserPresetManager.h"
 
+using namespace zelvano;
+
 // Fixtures of the user sound library tests: a temporary library folder, routed MIDI inputs that a
 // test feeds by hand, stored sounds, and a way to finish modal dialogs without a message loop.
 namespace userPresetTest

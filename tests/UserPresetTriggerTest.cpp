@@ -2,6 +2,8 @@
 
 #include <thread>
 
+using namespace zelvano;
+
 using namespace userPresetTest;
 namespace ids = zelvano::ids;
 namespace
@@ -85,7 +87,9 @@ TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
                       + " vel " + juce::String (c.velocity));
         EXPECT_EQ (recallFrom (c.input, noteOn (c.channel, c.note, c.velocity)), c.expected);
         if (c.expected >= 0)
+        {
             EXPECT_EQ (library->lastRecalled, c.expected);
+        }
     }
 
     recallFrom ("global", noteOn (1, 64, 1));

@@ -5,6 +5,8 @@
 #include "app/App.h"
 #include "tests/sim/SimulatedUnit.h"
 
+using namespace zelvano;
+
 TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
 {
     windowTest::prepareDesktop ();
@@ -15,7 +17,7 @@ TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
                                             folder.getFile ().getChildFile ("log"),
                                             folder.getFile ().getChildFile ("library"));
     auto window = std::make_unique<App::Window> (*session);
-    EXPECT_EQ (window->getName (), "Zelvano 0.11.68");
+    EXPECT_EQ (window->getName (), "Zelvano " ZELVANO_VERSION_STRING);
     EXPECT_TRUE (window->isUsingNativeTitleBar ());
     EXPECT_TRUE (window->isResizable ());
     auto *editor = dynamic_cast<MainComponent *> (window->getContentComponent ());

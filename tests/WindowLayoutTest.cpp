@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -37,7 +38,7 @@ class WindowLayoutFixture : public ::testing::Test
     {
         pcm91::EffectDump dump;
         dump.algorithm = algorithm;
-        editor->getEngine ().applyEffectData (dump);
+        zelvano::EngineTestAccess::applyEffectData (editor->getEngine (), dump);
     }
 
     // Tab bar, row area, every tab and row where the layout rules put them.
@@ -159,7 +160,7 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
     for (const auto &c : cases)
     {
         SCOPED_TRACE (c.what);
-        engine.algorithmDefinitions[21] = learnt;
+        zelvano::EngineTestAccess::algorithmDefinitions (engine)[21] = learnt;
         showAlgorithm (c.algorithm);
         ASSERT_EQ (juce::jmax (1, (engine.getPages ().size () + 3) / 4), c.lines) << engine.getPages ().joinIntoString (",");
         expectPlaced (headerWidgets (a, false));
@@ -203,7 +204,9 @@ TEST_F (WindowLayoutFixture, Pcm80And81AndTheSoftRowModels)
         expectPlaced (headerWidgets (a, c.soft));
         expectTabsAndRowsLaidOut (c.top);
         if (c.firstTab != nullptr)
+        {
             EXPECT_EQ (a.tabs ()[0]->getButtonText (), c.firstTab);
+        }
         EXPECT_EQ (a.machineCombo ().getText (), "Machine 1"); // kept while hidden
         EXPECT_EQ (a.firmwareCombo ().isVisible (), false);
     }

@@ -6,6 +6,7 @@
 #include "editor/ui/MainComponent.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -37,7 +38,7 @@ class WindowFixture : public ::testing::Test
         ASSERT_GT (unit.availableInputs ().size (), 0);
         w ().midiInCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
         w ().midiOutCombo ().setSelectedItemIndex (0, juce::sendNotificationSync);
-        editor->getEngine ().connectMidi ();
+        editor->getEngine ().connect ();
         ASSERT_TRUE (editor->getEngine ().isOutputOpen ());
     }
 
@@ -68,7 +69,7 @@ TEST_F (WindowFixture, StartsOnThePcm91WithFixedCaptionsAndPositions)
     EXPECT_EQ (itemsOf (a.modelCombo ()).joinIntoString (","), "PCM 70,PCM 80,PCM 81,PCM 90,PCM 91,PCM 92,PCM 96");
     EXPECT_EQ (a.bankCombo ().getNumItems (), 10);
     EXPECT_EQ (a.presetCombo ().getText (), "00 - Deep Blue");
-    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - PCM91 PROFILE");
+    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - PCM91 PROFILE");
     EXPECT_EQ (a.algorithmTitle ().getText (), "CHAMBER / ROOM - OFFLINE MAP");
     EXPECT_EQ (a.deviceIdCombo ().getNumItems (), 127);
     EXPECT_EQ (a.deviceIdCombo ().getSelectedId (), 1);
@@ -141,7 +142,7 @@ TEST_F (WindowFixture, TabsAndRowsOfTheCurrentPage)
     }
 
     // Another page rebuilds tabs and rows.
-    const auto other = engine.getPages ()[engine.pages.size () - 1];
+    const auto other = engine.getPages ()[engine.getPages ().size () - 1];
     a.tabs ().getLast ()->onClick ();
     EXPECT_EQ (engine.getPage (), other);
     EXPECT_TRUE (a.tabs ().getLast ()->getToggleState ());
@@ -194,7 +195,7 @@ TEST_F (WindowFixture, ModelSwitchRebuildsEveryList)
         EXPECT_EQ (a.syncButton ().getButtonText (), c.sync);
         EXPECT_EQ (a.syncButton ().isEnabled (), !c.soft);
         EXPECT_EQ (a.progressBar ().isVisible (), !c.soft);
-        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + engine.currentModelName () + " PROFILE");
+        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - " + engine.currentModelName () + " PROFILE");
         EXPECT_EQ (a.statusLabel ().getText (), engine.currentModelName () + " selected");
         EXPECT_EQ (a.tabs ().size (), engine.getPages ().size ());
         EXPECT_EQ (a.rows ().size (), (int)programLists::rowsOfPage (engine.getDefinitions (), engine.getPage ()).size ());
@@ -275,10 +276,10 @@ TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
     auto &engine = editor->getEngine ();
     editor->updateStatus ("before");
 
-    engine.model = modelPCM80;
-    engine.bank = 2;
-    engine.preset = 7;
-    engine.deviceIdChoice = 12;
+    zelvano::EngineTestAccess::model (engine) = modelPCM80;
+    zelvano::EngineTestAccess::bank (engine) = 2;
+    zelvano::EngineTestAccess::preset (engine) = 7;
+    zelvano::EngineTestAccess::deviceIdChoice (engine) = 12;
     a.programSelectionChanged ();
 
     EXPECT_EQ (a.modelCombo ().getSelectedId (), modelPCM80);
@@ -288,7 +289,7 @@ TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
     EXPECT_EQ (a.deviceIdCombo ().getSelectedId (), 12);
     EXPECT_EQ (a.bankValue ().getText (), "P2");
     EXPECT_EQ (a.programValue ().getText (), "07");
-    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - PCM80 PROFILE");
+    EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - PCM80 PROFILE");
     EXPECT_EQ (a.statusLabel ().getText (), "before"); // no handler ran
 }
 
@@ -325,7 +326,7 @@ TEST_F (WindowFixture, RestoredSettingsSwitchTheWindowsModel)
         EXPECT_EQ (a.bankValue ().getText (), c.bankText);
         EXPECT_EQ (a.presetCombo ().getSelectedItemIndex (), c.preset);
         EXPECT_EQ (a.versionLabel ().getText (),
-                   "ZELVANO 0.11.68 - " + editor->getEngine ().currentModelName () + " PROFILE");
+                   "ZELVANO " ZELVANO_VERSION_STRING " - " + editor->getEngine ().currentModelName () + " PROFILE");
         EXPECT_EQ (a.tabs ().size (), editor->getEngine ().getPages ().size ());
     }
 }
@@ -351,8 +352,8 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     label.mouseWheelMove (windowTest::mouseAt (label, 5.0f, 5.0f), windowTest::wheel (-1.0f));
     const int step = juce::jmax (1, (def.max - def.min) / 100);
     EXPECT_EQ (engine.getValues ().at (paramKey (def)), def.max - step);
-    EXPECT_EQ (engine.pendingLocal.count (paramKey (def)), 1u);
-    EXPECT_FALSE (engine.outgoing.empty ());
+    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (engine).count (paramKey (def)), 1u);
+    EXPECT_FALSE (zelvano::EngineTestAccess::outgoing (engine).empty ());
 }
 
 #if __has_include("model/PCMInput.h")
@@ -452,13 +453,15 @@ TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
     auto a = w ();
     connect ();
 
-    editor->getEngine ().activityState.remove (Activity::initialRead);
+    zelvano::EngineTestAccess::activityState (editor->getEngine ()).remove (Activity::initialRead);
     editor->updateStatus ("READY");
     editor->updateStatus ("Some progress");
     EXPECT_EQ (a.stateLabel ().getText (), "READY");
     EXPECT_EQ (a.statusLabel ().getText (), "Some progress");
 
-    editor->getEngine ().activityState.begin (Activity::initialRead); editor->getEngine ().activityState.initialRead.dueMs = clock.nowMs () + 100.0;
+    auto &activities = zelvano::EngineTestAccess::activityState (editor->getEngine ());
+    activities.begin (Activity::initialRead);
+    activities.initialRead.dueMs = clock.nowMs () + 100.0;
     editor->updateStatus ("Reading");
     EXPECT_EQ (a.stateLabel ().getText (), "READING");
 }

@@ -8,6 +8,7 @@
 #include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
+#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -108,7 +109,7 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
         EXPECT_EQ (a.deviceIdCombo ().getNumItems (), c.deviceIds);
         EXPECT_EQ (a.algorithmTitle ().getText (), c.heading);
         EXPECT_EQ (a.syncButton ().getButtonText (), c.sync);
-        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO 0.11.68 - " + name + " PROFILE");
+        EXPECT_EQ (a.versionLabel ().getText (), "ZELVANO " ZELVANO_VERSION_STRING " - " + name + " PROFILE");
         EXPECT_EQ (a.statusLabel ().getText (), name + " selected");
 
         // Header fields: first bank and program, the channel of ID 0 or of machine 1.
@@ -147,35 +148,35 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
     {
         SCOPED_TRACE ((int)running);
         chooseModel (modelPCM91);
-        e.connectMidi ();
+        e.connect ();
         ASSERT_TRUE (e.isOutputOpen ());
 
         // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
-        e.values[0x105] = 77;
-        e.tempoFlags[0x105] = true;
-        e.keywords = {{5, 6, 7, 8}};
-        e.pendingLocal[0x105] = {77, clock.nowMs () + 15000.0, false};
-        e.queueMessage (juce::MidiMessage::programChange (1, 3));
-        e.awaitedType = 0x10;
-        e.unansweredCount = 2;
-        e.readsStopped = true;
-        e.activityState.begin (running);
+        zelvano::EngineTestAccess::values (e)[0x105] = 77;
+        zelvano::EngineTestAccess::tempoFlags (e)[0x105] = true;
+        zelvano::EngineTestAccess::keywords (e) = {{5, 6, 7, 8}};
+        zelvano::EngineTestAccess::pendingLocal (e)[0x105] = {77, clock.nowMs () + 15000.0, false};
+        zelvano::EngineTestAccess::queueMessage (e, juce::MidiMessage::programChange (1, 3));
+        zelvano::EngineTestAccess::awaitedType (e) = 0x10;
+        zelvano::EngineTestAccess::unansweredCount (e) = 2;
+        zelvano::EngineTestAccess::readsStopped (e) = true;
+        zelvano::EngineTestAccess::activityState (e).begin (running);
         if (running == Activity::readBack)
-            e.activityState.readBack = {3, clock.nowMs () + 100.0};
+            zelvano::EngineTestAccess::activityState (e).readBack = {3, clock.nowMs () + 100.0};
         if (running == Activity::factorySync)
-            e.activityState.sync.requestOutstanding = true;
+            zelvano::EngineTestAccess::activityState (e).sync.requestOutstanding = true;
         if (running == Activity::specLoad)
         {
-            e.activityState.specLoad.algorithm = 9;
-            e.activityState.specLoad.received[0x101] = ParamDef ();
+            zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 9;
+            zelvano::EngineTestAccess::activityState (e).specLoad.received[0x101] = ParamDef ();
         }
-        e.displayCache.store (0x105, 77, true, "77 sec");
-        e.displayRefreshPending = true;
-        e.heldAutomation["some.id"] = 4;
-        e.presetDatabase[0] = pcm91::EffectDump ();
-        e.algorithmDefinitions[9] = {};
-        const int cacheGeneration = e.displayCacheGeneration;
-        const auto guardGeneration = e.duplexGuard.generation.load ();
+        zelvano::EngineTestAccess::displayCache (e).store (0x105, 77, true, "77 sec");
+        zelvano::EngineTestAccess::displayRefreshPending (e) = true;
+        zelvano::EngineTestAccess::heldAutomation (e)["some.id"] = 4;
+        zelvano::EngineTestAccess::presetDatabase (e)[0] = pcm91::EffectDump ();
+        zelvano::EngineTestAccess::algorithmDefinitions (e)[9] = {};
+        const int cacheGeneration = zelvano::EngineTestAccess::displayCacheGeneration (e);
+        const auto guardGeneration = zelvano::EngineTestAccess::duplexGuard (e).generation.load ();
 
         chooseModel (modelPCM80);
 
@@ -183,29 +184,29 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_EQ (e.getValues ().count (0x105), 0u);
         EXPECT_TRUE (e.getTempoFlags ().empty ());
         EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
-        EXPECT_TRUE (e.pendingLocal.empty ());
-        EXPECT_EQ (e.awaitedType == 0x10, false);
-        EXPECT_EQ (e.unansweredCount, 0);
-        EXPECT_FALSE (e.readsStopped);
-        EXPECT_EQ (e.activityState.readBack.step, 0);
-        EXPECT_EQ (e.activityState.readBack.deadlineMs, 0.0);
+        EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (e).empty ());
+        EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (e) == 0x10, false);
+        EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (e), 0);
+        EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (e));
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (e).readBack.step, 0);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (e).readBack.deadlineMs, 0.0);
         EXPECT_FALSE (e.isSyncing());
-        EXPECT_FALSE (e.activityState.sync.requestOutstanding);
-        EXPECT_EQ (e.activityState.specLoad.algorithm, -1);
-        EXPECT_TRUE (e.activityState.specLoad.received.empty ());
-        EXPECT_TRUE (e.displayCache.entries.empty ());
-        EXPECT_GT (e.displayCacheGeneration, cacheGeneration);
-        EXPECT_GT (e.duplexGuard.generation.load (), guardGeneration);
-        EXPECT_FALSE (e.displayRefreshPending);
-        EXPECT_TRUE (e.heldAutomation.empty ());
+        EXPECT_FALSE (zelvano::EngineTestAccess::activityState (e).sync.requestOutstanding);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (e).specLoad.algorithm, -1);
+        EXPECT_TRUE (zelvano::EngineTestAccess::activityState (e).specLoad.received.empty ());
+        EXPECT_TRUE (zelvano::EngineTestAccess::displayCache (e).entries.empty ());
+        EXPECT_GT (zelvano::EngineTestAccess::displayCacheGeneration (e), cacheGeneration);
+        EXPECT_GT (zelvano::EngineTestAccess::duplexGuard (e).generation.load (), guardGeneration);
+        EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (e));
+        EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (e).empty ());
         EXPECT_TRUE (e.getPresetDatabase ().empty ()); // the PCM 80's own file has nothing yet
-        EXPECT_EQ (e.algorithmDefinitions.count (9), 0u);
+        EXPECT_EQ (e.getAlgorithmDefinitions ().count (9), 0u);
         EXPECT_TRUE (w ().syncButton ().isEnabled ());
 
         // The connection stays; the only thing queued is the request for the unit's current program.
         EXPECT_TRUE (e.isOutputOpen ());
-        EXPECT_EQ (e.outgoing.size (), 1u);
-        for (const auto &m : e.outgoing)
+        EXPECT_EQ (zelvano::EngineTestAccess::outgoing (e).size (), 1u);
+        for (const auto &m : zelvano::EngineTestAccess::outgoing (e))
             EXPECT_FALSE (m.isProgramChange ());
     }
 }
@@ -214,7 +215,7 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
 {
     auto &e = engine ();
     chooseModel (modelPCM91);
-    e.keywords = {{5, 6, 7, 8}};
+    zelvano::EngineTestAccess::keywords (e) = {{5, 6, 7, 8}};
     chooseModel (modelPCM80);
     chooseModel (modelPCM91);
     EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
@@ -226,14 +227,16 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
     editor->selectPage (keyword->page);
     for (auto *row : w ().rows ())
         if (row->getDefinition ().kind == kindKeyword)
+        {
             EXPECT_EQ (row->getRawValue (), 0) << row->getDefinition ().name;
+        }
 
     const auto snapshot = editor->captureParameterSnapshot ();
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ ((int)snapshot.getProperty (ids::keywordSlot (slot), 0), 0) << slot;
 
     // The window-free switch is the same operation.
-    e.keywords = {{9, 9, 9, 9}};
+    zelvano::EngineTestAccess::keywords (e) = {{9, 9, 9, 9}};
     e.resetForModel (modelPCM81);
     EXPECT_EQ (e.getKeywords (), (std::array<int, 4>{{0, 0, 0, 0}}));
 }
@@ -245,7 +248,7 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
     a.bankCombo ().setSelectedItemIndex (3, juce::sendNotificationSync);
     a.presetCombo ().setSelectedItemIndex (5, juce::sendNotificationSync);
     const auto edited = e.getDefinitions ().front ();
-    e.values[paramKey (edited)] = edited.min == 77 ? 78 : 77;
+    zelvano::EngineTestAccess::values (e)[paramKey (edited)] = edited.min == 77 ? 78 : 77;
     const int oldRaw = e.getValues ().at (paramKey (edited));
     ASSERT_EQ (e.getBank (), 3);
 
@@ -260,7 +263,9 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
         const auto state = tree.getChildWithName (ids::parameterState);
         for (const auto &param : state)
             if ((int)param.getProperty (ids::type) == edited.type && (int)param.getProperty (ids::offset) == edited.offset)
+            {
                 EXPECT_NE ((int)param.getProperty (ids::raw, -1), oldRaw);
+            }
     }
     EXPECT_EQ (a.statusLabel ().getText (), "PCM91 Device ID 5 database loaded");
     EXPECT_EQ (a.bankValue ().getText (), "P0");
@@ -285,8 +290,8 @@ TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
     stored.algorithm = 2;
     stored.name = "Stored Zero";
     stored.type1[0] = 9;
-    e.presetDatabase[0] = stored;
-    ASSERT_TRUE (e.saveFactoryDatabase ());
+    zelvano::EngineTestAccess::presetDatabase (e)[0] = stored;
+    ASSERT_TRUE (zelvano::EngineTestAccess::saveFactoryDatabase (e));
 
     chooseModel (modelPCM91);
     chooseModel (modelPCM80);
@@ -297,5 +302,7 @@ TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
     EXPECT_EQ (w ().statusLabel ().getText (), "PCM80 selected");
     for (auto *row : w ().rows ())
         if (paramKey (row->getDefinition ()) == 0x100)
+        {
             EXPECT_EQ (row->getRawValue (), juce::jlimit (row->getDefinition ().min, row->getDefinition ().max, 9));
+        }
 }

@@ -2,7 +2,7 @@
 
 #include "WindowTestSupport.h"
 #include "editor/ui/ParameterRow.h"
-#include "editor/RowFormatters.h"
+#include "editor/rows/RowFormatters.h"
 #include "editor/ui/ValueLabel.h"
 
 using namespace zelvano;
@@ -378,12 +378,18 @@ TEST (WindowParamRow, ValueTextTakesTheFirstSourceThatAnswers)
         const auto knownText = pcmDisplay::knownValue (c.model, c.name, c.page, c.min, c.max, c.raw, false, context);
         const auto unit = pcmDisplay::unit (c.model, c.name, c.page, c.max, true, false);
         if (c.source > known)
+        {
             EXPECT_FALSE (knownText.has_value ());
+        }
         if (c.source > unitWord && c.model <= modelPCM91)
+        {
             EXPECT_TRUE (unit.isEmpty ());
+        }
         const auto chosen = rowFormat::choose (def, c.model);
         if (c.source >= unitWord)
+        {
             EXPECT_EQ (chosen != nullptr, c.source != plain);
+        }
     }
 
     // A received text answers before a known value, and only for its own raw value.

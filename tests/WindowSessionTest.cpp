@@ -27,9 +27,9 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
     settings.setProperty (ids::bankNumber, 1, nullptr);
     settings.setProperty (ids::preset, 3, nullptr);
     session->restoreMidiSettings (settings);
-    ASSERT_EQ (engine.model, modelPCM80);
-    ASSERT_EQ (engine.bank, 1);
-    ASSERT_EQ (engine.preset, 3);
+    ASSERT_EQ (engine.getModel (), modelPCM80);
+    ASSERT_EQ (engine.getBank (), 1);
+    ASSERT_EQ (engine.getPreset (), 3);
 
     for (int opening = 0; opening < 2; ++opening)
     {
@@ -40,7 +40,7 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
         EXPECT_TRUE (session->hasWindow ());
         WindowTestAccess w{*editor};
         EXPECT_EQ (w.modelCombo ().getSelectedId (), modelPCM80);
-        EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), engine.deviceIdChoice);
+        EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), engine.getDeviceIdChoice ());
         EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), 4);
         EXPECT_EQ (w.bankCombo ().getSelectedId (), 2);
         EXPECT_EQ (w.presetCombo ().getSelectedId (), 4);
@@ -48,17 +48,19 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
         EXPECT_EQ (w.algorithmTitle ().getText (), texts.algorithmTitle);
         EXPECT_EQ (w.statusLabel ().getText (), texts.status);
         EXPECT_EQ (w.versionLabel ().getText (), programLists::versionText (engine.currentModelName ()));
-        ASSERT_EQ (w.tabs ().size (), engine.pages.size ());
-        for (int i = 0; i < engine.pages.size (); ++i)
-            EXPECT_EQ (w.tabs ()[i]->getToggleState (), engine.pages[i] == engine.page);
+        ASSERT_EQ (w.tabs ().size (), engine.getPages ().size ());
+        for (int i = 0; i < engine.getPages ().size (); ++i)
+            EXPECT_EQ (w.tabs ()[i]->getToggleState (), engine.getPages ()[i] == engine.getPage ());
         for (auto *row : w.rows ())
-            if (auto it = engine.values.find (paramKey (row->getDefinition ())); it != engine.values.end ())
+            if (auto it = engine.getValues ().find (paramKey (row->getDefinition ())); it != engine.getValues ().end ())
+            {
                 EXPECT_EQ (row->getRawValue (), it->second);
+            }
 
         // Opening changed nothing of the session and sent nothing.
-        EXPECT_EQ (engine.model, modelPCM80);
-        EXPECT_EQ (engine.bank, 1);
-        EXPECT_EQ (engine.preset, 3);
+        EXPECT_EQ (engine.getModel (), modelPCM80);
+        EXPECT_EQ (engine.getBank (), 1);
+        EXPECT_EQ (engine.getPreset (), 3);
         EXPECT_EQ (unit.received.size (), sent);
 
         w.statusLabel ().setText ("shown last", juce::dontSendNotification);

@@ -2,7 +2,12 @@
 
 #include "editor/ui/MainComponent.h"
 
+using namespace zelvano;
+
 // Reaches the editor's widgets by their member names.
+namespace zelvano
+{
+
 struct WindowTestAccess
 {
     MainComponent &m;
@@ -55,3 +60,5 @@ struct WindowTestAccess
     void programSelectionChanged () { m.programSelectionChanged (); }
     void parameterSetChanged () { m.parameterSetChanged (); }
 };
+
+} // namespace zelvano

@@ -2,7 +2,9 @@
 
 #include "WindowTestSupport.h"
 #include "editor/ui/MainComponent.h"
-#include "session/Session.h"
+#include "editor/session/Session.h"
+
+using namespace zelvano;
 
 namespace windowTest
 {

@@ -1,6 +1,6 @@
 #include "editor/ui/EditorStyle.h"
 
-namespace editorStyle
+namespace zelvano::editorStyle
 {
 void styleLabel (juce::Label &label, float height, juce::Colour colour, bool bold)
 {

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The editor's palette and the two small styling helpers every widget goes through.
-namespace editorStyle
+namespace zelvano::editorStyle
 {
 constexpr juce::uint32 accent = 0xff26d8ff;
 constexpr juce::uint32 captionGrey = 0xffbbbbc0;

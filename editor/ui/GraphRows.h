@@ -5,7 +5,7 @@
 #include "editor/ui/ParameterRow.h"
 #include "graph/ParameterGraph.h"
 
-namespace pcmGraph
+namespace zelvano::pcmGraph
 {
 
 // The editor's rows of the shown page as the graph reads them, in order. rows is any range of pointers

@@ -4,7 +4,8 @@
 #include "model/ProgramLists.h"
 #include "presets/Identifiers.h"
 
-using namespace zelvano;
+namespace zelvano
+{
 
 namespace
 {
@@ -23,7 +24,7 @@ void styleCaption (juce::Label &label, float height)
 
 MainComponent::MainComponent (Session &sessionToShow)
     : session (sessionToShow), engine (sessionToShow.engine ()),
-      graph (engine.clock) // the fade runs on the session's clock, so tests step it
+      graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
 
@@ -164,19 +165,8 @@ void MainComponent::showSessionState ()
 {
     // The engine as it stands: nothing is reset or sent, so a window opened mid-session leaves the
     // exchange with the unit alone.
-    progressShown = engine.getSyncProgress ();
-    modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
-    firmwareCombo.setSelectedId (engine.getPcm70Firmware () == 2 ? 2 : 3, juce::dontSendNotification);
-    machineSelectionChanged ();
-    fillDeviceIdCombo ();
-    showModelWidgets ();
-    populateBankCombo ();
-    bankCombo.setSelectedId (engine.getBank () + 1, juce::dontSendNotification);
-    populatePresetCombo ();
-    writeHeaderValues ();
+    modelConfigured ();
     setChannelText (engine.channelHeaderText ());
-    rebuildTabs ();
-    rebuildParameters ();
     midiDevicesChanged ();
     if (engine.isSyncing ())
         setSyncButtonEnabled (false);
@@ -281,3 +271,5 @@ std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationP
 {
     return pcmAutomation::createAutomationParameterList ();
 }
+
+} // namespace zelvano

@@ -10,9 +10,12 @@
 #include "model/ParamDef.h"
 #include "presets/UserPresetManager.h"
 #include "presets/ui/UserPresetMenu.h"
-#include "session/Session.h"
+#include "editor/session/Session.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zelvano
+{
 
 // The editor: one 688 x 720 surface with every widget, scaled as a whole to its own size.
 // It is built over a Session (the engine and the user library, owned by the plug-in or the
@@ -155,9 +158,9 @@ class MainComponent : public juce::Component,
     juce::Label midiInCaption, midiOutCaption, deviceIdCaption;
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
     juce::TextButton refreshButton{"Refresh"}, connectButton{"Connect"}, backButton{"Back to Control"}, syncButton;
-    // What the bar shows: the fraction the engine last reported (the bar reads it by reference).
-    double progressShown = 0.0;
-    juce::ProgressBar progressBar{progressShown};
+    // The bar reads the engine's sync progress in place and never writes it (JUCE wants a non-const
+    // reference only because it keeps one).
+    juce::ProgressBar progressBar{const_cast<double &> (engine.getSyncProgress ())};
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 
@@ -173,3 +176,5 @@ class MainComponent : public juce::Component,
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
+
+} // namespace zelvano

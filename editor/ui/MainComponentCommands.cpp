@@ -1,9 +1,11 @@
 #include "editor/ui/MainComponent.h"
 
+namespace zelvano
+{
+
 // The engine's calls back into the window: what to show. The widgets' handlers only ask the
 // engine (MainComponent.cpp).
 
-using namespace zelvano;
 
 //==============================================================================
 // EditorEngine::Ui
@@ -25,7 +27,7 @@ void MainComponent::setSyncButtonEnabled (bool enabled)
 
 void MainComponent::setProgress (const juce::String &text, double fraction)
 {
-    progressShown = juce::jlimit (0.0, 1.0, fraction);
+    juce::ignoreUnused (fraction); // the bar reads the engine's value itself
     progressText = text;
     progressBar.setTextToDisplay (text);
 }
@@ -145,3 +147,5 @@ void MainComponent::displayContextsChanged ()
     for (auto *row : rows)
         row->setDisplayContext (engine.displayContextForPage (row->getDefinition ().page));
 }
+
+} // namespace zelvano

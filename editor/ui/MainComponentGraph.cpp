@@ -3,6 +3,9 @@
 #include "graph/ParameterGraph.h"
 #include "editor/ui/GraphRows.h"
 
+namespace zelvano
+{
+
 // Which row the graph shows, and handing its picture to the view.
 
 void MainComponent::updateParameterGraph (ParamRow &row, bool chosen)
@@ -19,3 +22,5 @@ void MainComponent::updateParameterGraph (ParamRow &row, bool chosen)
     for (const auto &picture : pictures)
         graph.show (picture);
 }
+
+} // namespace zelvano

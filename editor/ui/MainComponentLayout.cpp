@@ -1,5 +1,8 @@
 #include "editor/ui/MainComponent.h"
 
+namespace zelvano
+{
+
 // Every position is a constant of the fixed 688 x 720 design; the host is scaled as a whole.
 
 namespace
@@ -93,3 +96,5 @@ void MainComponent::layoutSetupPanel ()
     progressBar.setBounds (20, 304 + d, 430, 22);
     statusLabel.setBounds (20, 483 + d, 430, 56);
 }
+
+} // namespace zelvano

@@ -3,10 +3,12 @@
 #include "graph/ParameterGraph.h"
 #include "model/ProgramLists.h"
 
+namespace zelvano
+{
+
 // The model-dependent widgets, the bank and program lists, tabs and rows: all filled from the
 // engine's state, selected without notification.
 
-using namespace zelvano;
 
 void MainComponent::fillDeviceIdCombo ()
 {
@@ -126,8 +128,7 @@ void MainComponent::rebuildParameters ()
         row->onRowChanged = [this] (ParamRow &r, bool user) { updateParameterGraph (r, user); };
     }
 
-    engine.refreshDisplayContexts ();
-    displayContextsChanged ();
+    displayContextsChanged (); // the engine's contexts are current: it works them out before it asks for a rebuild
     engine.applyCachedHardwareDisplays ();
     resized ();
 
@@ -141,3 +142,5 @@ void MainComponent::rebuildParameters ()
     else
         updateParameterGraph (*rows[chosen], true);
 }
+
+} // namespace zelvano

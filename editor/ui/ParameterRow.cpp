@@ -1,7 +1,7 @@
 #include "editor/ui/ParameterRow.h"
 
 #include "editor/ui/EditorStyle.h"
-#include "editor/RowFormatters.h"
+#include "editor/rows/RowFormatters.h"
 
 namespace zelvano
 {

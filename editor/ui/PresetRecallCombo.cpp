@@ -1,5 +1,8 @@
 #include "editor/ui/PresetRecallCombo.h"
 
+namespace zelvano
+{
+
 PresetRecallCombo::~PresetRecallCombo () = default;
 
 void PresetRecallCombo::showPopup ()
@@ -27,3 +30,5 @@ void PresetRecallCombo::showPopup ()
 
     juce::ComboBox::showPopup ();
 }
+
+} // namespace zelvano

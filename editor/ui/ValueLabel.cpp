@@ -115,7 +115,7 @@ void ValueLabel::paint (juce::Graphics &g)
     // Soft glow: the text repeated around its place, fainter the further out.
     const auto text = getText ();
     const auto bounds = getLocalBounds ();
-    const auto justification = getJustificationType ();
+    const auto placement = getJustificationType ();
     g.setFont (getFont ());
 
     struct Ring
@@ -130,11 +130,11 @@ void ValueLabel::paint (juce::Graphics &g)
         for (int dx = -ring.k; dx <= ring.k; dx += ring.k)
             for (int dy = -ring.k; dy <= ring.k; dy += ring.k)
                 if (dx != 0 || dy != 0)
-                    g.drawFittedText (text, bounds.translated (dx, dy), justification, 1, 0.55f);
+                    g.drawFittedText (text, bounds.translated (dx, dy), placement, 1, 0.55f);
     }
 
     g.setColour (findColour (juce::Label::textColourId));
-    g.drawFittedText (text, bounds, justification, 1, 0.55f);
+    g.drawFittedText (text, bounds, placement, 1, 0.55f);
 }
 
 } // namespace zelvano

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace zelvano
+{
+
 namespace
 {
 const juce::Colour curveColour (0xff26d8ff);
@@ -223,3 +226,5 @@ void PCMParameterGraph::paint (juce::Graphics& g)
                     true);
     }
 }
+
+} // namespace zelvano

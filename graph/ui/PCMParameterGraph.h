@@ -6,6 +6,9 @@
 #include "graph/ParameterGraph.h"
 #include "protocol/Clock.h"
 
+namespace zelvano
+{
+
 // The strip above the parameter rows: title and value text, the curves of the chosen parameter, and the
 // axis ticks or words. A change to another row cross-fades the plot over 200 ms. Message thread only.
 // Never takes the mouse.
@@ -56,3 +59,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PCMParameterGraph)
 };
+
+} // namespace zelvano

@@ -1,6 +1,6 @@
 #include "presets/ui/UserPresetMenu.h"
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 using zelvano::UserPresetManager;
 

@@ -4,7 +4,7 @@
 
 #include "presets/UserPresetManager.h"
 
-namespace pcmPresets
+namespace zelvano::pcmPresets
 {
 // Ids of the library menu's items; s is a slot 0..63 (bank x 16 + preset), b a bank 0..3.
 enum MenuIds

@@ -124,7 +124,7 @@ TEST_F (PluginHost, Description)
 {
     EXPECT_EQ (description.name, "Zelvano");
     EXPECT_EQ (description.manufacturerName, "Orbiquent");
-    EXPECT_EQ (description.version, "0.11.68");
+    EXPECT_EQ (description.version, ZELVANO_VERSION_STRING);
     EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
     EXPECT_FALSE (description.isInstrument);
     EXPECT_EQ (description.numInputChannels, 2);
@@ -391,7 +391,11 @@ TEST_F (PluginHost, StateCarriesTheVst2BankRecord)
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 8), juce::ByteOrder::bigEndianInt ("FBCh"));
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 12), 2u);
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 16), juce::ByteOrder::bigEndianInt ("Zlv1"));
-    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20), (juce::uint32) ((0 << 16) | (11 << 8) | 68)); // 0.11.68
+    // The plug-in version: major, minor and patch of the project version, a byte each.
+    const auto version = juce::StringArray::fromTokens (ZELVANO_VERSION_STRING, ".", "");
+    ASSERT_EQ (version.size(), 3);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20),
+               (juce::uint32) ((version[0].getIntValue() << 16) | (version[1].getIntValue() << 8) | version[2].getIntValue()));
     for (size_t i = 24; i < 156; ++i)
         EXPECT_EQ (bank[i], 0) << "reserved byte " << i;
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 156), (juce::uint32) chunkSize);

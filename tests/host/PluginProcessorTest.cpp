@@ -8,6 +8,9 @@
 #include "protocol/PCM91SysEx.h"
 
 #include <thread>
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using zelvano::ParamDef;
 namespace ids = zelvano::ids;
@@ -73,7 +76,9 @@ protected:
         EXPECT_EQ (processor->getActiveEditor(), nullptr);
         EXPECT_EQ (processor->getControls(), nullptr);
         if (auto* session = processor->getSession())
+        {
             EXPECT_FALSE (session->hasWindow());
+        }
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
     }
 
@@ -119,8 +124,8 @@ protected:
         processor->setStateInformation (state.getData(), (int) state.getSize());
         processor->handleAsyncUpdate();
         ASSERT_TRUE (engine().isOutputOpen());
-        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && engine().outgoing.empty()
-                                                     && engine().activityState.readBack.step == 0; },
+        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty()
+                                                     && zelvano::EngineTestAccess::activityState (engine()).readBack.step == 0; },
                                      20000));
         unit.step (3000); // replies, display texts and read-backs settle
         expectNoWidgets(); // restoring the host's state builds no widget
@@ -449,7 +454,7 @@ TEST_F (PluginProcessorTest, StateWithoutSnapshotAppliesTheHostValues)
     processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->handleAsyncUpdate();
     // Every host value of the shown algorithm goes out (the others keep their defaults).
-    ASSERT_TRUE (unit.stepUntil ([this] { return engine().outgoing.empty(); }, 60000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return zelvano::EngineTestAccess::outgoing (engine()).empty(); }, 60000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (t.def.type * 256 + t.def.offset), v);
     EXPECT_EQ (unit.valueOf (t.def.type, t.def.offset), v);
@@ -627,14 +632,14 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
     expectNoWidgets();
     EXPECT_TRUE (engine().isOutputOpen());
     EXPECT_TRUE (engine().isInputOpen());
-    EXPECT_EQ (engine().values.at (key), edited);
+    EXPECT_EQ (engine().getValues ().at (key), edited);
 
     // The session keeps ticking without a window: a change made on the unit still arrives (once the
     // edit's own echo window is over).
     unit.step (8000);
     unit.frontPanelValue (t.def.type, t.def.offset, edited + 1);
     unit.step (2000);
-    EXPECT_EQ (engine().values.at (key), edited + 1);
+    EXPECT_EQ (engine().getValues ().at (key), edited + 1);
 
     // A new window shows the session as it stands, and opening it sends nothing.
     const auto beforeReopen = unit.received.size();
@@ -648,9 +653,9 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
     EXPECT_NE (keptStatus, shownStatus);
     EXPECT_EQ (shown.statusLabel().getText(), keptStatus);
     EXPECT_NE (shown.statusLabel().getText(), "Select Direct MIDI In and Out, then Connect");
-    EXPECT_EQ (shown.modelCombo().getSelectedId(), engine().model);
-    EXPECT_EQ (shown.bankCombo().getSelectedId(), engine().bank + 1);
-    EXPECT_EQ (shown.presetCombo().getSelectedId(), engine().preset + 1);
+    EXPECT_EQ (shown.modelCombo().getSelectedId(), engine().getModel ());
+    EXPECT_EQ (shown.bankCombo().getSelectedId(), engine().getBank () + 1);
+    EXPECT_EQ (shown.presetCombo().getSelectedId(), engine().getPreset () + 1);
     bool rowFound = false;
     for (auto* row : shown.rows())
         if (row->getDefinition().type == t.def.type && row->getDefinition().offset == t.def.offset
@@ -661,7 +666,7 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
             // The unit's own text for that value, from the display cache, at once.
             EXPECT_EQ (row->getValueText(), "V" + juce::String (edited + 1));
         }
-    EXPECT_TRUE (rowFound) << engine().page << " / " << t.def.page;
+    EXPECT_TRUE (rowFound) << engine().getPage () << " / " << t.def.page;
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), beforeReopen); // nothing was applied or re-sent
     EXPECT_GE (beforeReopen, sent);
@@ -697,7 +702,7 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->handleAsyncUpdate();
     ASSERT_TRUE (engine().isOutputOpen());
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && engine().outgoing.empty(); },
+    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty(); },
                                  60000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);

@@ -7,6 +7,9 @@
 #include "plugin/PluginProcessor.h"
 #include "protocol/PCM91SysEx.h"
 #include "tests/sim/SendTraceChecker.h"
+#include "tests/EngineTestAccess.h"
+
+using namespace zelvano;
 
 using zelvano::ParamDef;
 namespace ids = zelvano::ids;
@@ -88,13 +91,13 @@ TEST_P (ShellSession, RestoresEditsPacedAndReadsTheUnitBack)
     ASSERT_TRUE (engine ().isOutputOpen ());
     ASSERT_TRUE (unit.stepUntil (
         [this]
-        { return !engine ().isProjectRestorePending () && engine ().outgoing.empty () && !engine ().isReadingBack (); },
+        { return !engine ().isProjectRestorePending () && zelvano::EngineTestAccess::outgoing (engine ()).empty () && !engine ().isReadingBack (); },
         20000));
     unit.step (3000);
 
-    const auto found = std::find_if (engine ().definitions.begin (), engine ().definitions.end (),
+    const auto found = std::find_if (engine ().getDefinitions ().begin (), engine ().getDefinitions ().end (),
                                      [] (const ParamDef &d) { return d.kind == 0 && d.max - d.min >= 4; });
-    ASSERT_NE (found, engine ().definitions.end ());
+    ASSERT_NE (found, engine ().getDefinitions ().end ());
     const ParamDef def = *found;
     const int key = def.type * 256 + def.offset;
 
@@ -120,9 +123,9 @@ TEST_P (ShellSession, RestoresEditsPacedAndReadsTheUnitBack)
     unit.current.values[key] = def.min + 3;
     engine ().readHardwareSound ();
     ASSERT_TRUE (
-        unit.stepUntil ([this] { return !engine ().isReadingBack () && engine ().outgoing.empty (); }, 20000));
+        unit.stepUntil ([this] { return !engine ().isReadingBack () && zelvano::EngineTestAccess::outgoing (engine ()).empty (); }, 20000));
     unit.step (2000);
-    EXPECT_EQ (engine ().values.at (key), def.min + 3);
+    EXPECT_EQ (engine ().getValues ().at (key), def.min + 3);
 
     // The application's window shows the same values; the plug-in has none and needs none.
     if (app != nullptr)
@@ -142,4 +145,4 @@ TEST_P (ShellSession, RestoresEditsPacedAndReadsTheUnitBack)
 }
 
 INSTANTIATE_TEST_SUITE_P (Shells, ShellSession, ::testing::Values ("application", "plugin"),
-                          [] (const auto &info) { return std::string (info.param); });
+                          [] (const auto &testInfo) { return std::string (testInfo.param); });

@@ -2,11 +2,12 @@
 # Starts the built application on a virtual display as a user would (no arguments, its own HOME so
 # nothing of the real user is read or written), captures the whole screen once the editor window is
 # mapped, and checks that the picture is not blank and carries the editor's palette.
-#   app_screenshot.sh <application binary> <output PNG>
+#   app_screenshot.sh <application binary> <output PNG> <window title>
 set -euo pipefail
 
 app="$1"
 out="$2"
+title="$3"
 [ -x "$app" ] || { echo "no application at $app"; exit 1; }
 mkdir -p "$(dirname "$out")"
 rm -f "$out"
@@ -28,11 +29,11 @@ pid=$!
 
 # Wait (at most 30 s) for the window to be mapped, then let it paint its first frames.
 for _ in $(seq 1 300); do
-  if xwininfo -root -tree 2>/dev/null | grep -q "\"Zelvano 0.11.68\""; then break; fi
+  if xwininfo -root -tree 2>/dev/null | grep -qF "\"$TITLE\""; then break; fi
   kill -0 "$pid" 2>/dev/null || { echo "application ended early"; cat "$HOME_FOR_APP/app.log"; exit 1; }
   sleep 0.1
 done
-xwininfo -root -tree | grep -q "\"Zelvano 0.11.68\"" || { echo "no editor window"; kill "$pid"; exit 1; }
+xwininfo -root -tree | grep -qF "\"$TITLE\"" || { echo "no editor window"; kill "$pid"; exit 1; }
 sleep 2
 kill -0 "$pid" 2>/dev/null || { echo "application ended after showing its window"; cat "$HOME_FOR_APP/app.log"; exit 1; }
 
@@ -40,7 +41,7 @@ import -window root "$OUT"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 '
-APP="$app" OUT="$out" HOME_FOR_APP="$home" \
+APP="$app" OUT="$out" TITLE="$title" HOME_FOR_APP="$home" \
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c "$inner"
 
 [ -s "$out" ] || { echo "no screenshot written"; exit 1; }

@@ -5,12 +5,13 @@
 # 1376 x 1440 (the editor's own size, frame excluded), reports those limits to the window manager
 # before any resize, and paints the editor scaled: a screenshot at 1.5 times the size, scaled back,
 # matches the one at the design size.
-#   wm_resize.sh <application binary> <screenshot folder>
+#   wm_resize.sh <application binary> <screenshot folder> <window title>
 set -euo pipefail
 trap 'echo "stopped at line $LINENO: $BASH_COMMAND"' ERR
 
 app="$1"
 shots="$2"
+title_regex="^${3//./\\.}\$"
 [ -x "$app" ] || { echo "no application at $app"; exit 1; }
 mkdir -p "$shots"
 rm -f "$shots"/wm_*.png
@@ -48,7 +49,7 @@ pids+=($app_pid)
 # mapped one at the editor's size.
 win=""
 for _ in $(seq 1 300); do
-    for id in $(xdotool search --onlyvisible --name '^Zelvano 0\.11\.68$' 2>/dev/null || true); do
+    for id in $(xdotool search --onlyvisible --name "$title_regex" 2>/dev/null || true); do
         if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" &&
             xwininfo -id "$id" 2>/dev/null | grep -q "Width: 688"; then
             win="$id"

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace zelvano;
+
 namespace pcm70Sim
 {
 
@@ -25,11 +27,11 @@ public:
     static constexpr int patchOffset = 17;  // parameters 60..89, one plain byte each
     static constexpr int slotOffset = 47;   // slot k of the 10-bit program parameters at 47 + 2k
 
-    explicit PCM70DumpBuilder (int programType = 7, int program = 0)
+    explicit PCM70DumpBuilder (int programType = 7, int programNumber = 0)
     {
         bytes.fill (0);
         setProgramType (programType);
-        setProgram (program);
+        setProgram (programNumber);
         setName ("");
     }
 

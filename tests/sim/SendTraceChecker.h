@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+using namespace zelvano;
+
 namespace sim
 {
 

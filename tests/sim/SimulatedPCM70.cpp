@@ -4,6 +4,8 @@
 #include "model/PCM70Parameters.h"
 #include "tests/sim/PCM70DumpBuilder.h"
 
+using namespace zelvano;
+
 namespace sim
 {
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <map>
 
+using namespace zelvano;
+
 namespace sim
 {
 

@@ -1,5 +1,7 @@
 #include "tests/sim/SimulatedPCM92.h"
 
+using namespace zelvano;
+
 namespace sim
 {
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+using namespace zelvano;
+
 namespace sim
 {
 
@@ -25,7 +27,7 @@ class SimulatedPCM92 : public UnitResponder
         std::map<int, int> softRows; // controller 48..55 -> raw value
     };
 
-    explicit SimulatedPCM92 (int baseChannel = 1) : baseChannel (baseChannel) {}
+    explicit SimulatedPCM92 (int firstChannel = 1) : baseChannel (firstChannel) {}
 
     // Makes a new one the unit's responder; the unit owns it.
     static SimulatedPCM92 &installOn (SimulatedUnit &unit, int baseChannel = 1);

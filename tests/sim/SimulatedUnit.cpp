@@ -2,6 +2,8 @@
 
 #include "protocol/PCM91SysEx.h"
 
+using namespace zelvano;
+
 namespace sim
 {
 

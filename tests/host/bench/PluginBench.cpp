@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
+using namespace zelvano;
+
 // Cost of the plug-in against a bare pass-through processor built in the same tree: instantiation
 // (all automation parameters registered), processBlock, and state save and restore; then, through
 // the VST3 layer, against the floor bundle (see below).

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+using namespace zelvano;
+
 // The floor the plug-in's host costs are measured against: a pass-through processor with the same
 // value-tree state of the same integer parameters (the same automation list), saving and restoring
 // that tree as JUCE does, and nothing else. Built as a bundle of its own for the benchmarks only.

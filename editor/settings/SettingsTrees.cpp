@@ -1,4 +1,4 @@
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 
 #include "presets/Identifiers.h"
 

@@ -1,10 +1,10 @@
-#include "editor/RowFormatters.h"
+#include "editor/rows/RowFormatters.h"
 
 #include "model/ModelCatalogue.h"
 
 #include <cmath>
 
-namespace rowFormat
+namespace zelvano::rowFormat
 {
 juce::String fixed (double value, int decimals)
 {

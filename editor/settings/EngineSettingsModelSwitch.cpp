@@ -1,5 +1,5 @@
-#include "editor/EngineSettingsModelSwitch.h"
-#include "editor/SoftPresets.h"
+#include "editor/settings/EngineSettingsModelSwitch.h"
+#include "editor/soft/SoftPresets.h"
 
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"

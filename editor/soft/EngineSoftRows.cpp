@@ -1,6 +1,6 @@
 #include "editor/EditorEngine.h"
 
-#include "editor/SoftPresets.h"
+#include "editor/soft/SoftPresets.h"
 #include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 

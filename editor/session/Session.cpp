@@ -1,4 +1,4 @@
-#include "session/Session.h"
+#include "editor/session/Session.h"
 
 #include "editor/EngineTiming.h"
 #include "presets/Identifiers.h"
@@ -13,7 +13,7 @@ Session::Session (Environment environment)
       userPresets (std::make_unique<UserPresetManager> (std::move (environment.userLibraryFolder), environment.ports))
 {
     editorEngine.setUi (&headless);
-    editorEngine.resetForModel (editorEngine.model);
+    editorEngine.resetForModel (editorEngine.getModel ());
     editorEngine.refreshMidiDevices ();
     editorEngine.updateStatus ("Select Direct MIDI In and Out, then Connect");
     wireLibrary ();
@@ -26,10 +26,7 @@ Session::~Session ()
     stopTimer ();
     // Receive queue, input, then output: after this no input thread reaches the library.
     editorEngine.closeMidiConnection ();
-    editorEngine.userLibraryInput = nullptr;
-    editorEngine.userLibraryGlobalInput = nullptr;
-    editorEngine.userLibraryState = nullptr;
-    editorEngine.userLibraryRestore = nullptr;
+    editorEngine.setUserLibraryHooks ({});
     editorEngine.setUi (nullptr);
 }
 
@@ -42,32 +39,32 @@ void Session::wireLibrary ()
     {
         editorEngine.publishMidiSettings ();
         editorEngine.restoreMidiSettings (
-            pcmPresets::settingsForRecall (editorEngine.midiSettings, sound, userPresets->state ()));
+            pcmPresets::settingsForRecall (editorEngine.getMidiSettings (), sound, userPresets->state ()));
     };
     library->changed = [this] { editorEngine.publishMidiSettings (); };
     library->status = [this] (const juce::String &text) { editorEngine.updateStatus (text); };
     library->isDatabaseFile = [] (const juce::File &file) { return PresetDatabase::isDatabaseFileName (file.getFileName ()); };
 
     // The engine reaches the library through these; the input one runs on the MIDI input thread.
-    editorEngine.userLibraryInput = [library] (const juce::MidiMessage &m) { library->pushGlobal (m); };
-    editorEngine.userLibraryGlobalInput = [library] (const juce::String &id) { library->setGlobalInput (id); };
-    editorEngine.userLibraryState = [library] { return library->state (); };
-    editorEngine.userLibraryRestore = [library] (const juce::ValueTree &tree) { library->restore (tree); };
+    editorEngine.setUserLibraryHooks ({[library] (const juce::MidiMessage &m) { library->pushGlobal (m); },
+                                       [library] (const juce::String &id) { library->setGlobalInput (id); },
+                                       [library] { return library->state (); },
+                                       [library] (const juce::ValueTree &tree) { library->restore (tree); }});
 
     if (editorEngine.hasSelectedInput ())
-        library->setGlobalInput (editorEngine.inputDevices.getReference (editorEngine.selectedInputIndex).identifier);
+        library->setGlobalInput (editorEngine.getInputDevices ().getReference (editorEngine.getSelectedInputIndex ()).identifier);
 }
 
 juce::ValueTree Session::captureUserSound () const
 {
     const auto &e = editorEngine;
     juce::ValueTree sound (ids::userSound);
-    sound.setProperty (ids::model, e.model, nullptr);
-    sound.setProperty (ids::pcm70Firmware, e.pcm70Firmware == 2 ? 2 : 3, nullptr);
-    sound.setProperty (ids::deviceId, juce::jmax (0, e.deviceIdChoice - 1), nullptr);
-    sound.setProperty (ids::bankNumber, e.bank, nullptr);
-    sound.setProperty (ids::preset, e.preset, nullptr);
-    sound.setProperty (ids::algorithm, e.algorithm, nullptr);
+    sound.setProperty (ids::model, e.getModel (), nullptr);
+    sound.setProperty (ids::pcm70Firmware, e.getPcm70Firmware () == 2 ? 2 : 3, nullptr);
+    sound.setProperty (ids::deviceId, juce::jmax (0, e.getDeviceIdChoice () - 1), nullptr);
+    sound.setProperty (ids::bankNumber, e.getBank (), nullptr);
+    sound.setProperty (ids::preset, e.getPreset (), nullptr);
+    sound.setProperty (ids::algorithm, e.getAlgorithm (), nullptr);
     sound.appendChild (e.captureParameterSnapshot (), nullptr);
     return sound;
 }

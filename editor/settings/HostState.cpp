@@ -1,4 +1,4 @@
-#include "editor/HostState.h"
+#include "editor/settings/HostState.h"
 
 #include "storage/SafeFile.h"
 

@@ -66,8 +66,8 @@ void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
         return;
 
     // The library sees every message, whatever the echo window says.
-    if (userLibraryInput)
-        userLibraryInput (message);
+    if (userLibrary.input)
+        userLibrary.input (message);
 
     receiveQueue.push (message, clock.nowMs(), duplexGuard);
 }

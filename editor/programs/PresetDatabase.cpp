@@ -1,4 +1,4 @@
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 
 #include "storage/SafeFile.h"
 

@@ -162,6 +162,7 @@ void EditorEngine::finishDynamicParameterLoad()
         definitions = makeRandomHallParameters();
         algorithmDefinitions[0] = algorithmRowsOf (definitions);
         refreshPagesFromParameters();
+        refreshDisplayContexts();
         ui->parameterSetChanged();
         publishMidiSettings();
         requestAllParameterDisplays (true);
@@ -195,6 +196,7 @@ void EditorEngine::finishDynamicParameterLoad()
         postFactoryDatabaseSave (currentDatabaseTarget());
     }
 
+    refreshDisplayContexts();
     ui->parameterSetChanged();
     publishMidiSettings();
     requestAllParameterDisplays (true);

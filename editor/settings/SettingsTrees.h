@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/HardwareDisplayCache.h"
+#include "editor/dispatch/HardwareDisplayCache.h"
 #include "model/ParamDef.h"
 
 #include <juce_data_structures/juce_data_structures.h>

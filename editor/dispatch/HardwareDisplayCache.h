@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace pcm91
+namespace zelvano::pcm91
 {
 
 // Texts the unit reported for parameter values, keyed by type x 256 + offset.

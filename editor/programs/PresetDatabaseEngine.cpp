@@ -2,7 +2,7 @@
 // reading and writing its two maps.
 
 #include "editor/EditorEngine.h"
-#include "editor/PresetDatabase.h"
+#include "editor/programs/PresetDatabase.h"
 
 #include <utility>
 

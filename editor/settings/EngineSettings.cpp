@@ -1,7 +1,7 @@
 #include "editor/EditorEngine.h"
 
 #include "presets/Identifiers.h"
-#include "editor/SettingsTrees.h"
+#include "editor/settings/SettingsTrees.h"
 #include "model/AutomationIds.h"
 #include "model/ProgramLists.h"
 
@@ -65,12 +65,12 @@ juce::String headingAfterSnapshot (const EditorEngine &e)
     const auto modelName = e.currentModelName ();
     if (e.isSoftRowModel ())
     {
-        const auto name = softRowAlgorithmNames ()[e.softAlgorithmChoice - 1];
+        const auto name = softRowAlgorithmNames ()[e.getSoftAlgorithmChoice () - 1];
         return name.isEmpty () ? modelName + " READY" : modelName + " " + name.toUpperCase ();
     }
 
     int first = 0, last = -1;
-    switch (e.model)
+    switch (e.getModel ())
     {
     case modelPCM70:
         first = 4;
@@ -89,8 +89,8 @@ juce::String headingAfterSnapshot (const EditorEngine &e)
     default:
         break;
     }
-    if (e.algorithm >= first && e.algorithm <= last)
-        return e.algorithmName (e.algorithm);
+    if (e.getAlgorithm () >= first && e.getAlgorithm () <= last)
+        return e.algorithmName (e.getAlgorithm ());
     return modelName + " READY";
 }
 
@@ -98,33 +98,33 @@ juce::String headingAfterSnapshot (const EditorEngine &e)
 juce::ValueTree buildSettingsTree (const EditorEngine &e)
 {
     auto tree =
-        e.midiSettings.hasType (ids::midiSettings) ? e.midiSettings.createCopy () : juce::ValueTree (ids::midiSettings);
+        e.getMidiSettings ().hasType (ids::midiSettings) ? e.getMidiSettings ().createCopy () : juce::ValueTree (ids::midiSettings);
 
     if (e.hasSelectedInput ())
     {
-        const auto &input = e.inputDevices.getReference (e.selectedInputIndex);
+        const auto &input = e.getInputDevices ().getReference (e.getSelectedInputIndex ());
         tree.setProperty (ids::inputId, input.identifier, nullptr);
         tree.setProperty (ids::inputName, input.name, nullptr);
     }
     if (e.hasSelectedOutput ())
     {
-        const auto &output = e.outputDevices.getReference (e.selectedOutputIndex);
+        const auto &output = e.getOutputDevices ().getReference (e.getSelectedOutputIndex ());
         tree.setProperty (ids::outputId, output.identifier, nullptr);
         tree.setProperty (ids::outputName, output.name, nullptr);
     }
 
     replaceChild (tree, ids::parameterState, e.captureParameterSnapshot ());
 
-    if (e.userLibraryState)
-        if (auto library = e.userLibraryState (); library.isValid ())
+    if (const auto &state = e.getUserLibraryHooks ().state)
+        if (auto library = state (); library.isValid ())
             replaceChild (tree, ids::userPresets, library.createCopy ());
 
-    tree.setProperty (ids::bankNumber, e.bank, nullptr);
-    tree.setProperty (ids::preset, e.preset, nullptr);
-    tree.setProperty (ids::algorithm, e.algorithm, nullptr);
-    tree.setProperty (ids::model, e.model, nullptr);
-    tree.setProperty (ids::pcm70Firmware, e.pcm70Firmware, nullptr);
-    tree.setProperty (ids::deviceId, e.deviceIdChoice < 2 ? 0 : e.deviceIdChoice - 1, nullptr);
+    tree.setProperty (ids::bankNumber, e.getBank (), nullptr);
+    tree.setProperty (ids::preset, e.getPreset (), nullptr);
+    tree.setProperty (ids::algorithm, e.getAlgorithm (), nullptr);
+    tree.setProperty (ids::model, e.getModel (), nullptr);
+    tree.setProperty (ids::pcm70Firmware, e.getPcm70Firmware (), nullptr);
+    tree.setProperty (ids::deviceId, e.getDeviceIdChoice () < 2 ? 0 : e.getDeviceIdChoice () - 1, nullptr);
     tree.setProperty (ids::connected, e.isInputOpen () && e.isOutputOpen (), nullptr);
     return tree;
 }
@@ -225,15 +225,15 @@ void EditorEngine::publishMidiSettings ()
 
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree &tree)
 {
-    if (hasSelectedInput () && userLibraryGlobalInput)
-        userLibraryGlobalInput (inputDevices.getReference (selectedInputIndex).identifier);
+    if (hasSelectedInput () && userLibrary.globalInput)
+        userLibrary.globalInput (inputDevices.getReference (selectedInputIndex).identifier);
 
     const auto presets = tree.getChildWithName (ids::userPresets);
-    if (!presets.isValid () || !userLibraryRestore)
+    if (!presets.isValid () || !userLibrary.restore)
         return;
-    if (userLibraryState && presets.isEquivalentTo (userLibraryState ()))
+    if (userLibrary.state && presets.isEquivalentTo (userLibrary.state ()))
         return; // the same library: leave it (and its file) alone
-    userLibraryRestore (presets.createCopy ());
+    userLibrary.restore (presets.createCopy ());
 }
 
 void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)

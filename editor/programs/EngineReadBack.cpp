@@ -1,7 +1,7 @@
 // Program recall, the read-back that follows it, the Dump and Resend commands and applying a
 // program dump to the editor's state.
 
-#include "editor/EngineReadBack.h"
+#include "editor/programs/EngineReadBack.h"
 
 #include "editor/EditorEngine.h"
 #include "model/ModelCatalogue.h"
@@ -419,6 +419,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
 
     if (! isPcm70() && ! definitions.empty())
         refreshPagesFromParameters();
+    refreshDisplayContexts(); // the rows the window rebuilds take them
     ui->parameterSetChanged();
 
     if (! isProjectRestorePending())

@@ -153,8 +153,8 @@ void EditorEngine::connectMidi()
     const auto input = inputDevices.getReference (selectedInputIndex);
     const auto output = outputDevices.getReference (selectedOutputIndex);
 
-    if (userLibraryGlobalInput)
-        userLibraryGlobalInput (input.identifier);
+    if (userLibrary.globalInput)
+        userLibrary.globalInput (input.identifier);
 
     logMidiConnection ("Opening OUT: " + logSafeName (output.name));
     auto openedOutput = ports.openOutput (output.identifier);

@@ -8,7 +8,7 @@
 // How a parameter row writes a raw value when no rule of the value-text chain answers (the
 // per-definition formatter choice and the two formatters with rules of their own), its range
 // line, and how a display text received from the unit becomes the text the row shows. Window-free.
-namespace rowFormat
+namespace zelvano::rowFormat
 {
 using Formatter = std::function<juce::String (int)>;
 

@@ -1,4 +1,4 @@
-#include "editor/SoftPresets.h"
+#include "editor/soft/SoftPresets.h"
 
 #include "model/ModelCatalogue.h"
 

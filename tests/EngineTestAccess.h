@@ -1,0 +1,118 @@
+#pragma once
+
+#include "editor/EditorEngine.h"
+
+using namespace zelvano;
+
+namespace zelvano
+{
+
+// The tests' one door into the engine's internals, for what no command or accessor can set up or
+// show: the queue's contents, the request tracker, the activity's data, the caches and the
+// bookkeeping of the sync, the soft rows and the restore. Everything else goes through the
+// engine's public commands and const accessors. bench/ and fuzz/ use it too.
+struct EngineTestAccess
+{
+    using Engine = EditorEngine;
+
+    // Start-up: tests set it to skip the one-time start-up of the first tick.
+    static bool& firstTickDone (Engine& e) noexcept { return e.firstTickDone; }
+
+    // Selection and parameter set, set up directly where a command would also talk to the unit
+    // or rebuild the set.
+    static int& model (Engine& e) noexcept { return e.model; }
+    static int& bank (Engine& e) noexcept { return e.bank; }
+    static int& preset (Engine& e) noexcept { return e.preset; }
+    static int& algorithm (Engine& e) noexcept { return e.algorithm; }
+    static int& pcm70Firmware (Engine& e) noexcept { return e.pcm70Firmware; }
+    static int& deviceIdChoice (Engine& e) noexcept { return e.deviceIdChoice; }
+    static int& machineChoice (Engine& e) noexcept { return e.machineChoice; }
+    static int& softAlgorithmChoice (Engine& e) noexcept { return e.softAlgorithmChoice; }
+    static std::array<int, 4>& machineAlgorithm (Engine& e) noexcept { return e.machineAlgorithm; }
+    static std::vector<ParamDef>& definitions (Engine& e) noexcept { return e.definitions; }
+    static juce::String& page (Engine& e) noexcept { return e.page; }
+
+    // Values held, and the PCM 92/96 recall memory.
+    static std::map<int, int>& values (Engine& e) noexcept { return e.values; }
+    static std::map<int, bool>& tempoFlags (Engine& e) noexcept { return e.tempoFlags; }
+    static std::array<int, 4>& keywords (Engine& e) noexcept { return e.keywords; }
+    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softPresetSnapshots; }
+    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softMachineAlgorithms; }
+
+    // Outgoing queue and request tracker.
+    static std::deque<juce::MidiMessage>& outgoing (Engine& e) noexcept { return e.outgoing; }
+    static int& awaitedType (Engine& e) noexcept { return e.awaitedType; }
+    static int& awaitedFirst (Engine& e) noexcept { return e.awaitedFirst; }
+    static int& awaitedSecond (Engine& e) noexcept { return e.awaitedSecond; }
+    static double& requestDeadlineMs (Engine& e) noexcept { return e.requestDeadlineMs; }
+    static int& unansweredCount (Engine& e) noexcept { return e.unansweredCount; }
+    static double& sendNotBeforeMs (Engine& e) noexcept { return e.sendNotBeforeMs; }
+    static bool& readsStopped (Engine& e) noexcept { return e.readsStopped; }
+    static double& lastSendMs (Engine& e) noexcept { return e.lastSendMs; }
+    static double& requestHoldUntilMs (Engine& e) noexcept { return e.requestHoldUntilMs; }
+    static Engine::PendingDisplayRequest& pendingDisplayRequest (Engine& e) noexcept { return e.pendingDisplayRequest; }
+    static std::map<int, Engine::PendingLocalParameter>& pendingLocal (Engine& e) noexcept { return e.pendingLocal; }
+    static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
+    static void queueMessage (Engine& e, const juce::MidiMessage& message) { e.queueMessage (message); }
+    static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
+
+    // Receive path and dispatch.
+    static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.receiveQueue; }
+    static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.duplexGuard; }
+    static void raiseDuplexGuard (Engine& e, double untilMs) { e.raiseDuplexGuard (untilMs); }
+    static void resetDuplexGuard (Engine& e) { e.resetDuplexGuard(); }
+    static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
+    static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
+    {
+        e.processIncomingMidi (message, generation);
+    }
+
+    // Connection: the project reconnect's schedule.
+    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.reconnectRetryAtMs; }
+    static int& reconnectRetryCount (Engine& e) noexcept { return e.reconnectRetryCount; }
+
+    // Display cache.
+    static pcm91::HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayCache; }
+    static int& displayCacheGeneration (Engine& e) noexcept { return e.displayCacheGeneration; }
+    static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
+    static void clearDisplayCache (Engine& e) { e.clearDisplayCache(); }
+    static void refreshDisplayContexts (Engine& e) { e.refreshDisplayContexts(); }
+
+    // The activity and its data, and the factory sync's bookkeeping.
+    static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
+    static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
+    static int& syncIndex (Engine& e) noexcept { return e.syncIndex; }
+    static std::optional<pcm91::EffectDump>& lastPcm70SyncDump (Engine& e) noexcept { return e.lastPcm70SyncDump; }
+    static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncTarget; }
+
+    // Preset database.
+    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }
+    static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept { return e.algorithmDefinitions; }
+    static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
+    static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }
+
+    // Program data and parameter reads.
+    static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.applyEffectData (dump); }
+    static void requestCurrentEffect (Engine& e, bool current) { e.requestCurrentEffect (current); }
+    static void requestVisibleValues (Engine& e) { e.requestVisibleValues(); }
+    static void requestParameterDisplay (Engine& e, const ParamDef& definition) { e.requestParameterDisplay (definition); }
+    static void requestAllParameterDisplays (Engine& e, bool displaysOnly) { e.requestAllParameterDisplays (displaysOnly); }
+    static void requestCurrentParameterSpecs (Engine& e) { e.requestCurrentParameterSpecs(); }
+    static void finishDynamicParameterLoad (Engine& e) { e.finishDynamicParameterLoad(); }
+
+    // Soft Row memory and profile (PCM 92/96).
+    static void saveCurrentSoftPresetSnapshot (Engine& e) { e.saveCurrentSoftPresetSnapshot(); }
+    static bool loadCurrentSoftPresetSnapshot (Engine& e) { return e.loadCurrentSoftPresetSnapshot(); }
+    static void rebuildSoftModelProfile (Engine& e, bool resetPage) { e.rebuildSoftModelProfile (resetPage); }
+    static void softBaseChannelChanged (Engine& e, int previousChoice) { e.softBaseChannelChanged (previousChoice); }
+    static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.adoptCurrentSoftPresetKey(); }
+
+    // Settings restore and host automation.
+    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.midiSettings; }
+    static bool& restoringSettings (Engine& e) noexcept { return e.restoringSettings; }
+    static bool& applyingAutomation (Engine& e) noexcept { return e.applyingAutomation; }
+    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.heldAutomation; }
+    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept { return e.automationCallbacks; }
+};
+
+} // namespace zelvano
