@@ -8,7 +8,7 @@
 // When ZELVANO_FIRST_PAINT_FILE names a file, the first painted frame writes the monotonic clock
 // there (nanoseconds, one line): the start-up benchmark times exec to the first frame with it. The
 // text goes to a sibling first and is renamed, so a reader never sees half of it.
-namespace firstPaintMark
+namespace zelvano::firstPaintMark
 {
 inline void noteFrame ()
 {
