@@ -265,19 +265,15 @@ void ZelvanoAudioProcessor::setParameterFromEditor (const juce::String& id, int 
 //==============================================================================
 void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    const auto state = parameters.copyState();
+    juce::ValueTree settings;
     {
+        // A settings tree is never changed once it is held here (each one is a copy of its own),
+        // so it is written outside the lock.
         const juce::ScopedLock lock (midiSettingsLock);
-        if (midiSettings.isValid())
-        {
-            for (auto child = state.getChildWithName (zelvano::ids::midiSettings); child.isValid();
-                 child = state.getChildWithName (zelvano::ids::midiSettings))
-                state.removeChild (child, nullptr);
-            state.appendChild (midiSettings.createCopy(), nullptr);
-        }
+        settings = midiSettings;
     }
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    zelvano::hostState::write (state, settings, destData);
 }
 
 void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -286,16 +282,19 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (! tree.isValid())
         return;
 
-    const auto restored = tree.getChildWithName (zelvano::ids::midiSettings).createCopy();
+    // The editor component's own tree lives in midiSettings; the value-tree state keeps only the
+    // host parameters. The first such child, taken out of the tree, is the one restored.
+    juce::ValueTree restored;
+    for (auto child = tree.getChildWithName (zelvano::ids::midiSettings); child.isValid();
+         child = tree.getChildWithName (zelvano::ids::midiSettings))
+    {
+        tree.removeChild (child, nullptr);
+        if (! restored.isValid())
+            restored = child;
+    }
     // The host values go to the editor only when no parameter snapshot restores its values.
     const auto snapshot = restored.getChildWithName (zelvano::ids::parameterState);
     const bool applyHostValues = ! snapshot.isValid() || snapshot.getNumChildren() == 0;
-
-    // The editor component's own tree lives in midiSettings; the value-tree state keeps only the
-    // host parameters.
-    for (auto child = tree.getChildWithName (zelvano::ids::midiSettings); child.isValid();
-         child = tree.getChildWithName (zelvano::ids::midiSettings))
-        tree.removeChild (child, nullptr);
 
     ++restoringState;
     {
