@@ -5,6 +5,8 @@
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
 
+#include <utility>
+
 namespace zelvano
 {
 
@@ -169,7 +171,8 @@ void ZelvanoAudioProcessor::applyPendingMidiSettings()
         // A restore in progress triggers again when it is complete.
         if (! midiSettingsPending || session == nullptr || restoringState.load() > 0)
             return;
-        copy = midiSettings.createCopy();
+        // The engine copies what it restores, and a tree held here is never changed in place.
+        copy = midiSettings;
         midiSettingsPending = false;
     }
     session->restoreMidiSettings (copy);
@@ -297,11 +300,13 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     const bool applyHostValues = ! snapshot.isValid() || snapshot.getNumChildren() == 0;
 
     ++restoringState;
+    juce::ValueTree replaced; // released outside the lock
     {
         const juce::ScopedLock lock (midiSettingsLock);
-        midiSettings = restored;
+        replaced = std::exchange (midiSettings, restored);
         midiSettingsPending = restored.isValid();
     }
+    replaced = {};
     parameters.replaceState (tree);
     for (size_t i = 0; i < automationParameters.size(); ++i)
         pendingAutomation[i] = applyHostValues;

@@ -169,7 +169,7 @@ public:
             p += xmlHeader.size();
         if (p == end || *p != '<')
             return {};
-        auto root = element (0);
+        auto root = element (0, nullptr);
         if (! root.isValid() || p != end)
             return {};
         return root;
@@ -179,7 +179,9 @@ private:
     // Below the checker's limit (storage::maxNestingDepth), so nothing it refuses gets through.
     static constexpr int deepest = 16;
 
-    juce::ValueTree element (int depth)
+    // Each element joins its parent before its children are read: appending a whole subtree would
+    // tell every node in it about its new parent, once per level.
+    juce::ValueTree element (int depth, juce::ValueTree* parent)
     {
         if (depth > deepest)
             return {};
@@ -215,6 +217,8 @@ private:
                 if (end - p < 2 || p[1] != '>')
                     return {};
                 p += 2;
+                if (parent != nullptr)
+                    parent->appendChild (tree, nullptr);
                 return tree;
             }
             if (*p != '>')
@@ -222,6 +226,8 @@ private:
             ++p;
             break;
         }
+        if (parent != nullptr)
+            parent->appendChild (tree, nullptr);
 
         for (;;)
         {
@@ -235,10 +241,8 @@ private:
                 ++p;
                 return tree;
             }
-            auto child = element (depth + 1);
-            if (! child.isValid())
+            if (! element (depth + 1, &tree).isValid())
                 return {};
-            tree.appendChild (child, nullptr);
         }
     }
 
@@ -265,7 +269,7 @@ private:
             return false;
         if (*p == '"')
         {
-            result = juce::String::fromUTF8 (start, (int) (p - start));
+            result = plainText ({ start, (size_t) (p - start) });
             ++p;
             return true;
         }
@@ -324,6 +328,17 @@ private:
         return true;
     }
 
+    // Short values repeat all through a state ("0", "127", "Page 1"): one string each, shared.
+    juce::String plainText (std::string_view text)
+    {
+        if (text.size() > 16)
+            return juce::String::fromUTF8 (text.data(), (int) text.size());
+        const auto found = shortTexts.find (text);
+        if (found != shortTexts.end())
+            return found->second;
+        return shortTexts.emplace (text, juce::String::fromUTF8 (text.data(), (int) text.size())).first->second;
+    }
+
     // The few names a state uses, each looked up in JUCE's pool once.
     const juce::Identifier& identifier (std::string_view name)
     {
@@ -338,6 +353,7 @@ private:
     const char* const end;
     std::string buffer;
     std::unordered_map<std::string_view, juce::Identifier> identifiers;
+    std::unordered_map<std::string_view, juce::String> shortTexts;
 };
 
 // The text of the block, once its magic and length field are checked; null otherwise.
