@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         zelvano::hostState::write (tree, {}, direct);
         zelvano::hostState::writeThroughXmlElement (tree, {}, viaXml);
         check (direct == viaXml);
-        check (zelvano::hostState::read (direct.getData(), (int) direct.getSize()).isEquivalentTo (tree));
+        check (zelvano::hostState::read (direct.getData(), (int) direct.getSize())
+                   .isEquivalentTo (zelvano::hostState::readThroughXmlElement (direct.getData(), (int) direct.getSize())));
     }
 
     const auto settings = tree.getChildWithName (zelvano::ids::midiSettings);

@@ -158,6 +158,11 @@ TEST (HostState, WritesTheSameBytesAsTheXmlRoute)
     juce::ValueTree binary (zelvano::hostState::automationStateType);
     binary.setProperty ("blob", juce::MemoryBlock ("\x01\x02\x03", 3), nullptr);
 
+    // JUCE's reader keeps an attribute given twice as two properties of one name.
+    const auto twiceNamed = juce::ValueTree::fromXml (
+        *juce::parseXML ("<ZELVANO_AUTOMATION a=\"1\" b=\"2\" a=\"3\"><PARAM id=\"x\" id=\"y\"/></ZELVANO_AUTOMATION>"));
+    ASSERT_EQ (twiceNamed.getNumProperties(), 3);
+
     struct Case
     {
         const char* label;
@@ -170,6 +175,7 @@ TEST (HostState, WritesTheSameBytesAsTheXmlRoute)
         { "every settings child goes", twoSettings, replacement },
         { "settings on an empty root", juce::ValueTree (zelvano::hostState::automationStateType), awkward.getChild (3) },
         { "binary data (written as the XML route writes it)", binary, {} },
+        { "a name given twice (written once, as the XML route writes it)", twiceNamed, {} },
     };
     for (const auto& c : cases)
     {

@@ -54,7 +54,8 @@ void putLength (juce::MemoryBlock& dest)
 //==============================================================================
 // ValueTree to the text JUCE's XmlElement::writeTo (singleLine) makes of its createXml(), straight
 // into one buffer. Gives up on a value the XML route would turn into something else (binary data
-// becomes a "base64:" attribute; objects, arrays and methods are no XML at all).
+// becomes a "base64:" attribute; objects, arrays and methods are no XML at all) and on a name
+// given twice (the XML route keeps one).
 class TextWriter
 {
 public:
@@ -62,6 +63,12 @@ public:
 
     bool element (const juce::ValueTree& tree, const juce::ValueTree* replacedChild)
     {
+        // A tree read from XML with an attribute given twice holds both; the XML route writes one.
+        const int count = tree.getNumProperties();
+        for (int i = 1; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+                if (tree.getPropertyName (i) == tree.getPropertyName (j))
+                    return false;
         out += '<';
         name (tree.getType());
         for (int i = 0; i < tree.getNumProperties(); ++i)
