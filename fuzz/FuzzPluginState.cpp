@@ -41,6 +41,32 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // The direct reader and writer agree with the XML route on every block.
     const auto reference = zelvano::hostState::readThroughXmlElement (data, (int) size);
     check (tree.isValid() == reference.isValid());
+    {
+        // The restore's split: the host tree and the first settings child, as taken from the whole tree.
+        auto whole = reference.createCopy();
+        juce::ValueTree first;
+        for (auto child = whole.getChildWithName (zelvano::ids::midiSettings); child.isValid();
+             child = whole.getChildWithName (zelvano::ids::midiSettings))
+        {
+            whole.removeChild (child, nullptr);
+            if (! first.isValid())
+                first = child;
+        }
+        const auto restored = zelvano::hostState::readForRestore (data, (int) size);
+        check (restored.automation.isValid() == whole.isValid());
+        check (! whole.isValid() || restored.automation.isEquivalentTo (whole));
+        const auto settings = restored.settingsText.isValid() ? restored.settingsText.toTree() : restored.settings;
+        check (settings.isValid() == first.isValid() && (! first.isValid() || settings.isEquivalentTo (first)));
+        const auto snapshot = first.getChildWithName (zelvano::ids::parameterState);
+        check (restored.snapshotHasChildren == (snapshot.isValid() && snapshot.getNumChildren() > 0));
+        if (whole.isValid())
+        {
+            juce::MemoryBlock kept, viaXml;
+            zelvano::hostState::write (restored.automation, restored.settings, restored.settingsText, kept);
+            zelvano::hostState::writeThroughXmlElement (whole, first, viaXml);
+            check (kept == viaXml);
+        }
+    }
     if (! tree.isValid())
         return 0;
     check (tree.hasType (zelvano::hostState::automationStateType));

@@ -253,3 +253,127 @@ TEST (HostState, ReadsEveryTextAsTheXmlRouteDoes)
     for (const auto& text : texts)
         EXPECT_TRUE (sameTree (read (block (text)), reference (block (text)))) << text;
 }
+
+// A restore splits the settings off the state: kept as text when the block is in the written form,
+// read as a tree otherwise. Either way the same host tree, the same settings and the same answer
+// about the snapshot as splitting the whole tree read the XML way, and the same bytes saved again.
+TEST (HostState, RestoreSplitsTheSettingsAsTheXmlRouteDoes)
+{
+    namespace ids = zelvano::ids;
+    const auto withSnapshot = [] (bool present, bool children, bool deeperOnly) {
+        auto root = awkwardTree();
+        auto settings = root.getChildWithName (ids::midiSettings);
+        if (deeperOnly)
+        {
+            juce::ValueTree sound ("USER_SOUND");
+            juce::ValueTree inner (ids::parameterState);
+            inner.appendChild (juce::ValueTree ("PARAM"), nullptr);
+            sound.appendChild (inner, nullptr);
+            settings.appendChild (sound, nullptr);
+        }
+        if (present)
+        {
+            juce::ValueTree snapshot (ids::parameterState);
+            snapshot.setProperty (ids::page, "Time", nullptr);
+            if (children)
+                snapshot.appendChild (juce::ValueTree ("PARAM", { { "raw", 3 } }), nullptr);
+            settings.appendChild (snapshot, nullptr);
+            // Only the first one counts.
+            juce::ValueTree second (ids::parameterState);
+            if (! children)
+                second.appendChild (juce::ValueTree ("PARAM"), nullptr);
+            settings.appendChild (second, nullptr);
+        }
+        // A second settings tree after the first: never restored.
+        root.appendChild (juce::ValueTree (ids::midiSettings, { { "model", 96 } }), nullptr);
+        return root;
+    };
+    const auto written = [] (const juce::ValueTree& tree) {
+        juce::MemoryBlock block;
+        zelvano::hostState::write (tree, {}, block);
+        return bytesOf (block);
+    };
+    const auto indented = [] (const juce::ValueTree& tree) { return block (tree.createXml()->toString()); };
+
+    struct Case
+    {
+        const char* label;
+        std::vector<juce::uint8> bytes;
+        bool textKept;
+    };
+    const Case cases[] = {
+        { "written, snapshot with children", written (withSnapshot (true, true, false)), true },
+        { "written, empty snapshot", written (withSnapshot (true, false, false)), true },
+        { "written, no snapshot", written (withSnapshot (false, false, false)), true },
+        { "written, a snapshot only inside the library", written (withSnapshot (false, false, true)), true },
+        { "written, no settings", written (juce::ValueTree (zelvano::hostState::automationStateType)), false },
+        { "indented, snapshot with children", indented (withSnapshot (true, true, false)), false },
+        { "indented, empty snapshot", indented (withSnapshot (true, false, false)), false },
+        { "indented, a snapshot only inside the library", indented (withSnapshot (false, false, true)), false },
+        { "refused", block (std::string ("<ZELVANO_AUTOMATION><A></B></ZELVANO_AUTOMATION>")), false },
+    };
+    for (const auto& c : cases)
+    {
+        // What the plug-in did before: the whole tree, its first settings child taken out.
+        auto whole = zelvano::hostState::readThroughXmlElement (c.bytes.data(), (int) c.bytes.size());
+        juce::ValueTree first;
+        for (auto child = whole.getChildWithName (ids::midiSettings); child.isValid();
+             child = whole.getChildWithName (ids::midiSettings))
+        {
+            whole.removeChild (child, nullptr);
+            if (! first.isValid())
+                first = child;
+        }
+        const auto snapshot = first.getChildWithName (ids::parameterState);
+
+        const auto restored = zelvano::hostState::readForRestore (c.bytes.data(), (int) c.bytes.size());
+        EXPECT_TRUE (sameTree (restored.automation, whole)) << c.label;
+        EXPECT_EQ (restored.settingsText.isValid(), c.textKept) << c.label;
+        const auto settings = restored.settingsText.isValid() ? restored.settingsText.toTree() : restored.settings;
+        EXPECT_TRUE (sameTree (settings, first)) << c.label;
+        EXPECT_EQ (restored.hasSettings(), first.isValid()) << c.label;
+        EXPECT_EQ (restored.snapshotHasChildren, snapshot.isValid() && snapshot.getNumChildren() > 0) << c.label;
+
+        if (! whole.isValid())
+            continue;
+        juce::MemoryBlock again, viaXml;
+        zelvano::hostState::write (restored.automation, restored.settings, restored.settingsText, again);
+        zelvano::hostState::writeThroughXmlElement (whole, first, viaXml);
+        EXPECT_EQ (bytesOf (again), bytesOf (viaXml)) << c.label;
+    }
+}
+
+// Text in the written form is exactly what writing its tree gives; any other way of writing the
+// same tree is read the full way (and so never kept as text).
+TEST (HostState, WrittenFormIsWhatWritingGivesBack)
+{
+    juce::MemoryBlock first;
+    zelvano::hostState::write (awkwardTree(), {}, first);
+    const auto tree = zelvano::hostState::read (first.getData(), (int) first.getSize());
+    juce::MemoryBlock second;
+    zelvano::hostState::write (tree, {}, second);
+    EXPECT_EQ (bytesOf (first), bytesOf (second));
+
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const std::string otherForms[] = {
+        "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"&apos;\"/></ZELVANO_AUTOMATION>",
+        "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"&#65;\"/></ZELVANO_AUTOMATION>",
+        "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"&#0233;\"/></ZELVANO_AUTOMATION>",
+        "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"&#38;\"/></ZELVANO_AUTOMATION>",
+        "<ZELVANO_AUTOMATION><MIDI_SETTINGS><A></A></MIDI_SETTINGS></ZELVANO_AUTOMATION>",
+        "<ZELVANO_AUTOMATION><MIDI_SETTINGS></MIDI_SETTINGS></ZELVANO_AUTOMATION>",
+    };
+    for (const auto& form : otherForms)
+    {
+        const auto bytes = block (header + form);
+        const auto restored = zelvano::hostState::readForRestore (bytes.data(), (int) bytes.size());
+        EXPECT_FALSE (restored.settingsText.isValid()) << form;
+        EXPECT_TRUE (restored.settings.isValid()) << form;
+        EXPECT_TRUE (sameTree (zelvano::hostState::read (bytes.data(), (int) bytes.size()),
+                               zelvano::hostState::readThroughXmlElement (bytes.data(), (int) bytes.size())))
+            << form;
+    }
+    // The canonical forms of the same characters are kept as text.
+    const auto canonical = block (header + "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"'A&#233;&amp;\"/></ZELVANO_AUTOMATION>");
+    EXPECT_TRUE (zelvano::hostState::readForRestore (canonical.data(), (int) canonical.size()).settingsText.isValid());
+}

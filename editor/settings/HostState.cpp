@@ -1,7 +1,9 @@
 #include "editor/settings/HostState.h"
 
+#include "presets/Identifiers.h"
 #include "storage/SafeFile.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -61,7 +63,8 @@ class TextWriter
 public:
     explicit TextWriter (size_t expected) { out.reserve (expected); }
 
-    bool element (const juce::ValueTree& tree, const juce::ValueTree* replacedChild)
+    bool element (const juce::ValueTree& tree, const juce::ValueTree* replacedChild,
+                  const std::string* replacingText = nullptr)
     {
         // A tree read from XML with an attribute given twice holds both; the XML route writes one.
         const int count = tree.getNumProperties();
@@ -82,21 +85,26 @@ public:
             out += '"';
         }
 
-        const bool replacing = replacedChild != nullptr && replacedChild->isValid();
+        const bool replacing = replacingText != nullptr || (replacedChild != nullptr && replacedChild->isValid());
         if (tree.getNumChildren() == 0 && ! replacing)
         {
             out += "/>";
             return true;
         }
         out += '>';
+        const auto replacedType = ! replacing                ? juce::Identifier()
+                                  : replacingText != nullptr ? ids::midiSettings
+                                                             : replacedChild->getType();
         for (const auto& child : tree)
         {
-            if (replacing && child.hasType (replacedChild->getType()))
+            if (replacing && child.hasType (replacedType))
                 continue;
             if (! element (child, nullptr))
                 return false;
         }
-        if (replacing && ! element (*replacedChild, nullptr))
+        if (replacingText != nullptr)
+            out += *replacingText;
+        else if (replacing && ! element (*replacedChild, nullptr))
             return false;
         out += "</";
         name (tree.getType());
@@ -160,97 +168,162 @@ private:
 };
 
 //==============================================================================
-// The text our writer makes, read straight into a tree: no tag left open, one space before each
-// attribute, double quotes, the writer's escapes, nothing but elements, ASCII only. Anything else
-// (or anything JUCE's reader could take another way) is left to the full route: parse() then says
-// so and the caller reads the text through the checks and JUCE's parser instead.
+// The text our writer makes, read straight into a tree: the header, no tag left open, one space
+// before each attribute, double quotes, only the writer's own escapes, "/>" for an element without
+// children, nothing but elements, ASCII only. Anything else (or anything JUCE's reader could take
+// another way) is left to the full route: the reader then says so and the caller reads the text
+// through the checks and JUCE's parser instead. Text in this form is exactly what writing its tree
+// gives back, which lets a restore keep the settings as text (see SettingsText).
 class DirectReader
 {
 public:
     DirectReader (const char* text, size_t size) : p (text), end (text + size) {}
 
-    // An invalid tree when the text is not in the writer's form.
+    // The whole document; an invalid tree when it is not in the writer's form.
     juce::ValueTree parse()
     {
-        if ((size_t) (end - p) >= xmlHeader.size() && std::memcmp (p, xmlHeader.data(), xmlHeader.size()) == 0)
-            p += xmlHeader.size();
-        if (p == end || *p != '<')
+        if (! header())
             return {};
-        auto root = element (0, nullptr);
-        if (! root.isValid() || p != end)
+        juce::ValueTree root;
+        if (! element (0, nullptr, true, &root) || p != end)
             return {};
         return root;
+    }
+
+    // The whole document without its settings children, and the text of the first of them
+    // (checked, not read into a tree); false when the document is not in the writer's form.
+    bool parseSplit (juce::ValueTree& root, std::string_view& settings, bool& snapshotHasChildren)
+    {
+        splitting = true;
+        if (! header() || ! element (0, nullptr, true, &root) || p != end)
+            return false;
+        settings = firstSettings;
+        snapshotHasChildren = snapshotFound && snapshotChildren;
+        return true;
+    }
+
+    // One element alone, as SettingsText holds it.
+    juce::ValueTree parseElement()
+    {
+        juce::ValueTree tree;
+        if (p == end || *p != '<' || ! element (1, nullptr, true, &tree) || p != end)
+            return {};
+        return tree;
     }
 
 private:
     // Below the checker's limit (storage::maxNestingDepth), so nothing it refuses gets through.
     static constexpr int deepest = 16;
 
-    // Each element joins its parent before its children are read: appending a whole subtree would
-    // tell every node in it about its new parent, once per level.
-    juce::ValueTree element (int depth, juce::ValueTree* parent)
+    bool header()
+    {
+        if ((size_t) (end - p) < xmlHeader.size() || std::memcmp (p, xmlHeader.data(), xmlHeader.size()) != 0)
+            return false;
+        p += xmlHeader.size();
+        return p != end && *p == '<';
+    }
+
+    // Reads the element at p; with build, makes its tree (through made), appended to parent when
+    // given. Each element joins its parent before its children are read: appending a whole subtree
+    // would tell every node in it about its new parent, once per level.
+    bool element (int depth, juce::ValueTree* parent, bool build, juce::ValueTree* made)
     {
         if (depth > deepest)
-            return {};
+            return false;
         ++p; // '<'
         const auto tag = nameHere();
         if (tag.empty())
-            return {};
-        juce::ValueTree tree (identifier (tag));
+            return false;
+        juce::ValueTree tree;
+        if (build)
+            tree = juce::ValueTree (identifier (tag));
 
+        std::string_view names[24];
+        int count = 0;
         for (;;)
         {
             if (p == end)
-                return {};
+                return false;
             if (*p == ' ')
             {
                 ++p;
                 const auto attribute = nameHere();
                 if (attribute.empty() || attribute.substr (0, 7) == "base64:" || end - p < 2 || p[0] != '='
                     || p[1] != '"')
-                    return {};
+                    return false;
+                // The same name twice: JUCE's reader keeps both.
+                if (count == (int) std::size (names)
+                    || std::find (names, names + count, attribute) != names + count)
+                    return false;
+                names[count++] = attribute;
                 p += 2;
                 juce::String text;
-                if (! quoted (text))
-                    return {};
-                const int before = tree.getNumProperties();
-                tree.setProperty (identifier (attribute), text, nullptr);
-                if (tree.getNumProperties() == before)
-                    return {}; // the same name twice: JUCE's reader keeps both
+                if (! quoted (text, build))
+                    return false;
+                if (build)
+                    tree.setProperty (identifier (attribute), text, nullptr);
                 continue;
             }
-            if (*p == '/')
-            {
-                if (end - p < 2 || p[1] != '>')
-                    return {};
-                p += 2;
-                if (parent != nullptr)
-                    parent->appendChild (tree, nullptr);
-                return tree;
-            }
-            if (*p != '>')
-                return {};
-            ++p;
             break;
         }
-        if (parent != nullptr)
-            parent->appendChild (tree, nullptr);
+
+        const bool isSnapshotProbe = probing && depth == 2 && ! snapshotFound && tag == "PARAMETER_STATE";
+        if (*p == '/')
+        {
+            if (end - p < 2 || p[1] != '>')
+                return false;
+            p += 2;
+            if (isSnapshotProbe)
+                snapshotFound = true;
+            return finish (tree, parent, made);
+        }
+        if (*p != '>')
+            return false;
+        ++p;
+        // "<A></A>" is no text the writer makes: it writes "<A/>".
+        if (end - p < 2 || *p != '<' || p[1] == '/')
+            return false;
+        if (isSnapshotProbe)
+            snapshotFound = snapshotChildren = true;
+        if (build && ! finish (tree, parent, made))
+            return false;
 
         for (;;)
         {
             if (end - p < 2 || *p != '<')
-                return {};
+                return false;
             if (p[1] == '/')
             {
                 p += 2;
                 if (nameHere() != tag || p == end || *p != '>')
-                    return {};
+                    return false;
                 ++p;
-                return tree;
+                return true;
             }
-            if (! element (depth + 1, &tree).isValid())
-                return {};
+            if (splitting && depth == 0 && peekName() == "MIDI_SETTINGS")
+            {
+                const auto* start = p;
+                const bool first = firstSettings.data() == nullptr;
+                probing = first;
+                if (! element (1, nullptr, false, nullptr))
+                    return false;
+                probing = false;
+                if (first)
+                    firstSettings = { start, (size_t) (p - start) };
+                continue;
+            }
+            if (! element (depth + 1, build ? &tree : nullptr, build, nullptr))
+                return false;
         }
+    }
+
+    static bool finish (juce::ValueTree& tree, juce::ValueTree* parent, juce::ValueTree* made)
+    {
+        if (tree.isValid() && parent != nullptr)
+            parent->appendChild (tree, nullptr);
+        if (made != nullptr)
+            *made = tree;
+        return true;
     }
 
     std::string_view nameHere()
@@ -261,8 +334,17 @@ private:
         return { start, (size_t) (p - start) };
     }
 
-    // After the opening quote, through the closing one.
-    bool quoted (juce::String& result)
+    // The tag name of the element at p, which stays where it is.
+    std::string_view peekName() const
+    {
+        const auto* q = p + 1;
+        while (q != end && (unsigned char) *q < 128 && nameChar[(size_t) (unsigned char) *q])
+            ++q;
+        return { p + 1, (size_t) (q - p - 1) };
+    }
+
+    // After the opening quote, through the closing one; the value only with build.
+    bool quoted (juce::String& result, bool build)
     {
         const auto* start = p;
         while (p != end && *p != '"' && *p != '&')
@@ -276,7 +358,8 @@ private:
             return false;
         if (*p == '"')
         {
-            result = plainText ({ start, (size_t) (p - start) });
+            if (build)
+                result = plainText ({ start, (size_t) (p - start) });
             ++p;
             return true;
         }
@@ -299,15 +382,18 @@ private:
         if (p == end)
             return false;
         ++p;
-        result = juce::String::fromUTF8 (buffer.data(), (int) buffer.size());
+        if (build)
+            result = juce::String::fromUTF8 (buffer.data(), (int) buffer.size());
         return true;
     }
 
+    // Only the escapes the writer makes: the four names, and "&#" decimal ";" (no leading zero)
+    // for any other character it escapes.
     bool entity()
     {
         const std::string_view rest (p, (size_t) (end - p));
         static constexpr std::pair<std::string_view, char> named[] = {
-            { "&amp;", '&' }, { "&quot;", '"' }, { "&apos;", '\'' }, { "&lt;", '<' }, { "&gt;", '>' }
+            { "&amp;", '&' }, { "&quot;", '"' }, { "&lt;", '<' }, { "&gt;", '>' }
         };
         for (const auto& [text, c] : named)
             if (rest.substr (0, text.size()) == text)
@@ -317,15 +403,14 @@ private:
                 return true;
             }
 
-        // "&#" decimal digits ";", as the writer makes them.
-        if (rest.size() < 4 || rest[1] != '#')
+        if (rest.size() < 4 || rest[1] != '#' || rest[2] == '0')
             return false;
         juce::uint32 code = 0;
         size_t i = 2;
         for (; i < rest.size() && i < 9 && rest[i] >= '0' && rest[i] <= '9'; ++i)
             code = code * 10 + (juce::uint32) (rest[i] - '0');
-        if (i == 2 || i >= rest.size() || rest[i] != ';' || code == 0 || code > 0x10ffff
-            || (code >= 0xd800 && code <= 0xdfff))
+        if (i == 2 || i >= rest.size() || rest[i] != ';' || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)
+            || (code < 128 && legalInAttribute[code]) || code == '&' || code == '"' || code == '<' || code == '>')
             return false;
         p += i + 1;
         char bytes[4];
@@ -361,6 +446,9 @@ private:
     std::string buffer;
     std::unordered_map<std::string_view, juce::Identifier> identifiers;
     std::unordered_map<std::string_view, juce::String> shortTexts;
+    // parseSplit: the first settings child, and what its first PARAMETER_STATE holds.
+    bool splitting = false, probing = false, snapshotFound = false, snapshotChildren = false;
+    std::string_view firstSettings;
 };
 
 // The text of the block, once its magic and length field are checked; null otherwise.
@@ -403,6 +491,50 @@ juce::ValueTree read (const void* data, int sizeInBytes)
     return readChecked (text, length);
 }
 
+juce::ValueTree SettingsText::toTree() const
+{
+    return text != nullptr ? DirectReader (text->data(), text->size()).parseElement() : juce::ValueTree();
+}
+
+RestoredState readForRestore (const void* data, int sizeInBytes)
+{
+    RestoredState restored;
+    size_t length = 0;
+    const auto* text = textOf (data, sizeInBytes, length);
+    if (text == nullptr)
+        return restored;
+
+    juce::ValueTree root;
+    std::string_view settings;
+    bool snapshotHasChildren = false;
+    if (DirectReader (text, length).parseSplit (root, settings, snapshotHasChildren)
+        && root.hasType (automationStateType))
+    {
+        restored.automation = root;
+        if (settings.data() != nullptr)
+        {
+            restored.settingsText.text = std::make_shared<const std::string> (settings);
+            restored.snapshotHasChildren = snapshotHasChildren;
+        }
+        return restored;
+    }
+
+    auto tree = readChecked (text, length);
+    if (! tree.isValid())
+        return restored;
+    for (auto child = tree.getChildWithName (ids::midiSettings); child.isValid();
+         child = tree.getChildWithName (ids::midiSettings))
+    {
+        tree.removeChild (child, nullptr);
+        if (! restored.settings.isValid())
+            restored.settings = child;
+    }
+    const auto snapshot = restored.settings.getChildWithName (ids::parameterState);
+    restored.snapshotHasChildren = snapshot.isValid() && snapshot.getNumChildren() > 0;
+    restored.automation = tree;
+    return restored;
+}
+
 juce::ValueTree readThroughXmlElement (const void* data, int sizeInBytes)
 {
     size_t length = 0;
@@ -412,14 +544,21 @@ juce::ValueTree readThroughXmlElement (const void* data, int sizeInBytes)
 
 void write (const juce::ValueTree& root, const juce::ValueTree& settings, juce::MemoryBlock& dest)
 {
+    write (root, settings, {}, dest);
+}
+
+void write (const juce::ValueTree& root, const juce::ValueTree& settings, const SettingsText& settingsText,
+            juce::MemoryBlock& dest)
+{
     if (! root.isValid())
         return;
-    TextWriter writer (1 << 16);
+    const auto* text = settingsText.text.get();
+    TextWriter writer ((text != nullptr ? text->size() : 0) + (1 << 16));
     writer.out.append (8, '\0');
     writer.out += xmlHeader;
-    if (! writer.element (root, &settings))
+    if (! writer.element (root, &settings, text))
     {
-        writeThroughXmlElement (root, settings, dest);
+        writeThroughXmlElement (root, text != nullptr ? settingsText.toTree() : settings, dest);
         return;
     }
     writer.out += '\0';
