@@ -56,8 +56,8 @@ void putLength (juce::MemoryBlock& dest)
 //==============================================================================
 // ValueTree to the text JUCE's XmlElement::writeTo (singleLine) makes of its createXml(), straight
 // into one buffer. Gives up on a value the XML route would turn into something else (binary data
-// becomes a "base64:" attribute; objects, arrays and methods are no XML at all) and on a name
-// given twice (the XML route keeps one).
+// becomes a "base64:" attribute; objects, arrays and methods are no XML at all), on a name given
+// twice (the XML route keeps one) and on an element of more than 32 properties.
 class TextWriter
 {
 public:
@@ -67,20 +67,26 @@ public:
                   const std::string* replacingText = nullptr)
     {
         // A tree read from XML with an attribute given twice holds both; the XML route writes one.
+        // Names are pooled: the same name is the same text pointer.
         const int count = tree.getNumProperties();
-        for (int i = 1; i < count; ++i)
+        juce::Identifier names[32];
+        if (count > (int) std::size (names))
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            names[i] = tree.getPropertyName (i);
             for (int j = 0; j < i; ++j)
-                if (tree.getPropertyName (i) == tree.getPropertyName (j))
+                if (names[i] == names[j])
                     return false;
+        }
         out += '<';
         name (tree.getType());
-        for (int i = 0; i < tree.getNumProperties(); ++i)
+        for (int i = 0; i < count; ++i)
         {
-            const auto property = tree.getPropertyName (i);
             out += ' ';
-            name (property);
+            name (names[i]);
             out += "=\"";
-            if (! value (tree.getProperty (property)))
+            if (! value (tree.getProperty (names[i])))
                 return false;
             out += '"';
         }
