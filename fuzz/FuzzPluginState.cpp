@@ -49,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
              child = whole.getChildWithName (zelvano::ids::midiSettings))
         {
             whole.removeChild (child, nullptr);
-            if (! first.isValid())
+            if (!first.isValid())
                 first = child;
         }
         const auto restored = zelvano::hostState::readForRestore (data, (int) size);
         check (restored.automation.isValid() == whole.isValid());
-        check (! whole.isValid() || restored.automation.isEquivalentTo (whole));
+        check (!whole.isValid() || restored.automation.isEquivalentTo (whole));
         const auto settings = restored.settingsText.isValid() ? restored.settingsText.toTree() : restored.settings;
-        check (settings.isValid() == first.isValid() && (! first.isValid() || settings.isEquivalentTo (first)));
+        check (settings.isValid() == first.isValid() && (!first.isValid() || settings.isEquivalentTo (first)));
         const auto snapshot = first.getChildWithName (zelvano::ids::parameterState);
         check (restored.snapshotHasChildren == (snapshot.isValid() && snapshot.getNumChildren() > 0));
         if (whole.isValid())
@@ -76,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         zelvano::hostState::write (tree, {}, direct);
         zelvano::hostState::writeThroughXmlElement (tree, {}, viaXml);
         check (direct == viaXml);
-        check (zelvano::hostState::read (direct.getData(), (int) direct.getSize())
-                   .isEquivalentTo (zelvano::hostState::readThroughXmlElement (direct.getData(), (int) direct.getSize())));
+        check (
+            zelvano::hostState::read (direct.getData(), (int) direct.getSize())
+                .isEquivalentTo (zelvano::hostState::readThroughXmlElement (direct.getData(), (int) direct.getSize())));
     }
 
     const auto settings = tree.getChildWithName (zelvano::ids::midiSettings);

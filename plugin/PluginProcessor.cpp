@@ -291,10 +291,10 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // The editor component's own tree (the first MIDI_SETTINGS child) goes to the session; the
     // value-tree state keeps only the host parameters.
     auto restored = zelvano::hostState::readForRestore (data, sizeInBytes);
-    if (! restored.automation.isValid())
+    if (!restored.automation.isValid())
         return;
     // The host values go to the editor only when no parameter snapshot restores its values.
-    const bool applyHostValues = ! restored.snapshotHasChildren;
+    const bool applyHostValues = !restored.snapshotHasChildren;
 
     ++restoringState;
     juce::ValueTree replaced; // released outside the lock

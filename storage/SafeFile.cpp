@@ -594,9 +594,9 @@ namespace
 // Whether the text holds "<!DOCTYPE" or "<!ENTITY" in any case, as String::containsIgnoreCase
 // finds them. No character but '<' and '!' themselves compares equal to them ignoring case, so
 // only the places where those two bytes stand are compared, not every character of a long text.
-bool declaresDocumentType (const juce::String &string, size_t size)
+bool declaresDocumentType (const juce::String& string, size_t size)
 {
-    const auto *bytes = string.toRawUTF8 ();
+    const auto* bytes = string.toRawUTF8();
     const std::string_view view (bytes, size);
     for (auto at = view.find ("<!"); at != std::string_view::npos; at = view.find ("<!", at + 1))
     {

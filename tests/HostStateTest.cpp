@@ -78,25 +78,26 @@ namespace
 {
     if (a.isValid() != b.isValid())
         return ::testing::AssertionFailure() << "one tree is invalid";
-    if (! a.isValid())
+    if (!a.isValid())
         return ::testing::AssertionSuccess();
     if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties()
         || a.getNumChildren() != b.getNumChildren())
-        return ::testing::AssertionFailure() << "differs at " << a.getType().toString() << " / " << b.getType().toString();
+        return ::testing::AssertionFailure()
+               << "differs at " << a.getType().toString() << " / " << b.getType().toString();
     for (int i = 0; i < a.getNumProperties(); ++i)
     {
         const auto name = a.getPropertyName (i);
         const auto& x = a.getProperty (name);
         const auto& y = b.getProperty (name);
-        const bool sameBinary = x.getBinaryData() != nullptr && y.getBinaryData() != nullptr
-                                && *x.getBinaryData() == *y.getBinaryData();
+        const bool sameBinary =
+            x.getBinaryData() != nullptr && y.getBinaryData() != nullptr && *x.getBinaryData() == *y.getBinaryData();
         if (name != b.getPropertyName (i) || x.isString() != y.isString()
             || (x.getBinaryData() == nullptr) != (y.getBinaryData() == nullptr)
-            || (! sameBinary && x.toString() != y.toString()))
+            || (!sameBinary && x.toString() != y.toString()))
             return ::testing::AssertionFailure() << "property " << name.toString() << " of " << a.getType().toString();
     }
     for (int i = 0; i < a.getNumChildren(); ++i)
-        if (auto r = sameTree (a.getChild (i), b.getChild (i)); ! r)
+        if (auto r = sameTree (a.getChild (i), b.getChild (i)); !r)
             return r;
     return ::testing::AssertionSuccess();
 }
@@ -116,7 +117,8 @@ juce::ValueTree awkwardTree()
     juce::ValueTree root (zelvano::hostState::automationStateType);
     root.setProperty ("version", 3, nullptr);
     for (int i = 0; i < 3; ++i)
-        root.appendChild (juce::ValueTree ("PARAM", { { "id", "p" + juce::String (i) }, { "value", -i * 7 } }), nullptr);
+        root.appendChild (juce::ValueTree ("PARAM", { { "id", "p" + juce::String (i) }, { "value", -i * 7 } }),
+                          nullptr);
     juce::ValueTree settings (zelvano::ids::midiSettings);
     settings.setProperty ("ascii", everyAscii, nullptr)
         .setProperty ("wide", juce::String::fromUTF8 ("Hall \xc3\xa9\xe2\x82\xac \xf0\x9f\x8e\xb9"), nullptr)
@@ -159,8 +161,8 @@ TEST (HostState, WritesTheSameBytesAsTheXmlRoute)
     binary.setProperty ("blob", juce::MemoryBlock ("\x01\x02\x03", 3), nullptr);
 
     // JUCE's reader keeps an attribute given twice as two properties of one name.
-    const auto twiceNamed = juce::ValueTree::fromXml (
-        *juce::parseXML ("<ZELVANO_AUTOMATION a=\"1\" b=\"2\" a=\"3\"><PARAM id=\"x\" id=\"y\"/></ZELVANO_AUTOMATION>"));
+    const auto twiceNamed = juce::ValueTree::fromXml (*juce::parseXML (
+        "<ZELVANO_AUTOMATION a=\"1\" b=\"2\" a=\"3\"><PARAM id=\"x\" id=\"y\"/></ZELVANO_AUTOMATION>"));
     ASSERT_EQ (twiceNamed.getNumProperties(), 3);
 
     struct Case
@@ -173,7 +175,8 @@ TEST (HostState, WritesTheSameBytesAsTheXmlRoute)
         { "every kind of value", awkward, {} },
         { "settings replace the tree's own", awkward, replacement },
         { "every settings child goes", twoSettings, replacement },
-        { "settings on an empty root", juce::ValueTree (zelvano::hostState::automationStateType), awkward.getChild (3) },
+        { "settings on an empty root", juce::ValueTree (zelvano::hostState::automationStateType),
+          awkward.getChild (3) },
         { "binary data (written as the XML route writes it)", binary, {} },
         { "a name given twice (written once, as the XML route writes it)", twiceNamed, {} },
     };
@@ -190,12 +193,10 @@ TEST (HostState, WritesTheSameBytesAsTheXmlRoute)
 // tree JUCE's parser gives after the checks, or refuse what it refuses.
 TEST (HostState, ReadsEveryTextAsTheXmlRouteDoes)
 {
-    const auto read = [] (const std::vector<juce::uint8>& bytes) {
-        return zelvano::hostState::read (bytes.data(), (int) bytes.size());
-    };
-    const auto reference = [] (const std::vector<juce::uint8>& bytes) {
-        return zelvano::hostState::readThroughXmlElement (bytes.data(), (int) bytes.size());
-    };
+    const auto read = [] (const std::vector<juce::uint8>& bytes)
+    { return zelvano::hostState::read (bytes.data(), (int) bytes.size()); };
+    const auto reference = [] (const std::vector<juce::uint8>& bytes)
+    { return zelvano::hostState::readThroughXmlElement (bytes.data(), (int) bytes.size()); };
 
     juce::MemoryBlock written;
     zelvano::hostState::write (awkwardTree(), {}, written);
@@ -223,7 +224,8 @@ TEST (HostState, ReadsEveryTextAsTheXmlRouteDoes)
         header + "<ZELVANO_AUTOMATION></ZELVANO_AUTOMATION>",
         header + "<ZELVANO_AUTOMATION a=\"1\" b=\"x&amp;y&lt;&gt;&quot;&apos;&#233;&#127929;\"/>",
         // Pretty-printed, as a hand-edited or older file may be.
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<ZELVANO_AUTOMATION>\n  <PARAM id=\"a\" value=\"2\"/>\n</ZELVANO_AUTOMATION>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<ZELVANO_AUTOMATION>\n  <PARAM id=\"a\" "
+        "value=\"2\"/>\n</ZELVANO_AUTOMATION>\n",
         header + "<ZELVANO_AUTOMATION a='1'/>",
         header + "<ZELVANO_AUTOMATION  a=\"1\"/>",
         header + "<ZELVANO_AUTOMATION a = \"1\"/>",
@@ -260,7 +262,8 @@ TEST (HostState, ReadsEveryTextAsTheXmlRouteDoes)
 TEST (HostState, RestoreSplitsTheSettingsAsTheXmlRouteDoes)
 {
     namespace ids = zelvano::ids;
-    const auto withSnapshot = [] (bool present, bool children, bool deeperOnly) {
+    const auto withSnapshot = [] (bool present, bool children, bool deeperOnly)
+    {
         auto root = awkwardTree();
         auto settings = root.getChildWithName (ids::midiSettings);
         if (deeperOnly)
@@ -280,7 +283,7 @@ TEST (HostState, RestoreSplitsTheSettingsAsTheXmlRouteDoes)
             settings.appendChild (snapshot, nullptr);
             // Only the first one counts.
             juce::ValueTree second (ids::parameterState);
-            if (! children)
+            if (!children)
                 second.appendChild (juce::ValueTree ("PARAM"), nullptr);
             settings.appendChild (second, nullptr);
         }
@@ -288,7 +291,8 @@ TEST (HostState, RestoreSplitsTheSettingsAsTheXmlRouteDoes)
         root.appendChild (juce::ValueTree (ids::midiSettings, { { "model", 96 } }), nullptr);
         return root;
     };
-    const auto written = [] (const juce::ValueTree& tree) {
+    const auto written = [] (const juce::ValueTree& tree)
+    {
         juce::MemoryBlock block;
         zelvano::hostState::write (tree, {}, block);
         return bytesOf (block);
@@ -321,7 +325,7 @@ TEST (HostState, RestoreSplitsTheSettingsAsTheXmlRouteDoes)
              child = whole.getChildWithName (ids::midiSettings))
         {
             whole.removeChild (child, nullptr);
-            if (! first.isValid())
+            if (!first.isValid())
                 first = child;
         }
         const auto snapshot = first.getChildWithName (ids::parameterState);
@@ -334,7 +338,7 @@ TEST (HostState, RestoreSplitsTheSettingsAsTheXmlRouteDoes)
         EXPECT_EQ (restored.hasSettings(), first.isValid()) << c.label;
         EXPECT_EQ (restored.snapshotHasChildren, snapshot.isValid() && snapshot.getNumChildren() > 0) << c.label;
 
-        if (! whole.isValid())
+        if (!whole.isValid())
             continue;
         juce::MemoryBlock again, viaXml;
         zelvano::hostState::write (restored.automation, restored.settings, restored.settingsText, again);
@@ -374,6 +378,7 @@ TEST (HostState, WrittenFormIsWhatWritingGivesBack)
             << form;
     }
     // The canonical forms of the same characters are kept as text.
-    const auto canonical = block (header + "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"'A&#233;&amp;\"/></ZELVANO_AUTOMATION>");
+    const auto canonical =
+        block (header + "<ZELVANO_AUTOMATION><MIDI_SETTINGS a=\"'A&#233;&amp;\"/></ZELVANO_AUTOMATION>");
     EXPECT_TRUE (zelvano::hostState::readForRestore (canonical.data(), (int) canonical.size()).settingsText.isValid());
 }

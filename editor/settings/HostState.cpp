@@ -25,7 +25,7 @@ constexpr std::string_view xmlHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"
 // The characters JUCE's XML writer leaves as they are in attribute values; it escapes every other.
 constexpr std::array<bool, 128> makeLegalTable()
 {
-    std::array<bool, 128> legal {};
+    std::array<bool, 128> legal{};
     for (int c = 0; c < 128; ++c)
         legal[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     for (const char c : std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\"))
@@ -37,7 +37,7 @@ constexpr auto legalInAttribute = makeLegalTable();
 // The characters JUCE's XML parser takes into a tag or attribute name below 128.
 constexpr std::array<bool, 128> makeNameTable()
 {
-    std::array<bool, 128> name {};
+    std::array<bool, 128> name{};
     for (int c = 0; c < 128; ++c)
         name[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
                            || c == '-' || c == ':' || c == '.';
@@ -86,31 +86,31 @@ public:
             out += ' ';
             name (names[i]);
             out += "=\"";
-            if (! value (tree.getProperty (names[i])))
+            if (!value (tree.getProperty (names[i])))
                 return false;
             out += '"';
         }
 
         const bool replacing = replacingText != nullptr || (replacedChild != nullptr && replacedChild->isValid());
-        if (tree.getNumChildren() == 0 && ! replacing)
+        if (tree.getNumChildren() == 0 && !replacing)
         {
             out += "/>";
             return true;
         }
         out += '>';
-        const auto replacedType = ! replacing                ? juce::Identifier()
+        const auto replacedType = !replacing                 ? juce::Identifier()
                                   : replacingText != nullptr ? ids::midiSettings
                                                              : replacedChild->getType();
         for (const auto& child : tree)
         {
             if (replacing && child.hasType (replacedType))
                 continue;
-            if (! element (child, nullptr))
+            if (!element (child, nullptr))
                 return false;
         }
         if (replacingText != nullptr)
             out += *replacingText;
-        else if (replacing && ! element (*replacedChild, nullptr))
+        else if (replacing && !element (*replacedChild, nullptr))
             return false;
         out += "</";
         name (tree.getType());
@@ -159,15 +159,23 @@ private:
             }
             switch (c)
             {
-                case '&': out += "&amp;"; break;
-                case '"': out += "&quot;"; break;
-                case '>': out += "&gt;"; break;
-                case '<': out += "&lt;"; break;
-                default:
-                    out += "&#";
-                    out += std::to_string ((int) c);
-                    out += ';';
-                    break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            default:
+                out += "&#";
+                out += std::to_string ((int) c);
+                out += ';';
+                break;
             }
         }
     }
@@ -188,10 +196,10 @@ public:
     // The whole document; an invalid tree when it is not in the writer's form.
     juce::ValueTree parse()
     {
-        if (! header())
+        if (!header())
             return {};
         juce::ValueTree root;
-        if (! element (0, nullptr, true, &root) || p != end)
+        if (!element (0, nullptr, true, &root) || p != end)
             return {};
         return root;
     }
@@ -201,7 +209,7 @@ public:
     bool parseSplit (juce::ValueTree& root, std::string_view& settings, bool& snapshotHasChildren)
     {
         splitting = true;
-        if (! header() || ! element (0, nullptr, true, &root) || p != end)
+        if (!header() || !element (0, nullptr, true, &root) || p != end)
             return false;
         settings = firstSettings;
         snapshotHasChildren = snapshotFound && snapshotChildren;
@@ -212,7 +220,7 @@ public:
     juce::ValueTree parseElement()
     {
         juce::ValueTree tree;
-        if (p == end || *p != '<' || ! element (1, nullptr, true, &tree) || p != end)
+        if (p == end || *p != '<' || !element (1, nullptr, true, &tree) || p != end)
             return {};
         return tree;
     }
@@ -258,13 +266,12 @@ private:
                     || p[1] != '"')
                     return false;
                 // The same name twice: JUCE's reader keeps both.
-                if (count == (int) std::size (names)
-                    || std::find (names, names + count, attribute) != names + count)
+                if (count == (int) std::size (names) || std::find (names, names + count, attribute) != names + count)
                     return false;
                 names[count++] = attribute;
                 p += 2;
                 juce::String text;
-                if (! quoted (text, build))
+                if (!quoted (text, build))
                     return false;
                 if (build)
                     tree.setProperty (identifier (attribute), text, nullptr);
@@ -273,7 +280,7 @@ private:
             break;
         }
 
-        const bool isSnapshotProbe = probing && depth == 2 && ! snapshotFound && tag == "PARAMETER_STATE";
+        const bool isSnapshotProbe = probing && depth == 2 && !snapshotFound && tag == "PARAMETER_STATE";
         if (*p == '/')
         {
             if (end - p < 2 || p[1] != '>')
@@ -291,7 +298,7 @@ private:
             return false;
         if (isSnapshotProbe)
             snapshotFound = snapshotChildren = true;
-        if (build && ! finish (tree, parent, made))
+        if (build && !finish (tree, parent, made))
             return false;
 
         for (;;)
@@ -311,14 +318,14 @@ private:
                 const auto* start = p;
                 const bool first = firstSettings.data() == nullptr;
                 probing = first;
-                if (! element (1, nullptr, false, nullptr))
+                if (!element (1, nullptr, false, nullptr))
                     return false;
                 probing = false;
                 if (first)
                     firstSettings = { start, (size_t) (p - start) };
                 continue;
             }
-            if (! element (depth + 1, build ? &tree : nullptr, build, nullptr))
+            if (!element (depth + 1, build ? &tree : nullptr, build, nullptr))
                 return false;
         }
     }
@@ -356,7 +363,7 @@ private:
         while (p != end && *p != '"' && *p != '&')
         {
             const auto c = (unsigned char) *p;
-            if (c >= 128 || ! legalInAttribute[c])
+            if (c >= 128 || !legalInAttribute[c])
                 return false;
             ++p;
         }
@@ -376,11 +383,11 @@ private:
             const auto c = (unsigned char) *p;
             if (c == '&')
             {
-                if (! entity())
+                if (!entity())
                     return false;
                 continue;
             }
-            if (c >= 128 || ! legalInAttribute[c])
+            if (c >= 128 || !legalInAttribute[c])
                 return false;
             buffer += (char) c;
             ++p;
@@ -526,13 +533,13 @@ RestoredState readForRestore (const void* data, int sizeInBytes)
     }
 
     auto tree = readChecked (text, length);
-    if (! tree.isValid())
+    if (!tree.isValid())
         return restored;
     for (auto child = tree.getChildWithName (ids::midiSettings); child.isValid();
          child = tree.getChildWithName (ids::midiSettings))
     {
         tree.removeChild (child, nullptr);
-        if (! restored.settings.isValid())
+        if (!restored.settings.isValid())
             restored.settings = child;
     }
     const auto snapshot = restored.settings.getChildWithName (ids::parameterState);
@@ -556,13 +563,13 @@ void write (const juce::ValueTree& root, const juce::ValueTree& settings, juce::
 void write (const juce::ValueTree& root, const juce::ValueTree& settings, const SettingsText& settingsText,
             juce::MemoryBlock& dest)
 {
-    if (! root.isValid())
+    if (!root.isValid())
         return;
     const auto* text = settingsText.text.get();
     TextWriter writer ((text != nullptr ? text->size() : 0) + (1 << 16));
     writer.out.append (8, '\0');
     writer.out += xmlHeader;
-    if (! writer.element (root, &settings, text))
+    if (!writer.element (root, &settings, text))
     {
         writeThroughXmlElement (root, text != nullptr ? settingsText.toTree() : settings, dest);
         return;

@@ -514,7 +514,8 @@ TEST_F (PluginProcessorTest, OlderStateTextsRestoreTheSameValues)
     settings.appendChild (snapshot, nullptr);
 
     const auto singleLine = stateWith (settings, hostValues);
-    const auto asText = [] (const juce::String& text) {
+    const auto asText = [] (const juce::String& text)
+    {
         juce::MemoryBlock block;
         juce::MemoryOutputStream out (block, false);
         out.writeInt (0x21324356);
@@ -538,7 +539,8 @@ TEST_F (PluginProcessorTest, OlderStateTextsRestoreTheSameValues)
         processor = makeProcessor();
         processor->setStateInformation (state->getData(), (int) state->getSize());
         for (const auto& [id, value] : hostValues)
-            EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (id)->load()), value) << id;
+            EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (id)->load()), value)
+                << id;
         juce::MemoryBlock again, viaXml;
         processor->getStateInformation (again);
         zelvano::hostState::writeThroughXmlElement (processor->getParameterState().copyState(), settings, viaXml);

@@ -490,23 +490,31 @@ static void BM_ComponentStateSaveAndRestore (benchmark::State& state)
     b->setStateInformation (full.floor.getData(), (int) full.floor.getSize());
     Steinberg::Vst::IComponent* components[] = { componentInterfaceOf (*a), componentInterfaceOf (*b) };
     juce::MemoryBlock bytes[] = { componentOf (full.ours), componentOf (full.floor) };
-    double save[2] {}, restore[2] {};
+    double save[2]{}, restore[2]{};
     for (auto _ : state)
         for (int k = 0; k < 2; ++k)
         {
-            save[k] += secondsPerCall ([&] {
-                auto* stream = new Steinberg::MemoryStream();
-                components[k]->getState (stream);
-                benchmark::DoNotOptimize (stream->getData());
-                stream->release();
-            }, 3);
-            restore[k] += secondsPerCall ([&] {
-                auto* stream = new Steinberg::MemoryStream (bytes[k].getData(), (Steinberg::TSize) bytes[k].getSize());
-                components[k]->setState (stream);
-                stream->release();
-            }, 3);
+            save[k] += secondsPerCall (
+                [&]
+                {
+                    auto* stream = new Steinberg::MemoryStream();
+                    components[k]->getState (stream);
+                    benchmark::DoNotOptimize (stream->getData());
+                    stream->release();
+                },
+                3);
+            restore[k] += secondsPerCall (
+                [&]
+                {
+                    auto* stream =
+                        new Steinberg::MemoryStream (bytes[k].getData(), (Steinberg::TSize) bytes[k].getSize());
+                    components[k]->setState (stream);
+                    stream->release();
+                },
+                3);
         }
-    report (state, "component_save_ms", save[0] / (double) state.iterations(), save[1] / (double) state.iterations(), 1e3);
+    report (state, "component_save_ms", save[0] / (double) state.iterations(), save[1] / (double) state.iterations(),
+            1e3);
     report (state, "component_restore_ms", restore[0] / (double) state.iterations(),
             restore[1] / (double) state.iterations(), 1e3);
 }
