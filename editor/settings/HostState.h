@@ -11,16 +11,16 @@ namespace zelvano::hostState
 {
 extern const juce::Identifier automationStateType;
 
-// The settings child of a restored state kept as the text it came in, when that text is in the
-// plug-in's own written form (checked when it was read): it becomes a tree only where one is needed,
-// and is written back as it is, which is what writing its tree would give. Copies share the text;
-// nothing changes it.
 class SettingsText;
 struct RestoredState;
 RestoredState readForRestore (const void* data, int sizeInBytes);
 void write (const juce::ValueTree& root, const juce::ValueTree& settings, const SettingsText& settingsText,
             juce::MemoryBlock& dest);
 
+// The settings child of a restored state kept as the text it came in, when that text is in the
+// plug-in's own written form (checked when it was read): it becomes a tree only where one is needed,
+// and is written back as it is, which is what writing its tree would give. Copies share the text;
+// nothing changes it.
 class SettingsText
 {
 public:
