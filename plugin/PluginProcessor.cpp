@@ -5,6 +5,8 @@
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
 
+#include <utility>
+
 namespace zelvano
 {
 
@@ -155,7 +157,10 @@ void ZelvanoAudioProcessor::ensureSession()
         const juce::ScopedLock lock (midiSettingsLock);
         // Host settings that still wait must not be overwritten by the session's own start-up state.
         if (! midiSettingsPending)
+        {
             midiSettings = tree.createCopy();
+            midiSettingsText = {};
+        }
     };
 
     session = sessionFactory (std::move (callbacks));
@@ -164,15 +169,18 @@ void ZelvanoAudioProcessor::ensureSession()
 void ZelvanoAudioProcessor::applyPendingMidiSettings()
 {
     juce::ValueTree copy;
+    zelvano::hostState::SettingsText text;
     {
         const juce::ScopedLock lock (midiSettingsLock);
         // A restore in progress triggers again when it is complete.
         if (! midiSettingsPending || session == nullptr || restoringState.load() > 0)
             return;
-        copy = midiSettings.createCopy();
+        // The engine copies what it restores, and what is held here is never changed in place.
+        copy = midiSettings;
+        text = midiSettingsText;
         midiSettingsPending = false;
     }
-    session->restoreMidiSettings (copy);
+    session->restoreMidiSettings (text.isValid() ? text.toTree() : copy);
 }
 
 void ZelvanoAudioProcessor::handleAsyncUpdate()
@@ -265,45 +273,39 @@ void ZelvanoAudioProcessor::setParameterFromEditor (const juce::String& id, int 
 //==============================================================================
 void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    const auto state = parameters.copyState();
+    juce::ValueTree settings;
+    zelvano::hostState::SettingsText text;
     {
+        // What is held here is never changed once it is (each tree is a copy of its own, the text
+        // is shared read-only), so it is written outside the lock.
         const juce::ScopedLock lock (midiSettingsLock);
-        if (midiSettings.isValid())
-        {
-            for (auto child = state.getChildWithName (zelvano::ids::midiSettings); child.isValid();
-                 child = state.getChildWithName (zelvano::ids::midiSettings))
-                state.removeChild (child, nullptr);
-            state.appendChild (midiSettings.createCopy(), nullptr);
-        }
+        settings = midiSettings;
+        text = midiSettingsText;
     }
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    zelvano::hostState::write (state, settings, text, destData);
 }
 
 void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto tree = zelvano::hostState::read (data, sizeInBytes);
-    if (! tree.isValid())
+    // The editor component's own tree (the first MIDI_SETTINGS child) goes to the session; the
+    // value-tree state keeps only the host parameters.
+    auto restored = zelvano::hostState::readForRestore (data, sizeInBytes);
+    if (!restored.automation.isValid())
         return;
-
-    const auto restored = tree.getChildWithName (zelvano::ids::midiSettings).createCopy();
     // The host values go to the editor only when no parameter snapshot restores its values.
-    const auto snapshot = restored.getChildWithName (zelvano::ids::parameterState);
-    const bool applyHostValues = ! snapshot.isValid() || snapshot.getNumChildren() == 0;
-
-    // The editor component's own tree lives in midiSettings; the value-tree state keeps only the
-    // host parameters.
-    for (auto child = tree.getChildWithName (zelvano::ids::midiSettings); child.isValid();
-         child = tree.getChildWithName (zelvano::ids::midiSettings))
-        tree.removeChild (child, nullptr);
+    const bool applyHostValues = !restored.snapshotHasChildren;
 
     ++restoringState;
+    juce::ValueTree replaced; // released outside the lock
     {
         const juce::ScopedLock lock (midiSettingsLock);
-        midiSettings = restored;
-        midiSettingsPending = restored.isValid();
+        replaced = std::exchange (midiSettings, restored.settings);
+        midiSettingsText = restored.settingsText;
+        midiSettingsPending = restored.hasSettings();
     }
-    parameters.replaceState (tree);
+    replaced = {};
+    parameters.replaceState (restored.automation);
     for (size_t i = 0; i < automationParameters.size(); ++i)
         pendingAutomation[i] = applyHostValues;
     --restoringState;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/settings/HostState.h"
 #include "editor/ui/MainComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,7 +83,10 @@ public:
 
 private:
     juce::CriticalSection midiSettingsLock;
-    juce::ValueTree midiSettings;     // guarded by midiSettingsLock
+    // The settings the session last published or the host last restored: a tree, or the text of a
+    // restored state, read into a tree only when the session takes it. Guarded by midiSettingsLock.
+    juce::ValueTree midiSettings;
+    zelvano::hostState::SettingsText midiSettingsText;
     bool midiSettingsPending = false; // guarded by midiSettingsLock
     bool creatingControls = false;
     std::vector<MainComponent::AutomationParameter> automationParameters;

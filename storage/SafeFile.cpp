@@ -589,6 +589,26 @@ TextCheck checkJson (const char *text, size_t size, int limit)
     return TextCheck::ok;
 }
 
+namespace
+{
+// Whether the text holds "<!DOCTYPE" or "<!ENTITY" in any case, as String::containsIgnoreCase
+// finds them. No character but '<' and '!' themselves compares equal to them ignoring case, so
+// only the places where those two bytes stand are compared, not every character of a long text.
+bool declaresDocumentType (const juce::String& string, size_t size)
+{
+    const auto* bytes = string.toRawUTF8();
+    const std::string_view view (bytes, size);
+    for (auto at = view.find ("<!"); at != std::string_view::npos; at = view.find ("<!", at + 1))
+    {
+        const juce::CharPointer_UTF8 here (bytes + at);
+        if (here.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0
+            || here.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("<!ENTITY"), 8) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size)
 {
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (text, 0, size) != nullptr
@@ -614,7 +634,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size)
 
     const auto string = juce::String::fromUTF8 (text, (int)size);
     // Our files never declare entities; refusing the words anywhere keeps JUCE from expanding any.
-    if (string.containsIgnoreCase ("<!DOCTYPE") || string.containsIgnoreCase ("<!ENTITY"))
+    if (declaresDocumentType (string, size))
         return nullptr;
 
     juce::XmlDocument document (string);

@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "WindowTestAccess.h"
+#include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 #include "model/PCM90Parameters.h"
 #include "plugin/PluginProcessor.h"
@@ -494,6 +495,63 @@ TEST_F (PluginProcessorTest, StateRoundTripsIntoASecondInstance)
     EXPECT_TRUE (engine().isOutputOpen());
     EXPECT_TRUE (engine().isInputOpen());
     expectNoWidgets();
+}
+
+// States saved before the plug-in wrote its own text (through JUCE's XML objects, one line), and
+// the same tree as other text (indented, a second settings tree after the first): each restores
+// the same host values and settings, and is saved again as the XML route would save it.
+TEST_F (PluginProcessorTest, OlderStateTextsRestoreTheSameValues)
+{
+    const auto& list = processor->getAutomationParameters();
+    ASSERT_GT (list.size(), 2u);
+    std::vector<std::pair<juce::String, int>> hostValues;
+    for (size_t i : { (size_t) 0, (size_t) 1, list.size() - 1 })
+        hostValues.emplace_back (list[i].id, juce::jmax (list[i].max, list[i].min + 1));
+    auto settings = projectSettings();
+    settings.setProperty (ids::inputName, juce::String::fromUTF8 ("PCM \xc3\xa9 <In> & \"Out\""), nullptr);
+    juce::ValueTree snapshot (ids::parameterState);
+    snapshot.setProperty (ids::page, "Time", nullptr);
+    settings.appendChild (snapshot, nullptr);
+
+    const auto singleLine = stateWith (settings, hostValues);
+    const auto asText = [] (const juce::String& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return block;
+    };
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (singleLine.getData(), (int) singleLine.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto indented = asText (xml->toString());
+    auto twice = *xml;
+    juce::XmlElement other ("MIDI_SETTINGS");
+    other.setAttribute ("model", 96);
+    twice.addChildElement (new juce::XmlElement (other));
+    const auto secondSettings = asText (twice.toString (juce::XmlElement::TextFormat().singleLine()));
+
+    std::vector<juce::MemoryBlock> saved;
+    for (const auto* state : { &singleLine, &indented, &secondSettings })
+    {
+        processor = makeProcessor();
+        processor->setStateInformation (state->getData(), (int) state->getSize());
+        for (const auto& [id, value] : hostValues)
+            EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (id)->load()), value)
+                << id;
+        juce::MemoryBlock again, viaXml;
+        processor->getStateInformation (again);
+        zelvano::hostState::writeThroughXmlElement (processor->getParameterState().copyState(), settings, viaXml);
+        EXPECT_EQ (again, viaXml);
+        saved.push_back (again);
+    }
+    EXPECT_EQ (saved[0], saved[1]);
+    EXPECT_EQ (saved[0], saved[2]);
+    // The same tree read back from the saved state, the settings with it.
+    const auto reread = zelvano::hostState::read (saved[0].getData(), (int) saved[0].getSize());
+    EXPECT_TRUE (reread.getChildWithName (ids::midiSettings).isEquivalentTo (settings));
 }
 
 TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)

@@ -4,6 +4,9 @@
 #include "model/AutomationIds.h"
 #include "plugin/PluginProcessor.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -455,6 +458,67 @@ static void BM_HostedStateRestore (benchmark::State& state)
     report (state, "restore_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
 }
 BENCHMARK (BM_HostedStateRestore)->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
+
+// The plug-in's own part of the same save and restore, ms: its component's getState and setState
+// on a memory stream, as the host calls them, without the host's XML and base64 around the bytes
+// (a cost that grows with the state's size whichever plug-in writes it).
+namespace
+{
+Steinberg::Vst::IComponent* componentInterfaceOf (juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    if (visitor.component == nullptr)
+    {
+        std::fprintf (stderr, "no VST3 component\n");
+        std::abort();
+    }
+    return visitor.component;
+}
+} // namespace
+
+static void BM_ComponentStateSaveAndRestore (benchmark::State& state)
+{
+    auto& full = fullStates (true);
+    auto a = ours().load();
+    auto b = floorBundle().load();
+    a->setStateInformation (full.ours.getData(), (int) full.ours.getSize());
+    b->setStateInformation (full.floor.getData(), (int) full.floor.getSize());
+    Steinberg::Vst::IComponent* components[] = { componentInterfaceOf (*a), componentInterfaceOf (*b) };
+    juce::MemoryBlock bytes[] = { componentOf (full.ours), componentOf (full.floor) };
+    double save[2]{}, restore[2]{};
+    for (auto _ : state)
+        for (int k = 0; k < 2; ++k)
+        {
+            save[k] += secondsPerCall (
+                [&]
+                {
+                    auto* stream = new Steinberg::MemoryStream();
+                    components[k]->getState (stream);
+                    benchmark::DoNotOptimize (stream->getData());
+                    stream->release();
+                },
+                3);
+            restore[k] += secondsPerCall (
+                [&]
+                {
+                    auto* stream =
+                        new Steinberg::MemoryStream (bytes[k].getData(), (Steinberg::TSize) bytes[k].getSize());
+                    components[k]->setState (stream);
+                    stream->release();
+                },
+                3);
+        }
+    report (state, "component_save_ms", save[0] / (double) state.iterations(), save[1] / (double) state.iterations(),
+            1e3);
+    report (state, "component_restore_ms", restore[0] / (double) state.iterations(),
+            restore[1] / (double) state.iterations(), 1e3);
+}
+BENCHMARK (BM_ComponentStateSaveAndRestore)->Iterations (5)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
