@@ -616,7 +616,10 @@ std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size)
 
     const auto string = juce::String::fromUTF8 (text, (int)size);
     // Our files never declare entities; refusing the words anywhere keeps JUCE from expanding any.
-    if (string.containsIgnoreCase ("<!DOCTYPE") || string.containsIgnoreCase ("<!ENTITY"))
+    // Either starts with "<!", which no other character matches ignoring case: text without it
+    // skips the slower search.
+    if (std::string_view (text, size).find ("<!") != std::string_view::npos
+        && (string.containsIgnoreCase ("<!DOCTYPE") || string.containsIgnoreCase ("<!ENTITY")))
         return nullptr;
 
     juce::XmlDocument document (string);
