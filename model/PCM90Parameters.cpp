@@ -1,6 +1,7 @@
 #include "model/PCM90Parameters.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace zelvano
@@ -11,7 +12,11 @@ std::vector<ParamDef> makeRandomHallParameters()
     return makeDefinitions (randomHallTable::rows, (int) std::size (randomHallTable::rows));
 }
 
-std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm)
+namespace
+{
+constexpr int lastTableAlgorithm = 14;
+
+std::vector<ParamDef> buildPCM90AlgorithmParameters (int algorithm)
 {
     if (algorithm == 0)
         return makeRandomHallParameters();
@@ -34,6 +39,23 @@ std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm)
     for (auto& d : nonAlgorithmRowsForModel (modelPCM91))
         defs.push_back (std::move (d));
     return defs;
+}
+} // namespace
+
+std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm)
+{
+    // Every model switch and read-back asks for these, and the page rules search strings per row:
+    // the built-in lists are made once.
+    static const auto lists = []
+    {
+        std::array<std::vector<ParamDef>, lastTableAlgorithm + 1> built;
+        for (int a = 0; a <= lastTableAlgorithm; ++a)
+            built[(size_t) a] = buildPCM90AlgorithmParameters (a);
+        return built;
+    }();
+    if (juce::isPositiveAndNotGreaterThan (algorithm, lastTableAlgorithm))
+        return lists[(size_t) algorithm];
+    return buildPCM90AlgorithmParameters (algorithm);
 }
 
 std::vector<ParamDef> nonAlgorithmRowsForModel (int model)
