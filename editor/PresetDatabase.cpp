@@ -335,6 +335,20 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
     return result;
 }
 
+PresetDatabase::LoadResult PresetDatabase::fromBytes (const juce::MemoryBlock& bytes, const Target& target,
+                                                      Presets& presets, Algorithms& algorithms)
+{
+    juce::String text;
+    if (! storage::decodeText (bytes, text))
+    {
+        LoadResult result;
+        result.outcome = LoadOutcome::unusable;
+        result.message = "could not be read (" + storage::describe (storage::ReadProblem::malformed) + ")";
+        return result;
+    }
+    return fromText (text, target, presets, algorithms);
+}
+
 namespace
 {
 // The hidden "._temp" files JUCE's temporary files left beside a database in earlier versions.
@@ -350,9 +364,8 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     storage::removeLeftoverTemporaries (folder, isOlderTemporaryName);
     bool seeded = false;
 
-    juce::String text;
-    auto problem = storage::readTextFile (file, text);
-    if (problem == storage::ReadProblem::missing && target.model != modelPCM70)
+    auto read = storage::readFile (file);
+    if (read.problem == storage::ReadProblem::missing && target.model != modelPCM70)
     {
         // The older file has no device ID in its name: it seeds the first file of every ID.
         const auto older = storage::readFile (folder.getChildFile (olderFileName (target.model)));
@@ -360,11 +373,11 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
         {
             seeded = storage::replaceFile (file, older.bytes.getData(), older.bytes.getSize()).ok();
             if (seeded)
-                problem = storage::readTextFile (file, text);
+                read = storage::readFile (file);
         }
     }
 
-    if (problem == storage::ReadProblem::missing)
+    if (read.problem == storage::ReadProblem::missing)
     {
         LoadResult result;
         result.outcome = LoadOutcome::noFile;
@@ -372,14 +385,14 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     }
 
     LoadResult result;
-    if (problem == storage::ReadProblem::none)
+    if (read.problem == storage::ReadProblem::none)
     {
-        result = fromText (text, target, presets, algorithms);
+        result = fromBytes (read.bytes, target, presets, algorithms);
     }
     else
     {
         result.outcome = LoadOutcome::unusable;
-        result.message = "could not be read (" + storage::describe (problem) + ")";
+        result.message = "could not be read (" + storage::describe (read.problem) + ")";
     }
     result.seededFromOlderFile = seeded;
     if (result.outcome == LoadOutcome::unusable)
