@@ -1,38 +1,26 @@
 // The plug-in's state restore over any block a host may hand back: the check and parse of the
 // binary state, then the editor's settings restore it leads to (the engine's restoreMidiSettings,
-// the user library's restore, and the parameter snapshot the next tick applies).
-#include "editor/EditorEngine.h"
+// the user library's restore, and the parameter snapshot the next tick applies). Each input meets
+// a new engine and an emptied library.
 #include "editor/HostState.h"
 #include "presets/Identifiers.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzEngine.h"
 #include "presets/UserPresetManager.h"
 
 using fuzzing::check;
 
 namespace
 {
-struct Editor
+// Made once (it starts a timer and reads its folder); emptied before each input.
+zelvano::UserPresetManager& library()
 {
-    Editor()
-        : library (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts()),
-          engine (fuzzing::noPorts(), clock, fuzzing::scratchFolder().getChildFile ("db"),
-                  fuzzing::scratchFolder().getChildFile ("log"))
-    {
-        engine.firstTickDone = true;
-        engine.userLibraryRestore = [this] (const juce::ValueTree& tree) { library.restore (tree); };
-        engine.userLibraryState = [this] { return library.state(); };
-        engine.resetForModel (zelvano::modelPCM91);
-    }
-
-    pcmIo::ManualClock clock;
-    zelvano::UserPresetManager library;
-    zelvano::EditorEngine engine;
-};
+    static zelvano::UserPresetManager manager (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts());
+    return manager;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static Editor editor;
     const auto tree = zelvano::hostState::read (data, (int) size);
     if (! tree.isValid())
         return 0;
@@ -41,11 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto settings = tree.getChildWithName (zelvano::ids::midiSettings);
     if (settings.isValid())
     {
-        editor.engine.restoreMidiSettings (settings);
-        check (editor.engine.model >= zelvano::modelPCM70 && editor.engine.model <= zelvano::modelPCM96);
-        editor.clock.advance (10000.0);
-        editor.engine.tick();
-        editor.engine.clearOutgoing();
+        auto& userLibrary = library();
+        userLibrary.restore (juce::ValueTree (zelvano::ids::userPresets));
+
+        fuzzing::FreshEngine fresh (zelvano::modelPCM91);
+        auto& engine = fresh.engine;
+        engine.userLibraryRestore = [&userLibrary] (const juce::ValueTree& presets) { userLibrary.restore (presets); };
+        engine.userLibraryState = [&userLibrary] { return userLibrary.state(); };
+
+        engine.restoreMidiSettings (settings);
+        check (engine.model >= zelvano::modelPCM70 && engine.model <= zelvano::modelPCM96);
+        fresh.clock.advance (10000.0);
+        engine.tick();
+        engine.clearOutgoing();
     }
     return 0;
 }
