@@ -587,6 +587,17 @@ TextCheck checkJson (const char *text, size_t size, int limit)
         }
         else if (c == ']' || c == '}')
             --depth;
+        else if (c == '.' && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9'))
+            return TextCheck::malformed; // JUCE would add up the digits after it as an integer
+        else if (c == '-' && (i == 0 || (text[i - 1] != 'e' && text[i - 1] != 'E')))
+        {
+            // JUCE takes whatever comes next (after blanks) as the first digit of an integer.
+            size_t next = i + 1;
+            while (next < size && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r' || text[next] == '\n'))
+                ++next;
+            if (next == size || text[next] < '0' || text[next] > '9')
+                return TextCheck::malformed;
+        }
     }
     return TextCheck::ok;
 }
