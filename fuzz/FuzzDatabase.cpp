@@ -16,13 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     target.pcm70Firmware = (data[0] & 0x80) != 0 ? 2 : 3;
     target.deviceIdChoice = 1;
 
-    zelvano::PresetDatabase database (fuzzing::scratchFolder());
-    const auto file = database.fileFor (target);
-    fuzzing::writeWholeFile (file, data + 1, size - 1);
-
     zelvano::PresetDatabase::Presets presets;
     zelvano::PresetDatabase::Algorithms algorithms;
-    const auto result = database.load (target, presets, algorithms);
+    // The file's bytes as load() has them once read.
+    const auto result = zelvano::PresetDatabase::fromBytes (juce::MemoryBlock (data + 1, size - 1), target,
+                                                            presets, algorithms);
     check (result.outcome != zelvano::PresetDatabase::LoadOutcome::noFile);
     if (result.outcome != zelvano::PresetDatabase::LoadOutcome::loaded)
         check (result.message.isNotEmpty());
@@ -38,6 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         check (again.size() == presets.size() && againAlgorithms.size() == algorithms.size());
         check (zelvano::PresetDatabase::toText (target, again, againAlgorithms) == text);
     }
-    file.deleteFile();
     return 0;
 }

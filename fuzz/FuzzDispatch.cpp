@@ -1,36 +1,15 @@
 // The editor's incoming dispatch: whole MIDI messages of any length and any byte values (System
 // Exclusive, channel messages, or neither) handed to the engine's handlers as the message thread
-// does, for every model.
+// does, for every model. Each input meets a new engine of its model.
 //
 // Input: one byte choosing the model (1 + byte % 7), then messages, each a two-byte big-endian
 // length followed by that many bytes (the last one takes what is left).
-#include "editor/EditorEngine.h"
-#include "fuzz/FuzzSupport.h"
-#include "tests/EngineTestAccess.h"
+#include "fuzz/FuzzEngine.h"
 
 using namespace zelvano;
 
 namespace
 {
-// One engine per model, kept across inputs like the editor keeps its own.
-zelvano::EditorEngine& engineFor (int model)
-{
-    static pcmIo::ManualClock clock;
-    static std::unique_ptr<zelvano::EditorEngine> engines[8];
-    auto& engine = engines[model];
-    if (engine == nullptr)
-    {
-        const auto folder = fuzzing::scratchFolder().getChildFile ("model" + juce::String (model));
-        engine = std::make_unique<zelvano::EditorEngine> (fuzzing::noPorts(), clock, folder.getChildFile ("db"),
-                                                          folder.getChildFile ("log"));
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        engine->resetForModel (model);
-    }
-    // Past every echo window, so the gate lets the message through.
-    clock.advance (10000.0);
-    return *engine;
-}
-
 // A System Exclusive message is taken as it is, whatever its length and bytes (even F0 alone or
 // one missing its F7). Anything else is cut or padded to the length its first byte gives it, as
 // the input's message assembler hands it over.
@@ -51,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const int model = zelvano::modelPCM70 + data[0] % 7;
-    auto& engine = engineFor (model);
+    fuzzing::FreshEngine fresh (zelvano::modelPCM70 + data[0] % 7);
+    auto& engine = fresh.engine;
+    // Past every echo window, so the gate lets the message through.
+    fresh.clock.advance (10000.0);
 
     for (size_t at = 1; at < size;)
     {

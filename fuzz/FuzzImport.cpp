@@ -2,6 +2,7 @@
 // (high bit set) or a slot and its index, then the bytes of the file. An import that is taken is
 // saved into the library file, as the menu command does.
 #include "fuzz/FuzzSupport.h"
+#include "presets/Identifiers.h"
 #include "presets/UserPresetManager.h"
 
 using namespace zelvano;
@@ -25,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const bool bank = (data[0] & 0x80) != 0;
     const int index = bank ? data[0] % zelvano::UserPresetManager::bankCount
                            : (data[0] & 0x7f) % zelvano::UserPresetManager::slotCount;
-    const auto file = fuzzing::writeScratchFile ("import.pcmuser.xml", data + 1, size - 1);
+    // Each input imports into the library as it starts, with no earlier import in it.
+    manager.restore (juce::ValueTree (zelvano::ids::userPresets));
     juce::String status;
     manager.status = [&status] (const juce::String& text) { status = text; };
-    if (! manager.importFile (index, bank, file))
+    // The file's content as importFile has it once read.
+    if (! manager.importBytes (index, bank, juce::MemoryBlock (data + 1, size - 1)))
         check (status.isNotEmpty());
     for (const auto& slot : manager.slots)
         check (slot.note >= -1 && slot.note <= 127 && slot.velocity >= -1 && slot.velocity <= 127);

@@ -21,8 +21,8 @@ zelvano::UserPresetManager& library()
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& manager = library();
-    const auto file = fuzzing::writeScratchFile ("user_presets.xml", data, size);
-    const auto read = pcmPresets::readXmlFile (file);
+    // The bytes as readXmlFile has them once read from the file.
+    const auto read = pcmPresets::readXmlBytes (juce::MemoryBlock (data, size));
     check ((read.element != nullptr) == (read.problem == pcmPresets::ReadProblem::none));
     if (read.element != nullptr && read.element->hasTagName (zelvano::ids::userPresets.toString()))
     {

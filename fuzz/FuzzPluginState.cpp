@@ -1,11 +1,10 @@
 // The plug-in's state restore over any block a host may hand back: the check and parse of the
 // binary state, then the editor's settings restore it leads to (the engine's restoreMidiSettings,
-// the user library's restore, and the parameter snapshot the next tick applies); the direct reader
-// and writer against the XML route on the way.
-#include "editor/EditorEngine.h"
+// the user library's restore, and the parameter snapshot the next tick applies). Each input meets
+// a new engine and an emptied library.
 #include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzEngine.h"
 #include "presets/UserPresetManager.h"
 #include "tests/EngineTestAccess.h"
 
@@ -15,28 +14,16 @@ using fuzzing::check;
 
 namespace
 {
-struct Editor
+// Made once (it starts a timer and reads its folder); emptied before each input.
+zelvano::UserPresetManager& library()
 {
-    Editor()
-        : library (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts()),
-          engine (fuzzing::noPorts(), clock, fuzzing::scratchFolder().getChildFile ("db"),
-                  fuzzing::scratchFolder().getChildFile ("log"))
-    {
-        zelvano::EngineTestAccess::firstTickDone (engine) = true;
-        engine.setUserLibraryHooks ({ nullptr, nullptr, [this] { return library.state(); },
-                                      [this] (const juce::ValueTree& tree) { library.restore (tree); } });
-        engine.resetForModel (zelvano::modelPCM91);
-    }
-
-    pcmIo::ManualClock clock;
-    zelvano::UserPresetManager library;
-    zelvano::EditorEngine engine;
-};
+    static zelvano::UserPresetManager manager (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts());
+    return manager;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static Editor editor;
     const auto tree = zelvano::hostState::read (data, (int) size);
     // The direct reader and writer agree with the XML route on every block.
     const auto reference = zelvano::hostState::readThroughXmlElement (data, (int) size);
@@ -84,11 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto settings = tree.getChildWithName (zelvano::ids::midiSettings);
     if (settings.isValid())
     {
-        editor.engine.restoreMidiSettings (settings);
-        check (editor.engine.getModel() >= zelvano::modelPCM70 && editor.engine.getModel() <= zelvano::modelPCM96);
-        editor.clock.advance (10000.0);
-        editor.engine.tick();
-        zelvano::EngineTestAccess::outgoing (editor.engine).clear();
+        auto& userLibrary = library();
+        userLibrary.restore (juce::ValueTree (zelvano::ids::userPresets));
+
+        fuzzing::FreshEngine fresh (zelvano::modelPCM91);
+        auto& engine = fresh.engine;
+        engine.setUserLibraryHooks ({ nullptr, nullptr, [&userLibrary] { return userLibrary.state(); },
+                                      [&userLibrary] (const juce::ValueTree& presets) { userLibrary.restore (presets); } });
+
+        engine.restoreMidiSettings (settings);
+        check (engine.getModel() >= zelvano::modelPCM70 && engine.getModel() <= zelvano::modelPCM96);
+        fresh.clock.advance (10000.0);
+        engine.tick();
+        zelvano::EngineTestAccess::outgoing (engine).clear();
     }
     return 0;
 }

@@ -1,10 +1,9 @@
 // The settings and snapshot tree readers over any tree a project or file may hold: the stored
 // number readers, the PARAMETER_STATE reader and the engine's snapshot and settings restores.
-// Input: one byte choosing the model the engine starts on, then XML text of a tree.
-#include "editor/EditorEngine.h"
+// Input: one byte choosing the model a new engine starts on, then XML text of a tree.
 #include "presets/Identifiers.h"
 #include "editor/settings/SettingsTrees.h"
-#include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzEngine.h"
 #include "presets/PresetFiles.h"
 #include "tests/EngineTestAccess.h"
 
@@ -15,23 +14,6 @@ namespace trees = zelvano::settingsTrees;
 
 namespace
 {
-zelvano::EditorEngine& engineFor (int model)
-{
-    static pcmIo::ManualClock clock;
-    static std::unique_ptr<zelvano::EditorEngine> engines[8];
-    auto& engine = engines[model];
-    if (engine == nullptr)
-    {
-        const auto folder = fuzzing::scratchFolder().getChildFile ("model" + juce::String (model));
-        engine = std::make_unique<zelvano::EditorEngine> (fuzzing::noPorts(), clock, folder.getChildFile ("db"),
-                                                          folder.getChildFile ("log"));
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        engine->resetForModel (model);
-    }
-    clock.advance (10000.0);
-    return *engine;
-}
-
 void readEveryProperty (const juce::ValueTree& tree, int depth)
 {
     for (int i = 0; i < tree.getNumProperties(); ++i)
@@ -50,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1 || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + 1), (int) size - 1))
         return 0;
-    auto& engine = engineFor (zelvano::modelPCM70 + data[0] % 7);
     auto xml = pcmPresets::parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1));
     if (xml == nullptr)
         return 0;
@@ -72,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
     trees::snapshotCarriesValues (tree);
+
+    fuzzing::FreshEngine fresh (zelvano::modelPCM70 + data[0] % 7);
+    fresh.clock.advance (10000.0);
+    auto& engine = fresh.engine;
     engine.restoreParameterSnapshot (tree);
     engine.restoreMidiSettings (tree);
     zelvano::EngineTestAccess::outgoing (engine).clear();

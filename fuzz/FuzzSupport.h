@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared pieces of the fuzz targets: a port system with no devices, a scratch folder of the
-// process's own for the files a loader reads, and the check that aborts on a broken promise.
+// process's own for the files an editor writes, and the check that aborts on a broken promise.
 #include "protocol/Clock.h"
 #include "protocol/MidiPorts.h"
 
@@ -52,22 +52,5 @@ inline const juce::File& scratchFolder()
     };
     static Folder f;
     return f.folder;
-}
-
-// Writes the bytes as the whole file (an empty file too, which File::replaceWithData would delete).
-inline void writeWholeFile (const juce::File& file, const uint8_t* data, size_t size)
-{
-    juce::FileOutputStream out (file);
-    check (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
-    out.write (data, size);
-    out.flush();
-    check (out.getStatus().wasOk());
-}
-
-inline juce::File writeScratchFile (const juce::String& name, const uint8_t* data, size_t size)
-{
-    auto file = scratchFolder().getChildFile (name);
-    writeWholeFile (file, data, size);
-    return file;
 }
 } // namespace fuzzing

@@ -1,6 +1,7 @@
 #include "model/PCM90Parameters.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace zelvano

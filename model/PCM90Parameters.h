@@ -44,7 +44,7 @@ std::vector<ParamDef> makeRandomHallParameters();
 
 // One algorithm's list: algorithm 0 the RANDOM HALL list; otherwise its table rows (page from the page
 // rules) followed by the nine "Custom" rows. An algorithm without table rows gives the "Custom" rows alone.
-// No state; any thread.
+// The built-in lists (0..14) are made once, on the first call; any thread.
 std::vector<ParamDef> makePCM90AlgorithmParameters (int algorithm);
 
 // Editor page of a parameter from the unit's page for it (a specification's row text) and its name.

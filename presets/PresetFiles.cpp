@@ -33,11 +33,25 @@ int parseLeadingInt (const juce::String& text)
 
 XmlRead readXmlFile (const juce::File& file, juce::int64 maxBytes)
 {
+    const auto read = zelvano::storage::readFile (file, maxBytes);
+    if (read.problem != ReadProblem::none)
+    {
+        XmlRead result;
+        result.problem = read.problem;
+        return result;
+    }
+    return readXmlBytes (read.bytes);
+}
+
+XmlRead readXmlBytes (const juce::MemoryBlock& bytes)
+{
     XmlRead result;
     juce::String text;
-    result.problem = zelvano::storage::readTextFile (file, text, maxBytes);
-    if (result.problem != ReadProblem::none)
+    if (! zelvano::storage::decodeText (bytes, text))
+    {
+        result.problem = ReadProblem::malformed;
         return result;
+    }
 
     result.element = parseXmlText (text);
     if (result.element == nullptr)

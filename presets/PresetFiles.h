@@ -22,6 +22,8 @@ struct XmlRead
 
 // Reads a library or exchange file: a bounded plain-file read, UTF-8 text, then parseXmlText.
 XmlRead readXmlFile (const juce::File& file, juce::int64 maxBytes = maxXmlFileBytes);
+// What readXmlFile does with the bytes once it has read them: UTF-8 text, then parseXmlText.
+XmlRead readXmlBytes (const juce::MemoryBlock& bytes);
 
 // Parses XML text that must be complete (ending with its root's end tag), nested no deeper than
 // storage::maxNestingDepth, without a document type declaration, and free of parse errors.

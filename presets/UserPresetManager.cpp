@@ -282,19 +282,28 @@ void removeTextElements (juce::XmlElement& root)
 
 bool UserPresetManager::importFile (int index, bool bank, const juce::File& source)
 {
+    return importElement (index, bank, pcmPresets::readXmlFile (source).element);
+}
+
+bool UserPresetManager::importBytes (int index, bool bank, const juce::MemoryBlock& content)
+{
+    return importElement (index, bank, pcmPresets::readXmlBytes (content).element);
+}
+
+bool UserPresetManager::importElement (int index, bool bank, std::unique_ptr<juce::XmlElement> xml)
+{
     const auto& rootType = bank ? ids::bank : ids::slot;
     const bool validTarget = juce::isPositiveAndBelow (index, bank ? bankCount : slotCount);
-    auto read = pcmPresets::readXmlFile (source);
 
-    if (! validTarget || read.element == nullptr || ! read.element->hasTagName (rootType.toString()))
+    if (! validTarget || xml == nullptr || ! xml->hasTagName (rootType.toString()))
     {
         if (status)
             status ("Not a PCM user preset/bank file");
         return false;
     }
 
-    removeTextElements (*read.element);
-    auto element = juce::ValueTree::fromXml (*read.element);
+    removeTextElements (*xml);
+    auto element = juce::ValueTree::fromXml (*xml);
     auto tree = state();
 
     if (bank)

@@ -140,8 +140,11 @@ public:
     // Reads an exchange file into bank or slot index and commits. A file that is not one changes
     // nothing and says "Not a PCM user preset/bank file".
     bool importFile (int index, bool bank, const juce::File& source);
+    // The same for the content of such a file, already read.
+    bool importBytes (int index, bool bank, const juce::MemoryBlock& content);
 
 private:
+    bool importElement (int index, bool bank, std::unique_ptr<juce::XmlElement> element);
     void loadLibraryFile();
     bool setAsideUnreadableFile();
     void rebind (Route& route, const juce::Array<juce::MidiDeviceInfo>& devices, juce::StringArray& wanted) const;

@@ -554,17 +554,19 @@ TextCheck checkJson (const char *text, size_t size, int limit)
 {
     int depth = 0;
     bool inString = false;
-    size_t digits = 0; // of the integer part being read; JUCE's parser overflows past 18
+    // Digits of the number part being read. JUCE's parser overflows an int64 past 18 digits of an
+    // integer part and an int past 9 of an exponent; a fraction's are only counted.
+    size_t digits = 0;
     for (size_t i = 0; i < size; ++i)
     {
         const char c = text[i];
         if (! inString && c >= '0' && c <= '9')
         {
             const char before = i > digits ? text[i - digits - 1] : ' ';
-            const bool fraction = before == '.' || before == 'e' || before == 'E' || before == '+'
+            const bool exponent = before == 'e' || before == 'E' || before == '+'
                                   || (before == '-' && i > digits + 1
                                       && (text[i - digits - 2] == 'e' || text[i - digits - 2] == 'E'));
-            if (++digits > 18 && ! fraction)
+            if (++digits > (exponent ? 9u : 18u) && before != '.')
                 return TextCheck::malformed;
             continue;
         }
@@ -585,6 +587,17 @@ TextCheck checkJson (const char *text, size_t size, int limit)
         }
         else if (c == ']' || c == '}')
             --depth;
+        else if (c == '.' && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9'))
+            return TextCheck::malformed; // JUCE would add up the digits after it as an integer
+        else if (c == '-' && (i == 0 || (text[i - 1] != 'e' && text[i - 1] != 'E')))
+        {
+            // JUCE takes whatever comes next (after blanks) as the first digit of an integer.
+            size_t next = i + 1;
+            while (next < size && (text[next] == ' ' || text[next] == '\t' || text[next] == '\r' || text[next] == '\n'))
+                ++next;
+            if (next == size || text[next] < '0' || text[next] > '9')
+                return TextCheck::malformed;
+        }
     }
     return TextCheck::ok;
 }

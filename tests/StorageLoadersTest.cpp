@@ -274,6 +274,80 @@ TEST_F (StorageLoaders, BadDatabaseFilesLoadAsNothingAndAreKeptWhenProgramsAreSt
     }
 }
 
+// The fuzz targets hand the readers a file's bytes: what they make of them is what the file readers
+// make of the file, for the valid file and each damaged plain one.
+TEST_F (StorageLoaders, BytesAlreadyReadGiveWhatTheFileGives)
+{
+    TempFolder temp;
+    UserPresetManager exporter (temp.folder, ports);
+    fill (exporter);
+    const auto exported = temp.folder.getChildFile ("bank.pcmuser.xml");
+    ASSERT_TRUE (exporter.writeExport (1, true, exported));
+    const auto validBank = bytesOf (exported);
+
+    PresetDatabase::Target pcm91{zelvano::modelPCM91, 1, 3};
+    PresetDatabase::Presets real;
+    for (int key = 0; key < 20; ++key)
+        real[key].name = "Program " + juce::String (key);
+    const auto validDatabase = PresetDatabase::toText (pcm91, real, {}).toStdString ();
+
+    auto plainCases = [] (const std::string &valid, bool json)
+    {
+        std::vector<BadFile> cases{{"valid", [valid] (const juce::File &f) { ASSERT_TRUE (writeBytes (f, valid)); }}};
+        for (auto &c : badFilesFrom (valid, "BANK", json))
+            if (c.regular && c.label != "100 MB") // too large to read: the bytes never get that far
+                cases.push_back (std::move (c));
+        return cases;
+    };
+
+    int n = 0;
+    for (const auto &c : plainCases (validBank, false))
+    {
+        SCOPED_TRACE ("bank: " + c.label);
+        const auto file = temp.folder.getChildFile ("case" + juce::String (n++) + ".pcmuser.xml");
+        c.make (file);
+        const auto bytes = bytesOf (file);
+        const juce::MemoryBlock block (bytes.data (), bytes.size ());
+
+        const auto fromFile = pcmPresets::readXmlFile (file);
+        const auto fromBytes = pcmPresets::readXmlBytes (block);
+        EXPECT_EQ (fromBytes.problem, fromFile.problem);
+        ASSERT_EQ (fromBytes.element != nullptr, fromFile.element != nullptr);
+        if (fromFile.element != nullptr)
+        {
+            EXPECT_TRUE (fromBytes.element->isEquivalentTo (fromFile.element.get (), false));
+        }
+
+        TempFolder folderA, folderB;
+        UserPresetManager a (folderA.folder, ports), b (folderB.folder, ports);
+        fill (a);
+        fill (b);
+        EXPECT_EQ (b.importBytes (2, true, block), a.importFile (2, true, file));
+        EXPECT_TRUE (b.state ().isEquivalentTo (a.state ()));
+    }
+
+    for (const auto &c : plainCases (validDatabase, true))
+    {
+        SCOPED_TRACE ("database: " + c.label);
+        TempFolder folder;
+        PresetDatabase db (folder.folder);
+        const auto file = db.fileFor (pcm91);
+        c.make (file);
+        const auto bytes = bytesOf (file);
+
+        PresetDatabase::Presets fromFile, fromBytes;
+        PresetDatabase::Algorithms algorithmsFromFile, algorithmsFromBytes;
+        const auto loaded = db.load (pcm91, fromFile, algorithmsFromFile);
+        const auto read = PresetDatabase::fromBytes (juce::MemoryBlock (bytes.data (), bytes.size ()), pcm91,
+                                                     fromBytes, algorithmsFromBytes);
+        EXPECT_EQ (read.outcome, loaded.outcome);
+        EXPECT_EQ (read.presetsRead, loaded.presetsRead);
+        EXPECT_EQ (PresetDatabase::toText (pcm91, fromBytes, algorithmsFromBytes),
+                   PresetDatabase::toText (pcm91, fromFile, algorithmsFromFile));
+        EXPECT_TRUE (loaded.message.contains (read.message)) << loaded.message << " / " << read.message;
+    }
+}
+
 //==============================================================================
 TEST_F (StorageLoaders, SaveLoadSaveGivesTheSameBytes)
 {

@@ -308,7 +308,8 @@ TEST (StorageTextChecks, JsonNestingCountsOnlyBracketsOutsideStrings)
 
 // Inputs JUCE's parsers mishandle: an over-long UTF-8 form (copying a String that holds one overruns
 // its buffer), a processing instruction followed by text inside an element (the XML parser never
-// returns) and an integer of more than 18 digits (the JSON parser overflows an int64).
+// returns), an integer of more than 18 digits or one without a leading digit (the JSON parser
+// overflows an int64) and an exponent of more than 9 (it overflows an int).
 TEST (StorageTextChecks, RefusesWhatJuceParsersMishandle)
 {
     const std::string overlong = "<A b=\"\xe0\x8d\x9e\"/>";
@@ -328,4 +329,11 @@ TEST (StorageTextChecks, RefusesWhatJuceParsersMishandle)
     EXPECT_TRUE (storage::parseJson ("{\"key\": -1234567890123456789}", result).failed());
     EXPECT_TRUE (storage::parseJson ("{\"key\": 123456789012345678, \"f\": 1.12345678901234567890123}", result).wasOk());
     EXPECT_TRUE (storage::parseJson ("{\"name\": \"12345678901234567890123\"}", result).wasOk());
+    for (const char* exponent : { "[22E11222222222222]", "[1e+0000000000]", "[1.5E-12345678901]" })
+        EXPECT_TRUE (storage::parseJson (exponent, result).failed()) << exponent;
+    EXPECT_TRUE (storage::parseJson ("[22E112222222, 1e+000000000, 1.5E-123456789, 2e308]", result).wasOk());
+    // A minus or a point without a digit after or before it: JUCE adds up what follows as an integer.
+    for (const char* digitless : { "[-.7777777777777777777e]", "[-x777777777777777777]", "[- .5]", "[.5]", "[-]" })
+        EXPECT_TRUE (storage::parseJson (digitless, result).failed()) << digitless;
+    EXPECT_TRUE (storage::parseJson ("[-5, - 7, -0.5, 1e-5, -1.5E-3, \"-.x\"]", result).wasOk());
 }

@@ -335,6 +335,20 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
     return result;
 }
 
+PresetDatabase::LoadResult PresetDatabase::fromBytes (const juce::MemoryBlock& bytes, const Target& target,
+                                                      Presets& presets, Algorithms& algorithms)
+{
+    juce::String text;
+    if (! storage::decodeText (bytes, text))
+    {
+        LoadResult result;
+        result.outcome = LoadOutcome::unusable;
+        result.message = "could not be read (" + storage::describe (storage::ReadProblem::malformed) + ")";
+        return result;
+    }
+    return fromText (text, target, presets, algorithms);
+}
+
 namespace
 {
 // The hidden "._temp" files JUCE's temporary files left beside a database in earlier versions.

@@ -138,6 +138,10 @@ public:
                                SaveCache& cache);
     static LoadResult fromText (const juce::String& text, const Target& target, Presets& presets,
                                 Algorithms& algorithms);
+    // What load() makes of a file's bytes once it has read them: UTF-8 text, then fromText. The
+    // message is without load()'s mention of the file.
+    static LoadResult fromBytes (const juce::MemoryBlock& bytes, const Target& target, Presets& presets,
+                                 Algorithms& algorithms);
     // Whether the text reads as a database of the target's model (what save() will replace).
     static bool isUsableText (const juce::String& text, const Target& target);
 
