@@ -18,120 +18,120 @@ namespace zelvano
 // system clock and the user's folders, and one window over it. No menus, no settings of its own.
 class App final : public juce::JUCEApplication
 {
-  public:
+public:
     // The editor is the window's owned content at its own 688 x 720; it scales its inner surface to
     // whatever size the window takes (a window's content component itself must carry no transform).
     class Window final : public juce::DocumentWindow
     {
-      public:
+    public:
         // beforeContent runs once the bare window exists, before the editor is built.
-        explicit Window (zelvano::Session &session, const std::function<void ()> &beforeContent = {})
+        explicit Window (zelvano::Session& session, const std::function<void()>& beforeContent = {})
             : juce::DocumentWindow ("Zelvano " ZELVANO_VERSION_STRING, juce::Colour::fromRGB (7, 11, 15),
                                     juce::DocumentWindow::allButtons, false)
         {
             if (beforeContent)
-                beforeContent ();
+                beforeContent();
             // Built and laid out before it has a native window: under one, every visible component's
             // move asks the X server whether the window is minimised (a round trip per component).
             setUsingNativeTitleBar (true);
             setContentOwned (new MainComponent (session), true);
             setResizable (true, true);
             setResizeLimits (344, 360, 1376, 1440);
-            if (auto *sizeLimits = getConstrainer ())
-                sizeLimits->setFixedAspectRatio ((double)MainComponent::designWidth /
-                                                  (double)MainComponent::designHeight);
-            centreWithSize (getWidth (), getHeight ());
-            addToDesktop ();
-            if (sizeHints.connectionFd () >= 0)
-                juce::LinuxEventLoop::registerFdCallback (sizeHints.connectionFd (),
-                                                          [this] (int) { sizeHints.processEvents (); });
+            if (auto* sizeLimits = getConstrainer())
+                sizeLimits->setFixedAspectRatio ((double) MainComponent::designWidth
+                                                 / (double) MainComponent::designHeight);
+            centreWithSize (getWidth(), getHeight());
+            addToDesktop();
+            if (sizeHints.connectionFd() >= 0)
+                juce::LinuxEventLoop::registerFdCallback (sizeHints.connectionFd(),
+                                                          [this] (int) { sizeHints.processEvents(); });
             // Before the window is mapped, so the window manager has them at once. The focus query is a
             // round trip on JUCE's own connection: its pending writes of the hints reach the server first.
-            if (auto *peer = getPeer ())
-                juce::ignoreUnused (peer->isFocused ());
-            updateSizeHints ();
+            if (auto* peer = getPeer())
+                juce::ignoreUnused (peer->isFocused());
+            updateSizeHints();
             setVisible (true);
         }
 
-        ~Window () override
+        ~Window() override
         {
-            if (sizeHints.connectionFd () >= 0)
-                juce::LinuxEventLoop::unregisterFdCallback (sizeHints.connectionFd ());
+            if (sizeHints.connectionFd() >= 0)
+                juce::LinuxEventLoop::unregisterFdCallback (sizeHints.connectionFd());
         }
 
-        void paintOverChildren (juce::Graphics &) override { firstPaintMark::noteFrame (); }
+        void paintOverChildren (juce::Graphics&) override { firstPaintMark::noteFrame(); }
 
-        void closeButtonPressed () override
+        void closeButtonPressed() override
         {
-            if (auto *app = juce::JUCEApplicationBase::getInstance ())
-                app->systemRequestedQuit ();
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
         }
 
         // Whatever size the window manager hands out, the editor keeps its proportion inside it.
-        void resized () override
+        void resized() override
         {
             fittingContent = true;
-            juce::DocumentWindow::resized ();
-            if (auto *content = getContentComponent ())
-                content->setBounds (windowProportion::contentBounds (getLocalBounds (), MainComponent::designWidth,
+            juce::DocumentWindow::resized();
+            if (auto* content = getContentComponent())
+                content->setBounds (windowProportion::contentBounds (getLocalBounds(), MainComponent::designWidth,
                                                                      MainComponent::designHeight));
             fittingContent = false;
-            updateSizeHints ();
+            updateSizeHints();
         }
 
-        void moved () override
+        void moved() override
         {
-            juce::DocumentWindow::moved ();
-            updateSizeHints ();
+            juce::DocumentWindow::moved();
+            updateSizeHints();
         }
 
-        void visibilityChanged () override
+        void visibilityChanged() override
         {
-            juce::DocumentWindow::visibilityChanged ();
-            updateSizeHints ();
+            juce::DocumentWindow::visibilityChanged();
+            updateSizeHints();
         }
 
         // JUCE replaces the native window on some changes (title bar, look and feel): the new one gets
         // the hints too.
-        void parentHierarchyChanged () override
+        void parentHierarchyChanged() override
         {
-            juce::DocumentWindow::parentHierarchyChanged ();
-            updateSizeHints ();
+            juce::DocumentWindow::parentHierarchyChanged();
+            updateSizeHints();
         }
 
-        void lookAndFeelChanged () override
+        void lookAndFeelChanged() override
         {
-            juce::DocumentWindow::lookAndFeelChanged ();
-            updateSizeHints ();
+            juce::DocumentWindow::lookAndFeelChanged();
+            updateSizeHints();
         }
 
         // The window fits the content only when the content itself asks; not when resized () placed it.
-        void childBoundsChanged (juce::Component *child) override
+        void childBoundsChanged (juce::Component* child) override
         {
             if (!fittingContent)
                 juce::DocumentWindow::childBoundsChanged (child);
         }
 
-      private:
+    private:
         // JUCE 7.0.5's X11 peer turns a constrainer into size hints less the frame and without the aspect,
         // and drops them on every setBounds; the peer gets none and the hints are written here instead.
-        void updateSizeHints ()
+        void updateSizeHints()
         {
-            auto *peer = getPeer ();
-            auto *sizeLimits = getConstrainer ();
+            auto* peer = getPeer();
+            auto* sizeLimits = getConstrainer();
             if (peer == nullptr || sizeLimits == nullptr)
                 return;
             peer->setConstrainer (nullptr);
-            const double scale = peer->getPlatformScaleFactor ();
+            const double scale = peer->getPlatformScaleFactor();
             auto physical = [scale] (int v) { return juce::roundToInt (v * scale); };
             X11SizeHints::Limits limits;
-            limits.minWidth = physical (sizeLimits->getMinimumWidth ());
-            limits.minHeight = physical (sizeLimits->getMinimumHeight ());
-            limits.maxWidth = physical (sizeLimits->getMaximumWidth ());
-            limits.maxHeight = physical (sizeLimits->getMaximumHeight ());
+            limits.minWidth = physical (sizeLimits->getMinimumWidth());
+            limits.minHeight = physical (sizeLimits->getMinimumHeight());
+            limits.maxWidth = physical (sizeLimits->getMaximumWidth());
+            limits.maxHeight = physical (sizeLimits->getMaximumHeight());
             limits.aspectWidth = MainComponent::designWidth;
             limits.aspectHeight = MainComponent::designHeight;
-            sizeHints.watch ((unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle (), limits);
+            sizeHints.watch ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), limits);
         }
 
         X11SizeHints sizeHints;
@@ -139,28 +139,30 @@ class App final : public juce::JUCEApplication
     };
 
     // Builds the session; tests hand in one on simulated ports, a manual clock and temporary folders.
-    using SessionFactory = std::function<std::unique_ptr<zelvano::Session> ()>;
+    using SessionFactory = std::function<std::unique_ptr<zelvano::Session>()>;
 
-    App ()
+    App()
         : App (
-              []
-              {
-                  return std::make_unique<zelvano::Session> (zelvano::Session::Environment{
-                      pcmIo::juceMidiPorts (), pcmIo::systemClock (),
-                      zelvano::EditorEngine::defaultPresetDatabaseFolder (),
-                      zelvano::EditorEngine::defaultConnectionLogFolder (),
-                      zelvano::UserPresetManager::defaultLibraryFolder (), {}});
-              })
+            []
+            {
+                return std::make_unique<zelvano::Session> (
+                    zelvano::Session::Environment{ pcmIo::juceMidiPorts(),
+                                                   pcmIo::systemClock(),
+                                                   zelvano::EditorEngine::defaultPresetDatabaseFolder(),
+                                                   zelvano::EditorEngine::defaultConnectionLogFolder(),
+                                                   zelvano::UserPresetManager::defaultLibraryFolder(),
+                                                   {} });
+            })
     {
     }
     explicit App (SessionFactory factory) : sessionFactory (std::move (factory)) {}
-    ~App () override { shutdown (); }
+    ~App() override { shutdown(); }
 
-    const juce::String getApplicationName () override { return "Zelvano " ZELVANO_VERSION_STRING; }
-    const juce::String getApplicationVersion () override { return ZELVANO_VERSION_STRING; }
-    bool moreThanOneInstanceAllowed () override { return true; }
+    const juce::String getApplicationName() override { return "Zelvano " ZELVANO_VERSION_STRING; }
+    const juce::String getApplicationVersion() override { return ZELVANO_VERSION_STRING; }
+    bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise (const juce::String &) override
+    void initialise (const juce::String&) override
     {
         mainWindow = nullptr;
         // JUCE lists every installed font the first time a typeface is looked up, most of the time
@@ -168,33 +170,33 @@ class App final : public juce::JUCEApplication
         // window are made (neither looks up a typeface), and is ready before the editor is built.
         FontListing fonts;
         if (session == nullptr)
-            session = sessionFactory ();
+            session = sessionFactory();
         // The first tick restores the settings; run before the window is built, the window starts
         // from what it restored instead of rebuilding its rows under it.
-        session->tick ();
-        mainWindow = std::make_unique<Window> (*session, [&fonts] { fonts.wait (); });
+        session->tick();
+        mainWindow = std::make_unique<Window> (*session, [&fonts] { fonts.wait(); });
     }
     // The window first, then the session, which closes the MIDI connection.
-    void shutdown () override
+    void shutdown() override
     {
         mainWindow = nullptr;
         session = nullptr;
     }
-    void systemRequestedQuit () override { juce::JUCEApplicationBase::quit (); }
+    void systemRequestedQuit() override { juce::JUCEApplicationBase::quit(); }
 
-    zelvano::Session *getSession () noexcept { return session.get (); }
-    Window *getMainWindow () noexcept { return mainWindow.get (); }
+    zelvano::Session* getSession() noexcept { return session.get(); }
+    Window* getMainWindow() noexcept { return mainWindow.get(); }
 
-  private:
+private:
     // Makes JUCE's font list on a thread of its own; waited for at the latest when it goes.
     struct FontListing
     {
-        FontListing () : thread ([] { juce::ignoreUnused (juce::Font::findAllTypefaceNames ()); }) {}
-        ~FontListing () { wait (); }
-        void wait ()
+        FontListing() : thread ([] { juce::ignoreUnused (juce::Font::findAllTypefaceNames()); }) {}
+        ~FontListing() { wait(); }
+        void wait()
         {
-            if (thread.joinable ())
-                thread.join ();
+            if (thread.joinable())
+                thread.join();
         }
         std::thread thread;
     };

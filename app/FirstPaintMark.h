@@ -10,23 +10,23 @@
 // text goes to a sibling first and is renamed, so a reader never sees half of it.
 namespace zelvano::firstPaintMark
 {
-inline void noteFrame ()
+inline void noteFrame()
 {
     static bool noted = false;
     if (noted)
         return;
     noted = true;
-    const char *path = std::getenv ("ZELVANO_FIRST_PAINT_FILE");
+    const char* path = std::getenv ("ZELVANO_FIRST_PAINT_FILE");
     if (path == nullptr || *path == '\0')
         return;
     timespec now{};
     clock_gettime (CLOCK_MONOTONIC, &now);
     const std::string part = std::string (path) + ".part";
-    if (FILE *f = std::fopen (part.c_str (), "w"))
+    if (FILE* f = std::fopen (part.c_str(), "w"))
     {
-        std::fprintf (f, "%lld\n", (long long)now.tv_sec * 1000000000LL + (long long)now.tv_nsec);
+        std::fprintf (f, "%lld\n", (long long) now.tv_sec * 1000000000LL + (long long) now.tv_nsec);
         if (std::fclose (f) == 0)
-            std::rename (part.c_str (), path);
+            std::rename (part.c_str(), path);
     }
 }
-} // namespace firstPaintMark
+} // namespace zelvano::firstPaintMark

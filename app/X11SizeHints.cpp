@@ -9,12 +9,12 @@ namespace zelvano
 
 struct X11SizeHints::Impl
 {
-    Display *display = nullptr;
+    Display* display = nullptr;
     ::Window window = 0;
     Limits limits;
     Atom netWmState = 0, maxVert = 0, maxHorz = 0, fullScreen = 0;
 
-    bool hintsMatch () const
+    bool hintsMatch() const
     {
         XSizeHints hints{};
         long supplied = 0;
@@ -23,19 +23,19 @@ struct X11SizeHints::Impl
         const long wanted = PMinSize | PMaxSize | PBaseSize | (limits.aspectWidth > 0 ? PAspect : 0);
         if ((hints.flags & wanted) != wanted)
             return false;
-        if (hints.min_width != limits.minWidth || hints.min_height != limits.minHeight ||
-            hints.max_width != limits.maxWidth || hints.max_height != limits.maxHeight || hints.base_width != 0 ||
-            hints.base_height != 0)
+        if (hints.min_width != limits.minWidth || hints.min_height != limits.minHeight
+            || hints.max_width != limits.maxWidth || hints.max_height != limits.maxHeight || hints.base_width != 0
+            || hints.base_height != 0)
             return false;
-        return limits.aspectWidth <= 0 ||
-               (hints.min_aspect.x == limits.aspectWidth && hints.min_aspect.y == limits.aspectHeight &&
-                hints.max_aspect.x == limits.aspectWidth && hints.max_aspect.y == limits.aspectHeight);
+        return limits.aspectWidth <= 0
+               || (hints.min_aspect.x == limits.aspectWidth && hints.min_aspect.y == limits.aspectHeight
+                   && hints.max_aspect.x == limits.aspectWidth && hints.max_aspect.y == limits.aspectHeight);
     }
 
     // Keeps the position and size fields another client wrote; replaces only the limits.
-    void write ()
+    void write()
     {
-        if (display == nullptr || window == 0 || hintsMatch ())
+        if (display == nullptr || window == 0 || hintsMatch())
             return;
         XSizeHints hints{};
         long supplied = 0;
@@ -60,7 +60,7 @@ struct X11SizeHints::Impl
     }
 };
 
-X11SizeHints::X11SizeHints () : impl (std::make_unique<Impl> ())
+X11SizeHints::X11SizeHints() : impl (std::make_unique<Impl>())
 {
     impl->display = XOpenDisplay (nullptr);
     if (impl->display == nullptr)
@@ -71,33 +71,33 @@ X11SizeHints::X11SizeHints () : impl (std::make_unique<Impl> ())
     impl->fullScreen = XInternAtom (impl->display, "_NET_WM_STATE_FULLSCREEN", False);
 }
 
-X11SizeHints::~X11SizeHints ()
+X11SizeHints::~X11SizeHints()
 {
     if (impl->display != nullptr)
         XCloseDisplay (impl->display);
 }
 
-int X11SizeHints::connectionFd () const
+int X11SizeHints::connectionFd() const
 {
     return impl->display != nullptr ? ConnectionNumber (impl->display) : -1;
 }
 
-void X11SizeHints::watch (unsigned long window, const Limits &limits)
+void X11SizeHints::watch (unsigned long window, const Limits& limits)
 {
     if (impl->display == nullptr)
         return;
     if (window != impl->window)
     {
-        impl->window = (::Window)window;
+        impl->window = (::Window) window;
         if (impl->window != 0)
             XSelectInput (impl->display, impl->window, PropertyChangeMask);
     }
     impl->limits = limits;
-    impl->write ();
-    processEvents ();
+    impl->write();
+    processEvents();
 }
 
-void X11SizeHints::processEvents ()
+void X11SizeHints::processEvents()
 {
     if (impl->display == nullptr)
         return;
@@ -110,30 +110,31 @@ void X11SizeHints::processEvents ()
         {
             XEvent event;
             XNextEvent (impl->display, &event);
-            if (event.type == PropertyNotify && event.xproperty.window == impl->window &&
-                event.xproperty.atom == XA_WM_NORMAL_HINTS)
+            if (event.type == PropertyNotify && event.xproperty.window == impl->window
+                && event.xproperty.atom == XA_WM_NORMAL_HINTS)
                 hintsTouched = true;
         }
         if (!hintsTouched)
             return;
-        impl->write ();
+        impl->write();
     }
 }
 
-bool X11SizeHints::isMaximised () const
+bool X11SizeHints::isMaximised() const
 {
     if (impl->display == nullptr || impl->window == 0)
         return false;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
+    unsigned char* data = nullptr;
     if (XGetWindowProperty (impl->display, impl->window, impl->netWmState, 0, 64, False, XA_ATOM, &type, &format,
-                            &count, &after, &data) != Success ||
-        data == nullptr)
+                            &count, &after, &data)
+            != Success
+        || data == nullptr)
         return false;
     bool vert = false, horz = false, full = false;
-    const auto *atoms = reinterpret_cast<const Atom *> (data);
+    const auto* atoms = reinterpret_cast<const Atom*> (data);
     for (unsigned long i = 0; i < count; ++i)
     {
         vert = vert || atoms[i] == impl->maxVert;

@@ -11,34 +11,34 @@ namespace zelvano
 // size), so each of its writes is answered with ours. Message thread only.
 class X11SizeHints final
 {
-  public:
+public:
     struct Limits
     {
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0; // physical pixels, frame excluded
         int aspectWidth = 0, aspectHeight = 0;                        // 0: no fixed aspect
-        bool operator== (const Limits &o) const
+        bool operator== (const Limits& o) const
         {
-            return minWidth == o.minWidth && minHeight == o.minHeight && maxWidth == o.maxWidth &&
-                   maxHeight == o.maxHeight && aspectWidth == o.aspectWidth && aspectHeight == o.aspectHeight;
+            return minWidth == o.minWidth && minHeight == o.minHeight && maxWidth == o.maxWidth
+                   && maxHeight == o.maxHeight && aspectWidth == o.aspectWidth && aspectHeight == o.aspectHeight;
         }
     };
 
-    X11SizeHints ();
-    ~X11SizeHints ();
+    X11SizeHints();
+    ~X11SizeHints();
 
     // -1 without a display (then nothing else does anything).
-    int connectionFd () const;
+    int connectionFd() const;
 
     // Watches that window (0: none) and writes the limits now.
-    void watch (unsigned long window, const Limits &limits);
+    void watch (unsigned long window, const Limits& limits);
 
     // Reads the events of the connection and writes the limits again where another client replaced them.
-    void processEvents ();
+    void processEvents();
 
     // The window manager has the window maximised (both ways) or full screen.
-    bool isMaximised () const;
+    bool isMaximised() const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl;
 };

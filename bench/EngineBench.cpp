@@ -24,7 +24,7 @@ constexpr int packetsPerTick = 128;
 // This thread's processor time: a tick's own work, without the pauses a shared machine's scheduler adds.
 double threadCpuUs()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec / 1.0e3;
 }
@@ -37,7 +37,8 @@ struct RunningTickClock final : pcmIo::Clock
     void tickBegins() { begun = std::chrono::steady_clock::now(); }
     double nowMs() const override
     {
-        return stepped.nowMs() + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - begun).count();
+        return stepped.nowMs()
+               + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - begun).count();
     }
     const pcmIo::ManualClock& stepped;
     std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
@@ -64,15 +65,15 @@ struct ConnectedEditor
         engine.connect();
         zelvano::EngineTestAccess::activityState (engine).remove (zelvano::Activity::initialRead);
         zelvano::EngineTestAccess::applyEffectData (engine, *pcm91::parseEffectDump (unit.makeDump (0, 0)));
-        zelvano::EngineTestAccess::page (engine) = engine.getPages ().isEmpty() ? juce::String() : engine.getPages ()[0];
+        zelvano::EngineTestAccess::page (engine) = engine.getPages().isEmpty() ? juce::String() : engine.getPages()[0];
         unit.step (2000);
     }
 
     ~ConnectedEditor() { folder.deleteRecursively(); }
 
-    pcmIo::ManualClock clock { 10000.0 };
-    RunningTickClock running { clock };
-    sim::SimulatedUnit unit { clock, zelvano::modelPCM91, 0 };
+    pcmIo::ManualClock clock{ 10000.0 };
+    RunningTickClock running{ clock };
+    sim::SimulatedUnit unit{ clock, zelvano::modelPCM91, 0 };
     juce::File folder;
     zelvano::EditorEngine engine;
 };
@@ -112,8 +113,9 @@ void dispatchPcm91Dump (benchmark::State& state)
 
     for (auto _ : state)
     {
-        zelvano::EngineTestAccess::processIncomingMidi (engine, dump, zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
-        benchmark::DoNotOptimize (engine.getValues ());
+        zelvano::EngineTestAccess::processIncomingMidi (
+            engine, dump, zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
+        benchmark::DoNotOptimize (engine.getValues());
     }
 }
 BENCHMARK (dispatchPcm91Dump)->Unit (benchmark::kMicrosecond);
@@ -146,7 +148,7 @@ void sendParameterToOutputInTicks (benchmark::State& state)
     } counter;
     editor.unit.setSeamObserver (&counter);
 
-    const auto definition = engine.getDefinitions ().front();
+    const auto definition = engine.getDefinitions().front();
     constexpr int edits = 3000;
     double ticks = 0.0, worstTicks = 0.0, wastedTicks = 0.0, worstWaste = 0.0;
     int value = 0;
@@ -159,7 +161,8 @@ void sendParameterToOutputInTicks (benchmark::State& state)
             editor.unit.step (tickMs * (double) (random() % 26)); // 0 .. 200 ms
 
             const double editMs = editor.clock.nowMs();
-            const double earliest = std::max (editMs + tickMs, std::ceil ((counter.lastAnyMs + minimumSendGapMs) / tickMs) * tickMs);
+            const double earliest =
+                std::max (editMs + tickMs, std::ceil ((counter.lastAnyMs + minimumSendGapMs) / tickMs) * tickMs);
             const int before = counter.valueSends;
             engine.sendParameter (definition, (value++ % 50) + 1);
             int n = 0;
@@ -244,7 +247,8 @@ void worstTickUnderFlood (benchmark::State& state)
     // and the count over 8 ms say how often.
     std::sort (tickUs.begin(), tickUs.end());
     state.counters["p999TickUs"] = tickUs[(size_t) ((double) (tickUs.size() - 1) * 0.999)];
-    state.counters["ticksOver8Ms"] = (double) std::count_if (tickUs.begin(), tickUs.end(), [] (double us) { return us > 8000.0; });
+    state.counters["ticksOver8Ms"] =
+        (double) std::count_if (tickUs.begin(), tickUs.end(), [] (double us) { return us > 8000.0; });
     state.counters["handledPerTick"] = (double) handled / ticks;
 }
 BENCHMARK (worstTickUnderFlood)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (1);

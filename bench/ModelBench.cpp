@@ -16,7 +16,8 @@ namespace
 // Every built-in definition, with the model and variant it belongs to.
 const std::vector<pcmAutomation::Batch>& allBatches()
 {
-    static const auto batches = [] {
+    static const auto batches = []
+    {
         std::vector<pcmAutomation::Batch> all;
         for (int model = zelvano::modelPCM70; model <= zelvano::modelPCM96; ++model)
             for (auto& b : pcmAutomation::batchesForModel (model))
@@ -108,4 +109,3 @@ void classifyAndGeometryEveryRow (benchmark::State& state)
 }
 BENCHMARK (classifyAndGeometryEveryRow)->Unit (benchmark::kMillisecond);
 } // namespace
-

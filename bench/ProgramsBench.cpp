@@ -47,7 +47,7 @@ double syncFloorMs (double unitReplyMs, bool stepped)
 // This thread's processor time: a tick's own work, without the pauses a shared machine's scheduler adds.
 double threadCpuMs()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec * 1.0e3 + (double) t.tv_nsec / 1.0e6;
 }
@@ -83,25 +83,27 @@ void fullPcm91FactorySync (benchmark::State& state)
     {
         state.PauseTiming();
         const auto folder = freshFolder ("sync");
-        pcmIo::ManualClock clock { 10000.0 };
+        pcmIo::ManualClock clock{ 10000.0 };
         sim::SimulatedUnit unit (clock, zelvano::modelPCM91, 0);
         unit.setReplyDelayMs (replyMs);
         for (int key = 0; key < pcm91FactoryCount; ++key)
             unit.storedPrograms[key] = factoryProgram (key);
         auto engine = std::make_unique<zelvano::EditorEngine> (unit, clock, folder.getChildFile ("db"),
-                                                                folder.getChildFile ("log"));
+                                                               folder.getChildFile ("log"));
         zelvano::EngineTestAccess::firstTickDone (*engine) = true;
         zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM91;
-        unit.setTicker ([&engine, &worstTickMs, &worstTickCpuMs, &ticksOver8Ms]
-                        {
-                            const auto t0 = std::chrono::steady_clock::now();
-                            const double cpu0 = threadCpuMs();
-                            engine->tick();
-                            const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
-                            worstTickCpuMs = std::max (worstTickCpuMs, threadCpuMs() - cpu0);
-                            worstTickMs = std::max (worstTickMs, ms);
-                            ticksOver8Ms += ms > tickMs ? 1 : 0;
-                        });
+        unit.setTicker (
+            [&engine, &worstTickMs, &worstTickCpuMs, &ticksOver8Ms]
+            {
+                const auto t0 = std::chrono::steady_clock::now();
+                const double cpu0 = threadCpuMs();
+                engine->tick();
+                const double ms =
+                    std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t0).count();
+                worstTickCpuMs = std::max (worstTickCpuMs, threadCpuMs() - cpu0);
+                worstTickMs = std::max (worstTickMs, ms);
+                ticksOver8Ms += ms > tickMs ? 1 : 0;
+            });
         engine->refreshMidiDevices();
         engine->connect();
         zelvano::EngineTestAccess::activityState (*engine).remove (zelvano::Activity::initialRead);
@@ -110,9 +112,9 @@ void fullPcm91FactorySync (benchmark::State& state)
 
         const double start = clock.nowMs();
         engine->startFactoryPresetSync();
-        unit.stepUntil ([&engine] { return ! engine->isSyncing(); }, pcm91FactoryCount * 5000.0);
+        unit.stepUntil ([&engine] { return !engine->isSyncing(); }, pcm91FactoryCount * 5000.0);
         simulatedMs = clock.nowMs() - start;
-        stored = (int) engine->getPresetDatabase ().size();
+        stored = (int) engine->getPresetDatabase().size();
 
         state.PauseTiming();
         engine.reset();
@@ -173,7 +175,7 @@ struct FullDatabase
     }
 };
 
-const zelvano::PresetDatabase::Target pcm91Target { zelvano::modelPCM91, 1, 3 };
+const zelvano::PresetDatabase::Target pcm91Target{ zelvano::modelPCM91, 1, 3 };
 
 void saveFullDatabase (benchmark::State& state)
 {

@@ -18,9 +18,8 @@ struct OfflineEditor
                       .getChildFile ("zelvano_window_bench_" + juce::Uuid().toString()))
     {
         unit.setPortsPresent (false);
-        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks {}, unit, clock,
-                                                  folder.getChildFile ("db"), folder.getChildFile ("log"),
-                                                  folder.getChildFile ("library"));
+        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks{}, unit, clock, folder.getChildFile ("db"),
+                                         folder.getChildFile ("log"), folder.getChildFile ("library"));
     }
 
     ~OfflineEditor()
@@ -29,8 +28,8 @@ struct OfflineEditor
         folder.deleteRecursively();
     }
 
-    pcmIo::ManualClock clock { 10000.0 };
-    sim::SimulatedUnit unit { clock };
+    pcmIo::ManualClock clock{ 10000.0 };
+    sim::SimulatedUnit unit{ clock };
     juce::File folder;
     std::unique_ptr<MainComponent> editor;
 };

@@ -168,8 +168,14 @@ public:
     bool isInputOpen() const noexcept { return midiInput != nullptr; }
     bool isOutputOpen() const noexcept { return midiOutput != nullptr; }
     // The selected ports of the setup panel (index into inputDevices / outputDevices, -1 = none).
-    bool hasSelectedInput() const noexcept { return juce::isPositiveAndBelow (selectedInputIndex, inputDevices.size()); }
-    bool hasSelectedOutput() const noexcept { return juce::isPositiveAndBelow (selectedOutputIndex, outputDevices.size()); }
+    bool hasSelectedInput() const noexcept
+    {
+        return juce::isPositiveAndBelow (selectedInputIndex, inputDevices.size());
+    }
+    bool hasSelectedOutput() const noexcept
+    {
+        return juce::isPositiveAndBelow (selectedOutputIndex, outputDevices.size());
+    }
     // Closes the pair: receive queue, input, output (restore and shutdown).
     void closeMidiConnection();
 
@@ -260,7 +266,10 @@ public:
     const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
     const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return presetDatabase; }
     // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
-    const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept { return algorithmDefinitions; }
+    const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept
+    {
+        return algorithmDefinitions;
+    }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
     int getSelectedInputIndex() const noexcept { return selectedInputIndex; }
@@ -363,7 +372,7 @@ private:
     void refreshDisplayContexts();
 
     // Request tracker
-    void releaseRequestTracker(); // an answer arrived: next send not before now + 75
+    void releaseRequestTracker();                          // an answer arrived: next send not before now + 75
     void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
     // Duplex guard: raising only ever moves the window later; both bump the generation.
     void raiseDuplexGuard (double untilMs);
@@ -435,18 +444,18 @@ private:
     int preset = 0;
     int algorithm = -1;
     int pcm70Firmware = 3;
-    int deviceIdChoice = 1;        // selected id of the Device ID combo (0 = none)
-    int machineChoice = 1;         // selected id of the machine combo (PCM 92/96)
-    int softAlgorithmChoice = 1;   // selected id of the algorithm combo (PCM 92/96)
-    std::array<int, 4> machineAlgorithm { { 1, 1, 1, 1 } };
+    int deviceIdChoice = 1;      // selected id of the Device ID combo (0 = none)
+    int machineChoice = 1;       // selected id of the machine combo (PCM 92/96)
+    int softAlgorithmChoice = 1; // selected id of the algorithm combo (PCM 92/96)
+    std::array<int, 4> machineAlgorithm{ { 1, 1, 1, 1 } };
     std::vector<ParamDef> definitions;
     juce::StringArray pages;
-    juce::String page { "Time" };
+    juce::String page{ "Time" };
 
     // Values
     std::map<int, int> values;
     std::map<int, bool> tempoFlags;
-    std::array<int, 4> keywords { { 0, 0, 0, 0 } };
+    std::array<int, 4> keywords{ { 0, 0, 0, 0 } };
     // PCM 92/96 local recall memory: soft preset key -> (Soft Row value key -> raw value), and
     // soft preset key x 10 + machine -> algorithm id. Never cleared while the engine lives.
     std::map<int, std::map<int, int>> softPresetSnapshots;
@@ -454,7 +463,7 @@ private:
     // The soft preset the held Soft Row values belong to, -1 = the current one. The bank combo
     // changes the current key while the unit stays on the program being left.
     int softValuesOwnerKey = -1;
-    std::array<int, 16> lastBankSelect { { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
+    std::array<int, 16> lastBankSelect{ { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
 
     // Outgoing queue and request tracker
     std::deque<juce::MidiMessage> outgoing;
@@ -502,7 +511,7 @@ private:
     int syncRetries = 0;
     std::optional<pcm91::EffectDump> lastPcm70SyncDump;
     double syncProgress = 0.0;
-    std::vector<int> syncSkippedKeys; // factory programs this sync gave up on
+    std::vector<int> syncSkippedKeys;  // factory programs this sync gave up on
     PresetDatabase::Target syncTarget; // the file the running sync fills
     // A completed sync's last save is written off the message thread; its status line (one text
     // for a stored file, one for a failed save) waits for that write.
@@ -521,7 +530,7 @@ private:
     PresetDatabase::LoadCache databaseLoadCache; // the text and entries of the file last loaded
 
     // Settings trees and project restore
-    juce::ValueTree midiSettings { ids::midiSettings };
+    juce::ValueTree midiSettings{ ids::midiSettings };
     bool restoringSettings = false;
     // While a tick drains received messages, publishes are folded into one at the end of the
     // drain: a burst of values from the unit would otherwise rebuild the whole tree per value.

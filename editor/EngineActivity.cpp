@@ -13,7 +13,7 @@ constexpr const char* readBackStoppedByEditText =
 
 bool EditorEngine::endActivity (Activity which, ActivityEnd reason)
 {
-    if (! activityState.isRunning (which))
+    if (!activityState.isRunning (which))
         return true;
 
     if (which == Activity::factorySync)
@@ -51,52 +51,52 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
 
     switch (reason)
     {
-        case ActivityEnd::superseded:
-            ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncProgress);
-            break;
+    case ActivityEnd::superseded:
+        ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncProgress);
+        break;
 
-        case ActivityEnd::localEdit:
-            ui->setProgress ("SYNC STOPPED - PARAMETER EDITED", syncProgress);
-            break;
+    case ActivityEnd::localEdit:
+        ui->setProgress ("SYNC STOPPED - PARAMETER EDITED", syncProgress);
+        break;
 
-        case ActivityEnd::completed:
-        {
-            const int count = factoryPresetCount();
-            outgoing.clear();
-            resetRequestTracker();
+    case ActivityEnd::completed:
+    {
+        const int count = factoryPresetCount();
+        outgoing.clear();
+        resetRequestTracker();
 
-            syncProgress = 1.0;
-            ui->setProgress (juce::String (count) + " / " + juce::String (count) + " (100%)", syncProgress);
+        syncProgress = 1.0;
+        ui->setProgress (juce::String (count) + " / " + juce::String (count) + " (100%)", syncProgress);
 
-            // Each program was either stored or skipped; a skipped one keeps the copy an earlier sync stored.
-            const int skipped = (int) syncSkippedKeys.size();
-            const int stored = count - skipped;
-            syncSkippedKeys.clear();
+        // Each program was either stored or skipped; a skipped one keeps the copy an earlier sync stored.
+        const int skipped = (int) syncSkippedKeys.size();
+        const int stored = count - skipped;
+        syncSkippedKeys.clear();
 
-            recallPreset(); // recalls and reads back the user's program
-            const SyncCompletionTexts texts {
-                "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName() + " factory presets saved"
-                    + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()),
-                "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
-                    + " factory presets read, but the preset database could not be saved - see the connection log"
-            };
-            syncCompletionStatus = texts;
-            reportPostedDatabaseSaves(); // shows it now if the write is already done
-            break;
-        }
+        recallPreset(); // recalls and reads back the user's program
+        const SyncCompletionTexts texts{
+            "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName() + " factory presets saved"
+                + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()),
+            "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
+                + " factory presets read, but the preset database could not be saved - see the connection log"
+        };
+        syncCompletionStatus = texts;
+        reportPostedDatabaseSaves(); // shows it now if the write is already done
+        break;
+    }
 
-        case ActivityEnd::timedOut: // the PCM 70 did not change program three times
-            recallPreset();
-            updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncIndex + 1) + "/"
-                          + juce::String (factoryPresetCount())
-                          + " - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
-            break;
+    case ActivityEnd::timedOut: // the PCM 70 did not change program three times
+        recallPreset();
+        updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncIndex + 1) + "/"
+                      + juce::String (factoryPresetCount())
+                      + " - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
+        break;
 
-        case ActivityEnd::readsStopped:
-        case ActivityEnd::userStop:
-        case ActivityEnd::reconnect:
-        case ActivityEnd::modelChange:
-            break;
+    case ActivityEnd::readsStopped:
+    case ActivityEnd::userStop:
+    case ActivityEnd::reconnect:
+    case ActivityEnd::modelChange:
+        break;
     }
     return true;
 }

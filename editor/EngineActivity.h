@@ -53,8 +53,8 @@ struct ActivityState
 
     struct SpecLoad
     {
-        int algorithm = -1;     // whose specifications are being asked for; -1 before the requests go out
-        double dueMs = 0.0;     // when the requests go out
+        int algorithm = -1; // whose specifications are being asked for; -1 before the requests go out
+        double dueMs = 0.0; // when the requests go out
         double settleDeadlineMs = 0.0;
         std::map<int, ParamDef> received; // key = type x 256 + offset
     } specLoad;
@@ -97,7 +97,7 @@ struct ActivityState
     // Takes a out (its sub-step moves up) and gives its data the idle values. False when it was not running.
     bool remove (Activity a)
     {
-        if (! isRunning (a))
+        if (!isRunning (a))
             return false;
         if (main == a)
         {
@@ -116,12 +116,23 @@ struct ActivityState
     {
         switch (a)
         {
-            case Activity::initialRead: initialRead = {}; break;
-            case Activity::readBack: readBack = {}; break;
-            case Activity::specLoad: specLoad = {}; break;
-            case Activity::factorySync: sync = {}; break;
-            case Activity::projectRestore: restore = {}; break;
-            case Activity::idle: break;
+        case Activity::initialRead:
+            initialRead = {};
+            break;
+        case Activity::readBack:
+            readBack = {};
+            break;
+        case Activity::specLoad:
+            specLoad = {};
+            break;
+        case Activity::factorySync:
+            sync = {};
+            break;
+        case Activity::projectRestore:
+            restore = {};
+            break;
+        case Activity::idle:
+            break;
         }
     }
 };

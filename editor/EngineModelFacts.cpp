@@ -16,16 +16,46 @@ ModelCatalogue EditorEngine::catalogue() const
     return facts;
 }
 
-juce::uint8 EditorEngine::currentProductCode() const { return catalogue().currentProductCode(); }
-juce::String EditorEngine::currentModelName() const { return catalogue().currentModelName(); }
-bool EditorEngine::acceptsProduct (juce::uint8 product) const { return catalogue().acceptsProduct (product); }
-int EditorEngine::factoryBankCount() const { return catalogue().factoryBankCount(); }
-int EditorEngine::factoryPresetCount() const { return catalogue().factoryPresetCount(); }
-int EditorEngine::selectedSoftMachine() const { return catalogue().selectedSoftMachine(); }
-int EditorEngine::midiChannelForMachine (int machine) const { return catalogue().midiChannelForMachine (machine); }
-int EditorEngine::currentMidiBankNumber() const { return catalogue().currentMidiBankNumber(); }
-juce::String EditorEngine::algorithmName (int algorithmNumber) const { return catalogue().algorithmName (algorithmNumber); }
-juce::String EditorEngine::twoDigits (int value) { return ModelCatalogue::twoDigits (value); }
+juce::uint8 EditorEngine::currentProductCode() const
+{
+    return catalogue().currentProductCode();
+}
+juce::String EditorEngine::currentModelName() const
+{
+    return catalogue().currentModelName();
+}
+bool EditorEngine::acceptsProduct (juce::uint8 product) const
+{
+    return catalogue().acceptsProduct (product);
+}
+int EditorEngine::factoryBankCount() const
+{
+    return catalogue().factoryBankCount();
+}
+int EditorEngine::factoryPresetCount() const
+{
+    return catalogue().factoryPresetCount();
+}
+int EditorEngine::selectedSoftMachine() const
+{
+    return catalogue().selectedSoftMachine();
+}
+int EditorEngine::midiChannelForMachine (int machine) const
+{
+    return catalogue().midiChannelForMachine (machine);
+}
+int EditorEngine::currentMidiBankNumber() const
+{
+    return catalogue().currentMidiBankNumber();
+}
+juce::String EditorEngine::algorithmName (int algorithmNumber) const
+{
+    return catalogue().algorithmName (algorithmNumber);
+}
+juce::String EditorEngine::twoDigits (int value)
+{
+    return ModelCatalogue::twoDigits (value);
+}
 
 juce::uint8 EditorEngine::deviceByte() const
 {

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     zelvano::PresetDatabase::Presets presets;
     zelvano::PresetDatabase::Algorithms algorithms;
     // The file's bytes as load() has them once read.
-    const auto result = zelvano::PresetDatabase::fromBytes (juce::MemoryBlock (data + 1, size - 1), target,
-                                                            presets, algorithms);
+    const auto result =
+        zelvano::PresetDatabase::fromBytes (juce::MemoryBlock (data + 1, size - 1), target, presets, algorithms);
     check (result.outcome != zelvano::PresetDatabase::LoadOutcome::noFile);
     if (result.outcome != zelvano::PresetDatabase::LoadOutcome::loaded)
         check (result.message.isNotEmpty());

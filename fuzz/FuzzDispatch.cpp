@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         if (length == 0)
             continue;
-        zelvano::EngineTestAccess::processIncomingMidi (engine, wholeMessage (data + at, length),
-                                                       zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
+        zelvano::EngineTestAccess::processIncomingMidi (
+            engine, wholeMessage (data + at, length),
+            zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
         at += length;
     }
 

@@ -12,12 +12,18 @@ namespace fuzzing
 {
 // What an engine writes (preset databases, the connection log) goes to these folders, emptied
 // after each input so that no input reads what an earlier one saved.
-inline juce::File engineDatabaseFolder() { return scratchFolder().getChildFile ("db"); }
-inline juce::File engineLogFolder() { return scratchFolder().getChildFile ("log"); }
+inline juce::File engineDatabaseFolder()
+{
+    return scratchFolder().getChildFile ("db");
+}
+inline juce::File engineLogFolder()
+{
+    return scratchFolder().getChildFile ("log");
+}
 
 inline void emptyFolder (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         entry.getFile().deleteRecursively();

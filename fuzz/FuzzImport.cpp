@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::String status;
     manager.status = [&status] (const juce::String& text) { status = text; };
     // The file's content as importFile has it once read.
-    if (! manager.importBytes (index, bank, juce::MemoryBlock (data + 1, size - 1)))
+    if (!manager.importBytes (index, bank, juce::MemoryBlock (data + 1, size - 1)))
         check (status.isNotEmpty());
     for (const auto& slot : manager.slots)
         check (slot.note >= -1 && slot.note <= 127 && slot.velocity >= -1 && slot.velocity <= 127);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             check (kept == viaXml);
         }
     }
-    if (! tree.isValid())
+    if (!tree.isValid())
         return 0;
     check (tree.hasType (zelvano::hostState::automationStateType));
     check (tree.isEquivalentTo (reference));
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fuzzing::FreshEngine fresh (zelvano::modelPCM91);
         auto& engine = fresh.engine;
         engine.setUserLibraryHooks ({ nullptr, nullptr, [&userLibrary] { return userLibrary.state(); },
-                                      [&userLibrary] (const juce::ValueTree& presets) { userLibrary.restore (presets); } });
+                                      [&userLibrary] (const juce::ValueTree& presets)
+                                      { userLibrary.restore (presets); } });
 
         engine.restoreMidiSettings (settings);
         check (engine.getModel() >= zelvano::modelPCM70 && engine.getModel() <= zelvano::modelPCM96);

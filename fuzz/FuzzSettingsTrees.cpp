@@ -30,9 +30,10 @@ void readEveryProperty (const juce::ValueTree& tree, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size < 1 || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + 1), (int) size - 1))
+    if (size < 1 || !juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + 1), (int) size - 1))
         return 0;
-    auto xml = pcmPresets::parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1));
+    auto xml =
+        pcmPresets::parseXmlText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1));
     if (xml == nullptr)
         return 0;
     const auto tree = juce::ValueTree::fromXml (*xml);
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (auto content = trees::readSnapshot (tree))
     {
-        check (! content->definitions.empty());
+        check (!content->definitions.empty());
         std::map<int, int> definitionsPerKey;
         for (const auto& definition : content->definitions)
             ++definitionsPerKey[zelvano::paramKey (definition)];

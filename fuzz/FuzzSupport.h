@@ -15,7 +15,7 @@ namespace fuzzing
 {
 inline void check (bool ok)
 {
-    if (! ok)
+    if (!ok)
         std::abort();
 }
 

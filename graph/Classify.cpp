@@ -29,14 +29,14 @@ bool matches (const detail::ClassRule& rule, const juce::String& n, const juce::
     bool hit = anyIn (n, rule.nameHas) || anyEqual (n, rule.nameIs) || anyIn (p, rule.pageHas)
                || anyIn (n, rule.nameOrPageHas) || anyIn (p, rule.nameOrPageHas);
 
-    if (! hit && ! rule.nameHasAll.empty())
+    if (!hit && !rule.nameHasAll.empty())
     {
         hit = true;
         for (auto* w : rule.nameHasAll)
             hit = hit && contains (n, w);
     }
 
-    return hit && ! anyIn (n, rule.nameHasNone);
+    return hit && !anyIn (n, rule.nameHasNone);
 }
 } // namespace
 
@@ -71,4 +71,4 @@ int lfoGroup (const zelvano::ParamDef& def)
     return 1;
 }
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

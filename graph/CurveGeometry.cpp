@@ -13,9 +13,15 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int curveSteps = 512; // a sampled curve has curveSteps + 1 points
 
 // NaN counts as 0 so that a bad state cannot put points outside the unit square.
-double clamp01 (double v) { return std::isnan (v) ? 0.0 : std::clamp (v, 0.0, 1.0); }
+double clamp01 (double v)
+{
+    return std::isnan (v) ? 0.0 : std::clamp (v, 0.0, 1.0);
+}
 
-float unit (double v) { return static_cast<float> (clamp01 (v)); }
+float unit (double v)
+{
+    return static_cast<float> (clamp01 (v));
+}
 
 class Builder
 {
@@ -106,7 +112,7 @@ void crossover (Builder& b, double v)
 void shelf (Builder& b, double v, bool lowRt, bool high)
 {
     b.words ("LOW", "HIGH");
-    if (! lowRt)
+    if (!lowRt)
         b.frequencyAxis();
     b.segment (0, 0.5, 1, 0.5, 0.18f);
     const double gain = lowRt ? 0.74 : 0.86;
@@ -123,50 +129,49 @@ void envelope (Builder& b, int kind, double v)
 {
     switch (kind)
     {
-        case Kind::decay:
-        {
-            b.words ("START", "TIME");
-            const double t = 0.12 + 0.84 * v;
-            b.curve ([=] (double x) { return x < t ? 0.96 * (1.0 - x / t) : 0.015; }, 1.0f, true);
-            break;
-        }
-        case Kind::attack:
-        {
-            b.words ("START", "TIME");
-            const double t = 0.04 + 0.85 * v;
-            b.curve ([=] (double x) { return x < t ? 0.88 * (1.0 - std::exp (-3.0 * x / t)) : 0.84; }, 1.0f, true);
-            break;
-        }
-        case Kind::release:
-            b.words ("START", "TIME");
-            b.curve ([=] (double x) { return 0.94 * std::exp (-6.0 * x / (0.09 + 0.91 * v)); }, 1.0f, true);
-            break;
-        case Kind::preDelay:
-        {
-            b.words ("DIRECT", "TIME");
-            b.bar (0, 0, 0.9, 0.35f);
-            const double t = 0.04 + 0.72 * v;
-            b.curve ([=] (double x) { return x < t ? 0.015 : 0.92 * std::exp (-10.0 * (x - t)); }, 1.0f, true);
-            break;
-        }
-        case Kind::gate:
-        {
-            b.words ("OPEN", "TIME");
-            const double t = 0.07 + 0.87 * v;
-            b.curve ([=] (double x) { return x < t ? 0.88 * std::exp (-1.6 * x) : 0.01; }, 1.0f, true);
-            break;
-        }
-        case Kind::envelopeShape:
-        {
-            b.words ("ONSET", "TAIL");
-            const double t = 0.03 + 0.44 * v;
-            b.curve ([=] (double x)
-                     { return x < t ? 0.9 * std::pow (x / t, v + 1.0) : 0.9 * std::exp (-7.0 * (x - t)); },
-                     1.0f, true);
-            break;
-        }
-        default:
-            break;
+    case Kind::decay:
+    {
+        b.words ("START", "TIME");
+        const double t = 0.12 + 0.84 * v;
+        b.curve ([=] (double x) { return x < t ? 0.96 * (1.0 - x / t) : 0.015; }, 1.0f, true);
+        break;
+    }
+    case Kind::attack:
+    {
+        b.words ("START", "TIME");
+        const double t = 0.04 + 0.85 * v;
+        b.curve ([=] (double x) { return x < t ? 0.88 * (1.0 - std::exp (-3.0 * x / t)) : 0.84; }, 1.0f, true);
+        break;
+    }
+    case Kind::release:
+        b.words ("START", "TIME");
+        b.curve ([=] (double x) { return 0.94 * std::exp (-6.0 * x / (0.09 + 0.91 * v)); }, 1.0f, true);
+        break;
+    case Kind::preDelay:
+    {
+        b.words ("DIRECT", "TIME");
+        b.bar (0, 0, 0.9, 0.35f);
+        const double t = 0.04 + 0.72 * v;
+        b.curve ([=] (double x) { return x < t ? 0.015 : 0.92 * std::exp (-10.0 * (x - t)); }, 1.0f, true);
+        break;
+    }
+    case Kind::gate:
+    {
+        b.words ("OPEN", "TIME");
+        const double t = 0.07 + 0.87 * v;
+        b.curve ([=] (double x) { return x < t ? 0.88 * std::exp (-1.6 * x) : 0.01; }, 1.0f, true);
+        break;
+    }
+    case Kind::envelopeShape:
+    {
+        b.words ("ONSET", "TAIL");
+        const double t = 0.03 + 0.44 * v;
+        b.curve ([=] (double x) { return x < t ? 0.9 * std::pow (x / t, v + 1.0) : 0.9 * std::exp (-7.0 * (x - t)); },
+                 1.0f, true);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -219,7 +224,7 @@ void roomBox (Builder& b, double v)
 // Reflections fill the gaps evenly: each new one halves the widest gap (the first of equal gaps).
 std::vector<double> diffusionPositions (double v)
 {
-    std::vector<double> xs { 0.04, 0.495, 0.95 };
+    std::vector<double> xs{ 0.04, 0.495, 0.95 };
     const auto n = static_cast<size_t> (std::lround (99.0 * v));
 
     while (xs.size() < n + 3)
@@ -272,14 +277,22 @@ double waveSample (int waveform, double phase, double p, double pulseWidth)
 {
     switch (waveform)
     {
-        case Waveform::cosine: return std::cos (2.0 * pi * phase);
-        case Waveform::square: return phase < 0.5 ? 1.0 : -1.0;
-        case Waveform::sawtooth: return 2.0 * phase - 1.0;
-        case Waveform::pulse: return phase < std::clamp (pulseWidth, 0.01, 0.99) ? 1.0 : -1.0;
-        case Waveform::triangle: return 1.0 - 4.0 * std::abs (phase - 0.5);
-        case Waveform::random: return std::sin (78.233 * std::floor (p) + 2.17); // held for each cycle
-        case Waveform::rectifiedSine: return 2.0 * std::abs (std::sin (2.0 * pi * phase)) - 1.0;
-        default: return std::sin (2.0 * pi * phase);
+    case Waveform::cosine:
+        return std::cos (2.0 * pi * phase);
+    case Waveform::square:
+        return phase < 0.5 ? 1.0 : -1.0;
+    case Waveform::sawtooth:
+        return 2.0 * phase - 1.0;
+    case Waveform::pulse:
+        return phase < std::clamp (pulseWidth, 0.01, 0.99) ? 1.0 : -1.0;
+    case Waveform::triangle:
+        return 1.0 - 4.0 * std::abs (phase - 0.5);
+    case Waveform::random:
+        return std::sin (78.233 * std::floor (p) + 2.17); // held for each cycle
+    case Waveform::rectifiedSine:
+        return 2.0 * std::abs (std::sin (2.0 * pi * phase)) - 1.0;
+    default:
+        return std::sin (2.0 * pi * phase);
     }
 }
 
@@ -350,35 +363,70 @@ void build (Builder& b, const State& s, double v)
 {
     switch (s.kind)
     {
-        case Kind::plain:
-        case Kind::selector: plainScale (b, v, s.kind == Kind::selector); break;
-        case Kind::lowPass:
-        case Kind::highPass: passFilter (b, v, s.kind == Kind::highPass, s.off); break;
-        case Kind::bandPass:
-        case Kind::notch: bandFilter (b, s, s.kind == Kind::notch); break;
-        case Kind::crossover: crossover (b, v); break;
-        case Kind::shelf:
-        case Kind::lowRtMultiplier: shelf (b, v, s.kind == Kind::lowRtMultiplier, s.high); break;
-        case Kind::decay:
-        case Kind::attack:
-        case Kind::release:
-        case Kind::preDelay:
-        case Kind::gate:
-        case Kind::envelopeShape: envelope (b, s.kind, v); break;
-        case Kind::delayTaps: taps (b, 0.025 + 0.19 * v, 0.64); break;
-        case Kind::feedback: taps (b, 0.085, 0.08 + 0.91 * v); break;
-        case Kind::design: design (b, v); break;
-        case Kind::roomSize: roomBox (b, v); break;
-        case Kind::diffusion: diffusion (b, v); break;
-        case Kind::density: density (b, v); break;
-        case Kind::lfo:
-        case Kind::modulation:
-        case Kind::pitch: wave (b, s, v); break;
-        case Kind::pan: pan (b, v); break;
-        case Kind::width: width (b, v); break;
-        case Kind::mix: mix (b, v); break;
-        case Kind::level: level (b, v, s.off); break;
-        default: break;
+    case Kind::plain:
+    case Kind::selector:
+        plainScale (b, v, s.kind == Kind::selector);
+        break;
+    case Kind::lowPass:
+    case Kind::highPass:
+        passFilter (b, v, s.kind == Kind::highPass, s.off);
+        break;
+    case Kind::bandPass:
+    case Kind::notch:
+        bandFilter (b, s, s.kind == Kind::notch);
+        break;
+    case Kind::crossover:
+        crossover (b, v);
+        break;
+    case Kind::shelf:
+    case Kind::lowRtMultiplier:
+        shelf (b, v, s.kind == Kind::lowRtMultiplier, s.high);
+        break;
+    case Kind::decay:
+    case Kind::attack:
+    case Kind::release:
+    case Kind::preDelay:
+    case Kind::gate:
+    case Kind::envelopeShape:
+        envelope (b, s.kind, v);
+        break;
+    case Kind::delayTaps:
+        taps (b, 0.025 + 0.19 * v, 0.64);
+        break;
+    case Kind::feedback:
+        taps (b, 0.085, 0.08 + 0.91 * v);
+        break;
+    case Kind::design:
+        design (b, v);
+        break;
+    case Kind::roomSize:
+        roomBox (b, v);
+        break;
+    case Kind::diffusion:
+        diffusion (b, v);
+        break;
+    case Kind::density:
+        density (b, v);
+        break;
+    case Kind::lfo:
+    case Kind::modulation:
+    case Kind::pitch:
+        wave (b, s, v);
+        break;
+    case Kind::pan:
+        pan (b, v);
+        break;
+    case Kind::width:
+        width (b, v);
+        break;
+    case Kind::mix:
+        mix (b, v);
+        break;
+    case Kind::level:
+        level (b, v, s.off);
+        break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -409,4 +457,4 @@ Geometry geometry (State state)
     return g;
 }
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

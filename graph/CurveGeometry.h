@@ -46,4 +46,4 @@ const std::vector<Tick>& frequencyTicks();
 // A kind outside 0..27 gives no traces and the words "MIN" and "MAX".
 Geometry geometry (State state);
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

@@ -65,7 +65,7 @@ struct State
     double rate = 0.25;
     double depth = 1.0;
     double pulseWidth = 0.5;
-    double centre = 0.5;    // band filter centre on the log 20 Hz..20 kHz axis
+    double centre = 0.5; // band filter centre on the log 20 Hz..20 kHz axis
     double bandwidth = 0.5;
     int waveform = Waveform::sine;
     bool off = false;
@@ -81,4 +81,4 @@ int classify (const juce::String& name, const juce::String& page, bool isCustomC
 // LFO group 1..4 of a definition; 3 and 4 are switch groups.
 int lfoGroup (const zelvano::ParamDef& def);
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

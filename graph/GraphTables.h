@@ -28,4 +28,4 @@ extern const double lowRtRatios[10];
 // Waveform number for a soft-row shape number 0..3.
 extern const int softRowWaves[4];
 
-} // namespace pcmGraph::detail
+} // namespace zelvano::pcmGraph::detail

@@ -15,10 +15,16 @@ using pcmDisplay::contains;
 
 const double ln1000 = std::log (1000.0);
 
-double clamp01 (double v) { return std::clamp (v, 0.0, 1.0); }
+double clamp01 (double v)
+{
+    return std::clamp (v, 0.0, 1.0);
+}
 
 // Position of a frequency on the log 20 Hz..20 kHz axis.
-double frequencyPosition (double hz) { return clamp01 (std::log (hz / 20.0) / ln1000); }
+double frequencyPosition (double hz)
+{
+    return clamp01 (std::log (hz / 20.0) / ln1000);
+}
 
 // Number of a value text in Hz, with "kHz" scaled.
 double hertzOf (const juce::String& text)
@@ -40,14 +46,22 @@ void walkSoftRowFilter (State& s, double& base, const std::vector<Row>& rows, co
 
     for (const auto& r : rows)
     {
-        if (r.def.name.containsIgnoreCase ("Filter Type") && ! contains (c, "shelf"))
+        if (r.def.name.containsIgnoreCase ("Filter Type") && !contains (c, "shelf"))
         {
             switch (r.valueText.getIntValue())
             {
-                case 1: s.kind = Kind::highPass; break;
-                case 2: s.kind = Kind::bandPass; break;
-                case 3: s.kind = Kind::notch; break;
-                default: s.kind = Kind::lowPass; break;
+            case 1:
+                s.kind = Kind::highPass;
+                break;
+            case 2:
+                s.kind = Kind::bandPass;
+                break;
+            case 3:
+                s.kind = Kind::notch;
+                break;
+            default:
+                s.kind = Kind::lowPass;
+                break;
             }
         }
 
@@ -70,12 +84,18 @@ int waveformOf (const Row& r)
 {
     const auto w = compact (r.valueText);
 
-    if (w == "cosine") return Waveform::cosine;
-    if (w == "square") return Waveform::square;
-    if (w == "saw" || w == "sawtooth") return Waveform::sawtooth;
-    if (w == "pulse") return Waveform::pulse;
-    if (w == "triangle") return Waveform::triangle;
-    if (w == "random") return Waveform::random;
+    if (w == "cosine")
+        return Waveform::cosine;
+    if (w == "square")
+        return Waveform::square;
+    if (w == "saw" || w == "sawtooth")
+        return Waveform::sawtooth;
+    if (w == "pulse")
+        return Waveform::pulse;
+    if (w == "triangle")
+        return Waveform::triangle;
+    if (w == "random")
+        return Waveform::random;
 
     if (r.def.kind == zelvano::kindSoftRow)
         return detail::softRowWaves[std::clamp (r.valueText.getIntValue(), 0, 3)];
@@ -89,8 +109,7 @@ void walkLfo (State& s, const std::vector<Row>& rows, const zelvano::ParamDef& c
 
     for (const auto& r : rows)
     {
-        if (lfoGroup (r.def) != g
-            || classify (r.def.name, r.def.page, false) != Kind::lfo)
+        if (lfoGroup (r.def) != g || classify (r.def.name, r.def.page, false) != Kind::lfo)
             continue;
 
         const auto cr = compact (r.def.name);
@@ -123,36 +142,36 @@ void reshapeByKind (State& s, double base, const Row& row, const std::vector<Row
 
     switch (s.kind)
     {
-        case Kind::decay:
-            if (text.endsWithIgnoreCase (" sec") || text.endsWithIgnoreCase (" s"))
-                s.value = clamp01 (std::log (1.0 + std::max (0.0, text.getDoubleValue())) / std::log (71.0));
-            break;
+    case Kind::decay:
+        if (text.endsWithIgnoreCase (" sec") || text.endsWithIgnoreCase (" s"))
+            s.value = clamp01 (std::log (1.0 + std::max (0.0, text.getDoubleValue())) / std::log (71.0));
+        break;
 
-        case Kind::level:
-            if (text.containsIgnoreCase ("dB"))
-                s.value = clamp01 ((text.getDoubleValue() + 85.0) / 85.0);
-            break;
+    case Kind::level:
+        if (text.containsIgnoreCase ("dB"))
+            s.value = clamp01 ((text.getDoubleValue() + 85.0) / 85.0);
+        break;
 
-        case Kind::feedback:
-            // Bipolar feedback: both ends are full feedback, the middle none.
-            if (row.def.max == 200 || row.def.max == 30)
-                s.value = std::abs (2.0 * base - 1.0);
-            break;
+    case Kind::feedback:
+        // Bipolar feedback: both ends are full feedback, the middle none.
+        if (row.def.max == 200 || row.def.max == 30)
+            s.value = std::abs (2.0 * base - 1.0);
+        break;
 
-        case Kind::lowRtMultiplier:
-            if (text.endsWithIgnoreCase ("x"))
-            {
-                const double r = std::max (0.01, text.getDoubleValue());
-                s.value = multiplierPosition (r, r < 1.0);
-            }
-            break;
+    case Kind::lowRtMultiplier:
+        if (text.endsWithIgnoreCase ("x"))
+        {
+            const double r = std::max (0.01, text.getDoubleValue());
+            s.value = multiplierPosition (r, r < 1.0);
+        }
+        break;
 
-        case Kind::lfo:
-            walkLfo (s, rows, row.def, c);
-            break;
+    case Kind::lfo:
+        walkLfo (s, rows, row.def, c);
+        break;
 
-        default:
-            break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -176,9 +195,8 @@ State stateForRow (const std::vector<Row>& rows, int index)
     const auto& text = row.valueText;
     const auto c = compact (def.name);
 
-    s.kind = def.kind == zelvano::kindKeyword
-                 ? Kind::selector
-                 : classify (def.name, def.page, def.kind == zelvano::kindCustomControl);
+    s.kind = def.kind == zelvano::kindKeyword ? Kind::selector
+                                              : classify (def.name, def.page, def.kind == zelvano::kindCustomControl);
 
     double base = normalisedValue (def, row.raw);
     s.value = base;
@@ -241,7 +259,7 @@ std::vector<Picture> update (Shown& shown, const std::vector<Row>& rows, int ind
     const auto& def = rows[(size_t) index].def;
     const int key = zelvano::paramKey (def);
 
-    if (! chosen && (key != shown.key || def.kind != shown.kind || def.page != shown.page))
+    if (!chosen && (key != shown.key || def.kind != shown.kind || def.page != shown.page))
     {
         // A sibling changed: redraw the shown row when it is on this page.
         if (def.page == shown.page)
@@ -277,4 +295,4 @@ int rowAfterRebuild (const Shown& shown, const std::vector<zelvano::ParamDef>& d
     return found;
 }
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

@@ -55,4 +55,4 @@ std::vector<Picture> update (Shown& shown, const std::vector<Row>& rows, int ind
 // or -1 when the page has no rows and the view is to be cleared. shown is left as it is.
 int rowAfterRebuild (const Shown& shown, const std::vector<zelvano::ParamDef>& defs, const juce::String& currentPage);
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

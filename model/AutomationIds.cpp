@@ -21,7 +21,7 @@ juce::String sanitise (const juce::String& text)
 {
     juce::String out;
     out.preallocateBytes (text.getNumBytesAsUTF8());
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         out += juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("_");
@@ -32,8 +32,8 @@ juce::String sanitise (const juce::String& text)
 }
 } // namespace
 
-juce::String automationToken (int model, int variant, int kind, int type, int offset,
-                              const juce::String& page, const juce::String& name)
+juce::String automationToken (int model, int variant, int kind, int type, int offset, const juce::String& page,
+                              const juce::String& name)
 {
     const auto text = sanitise ((page + "_" + name).toLowerCase());
     return "m" + juce::String (model) + "_a" + juce::String (variant) + "_k" + juce::String (kind) + "_t"
@@ -56,11 +56,14 @@ int variantFor (int model, int algorithm, const std::array<int, 4>& machineAlgor
 {
     switch (model)
     {
-        case zelvano::modelPCM80:
-        case zelvano::modelPCM81: return -1;
-        case zelvano::modelPCM92:
-        case zelvano::modelPCM96: return d.type >= 1 && d.type <= 4 ? machineAlgorithm[(size_t) (d.type - 1)] : -1;
-        default: return algorithm;
+    case zelvano::modelPCM80:
+    case zelvano::modelPCM81:
+        return -1;
+    case zelvano::modelPCM92:
+    case zelvano::modelPCM96:
+        return d.type >= 1 && d.type <= 4 ? machineAlgorithm[(size_t) (d.type - 1)] : -1;
+    default:
+        return algorithm;
     }
 }
 
@@ -75,41 +78,41 @@ std::vector<Batch> batchesForModel (int model)
     std::vector<Batch> batches;
     switch (model)
     {
-        case zelvano::modelPCM80:
-        case zelvano::modelPCM81:
-            batches.push_back ({ model, -1, zelvano::makePCM80Parameters() });
-            break;
+    case zelvano::modelPCM80:
+    case zelvano::modelPCM81:
+        batches.push_back ({ model, -1, zelvano::makePCM80Parameters() });
+        break;
 
-        case zelvano::modelPCM90:
-        case zelvano::modelPCM91:
-            for (int algorithm = 0; algorithm <= (model == zelvano::modelPCM90 ? 4 : 14); ++algorithm)
-                batches.push_back ({ model, algorithm, zelvano::makePCM90AlgorithmParameters (algorithm) });
-            break;
+    case zelvano::modelPCM90:
+    case zelvano::modelPCM91:
+        for (int algorithm = 0; algorithm <= (model == zelvano::modelPCM90 ? 4 : 14); ++algorithm)
+            batches.push_back ({ model, algorithm, zelvano::makePCM90AlgorithmParameters (algorithm) });
+        break;
 
-        case zelvano::modelPCM70:
-            // Ids come from the firmware-3 rows; ranges also admit firmware 2's values.
-            for (int programType = 4; programType <= 14; ++programType)
-            {
-                auto definitions = zelvano::makePCM70Parameters (programType, 3);
-                for (auto& d : definitions)
-                    if (const auto* older = pcm70Display::spec (programType, d.offset, 2))
-                    {
-                        d.min = juce::jmin (d.min, older->min);
-                        d.max = juce::jmax (d.max, older->max);
-                    }
-                batches.push_back ({ model, programType, std::move (definitions) });
-            }
-            break;
+    case zelvano::modelPCM70:
+        // Ids come from the firmware-3 rows; ranges also admit firmware 2's values.
+        for (int programType = 4; programType <= 14; ++programType)
+        {
+            auto definitions = zelvano::makePCM70Parameters (programType, 3);
+            for (auto& d : definitions)
+                if (const auto* older = pcm70Display::spec (programType, d.offset, 2))
+                {
+                    d.min = juce::jmin (d.min, older->min);
+                    d.max = juce::jmax (d.max, older->max);
+                }
+            batches.push_back ({ model, programType, std::move (definitions) });
+        }
+        break;
 
-        case zelvano::modelPCM92:
-        case zelvano::modelPCM96:
-            for (int machine = 1; machine <= 4; ++machine)
-                for (int algorithm = 1; algorithm <= 11; ++algorithm)
-                    batches.push_back ({ model, algorithm, zelvano::makePCM92_96Parameters (machine, algorithm) });
-            break;
+    case zelvano::modelPCM92:
+    case zelvano::modelPCM96:
+        for (int machine = 1; machine <= 4; ++machine)
+            for (int algorithm = 1; algorithm <= 11; ++algorithm)
+                batches.push_back ({ model, algorithm, zelvano::makePCM92_96Parameters (machine, algorithm) });
+        break;
 
-        default:
-            break;
+    default:
+        break;
     }
     return batches;
 }
@@ -123,10 +126,10 @@ std::vector<zelvano::AutomationParameter> createAutomationParameterList (const s
         for (const auto& d : batch.definitions)
         {
             auto id = automationToken (batch.model, batch.variant, d);
-            if (! seen.insert (id).second)
+            if (!seen.insert (id).second)
                 continue;
-            list.push_back ({ std::move (id), automationName (batch.model, batch.variant, d.page, d.name),
-                              d.min, d.max, d.min + (d.max - d.min) / 2 });
+            list.push_back ({ std::move (id), automationName (batch.model, batch.variant, d.page, d.name), d.min, d.max,
+                              d.min + (d.max - d.min) / 2 });
         }
     }
     return list;
@@ -141,4 +144,4 @@ std::vector<zelvano::AutomationParameter> createAutomationParameterList()
     return createAutomationParameterList (batches);
 }
 
-} // namespace pcmAutomation
+} // namespace zelvano::pcmAutomation

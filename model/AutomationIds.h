@@ -19,7 +19,7 @@ struct AutomationParameter
     juce::String name;
     int min = 0;
     int max = 0;
-    int defaultValue = 0;  // min + (max - min) / 2
+    int defaultValue = 0; // min + (max - min) / 2
 };
 
 // How the editor reports to its host. Both empty in the standalone application.
@@ -38,8 +38,8 @@ namespace zelvano::pcmAutomation
 
 // The automation id: "m<model>_a<variant>_k<kind>_t<type>_o<offset>_" + the first 48 characters of
 // the page and name, lower-cased, every non letter-or-digit turned into "_", runs of "_" collapsed.
-juce::String automationToken (int model, int variant, int kind, int type, int offset,
-                              const juce::String& page, const juce::String& name);
+juce::String automationToken (int model, int variant, int kind, int type, int offset, const juce::String& page,
+                              const juce::String& name);
 juce::String automationToken (int model, int variant, const zelvano::ParamDef& definition);
 
 // The display name: model text, " A", the variant padded to two characters, page and name; at most
@@ -76,4 +76,4 @@ std::vector<zelvano::AutomationParameter> createAutomationParameterList();
 // The same walk over given batches (used by createAutomationParameterList, and by tests).
 std::vector<zelvano::AutomationParameter> createAutomationParameterList (const std::vector<Batch>& batches);
 
-} // namespace pcmAutomation
+} // namespace zelvano::pcmAutomation

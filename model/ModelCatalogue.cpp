@@ -10,20 +10,34 @@ namespace zelvano
 
 namespace
 {
-template <size_t N>
-NameTable tableOf (const char* const (&entries)[N]) noexcept
+template <size_t N> NameTable tableOf (const char* const (&entries)[N]) noexcept
 {
     return { entries, (int) N };
 }
 
 } // namespace
 
-NameTable pcm80Names() { return tableOf (algorithmNames::pcm80); }
-NameTable pcm90Names() { return tableOf (algorithmNames::pcm90); }
-NameTable keywordNames() { return tableOf (algorithmNames::keywords); }
-NameTable softRowAlgorithmNames() { return tableOf (algorithmNames::softRow); }
+NameTable pcm80Names()
+{
+    return tableOf (algorithmNames::pcm80);
+}
+NameTable pcm90Names()
+{
+    return tableOf (algorithmNames::pcm90);
+}
+NameTable keywordNames()
+{
+    return tableOf (algorithmNames::keywords);
+}
+NameTable softRowAlgorithmNames()
+{
+    return tableOf (algorithmNames::softRow);
+}
 
-int softRowBankTableSize() noexcept { return (int) std::size (algorithmNames::softRowBanks); }
+int softRowBankTableSize() noexcept
+{
+    return (int) std::size (algorithmNames::softRowBanks);
+}
 
 const SoftRowBank* softRowBank (int index) noexcept
 {
@@ -34,14 +48,21 @@ juce::uint8 ModelCatalogue::productCodeForModel (int m) noexcept
 {
     switch (m)
     {
-        case modelPCM70: return 0x00;
-        case modelPCM80: return 0x07;
-        case modelPCM81: return 0x10;
-        case modelPCM90: return 0x08;
-        case modelPCM91: return 0x11;
-        case modelPCM92:
-        case modelPCM96: return 0x00;  // no System Exclusive is exchanged
-        default: return 0x11;
+    case modelPCM70:
+        return 0x00;
+    case modelPCM80:
+        return 0x07;
+    case modelPCM81:
+        return 0x10;
+    case modelPCM90:
+        return 0x08;
+    case modelPCM91:
+        return 0x11;
+    case modelPCM92:
+    case modelPCM96:
+        return 0x00; // no System Exclusive is exchanged
+    default:
+        return 0x11;
     }
 }
 
@@ -57,26 +78,44 @@ juce::String ModelCatalogue::modelComboCaption (int m)
     return m >= modelPCM70 && m <= modelPCM96 ? juce::String (captions[m - 1]) : juce::String();
 }
 
-juce::uint8 ModelCatalogue::currentProductCode() const noexcept { return productCodeForModel (model); }
+juce::uint8 ModelCatalogue::currentProductCode() const noexcept
+{
+    return productCodeForModel (model);
+}
 
-juce::String ModelCatalogue::currentModelName() const { return modelName (model); }
+juce::String ModelCatalogue::currentModelName() const
+{
+    return modelName (model);
+}
 
 bool ModelCatalogue::acceptsProduct (juce::uint8 product) const noexcept
 {
     switch (model)
     {
-        case modelPCM70: return product == 0x00;
-        case modelPCM80: return product == 0x07;
-        case modelPCM81: return product == 0x07 || product == 0x10;
-        case modelPCM90: return product == 0x08;
-        case modelPCM91: return product == 0x08 || product == 0x11;
-        default: return false;
+    case modelPCM70:
+        return product == 0x00;
+    case modelPCM80:
+        return product == 0x07;
+    case modelPCM81:
+        return product == 0x07 || product == 0x10;
+    case modelPCM90:
+        return product == 0x08;
+    case modelPCM91:
+        return product == 0x08 || product == 0x11;
+    default:
+        return false;
     }
 }
 
-bool ModelCatalogue::supportsCustomControls() const noexcept { return model == modelPCM90 || model == modelPCM91; }
+bool ModelCatalogue::supportsCustomControls() const noexcept
+{
+    return model == modelPCM90 || model == modelPCM91;
+}
 
-bool ModelCatalogue::isSoftRowModel() const noexcept { return model == modelPCM92 || model == modelPCM96; }
+bool ModelCatalogue::isSoftRowModel() const noexcept
+{
+    return model == modelPCM92 || model == modelPCM96;
+}
 
 bool ModelCatalogue::supportsAutoConfiguration() const noexcept
 {
@@ -87,12 +126,18 @@ int ModelCatalogue::factoryBankCount() const noexcept
 {
     switch (model)
     {
-        case modelPCM70: return 7;
-        case modelPCM80: return 4;
-        case modelPCM81: return 6;
-        case modelPCM90: return 5;
-        case modelPCM91: return 9;
-        default: return 0;
+    case modelPCM70:
+        return 7;
+    case modelPCM80:
+        return 4;
+    case modelPCM81:
+        return 6;
+    case modelPCM90:
+        return 5;
+    case modelPCM91:
+        return 9;
+    default:
+        return 0;
     }
 }
 
@@ -100,18 +145,23 @@ int ModelCatalogue::factoryPresetCount() const noexcept
 {
     switch (model)
     {
-        case modelPCM70:
-        {
-            int total = 0;
-            for (auto n : pcm70::factoryCounts (pcm70Firmware))
-                total += n;
-            return total;
-        }
-        case modelPCM80: return 200;
-        case modelPCM81: return 300;
-        case modelPCM90: return 250;
-        case modelPCM91: return 450;
-        default: return 0;
+    case modelPCM70:
+    {
+        int total = 0;
+        for (auto n : pcm70::factoryCounts (pcm70Firmware))
+            total += n;
+        return total;
+    }
+    case modelPCM80:
+        return 200;
+    case modelPCM81:
+        return 300;
+    case modelPCM90:
+        return 250;
+    case modelPCM91:
+        return 450;
+    default:
+        return 0;
     }
 }
 
@@ -124,13 +174,16 @@ int ModelCatalogue::presetCountForCurrentBank() const noexcept
     return 50;
 }
 
-int ModelCatalogue::selectedSoftMachine() const noexcept { return juce::jlimit (1, 4, machineId); }
+int ModelCatalogue::selectedSoftMachine() const noexcept
+{
+    return juce::jlimit (1, 4, machineId);
+}
 
 int ModelCatalogue::midiChannelForMachine (int machine) const noexcept
 {
     const int base = juce::jmax (1, deviceIdChoice);
     const int m = juce::jlimit (0, 4, machine);
-    return ((base - 1) % 16 + m) % 16 + 1;  // reduced first, so no base can overflow
+    return ((base - 1) % 16 + m) % 16 + 1; // reduced first, so no base can overflow
 }
 
 int ModelCatalogue::machineForChannel (int channel) const noexcept
@@ -142,7 +195,7 @@ int ModelCatalogue::machineForChannel (int channel) const noexcept
 
 int ModelCatalogue::currentMidiBankNumber() const noexcept
 {
-    if (! isSoftRowModel())
+    if (!isSoftRowModel())
         return bank;
     if (bank >= 0 && bank < softRowBankCount (model))
         return softRowBank (bank)->midiBank;
@@ -151,7 +204,7 @@ int ModelCatalogue::currentMidiBankNumber() const noexcept
 
 int ModelCatalogue::bankIndexFromMidiNumber (int number) const noexcept
 {
-    if (! isSoftRowModel())
+    if (!isSoftRowModel())
         return -1;
     if (number >= 72 && number <= 77)
         return number - 72;
@@ -188,19 +241,23 @@ juce::String ModelCatalogue::factoryProgramName (int bankIndex, int program) con
     const int index = bankIndex * 50 + program;
     switch (model)
     {
-        case modelPCM80: return pcmPresets::pcm80FactoryPresetNames()[index];
-        case modelPCM81: return pcmPresets::pcm81FactoryPresetNames()[index];
-        case modelPCM90:
-        case modelPCM91: return pcm91::factoryPresetNames()[index];
-        default: return {};
+    case modelPCM80:
+        return pcmPresets::pcm80FactoryPresetNames()[index];
+    case modelPCM81:
+        return pcmPresets::pcm81FactoryPresetNames()[index];
+    case modelPCM90:
+    case modelPCM91:
+        return pcm91::factoryPresetNames()[index];
+    default:
+        return {};
     }
 }
 
 juce::String ModelCatalogue::pcm70AlgorithmName (int programType)
 {
-    static const char* const names[] = { "CHORUS AND ECHO",   "MULTIBAND DELAY",  "RESONANT CHORDS", "CONCERT HALL",
-                                         "RICH CHAMBER",      "RICH PLATE",       "INFINITE REVERB", "MULTIBAND RHYTHM",
-                                         "CHORUS AND RHYTHM", "RHYTHMIC CHORDS",  "INVERSE ROOM" };
+    static const char* const names[] = { "CHORUS AND ECHO",   "MULTIBAND DELAY", "RESONANT CHORDS", "CONCERT HALL",
+                                         "RICH CHAMBER",      "RICH PLATE",      "INFINITE REVERB", "MULTIBAND RHYTHM",
+                                         "CHORUS AND RHYTHM", "RHYTHMIC CHORDS", "INVERSE ROOM" };
     if (programType >= 4 && programType <= 14)
         return names[programType - 4];
     return "PCM70 PROGRAM TYPE " + juce::String (programType);
@@ -219,7 +276,10 @@ juce::String ModelCatalogue::twoDigits (int value)
     return juce::String (value).paddedLeft ('0', 2);
 }
 
-int ModelCatalogue::softRowBankCount (int m) noexcept { return m == modelPCM96 ? 18 : 6; }
+int ModelCatalogue::softRowBankCount (int m) noexcept
+{
+    return m == modelPCM96 ? 18 : 6;
+}
 
 } // namespace zelvano
 
@@ -233,7 +293,7 @@ juce::String firmwareName (int firmware)
 
 const std::array<int, 7>& factoryCounts (int firmware)
 {
-    static const std::array<int, 7> firmware2Counts { 10, 9, 6, 3, 5, 3, 7 };
+    static const std::array<int, 7> firmware2Counts{ 10, 9, 6, 3, 5, 3, 7 };
     return firmwareFrom (firmware) == firmware2 ? firmware2Counts : pcmPresets::pcm70FactoryPresetCounts();
 }
 
@@ -246,7 +306,7 @@ std::optional<FactorySlot> factorySlot (int index, int firmware)
     for (int bank = 0; bank < (int) counts.size(); ++bank)
     {
         if (index < counts[(size_t) bank])
-            return FactorySlot { bank, index, firmwareFrom (firmware) };
+            return FactorySlot{ bank, index, firmwareFrom (firmware) };
         index -= counts[(size_t) bank];
     }
     return std::nullopt;
@@ -259,14 +319,22 @@ bool FactorySlot::acceptsType (int programType) const noexcept
 
     switch (bank)
     {
-        case 0: return programType == 4 || programType == 12;
-        case 1: return programType == 5 || programType == 11;
-        case 2: return programType == 6 || programType == 13;
-        case 3: return programType == 7;
-        case 4: return programType == 8 || programType == 10;
-        case 5: return programType == 9;
-        case 6: return programType == 14;
-        default: return false;
+    case 0:
+        return programType == 4 || programType == 12;
+    case 1:
+        return programType == 5 || programType == 11;
+    case 2:
+        return programType == 6 || programType == 13;
+    case 3:
+        return programType == 7;
+    case 4:
+        return programType == 8 || programType == 10;
+    case 5:
+        return programType == 9;
+    case 6:
+        return programType == 14;
+    default:
+        return false;
     }
 }
 
@@ -275,31 +343,37 @@ juce::String factoryName (int firmware, int bank, int slot)
     if (bank < 0 || bank > 6 || slot < 0 || slot >= factoryCounts (firmware)[(size_t) bank])
         return {};
     const auto* table = firmwareFrom (firmware) == firmware2 ? zelvano::factoryNames::pcm70Firmware2
-                                              : zelvano::factoryNames::pcm70Firmware3;
+                                                             : zelvano::factoryNames::pcm70Firmware3;
     return juce::String::fromUTF8 (table[bank * 10 + slot]);
 }
 
-} // namespace pcm70
+} // namespace zelvano::pcm70
 
 namespace zelvano::pcmPresets
 {
 
 const std::array<int, 7>& pcm70FactoryPresetCounts()
 {
-    static const std::array<int, 7> counts { 10, 7, 3, 5, 8, 3, 6 };
+    static const std::array<int, 7> counts{ 10, 7, 3, 5, 8, 3, 6 };
     return counts;
 }
 
-zelvano::NameTable pcm70FactoryPresetNames() { return zelvano::tableOf (zelvano::factoryNames::pcm70Firmware3); }
+zelvano::NameTable pcm70FactoryPresetNames()
+{
+    return zelvano::tableOf (zelvano::factoryNames::pcm70Firmware3);
+}
 
-zelvano::NameTable pcm80FactoryPresetNames() { return zelvano::tableOf (zelvano::factoryNames::pcm80); }
+zelvano::NameTable pcm80FactoryPresetNames()
+{
+    return zelvano::tableOf (zelvano::factoryNames::pcm80);
+}
 
 zelvano::NameTable pcm81FactoryPresetNames()
 {
     // The PCM 81 carries the PCM 80's four banks first; one array keeps bank x 50 + program indexing.
     static const auto table = []
     {
-        std::array<const char*, 300> all {};
+        std::array<const char*, 300> all{};
         for (int i = 0; i < 200; ++i)
             all[(size_t) i] = zelvano::factoryNames::pcm80[i];
         for (int i = 0; i < 100; ++i)
@@ -309,9 +383,12 @@ zelvano::NameTable pcm81FactoryPresetNames()
     return { table.data(), (int) table.size() };
 }
 
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets
 
 namespace zelvano::pcm91
 {
-zelvano::NameTable factoryPresetNames() { return zelvano::tableOf (zelvano::factoryNames::pcm91); }
-} // namespace pcm91
+zelvano::NameTable factoryPresetNames()
+{
+    return zelvano::tableOf (zelvano::factoryNames::pcm91);
+}
+} // namespace zelvano::pcm91

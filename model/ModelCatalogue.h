@@ -31,8 +31,8 @@ struct ModelCatalogue
     int model = modelNone;
     int bank = 0;
     int pcm70Firmware = pcm70::firmware3;
-    int machineId = 0;        // selected id of the machine combo, 0 when nothing is selected
-    int deviceIdChoice = 0;   // selected id of the Device ID combo (PCM 92/96: base MIDI channel 1..16)
+    int machineId = 0;      // selected id of the machine combo, 0 when nothing is selected
+    int deviceIdChoice = 0; // selected id of the Device ID combo (PCM 92/96: base MIDI channel 1..16)
 
     // Product byte of outgoing System Exclusive messages; 0x11 outside 1..7.
     juce::uint8 currentProductCode() const noexcept;
@@ -76,10 +76,10 @@ struct ModelCatalogue
 };
 
 // Static name lists, index = value.
-NameTable pcm80Names();           // PCM 80/81 algorithms 0..9
-NameTable pcm90Names();           // PCM 90/91 algorithms 0..14
-NameTable keywordNames();         // 50 keyword names
-NameTable softRowAlgorithmNames();  // PCM 92/96 algorithms: entry 0 is algorithm 1 .. entry 10 algorithm 11
+NameTable pcm80Names();            // PCM 80/81 algorithms 0..9
+NameTable pcm90Names();            // PCM 90/91 algorithms 0..14
+NameTable keywordNames();          // 50 keyword names
+NameTable softRowAlgorithmNames(); // PCM 92/96 algorithms: entry 0 is algorithm 1 .. entry 10 algorithm 11
 
 // PCM 92/96 bank combo rows; index = bank index. The first six are internal, the rest PCM 96 card banks.
 struct SoftRowBank
@@ -89,7 +89,7 @@ struct SoftRowBank
     bool system;
 };
 int softRowBankTableSize() noexcept;                 // 18
-const SoftRowBank* softRowBank (int index) noexcept;  // nullptr outside the table
+const SoftRowBank* softRowBank (int index) noexcept; // nullptr outside the table
 
 } // namespace zelvano
 
@@ -102,8 +102,8 @@ juce::String firmwareName (int firmware);
 // Where one PCM 70 factory program sits.
 struct FactorySlot
 {
-    int bank = 0;   // P0..P6
-    int slot = 0;   // program within the bank
+    int bank = 0; // P0..P6
+    int slot = 0; // program within the bank
     Firmware firmware = firmware3;
 
     // Whether a program of this type may stand in the slot's factory bank.
@@ -121,17 +121,17 @@ const std::array<int, 7>& factoryCounts (int firmware);
 // Factory program name; empty for a bank outside 0..6 or a slot outside the bank's size (negative too).
 juce::String factoryName (int firmware, int bank, int slot);
 
-} // namespace pcm70
+} // namespace zelvano::pcm70
 
 namespace zelvano::pcmPresets
 {
-const std::array<int, 7>& pcm70FactoryPresetCounts();  // firmware 3 bank sizes
-zelvano::NameTable pcm70FactoryPresetNames();           // firmware 3, 70 entries: bank x 10 + slot
-zelvano::NameTable pcm80FactoryPresetNames();           // 200 entries: bank x 50 + program
-zelvano::NameTable pcm81FactoryPresetNames();           // 300 entries; 0..199 are the PCM 80's
-} // namespace pcmPresets
+const std::array<int, 7>& pcm70FactoryPresetCounts(); // firmware 3 bank sizes
+zelvano::NameTable pcm70FactoryPresetNames();         // firmware 3, 70 entries: bank x 10 + slot
+zelvano::NameTable pcm80FactoryPresetNames();         // 200 entries: bank x 50 + program
+zelvano::NameTable pcm81FactoryPresetNames();         // 300 entries; 0..199 are the PCM 80's
+} // namespace zelvano::pcmPresets
 
 namespace zelvano::pcm91
 {
-zelvano::NameTable factoryPresetNames();  // PCM 90/91, 450 entries: bank x 50 + program
-} // namespace pcm91
+zelvano::NameTable factoryPresetNames(); // PCM 90/91, 450 entries: bank x 50 + program
+} // namespace zelvano::pcm91

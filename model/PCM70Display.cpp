@@ -17,9 +17,15 @@ namespace
 // Guards floor() against values a hair below a whole number after binary arithmetic.
 constexpr double epsilon = 0.000000001;
 
-int roundHalfAway (double x) { return (int) std::round (x); }
+int roundHalfAway (double x)
+{
+    return (int) std::round (x);
+}
 
-juce::String text (int value) { return juce::String (value); }
+juce::String text (int value)
+{
+    return juce::String (value);
+}
 
 juce::String patchScaling (int raw)
 {
@@ -51,7 +57,7 @@ std::optional<juce::String> reverbTime (int programType, int firmware, int step,
     const auto* s = spec (programType, 3, firmware);
     if (s == nullptr)
         return std::nullopt;
-    if (! size.has_value())
+    if (!size.has_value())
         return juce::String ("Read Size");
 
     const bool concertHall = programType == 7;
@@ -109,9 +115,9 @@ juce::String number (double x, int digits)
     auto s = out.str();
     if (s.find ('.') != std::string::npos)
     {
-        while (! s.empty() && s.back() == '0')
+        while (!s.empty() && s.back() == '0')
             s.pop_back();
-        if (! s.empty() && s.back() == '.')
+        if (!s.empty() && s.back() == '.')
             s.pop_back();
     }
     return juce::String (s);
@@ -133,7 +139,7 @@ double delayMs (int step)
 
 double threeDigits (double x)
 {
-    if (x == 0.0 || ! std::isfinite (x))
+    if (x == 0.0 || !std::isfinite (x))
         return x;
     const double p = std::pow (10.0, 2 - (int) std::floor (std::log10 (std::abs (x))));
     const double cut = std::floor (std::abs (x) * p + epsilon) / p;
@@ -165,81 +171,81 @@ std::optional<juce::String> format (int programType, int firmware, int parameter
 
     switch (s->displayKind)
     {
-        case kindChorusMode:
-            if (v == s->min)
-                return juce::String ("Off");
-            return step <= 6 ? text (step) + "VC S" : text (step - 6) + "VC T";
+    case kindChorusMode:
+        if (v == s->min)
+            return juce::String ("Off");
+        return step <= 6 ? text (step) + "VC S" : text (step - 6) + "VC T";
 
-        case kindDelay:
-            return number (threeDigits (delayMs (step)), 3) + " ms";
+    case kindDelay:
+        return number (threeDigits (delayMs (step)), 3) + " ms";
 
-        case kindFrequency:
-        {
-            const int d = v - s->base;
-            if (d <= 0)
-                return juce::String ("Flat");
-            return frequency (freq[std::min (d, 31)]);
-        }
+    case kindFrequency:
+    {
+        const int d = v - s->base;
+        if (d <= 0)
+            return juce::String ("Flat");
+        return frequency (freq[std::min (d, 31)]);
+    }
 
-        case kindFxAdjust:
-            return signedNumber (v - 551, "dB");
+    case kindFxAdjust:
+        return signedNumber (v - 551, "dB");
 
-        case kindGateTime:
-        {
-            if (v == s->max)
-                return juce::String ("Off");
-            const int t = 18 * step;
-            if (step < 56)
-                return text (t) + " ms";
-            return number (threeDigits (t / 1000.0), 3) + " s";
-        }
+    case kindGateTime:
+    {
+        if (v == s->max)
+            return juce::String ("Off");
+        const int t = 18 * step;
+        if (step < 56)
+            return text (t) + " ms";
+        return number (threeDigits (t / 1000.0), 3) + " s";
+    }
 
-        case kindLevel:
-        {
-            const int c = juce::jlimit (0, 35, step);
-            if (c == 0)
-                return juce::String ("Off");
-            if (c == 35)
-                return juce::String ("Full (0 dB)");
-            return number (levels[c], 3) + " dB";
-        }
+    case kindLevel:
+    {
+        const int c = juce::jlimit (0, 35, step);
+        if (c == 0)
+            return juce::String ("Off");
+        if (c == 35)
+            return juce::String ("Full (0 dB)");
+        return number (levels[c], 3) + " dB";
+    }
 
-        case kindMix:
-            return text (step) + " %";
+    case kindMix:
+        return text (step) + " %";
 
-        case kindDecayOption:
-            return juce::String (v == s->max ? "On" : "Off");
+    case kindDecayOption:
+        return juce::String (v == s->max ? "On" : "Off");
 
-        case kindPitch:
-        {
-            const int n = step + 13;
-            return juce::String (pitchClasses[n % 12]) + text (n / 12);
-        }
+    case kindPitch:
+    {
+        const int n = step + 13;
+        return juce::String (pitchClasses[n % 12]) + text (n / 12);
+    }
 
-        case kindPlain:
-        case kindSoftKnob:
-            return text (step);
+    case kindPlain:
+    case kindSoftKnob:
+        return text (step);
 
-        case kindPreDelay:
-            return text (2 * step) + " ms";
+    case kindPreDelay:
+        return text (2 * step) + " ms";
 
-        case kindReverbTimeOrInfinite:
-            if (step >= 32)
-                return juce::String ("Inf");
-            return reverbTime (programType, firmware, step, size);
+    case kindReverbTimeOrInfinite:
+        if (step >= 32)
+            return juce::String ("Inf");
+        return reverbTime (programType, firmware, step, size);
 
-        case kindReverbTime:
-            return reverbTime (programType, firmware, step, size);
+    case kindReverbTime:
+        return reverbTime (programType, firmware, step, size);
 
-        case kindSize:
-        {
-            const double tenths = std::floor ((step + (programType == 7 ? 5 : 8)) * 7.1 + epsilon);
-            return number (tenths / 10.0, 3) + " m";
-        }
+    case kindSize:
+    {
+        const double tenths = std::floor ((step + (programType == 7 ? 5 : 8)) * 7.1 + epsilon);
+        return number (tenths / 10.0, 3) + " m";
+    }
 
-        default:
-            return linear (*s, programType, parameter, step);
+    default:
+        return linear (*s, programType, parameter, step);
     }
 }
 
-} // namespace pcm70Display
+} // namespace zelvano::pcm70Display

@@ -14,8 +14,8 @@ namespace zelvano::pcm70Display
 enum DisplayKind
 {
     kindChorusMode = 0,
-    kindDelay = 1,          // voice and reflection delays, stepped table
-    kindApproxDelay = 2,    // linear, "~N ms"
+    kindDelay = 1,       // voice and reflection delays, stepped table
+    kindApproxDelay = 2, // linear, "~N ms"
     kindFrequency = 3,
     kindFxAdjust = 4,
     kindGateTime = 5,
@@ -37,11 +37,11 @@ enum DisplayKind
 };
 
 // Constant tables, indices from 0.
-extern const int freq[32];          // Hz; index 0 is never read
-extern const double levels[36];     // dB; indices 0 and 35 are never read
-extern const int reverb[32];        // reverb time factors
-extern const int delay[98];         // delay steps in units of 148/5000 ms
-extern const char* const patchSourceNames[6];  // raw 65..70
+extern const int freq[32];                    // Hz; index 0 is never read
+extern const double levels[36];               // dB; indices 0 and 35 are never read
+extern const int reverb[32];                  // reverb time factors
+extern const int delay[98];                   // delay steps in units of 148/5000 ms
+extern const char* const patchSourceNames[6]; // raw 65..70
 extern const char* const pitchClasses[12];
 
 // The value text of a raw value of one parameter (0..89) of a program type and firmware; nothing when
@@ -64,4 +64,4 @@ double delayMs (int step);
 // x cut (not rounded) to three significant digits: 0.46799 -> 0.467, 12.5208 -> 12.5; 0 stays 0.
 double threeDigits (double x);
 
-} // namespace pcm70Display
+} // namespace zelvano::pcm70Display

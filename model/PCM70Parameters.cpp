@@ -23,63 +23,63 @@ void expand (const pcm70Rows::Block& block, std::vector<Row>& rows)
 
     switch (block.kind)
     {
-        case BlockKind::single:
-            rows.push_back ({ b, block.name, block.page });
-            break;
+    case BlockKind::single:
+        rows.push_back ({ b, block.name, block.page });
+        break;
 
-        case BlockKind::levels:
-            rows.push_back ({ 10, "LVL MST", "Levels" });
-            for (int v = 1; v <= 6; ++v)
-                rows.push_back ({ 10 + v, voice (v, " LVL"), "Levels" });
-            break;
+    case BlockKind::levels:
+        rows.push_back ({ 10, "LVL MST", "Levels" });
+        for (int v = 1; v <= 6; ++v)
+            rows.push_back ({ 10 + v, voice (v, " LVL"), "Levels" });
+        break;
 
-        case BlockKind::panning:
-            rows.push_back ({ b, "PAN MST", "Panning" });
-            for (int v = 1; v <= 6; ++v)
-                rows.push_back ({ b + v, voice (v, " PAN"), "Panning" });
-            break;
+    case BlockKind::panning:
+        rows.push_back ({ b, "PAN MST", "Panning" });
+        for (int v = 1; v <= 6; ++v)
+            rows.push_back ({ b + v, voice (v, " PAN"), "Panning" });
+        break;
 
-        case BlockKind::reverbTime:
-        {
-            static const char* const names[] = { "RT LOW", "RT MID", "XOVER", "RT HC", "RTL STOP", "RTM STOP" };
-            for (int i = 0; i < 6; ++i)
-                rows.push_back ({ 10 + i, names[i], "Reverb Time" });
-            break;
-        }
+    case BlockKind::reverbTime:
+    {
+        static const char* const names[] = { "RT LOW", "RT MID", "XOVER", "RT HC", "RTL STOP", "RTM STOP" };
+        for (int i = 0; i < 6; ++i)
+            rows.push_back ({ 10 + i, names[i], "Reverb Time" });
+        break;
+    }
 
-        case BlockKind::reverbDesign:
-        {
-            static const char* const names[] = { "DIFFUSION", "ATTACK", "DEFINITION" };
-            for (int i = 0; i < 3; ++i)
-                rows.push_back ({ b + i, names[i], "Reverb Design" });
-            break;
-        }
+    case BlockKind::reverbDesign:
+    {
+        static const char* const names[] = { "DIFFUSION", "ATTACK", "DEFINITION" };
+        for (int i = 0; i < 3; ++i)
+            rows.push_back ({ b + i, names[i], "Reverb Design" });
+        break;
+    }
 
-        case BlockKind::reflectionLevels:
-        {
-            static const char* const names[] = { "L1 RFL (DB)", "L2 RFL (DB)", "L3 RFL (DB)",
-                                                  "R1 RFL (DB)", "R2 RFL (DB)", "R3 RFL (DB)" };
-            rows.push_back ({ b, "REFL LVL MST", "Reflection Level" });
-            for (int i = 0; i < block.voices && i < 6; ++i)
-                rows.push_back ({ b + 1 + i, names[i], "Reflection Level" });
-            break;
-        }
+    case BlockKind::reflectionLevels:
+    {
+        static const char* const names[] = { "L1 RFL (DB)", "L2 RFL (DB)", "L3 RFL (DB)",
+                                             "R1 RFL (DB)", "R2 RFL (DB)", "R3 RFL (DB)" };
+        rows.push_back ({ b, "REFL LVL MST", "Reflection Level" });
+        for (int i = 0; i < block.voices && i < 6; ++i)
+            rows.push_back ({ b + 1 + i, names[i], "Reflection Level" });
+        break;
+    }
 
-        case BlockKind::reflectionDelays:
-        {
-            static const char* const names[] = { "L1 RFL (MS)", "L2 RFL (MS)", "L3 RFL (MS)",
-                                                  "R1 RFL (MS)", "R2 RFL (MS)", "R3 RFL (MS)" };
-            rows.push_back ({ b, "REFL DLY MST", "Reflection Delay" });
-            for (int i = 0; i < 6; ++i)
-                rows.push_back ({ b + 1 + i, names[i], "Reflection Delay" });
-            break;
-        }
+    case BlockKind::reflectionDelays:
+    {
+        static const char* const names[] = { "L1 RFL (MS)", "L2 RFL (MS)", "L3 RFL (MS)",
+                                             "R1 RFL (MS)", "R2 RFL (MS)", "R3 RFL (MS)" };
+        rows.push_back ({ b, "REFL DLY MST", "Reflection Delay" });
+        for (int i = 0; i < 6; ++i)
+            rows.push_back ({ b + 1 + i, names[i], "Reflection Delay" });
+        break;
+    }
 
-        case BlockKind::voices:
-            rows.push_back ({ b, block.name, block.page });
-            for (int v = 1; v <= 6; ++v)
-                rows.push_back ({ b + v, voice (v, block.suffix), block.page });
-            break;
+    case BlockKind::voices:
+        rows.push_back ({ b, block.name, block.page });
+        for (int v = 1; v <= 6; ++v)
+            rows.push_back ({ b + v, voice (v, block.suffix), block.page });
+        break;
     }
 }
 
@@ -113,7 +113,7 @@ std::vector<ParamDef> makePCM70Parameters (int programType, int firmware)
     std::vector<ParamDef> definitions;
     definitions.reserve (90);
 
-    std::vector<Row> rows { { 0, "MIX", "Controls" }, { 1, "FX ADJ", "Controls" }, { 2, "SOFT KNOB", "Controls" } };
+    std::vector<Row> rows{ { 0, "MIX", "Controls" }, { 1, "FX ADJ", "Controls" }, { 2, "SOFT KNOB", "Controls" } };
     const auto list = pcm70Rows::blocksFor (programType);
     for (int i = 0; i < list.count; ++i)
         expand (list.blocks[i], rows);

@@ -27,24 +27,24 @@ namespace pcm70Rows
 // One block of rows as the program types list them.
 enum class BlockKind
 {
-    single,            // one row: first, name, page
-    levels,            // 10 "LVL MST", 11..16 V1..V6 LVL on "Levels"
-    panning,           // first "PAN MST", then V1..V6 PAN on "Panning"
-    reverbTime,        // 10..15 on "Reverb Time"
-    reverbDesign,      // DIFFUSION, ATTACK, DEFINITION from first on "Reverb Design"
-    reflectionLevels,  // REFL LVL MST and the first `voices` reflection levels on "Reflection Level"
-    reflectionDelays,  // REFL DLY MST and six reflection delays on "Reflection Delay"
-    voices             // first: name (the master), then "V1" + suffix .. "V6" + suffix, all on page
+    single,           // one row: first, name, page
+    levels,           // 10 "LVL MST", 11..16 V1..V6 LVL on "Levels"
+    panning,          // first "PAN MST", then V1..V6 PAN on "Panning"
+    reverbTime,       // 10..15 on "Reverb Time"
+    reverbDesign,     // DIFFUSION, ATTACK, DEFINITION from first on "Reverb Design"
+    reflectionLevels, // REFL LVL MST and the first `voices` reflection levels on "Reflection Level"
+    reflectionDelays, // REFL DLY MST and six reflection delays on "Reflection Delay"
+    voices            // first: name (the master), then "V1" + suffix .. "V6" + suffix, all on page
 };
 
 struct Block
 {
     BlockKind kind;
     int first;
-    const char* name;    // single: the row's name; voices: the master's name
-    const char* page;    // single and voices
-    const char* suffix;  // voices
-    int voices;          // reflectionLevels
+    const char* name;   // single: the row's name; voices: the master's name
+    const char* page;   // single and voices
+    const char* suffix; // voices
+    int voices;         // reflectionLevels
 };
 
 struct BlockList

@@ -30,8 +30,8 @@ std::vector<ParamDef> makePCM80Parameters()
 
 juce::StringArray pcm80Pages()
 {
-    return { "Controls", "LFO / Env", "Switches", "Rvb Design", "Rvb Time",
-             "Delay Time", "Levels", "Feedback", "Panning", "Adjust" };
+    return { "Controls",   "LFO / Env", "Switches", "Rvb Design", "Rvb Time",
+             "Delay Time", "Levels",    "Feedback", "Panning",    "Adjust" };
 }
 
 } // namespace zelvano

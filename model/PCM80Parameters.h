@@ -22,7 +22,7 @@ struct FixedRow
 
 namespace pcm80Table
 {
-extern const FixedRow rows[69];  // the PCM 80/81 set, in display order
+extern const FixedRow rows[69]; // the PCM 80/81 set, in display order
 }
 
 // Definitions of fixed rows, in their order.

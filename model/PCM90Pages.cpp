@@ -19,43 +19,75 @@ bool containsAny (const juce::String& s, std::initializer_list<const char*> text
 
 juce::String pcm80Page (const juce::String& s)
 {
-    if (containsAny (s, { "switch", "sw 1", "sw 2" }))              return "Switches";
-    if (containsAny (s, { "lfo", "env", "mod" }))                   return "LFO / Env";
-    if (containsAny (s, { "feedback", "fdbk" }))                    return "Feedback";
-    if (containsAny (s, { "panning", " pan" }))                     return "Panning";
-    if (containsAny (s, { "level", "gain" }))                       return "Levels";
-    if (containsAny (s, { "delay", "echo" }))                       return "Delay Time";
-    if (containsAny (s, { "time", "rt " }))                         return "Rvb Time";
-    if (containsAny (s, { "design", "size", "diffusion", "spin", "attack" })) return "Rvb Design";
+    if (containsAny (s, { "switch", "sw 1", "sw 2" }))
+        return "Switches";
+    if (containsAny (s, { "lfo", "env", "mod" }))
+        return "LFO / Env";
+    if (containsAny (s, { "feedback", "fdbk" }))
+        return "Feedback";
+    if (containsAny (s, { "panning", " pan" }))
+        return "Panning";
+    if (containsAny (s, { "level", "gain" }))
+        return "Levels";
+    if (containsAny (s, { "delay", "echo" }))
+        return "Delay Time";
+    if (containsAny (s, { "time", "rt " }))
+        return "Rvb Time";
+    if (containsAny (s, { "design", "size", "diffusion", "spin", "attack" }))
+        return "Rvb Design";
     return "Controls";
 }
 
 juce::String pcm90Page (const juce::String& s, const juce::String& g)
 {
-    if (containsAny (s, { "lfo1", "lfo 1" }))                       return "LFO 1";
-    if (containsAny (s, { "lfo2", "lfo 2" }))                       return "LFO 2";
-    if (containsAny (s, { "lfo" }))                                 return "LFO / Env";
-    if (containsAny (s, { "switch", "sw 1", "sw 2", "sw1", "sw2" })) return "Switches";
-    if (containsAny (s, { "env" }))                                 return "Envelopes";
-    if (g == "delay")                                               return "Delay";
-    if (containsAny (s, { "time:b", "time b", "timeb" }))           return "Time B";
-    if (containsAny (s, { "time:a", "time a", "timea" }))           return "Time A";
-    if (containsAny (s, { "time" }))                                return "Time";
-    if (containsAny (s, { "design:b", "design b" }))                return "Design B";
-    if (containsAny (s, { "design:a", "design a" }))                return "Design A";
-    if (containsAny (s, { "design" }))                              return "Design";
-    if (containsAny (s, { "reflect:b", "reflect b" }))              return "Reflect B";
-    if (containsAny (s, { "reflect:a", "reflect a" }))              return "Reflect A";
-    if (containsAny (s, { "reflect" }))                             return "Reflect";
-    if (containsAny (s, { "echo:b", "echo b" }))                    return "Echo B";
-    if (containsAny (s, { "echo:a", "echo a" }))                    return "Echo A";
-    if (containsAny (s, { "echo" }))                                return "Echo";
-    if (containsAny (s, { "delay" }))                               return "Delay";
-    if (containsAny (s, { "compress" }))                            return "Compress";
-    if (containsAny (s, { "expand" }))                              return "Expand";
-    if (containsAny (s, { "spatialeq", "spatial eq" }))             return "Spatial EQ";
-    if (containsAny (s, { "patch" }))                               return "Patches";
-    if (containsAny (s, { "mod" }))                                 return "LFO / Env";
+    if (containsAny (s, { "lfo1", "lfo 1" }))
+        return "LFO 1";
+    if (containsAny (s, { "lfo2", "lfo 2" }))
+        return "LFO 2";
+    if (containsAny (s, { "lfo" }))
+        return "LFO / Env";
+    if (containsAny (s, { "switch", "sw 1", "sw 2", "sw1", "sw2" }))
+        return "Switches";
+    if (containsAny (s, { "env" }))
+        return "Envelopes";
+    if (g == "delay")
+        return "Delay";
+    if (containsAny (s, { "time:b", "time b", "timeb" }))
+        return "Time B";
+    if (containsAny (s, { "time:a", "time a", "timea" }))
+        return "Time A";
+    if (containsAny (s, { "time" }))
+        return "Time";
+    if (containsAny (s, { "design:b", "design b" }))
+        return "Design B";
+    if (containsAny (s, { "design:a", "design a" }))
+        return "Design A";
+    if (containsAny (s, { "design" }))
+        return "Design";
+    if (containsAny (s, { "reflect:b", "reflect b" }))
+        return "Reflect B";
+    if (containsAny (s, { "reflect:a", "reflect a" }))
+        return "Reflect A";
+    if (containsAny (s, { "reflect" }))
+        return "Reflect";
+    if (containsAny (s, { "echo:b", "echo b" }))
+        return "Echo B";
+    if (containsAny (s, { "echo:a", "echo a" }))
+        return "Echo A";
+    if (containsAny (s, { "echo" }))
+        return "Echo";
+    if (containsAny (s, { "delay" }))
+        return "Delay";
+    if (containsAny (s, { "compress" }))
+        return "Compress";
+    if (containsAny (s, { "expand" }))
+        return "Expand";
+    if (containsAny (s, { "spatialeq", "spatial eq" }))
+        return "Spatial EQ";
+    if (containsAny (s, { "patch" }))
+        return "Patches";
+    if (containsAny (s, { "mod" }))
+        return "LFO / Env";
     return "Controls";
 }
 } // namespace
@@ -70,21 +102,20 @@ juce::String pageForParameterForModel (int model, const juce::String& hardwarePa
 
 const juce::StringArray& pcm90PageOrder()
 {
-    static const juce::StringArray order { "Time A",    "Time B",    "Time",      "Controls",  "LFO 1",  "LFO 2",
-                                           "Envelopes", "Switches",  "Design",    "Design A",  "Design B",
-                                           "Reflect",   "Reflect A", "Reflect B", "Echo",      "Echo A", "Echo B",
-                                           "Delay",     "Compress",  "Expand",    "Spatial EQ", "Patches",
-                                           "Custom" };
+    static const juce::StringArray order{ "Time A",    "Time B",    "Time",       "Controls", "LFO 1",    "LFO 2",
+                                          "Envelopes", "Switches",  "Design",     "Design A", "Design B", "Reflect",
+                                          "Reflect A", "Reflect B", "Echo",       "Echo A",   "Echo B",   "Delay",
+                                          "Compress",  "Expand",    "Spatial EQ", "Patches",  "Custom" };
     return order;
 }
 
-void refreshPagesFromParameters (int model, const std::vector<ParamDef>& definitions,
-                                 juce::StringArray& pages, juce::String& page)
+void refreshPagesFromParameters (int model, const std::vector<ParamDef>& definitions, juce::StringArray& pages,
+                                 juce::String& page)
 {
     const auto current = page;
     pages.clear();
     for (const auto& d : definitions)
-        if (d.page.isNotEmpty() && ! pages.contains (d.page))
+        if (d.page.isNotEmpty() && !pages.contains (d.page))
             pages.add (d.page);
 
     if (model == modelPCM90 || model == modelPCM91)
@@ -94,7 +125,7 @@ void refreshPagesFromParameters (int model, const std::vector<ParamDef>& definit
             if (pages.contains (p))
                 ordered.add (p);
         for (const auto& p : pages)
-            if (! ordered.contains (p))
+            if (!ordered.contains (p))
                 ordered.add (p);
         pages = ordered;
     }

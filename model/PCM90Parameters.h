@@ -16,7 +16,7 @@ struct Entry
 {
     int algorithm;
     int offset;
-    const char* hardwarePage;  // the unit's own page name
+    const char* hardwarePage; // the unit's own page name
     const char* name;
     int maximum;
 };
@@ -26,14 +26,14 @@ constexpr int parameterCount = 901;
 // Algorithm by algorithm (1 first), offsets ascending within each; row order = display order.
 extern const Entry parameters[parameterCount];
 
-} // namespace pcm90Maps
+} // namespace zelvano::pcm90Maps
 
 namespace zelvano
 {
 
 namespace randomHallTable
 {
-extern const FixedRow rows[63];  // the RANDOM HALL list, in display order
+extern const FixedRow rows[63]; // the RANDOM HALL list, in display order
 }
 
 // Parameter lists known per algorithm number.
@@ -69,7 +69,7 @@ void seedPCM90AlgorithmDefinitions (int model, AlgorithmDefinitions& algorithmDe
 // Rebuilds the page list (tabs) from the definitions and settles the current page: order of first
 // appearance (PCM 90/91: the fixed order first, then the others), "Controls" when there is none, the
 // current page kept when the list holds it, else the first page.
-void refreshPagesFromParameters (int model, const std::vector<ParamDef>& definitions,
-                                 juce::StringArray& pages, juce::String& page);
+void refreshPagesFromParameters (int model, const std::vector<ParamDef>& definitions, juce::StringArray& pages,
+                                 juce::String& page);
 
 } // namespace zelvano

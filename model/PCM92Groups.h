@@ -26,9 +26,9 @@ enum class GroupId
 {
     controls,
     reverb1,
-    reverb2Modulation,     // seven-row form ending in "Reverb Modulation"
-    reverb2Randomization,  // seven-row form ending in "Randomization" (Random Hall)
-    reverb2Short,          // four-row form (Concert Hall)
+    reverb2Modulation,    // seven-row form ending in "Reverb Modulation"
+    reverb2Randomization, // seven-row form ending in "Randomization" (Random Hall)
+    reverb2Short,         // four-row form (Concert Hall)
     echo,
     reflect1to3,
     reflect4to6,

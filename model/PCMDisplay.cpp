@@ -19,8 +19,14 @@ namespace
 
 constexpr int pcm70 = 1, pcm80 = 2, pcm81 = 3, pcm90 = 4, pcm91 = 5, pcm92 = 6;
 
-bool isPcm80Family (int model) { return model == pcm80 || model == pcm81; }
-bool isPcm90Family (int model) { return model == pcm90 || model == pcm91; }
+bool isPcm80Family (int model)
+{
+    return model == pcm80 || model == pcm81;
+}
+bool isPcm90Family (int model)
+{
+    return model == pcm90 || model == pcm91;
+}
 
 bool hasAny (const juce::String& text, std::initializer_list<const char*> words)
 {
@@ -38,15 +44,27 @@ bool isAny (const juce::String& text, std::initializer_list<const char*> words)
     return false;
 }
 
-bool isAsciiDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // White space as the classic locale has it, whatever the process locale says about other characters.
-bool isClassicSpace (juce::juce_wchar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isClassicSpace (juce::juce_wchar c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-juce::String withUnit (int value, const char* unitText) { return juce::String (value) + " " + unitText; }
+juce::String withUnit (int value, const char* unitText)
+{
+    return juce::String (value) + " " + unitText;
+}
 
 // The texts that knownValue builds from a rule row.
-juce::String midRtText (int ms) { return number ((ms + 50) / 1000.0, 3) + " sec"; }
+juce::String midRtText (int ms)
+{
+    return number ((ms + 50) / 1000.0, 3) + " sec";
+}
 
 struct Names
 {
@@ -178,7 +196,7 @@ juce::String explicitUnit (const juce::String& name)
 
 juce::String label (int, const juce::String& name, const juce::String&, int, bool plain, bool)
 {
-    if (! plain || explicitUnit (name).isEmpty())
+    if (!plain || explicitUnit (name).isEmpty())
         return name;
 
     const int open = name.lastIndexOfChar ('(');
@@ -188,7 +206,7 @@ juce::String label (int, const juce::String& name, const juce::String&, int, boo
 
 juce::String unit (int model, const juce::String& name, const juce::String& page, int max, bool plain, bool tempo)
 {
-    if (! plain)
+    if (!plain)
         return {};
     if (tempo)
         return "beat";
@@ -221,7 +239,7 @@ juce::String ruleUnit (int model, const Names& names, int max)
         return "%";
     if (contains (n, "width"))
         return "deg";
-    if (contains (n, "tempo") && ! contains (n, "delay"))
+    if (contains (n, "tempo") && !contains (n, "delay"))
         return "BPM";
     if (hasAny (n, { "lowrt", "bassrt", "rtlow" }) || n == "rtlstop")
         return "x";
@@ -235,7 +253,8 @@ juce::String ruleUnit (int model, const Names& names, int max)
         return "note";
     if (hasAny (n, { "pitch", "tuning" }))
         return master ? "semitone" : "note";
-    if (hasAny (n, { "frequency", "freq", "crossover", "xover", "highcut", "hicut", "lowcut", "rthc", "hfc", "hc", "lc" }))
+    if (hasAny (n,
+                { "frequency", "freq", "crossover", "xover", "highcut", "hicut", "lowcut", "rthc", "hfc", "hc", "lc" }))
         return master && model == pcm70 ? "steps" : "Hz";
     if (contains (n, "rate") && (lfo || sw))
         return "Hz";
@@ -266,8 +285,8 @@ juce::String ruleUnit (int model, const Names& names, int max)
 }
 } // namespace
 
-std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page, int min,
-                                        int max, int raw, bool tempo, Context context, PCM70Formatter pcm70Text)
+std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page, int min, int max,
+                                        int raw, bool tempo, Context context, PCM70Formatter pcm70Text)
 {
     namespace t = tables;
 
@@ -307,7 +326,7 @@ std::optional<juce::String> knownValue (int model, const juce::String& name, con
         int ms = at (t::midRtMilliseconds, index);
         if (p == "timea" || p == "timeb")
         {
-            if (! context.isComplete())
+            if (!context.isComplete())
                 return std::nullopt;
             if (*context.link)
                 ms = (ms * sideSize() + 80) / 160;
@@ -349,7 +368,7 @@ std::optional<juce::String> knownValue (int model, const juce::String& name, con
         return withUnit (index - 360, "deg");
     if (min == 0 && max == 15 && u == "dB")
         return gain15Value (index);
-    if (min == 0 && max == 80 && u == "dB" && n != "fxadjust" && ! anyMaster)
+    if (min == 0 && max == 80 && u == "dB" && n != "fxadjust" && !anyMaster)
         return gain80Value (index);
     if (p90 && min == 0 && max == 25 && n == "decaylvl")
         return index == 0 ? juce::String ("Off") : withUnit (index - 25, "dB");
@@ -362,7 +381,8 @@ std::optional<juce::String> knownValue (int model, const juce::String& name, con
         return withUnit (index - 68, "dB");
     }
     if ((hasAny (n, { "delay", "dly" }) || contains (p, "delay")) && u == "ms"
-        && ! hasAny (n, { "master", "mstr", "mst" }) && (max == 400 || max == 465 || max == 600 || max == 625 || max == 975))
+        && !hasAny (n, { "master", "mstr", "mst" })
+        && (max == 400 || max == 465 || max == 600 || max == 625 || max == 975))
         return withUnit (index * 2, "ms");
     if (min == 0 && max == 144 && n == "size")
         return number (index * 0.5 + 4.0, 1) + " m";
@@ -374,22 +394,22 @@ std::optional<juce::String> knownValue (int model, const juce::String& name, con
         return withUnit (index * 4 - 64, "%");
     if (min == 0 && max == 30 && u == "%")
         return withUnit (at (t::feedback, index), "%");
-    if (min == 0 && max == 100 && u == "%" && ! contains (n, "pan") && ! contains (p, "panning"))
+    if (min == 0 && max == 100 && u == "%" && !contains (n, "pan") && !contains (p, "panning"))
         return withUnit (index, "%");
     if (min == 0 && max == 200 && u == "%")
         return withUnit (index - 100, "%");
     if (p90 && n == "spread" && max == 255 && (p == "designa" || p == "designb"))
     {
-        if (! context.isComplete())
+        if (!context.isComplete())
             return std::nullopt;
         const int v = *context.link ? index * sideSize() / 160 : index;
         return withUnit (v, "ms");
     }
-    if (! p80)
+    if (!p80)
         return std::nullopt;
 
     // The PCM 80/81 link rules use the size as it is; 64-bit keeps an odd size from overflowing.
-    const bool linkUsable = context.link.has_value() && (! *context.link || context.size.has_value());
+    const bool linkUsable = context.link.has_value() && (!*context.link || context.size.has_value());
     if (n == "midrt" && max == 63 && linkUsable)
     {
         long long ms = at (t::midRtMilliseconds, index);
@@ -439,8 +459,7 @@ juce::String hardwareValue (const juce::String& text, const juce::String& unitTe
     {
         if (len >= 3 && text.toLowerCase().endsWith ("sec"))
             return text.dropLastCharacters (3) + "sec";
-        if (len >= 2 && isClassicSpace (text[len - 2])
-            && (text[len - 1] == 's' || text[len - 1] == 'S'))
+        if (len >= 2 && isClassicSpace (text[len - 2]) && (text[len - 1] == 's' || text[len - 1] == 'S'))
             return text.dropLastCharacters (1) + "sec";
     }
 
@@ -449,7 +468,7 @@ juce::String hardwareValue (const juce::String& text, const juce::String& unitTe
     {
         if (isAsciiDigit (c))
             hasDigit = true;
-        else if (! (c == '+' || c == ',' || c == '-' || c == '.' || isClassicSpace (c)))
+        else if (!(c == '+' || c == ',' || c == '-' || c == '.' || isClassicSpace (c)))
             return text;
     }
     return hasDigit ? text + " " + unitText : text;
@@ -478,4 +497,4 @@ juce::String gain80Value (int index)
     return juce::String (level) + " dB";
 }
 
-} // namespace pcmDisplay
+} // namespace zelvano::pcmDisplay

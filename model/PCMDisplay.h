@@ -18,17 +18,17 @@ namespace zelvano::pcmDisplay
 // Values of related parameters on which a row's value text depends. Passed by value.
 struct Context
 {
-    std::optional<int> size;     // raw value of "Size" on the same side (PCM 70: value of key 0x103)
-    std::optional<bool> link;    // "Link" on the same side is on
-    std::optional<int> sizeMax;  // maximum of that "Size" parameter
-    int programType = 7;         // PCM 70 program type (4..14)
-    int firmware = 3;            // PCM 70 firmware, 2 or 3
+    std::optional<int> size;    // raw value of "Size" on the same side (PCM 70: value of key 0x103)
+    std::optional<bool> link;   // "Link" on the same side is on
+    std::optional<int> sizeMax; // maximum of that "Size" parameter
+    int programType = 7;        // PCM 70 program type (4..14)
+    int firmware = 3;           // PCM 70 firmware, 2 or 3
 
     // link, size and sizeMax present, and sizeMax is 144.
     bool isComplete() const noexcept;
 
     bool operator== (const Context& other) const noexcept;
-    bool operator!= (const Context& other) const noexcept { return ! operator== (other); }
+    bool operator!= (const Context& other) const noexcept { return !operator== (other); }
 };
 
 // ASCII letters and digits of text, lower-cased, in order ("Mid RT" -> "midrt"). Other bytes are dropped.
@@ -59,8 +59,8 @@ using PCM70Formatter = std::optional<juce::String> (*) (int programType, int fir
 // The unit's own wording of raw where the rule is known, otherwise nothing. PCM 70 keyword rows are
 // worded by pcm70Text (the PCM 70 value text unless a caller passes another; null: no text);
 // nothing is returned for the PCM 92/96 or in tempo mode.
-std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page,
-                                        int min, int max, int raw, bool tempo, Context context,
+std::optional<juce::String> knownValue (int model, const juce::String& name, const juce::String& page, int min, int max,
+                                        int raw, bool tempo, Context context,
                                         PCM70Formatter pcm70Text = &pcm70Display::format);
 
 // A display text received from the unit, tidied for the given unit ("2.5 s" -> "2.5 sec", "12" -> "12 ms").
@@ -75,5 +75,4 @@ juce::String gain15Value (int index);
 // 81-step level text: "-85 dB" .. "0 dB".
 juce::String gain80Value (int index);
 
-
-} // namespace pcmDisplay
+} // namespace zelvano::pcmDisplay

@@ -11,7 +11,10 @@ namespace zelvano::pcmInput
 namespace
 {
 
-bool isHexDigit (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit (char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Reads a number from the start of s the way strtod does, but never through the process locale:
 // optional sign, decimal with "." and exponent, or hexadecimal with "0x" and a binary exponent.
@@ -61,7 +64,10 @@ std::pair<double, size_t> readNumber (const std::string& s)
 namespace
 {
 // The classic locale's white space: blank, tab, line feed, vertical tab, form feed, carriage return.
-bool isClassicSpace (unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isClassicSpace (unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // clean() on the UTF-8 bytes. Only ASCII bytes are classified, as unsigned values and by the classic
 // locale's rules, so the result never depends on the process locale and the bytes of a non-ASCII
@@ -87,7 +93,7 @@ std::string cleanBytes (const juce::String& text)
 std::optional<std::pair<double, juce::String>> numberOfClean (const std::string& t)
 {
     const auto [value, count] = readNumber (t);
-    if (count == 0 || ! std::isfinite (value))
+    if (count == 0 || !std::isfinite (value))
         return std::nullopt;
 
     auto unit = juce::String::fromUTF8 (t.data() + count, (int) (t.size() - count));
@@ -112,7 +118,7 @@ std::optional<std::pair<double, juce::String>> number (const juce::String& text)
 
 std::optional<int> rawForText (const juce::String& text, int min, int max, int current, const Formatter& format)
 {
-    if (! format)
+    if (!format)
         return std::nullopt;
 
     const auto typed = cleanBytes (text);
@@ -134,7 +140,7 @@ std::optional<int> rawForText (const juce::String& text, int min, int max, int c
     }
 
     auto wanted = numberOfClean (typed);
-    if (! wanted)
+    if (!wanted)
         return std::nullopt;
 
     if (wanted->second.isEmpty())
@@ -153,7 +159,7 @@ std::optional<int> rawForText (const juce::String& text, int min, int max, int c
     for (size_t k = 0; k < texts.size(); ++k)
     {
         const auto m = numberOfClean (texts[k]);
-        if (! m || m->second != wanted->second)
+        if (!m || m->second != wanted->second)
             continue;
         const double d = std::abs (m->first - wanted->first);
         if (d < bestDistance)
@@ -165,4 +171,4 @@ std::optional<int> rawForText (const juce::String& text, int min, int max, int c
     return best;
 }
 
-} // namespace pcmInput
+} // namespace zelvano::pcmInput

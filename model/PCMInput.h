@@ -31,4 +31,4 @@ std::optional<std::pair<double, juce::String>> number (const juce::String& text)
 // raw value within one call.
 std::optional<int> rawForText (const juce::String& text, int min, int max, int current, const Formatter& format);
 
-} // namespace pcmInput
+} // namespace zelvano::pcmInput

@@ -21,10 +21,10 @@ enum DeviceModel
 // Parameter kinds.
 enum ParamKind
 {
-    kindSysEx = 0,      // algorithm parameter
+    kindSysEx = 0, // algorithm parameter
     kindCustomControl = 1,
-    kindKeyword = 2,    // value lives in the editor's four keyword values, never under the key
-    kindSoftRow = 3     // PCM 92/96 MIDI controller; type = machine, offset = controller
+    kindKeyword = 2, // value lives in the editor's four keyword values, never under the key
+    kindSoftRow = 3  // PCM 92/96 MIDI controller; type = machine, offset = controller
 };
 
 // One parameter definition. Plain value record; rules that read it live elsewhere.
@@ -44,14 +44,20 @@ struct ParamDef
 };
 
 // Key of every per-parameter map: type x 256 + offset.
-inline int paramKey (int type, int offset) noexcept { return type * 256 + offset; }
-inline int paramKey (const ParamDef& d) noexcept { return paramKey (d.type, d.offset); }
+inline int paramKey (int type, int offset) noexcept
+{
+    return type * 256 + offset;
+}
+inline int paramKey (const ParamDef& d) noexcept
+{
+    return paramKey (d.type, d.offset);
+}
 
 // Bounds a stored definition must meet to be taken back.
 inline bool isValidStoredDefinition (int kind, int type, int offset, int min, int max) noexcept
 {
-    return kind >= 0 && kind <= 3 && type >= 0 && type <= 16 && offset >= 0 && offset <= 127
-           && min >= 0 && min <= max && max <= 65535;
+    return kind >= 0 && kind <= 3 && type >= 0 && type <= 16 && offset >= 0 && offset <= 127 && min >= 0 && min <= max
+           && max <= 65535;
 }
 
 } // namespace zelvano

@@ -9,12 +9,12 @@ bool isSoftRow (int model)
     return model == modelPCM92 || model == modelPCM96;
 }
 
-juce::StringArray factoryBanksThen (int count, std::initializer_list<const char *> tail)
+juce::StringArray factoryBanksThen (int count, std::initializer_list<const char*> tail)
 {
     juce::StringArray items;
     for (int i = 0; i < count; ++i)
         items.add ("P" + juce::String (i));
-    for (auto *t : tail)
+    for (auto* t : tail)
         items.add (t);
     return items;
 }
@@ -25,27 +25,27 @@ juce::StringArray bankItems (int model)
     switch (model)
     {
     case modelPCM70:
-        return factoryBanksThen (7, {"REGISTER"});
+        return factoryBanksThen (7, { "REGISTER" });
     case modelPCM80:
-        return factoryBanksThen (4, {"REGISTER"});
+        return factoryBanksThen (4, { "REGISTER" });
     case modelPCM81:
-        return factoryBanksThen (6, {"REGISTER"});
+        return factoryBanksThen (6, { "REGISTER" });
     case modelPCM90:
-        return factoryBanksThen (5, {"R0", "R1"});
+        return factoryBanksThen (5, { "R0", "R1" });
     case modelPCM91:
-        return factoryBanksThen (9, {"REGISTER"});
+        return factoryBanksThen (9, { "REGISTER" });
     default:
         break;
     }
 
     juce::StringArray items;
     for (int i = 0; i < ModelCatalogue::softRowBankCount (model); ++i)
-        if (auto *row = softRowBank (i))
+        if (auto* row = softRowBank (i))
             items.add (row->name);
     return items;
 }
 
-juce::StringArray programItems (const ModelCatalogue &catalogue, const StoredName &storedName)
+juce::StringArray programItems (const ModelCatalogue& catalogue, const StoredName& storedName)
 {
     juce::StringArray items;
     const int model = catalogue.model;
@@ -61,13 +61,13 @@ juce::StringArray programItems (const ModelCatalogue &catalogue, const StoredNam
     if (model == modelPCM70 && bank >= 0 && bank <= 6)
     {
         const auto firmware = pcm70::firmwareFrom (catalogue.pcm70Firmware);
-        const int count = pcm70::factoryCounts (firmware)[(size_t)bank];
+        const int count = pcm70::factoryCounts (firmware)[(size_t) bank];
         for (int p = 0; p < count; ++p)
             items.add (juce::String (bank) + "." + juce::String (p) + " - " + pcm70::factoryName (firmware, bank, p));
         return items;
     }
 
-    const bool factoryBank = model != modelPCM70 && bank >= 0 && bank < catalogue.factoryBankCount ();
+    const bool factoryBank = model != modelPCM70 && bank >= 0 && bank < catalogue.factoryBankCount();
     for (int p = 0; p < 50; ++p)
     {
         juce::String name;
@@ -79,7 +79,7 @@ juce::StringArray programItems (const ModelCatalogue &catalogue, const StoredNam
         {
             if (storedName)
                 name = storedName (bank * 50 + p);
-            if (name.isEmpty ())
+            if (name.isEmpty())
                 name = "USER PRESET";
         }
         items.add (ModelCatalogue::twoDigits (p) + " - " + name);
@@ -120,35 +120,35 @@ juce::String idleProgressText (int factoryPresetCount)
     return "0 / " + juce::String (factoryPresetCount) + " (0.0%)";
 }
 
-juce::String versionText (const juce::String &modelName)
+juce::String versionText (const juce::String& modelName)
 {
     return "ZELVANO " ZELVANO_VERSION_STRING " - " + modelName + " PROFILE";
 }
 
-juce::StringArray pagesInOrder (const std::vector<ParamDef> &definitions)
+juce::StringArray pagesInOrder (const std::vector<ParamDef>& definitions)
 {
     juce::StringArray pages;
-    for (const auto &d : definitions)
+    for (const auto& d : definitions)
         pages.addIfNotAlreadyThere (d.page);
     return pages;
 }
 
-juce::String firstPage (int model, const juce::StringArray &pages)
+juce::String firstPage (int model, const juce::StringArray& pages)
 {
     if ((model == modelPCM90 || model == modelPCM91) && pages.contains ("Time A"))
         return "Time A";
-    return pages.isEmpty () ? juce::String () : pages[0];
+    return pages.isEmpty() ? juce::String() : pages[0];
 }
 
-std::vector<ParamDef> rowsOfPage (const std::vector<ParamDef> &definitions, const juce::String &page)
+std::vector<ParamDef> rowsOfPage (const std::vector<ParamDef>& definitions, const juce::String& page)
 {
     std::vector<ParamDef> rows;
-    for (const auto &d : definitions)
+    for (const auto& d : definitions)
     {
         if (d.page != page)
             continue;
         rows.push_back (d);
-        if ((int)rows.size () == maxRowsPerPage)
+        if ((int) rows.size() == maxRowsPerPage)
             break;
     }
     return rows;

@@ -19,7 +19,7 @@ juce::StringArray bankItems (int model);
 using StoredName = std::function<juce::String (int databaseKey)>;
 
 // Program combo items for the catalogue's model, bank and PCM 70 firmware; ids are index + 1.
-juce::StringArray programItems (const ModelCatalogue &catalogue, const StoredName &storedName);
+juce::StringArray programItems (const ModelCatalogue& catalogue, const StoredName& storedName);
 
 // Device-ID combo: channels "1".."16" (id = channel) on the PCM 70/92/96, else "0".."126" (id = ID + 1).
 juce::StringArray deviceIdItems (int model);
@@ -31,16 +31,16 @@ juce::String syncButtonText (int model, int factoryPresetCount);
 juce::String idleProgressText (int factoryPresetCount);
 
 // "ZELVANO <version> - PCM91 PROFILE"
-juce::String versionText (const juce::String &modelName);
+juce::String versionText (const juce::String& modelName);
 
 // Pages of definitions in order of first appearance.
-juce::StringArray pagesInOrder (const std::vector<ParamDef> &definitions);
+juce::StringArray pagesInOrder (const std::vector<ParamDef>& definitions);
 
 // The page shown after a model switch: "Time A" on the PCM 90/91 when present, else the first (or empty).
-juce::String firstPage (int model, const juce::StringArray &pages);
+juce::String firstPage (int model, const juce::StringArray& pages);
 
 // The definitions a page shows as rows: list order, at most twelve.
-std::vector<ParamDef> rowsOfPage (const std::vector<ParamDef> &definitions, const juce::String &page);
+std::vector<ParamDef> rowsOfPage (const std::vector<ParamDef>& definitions, const juce::String& page);
 
 constexpr int maxRowsPerPage = 12;
 } // namespace zelvano::programLists

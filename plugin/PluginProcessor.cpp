@@ -42,12 +42,14 @@ public:
 
 //==============================================================================
 ZelvanoAudioProcessor::ZelvanoAudioProcessor()
-    : ZelvanoAudioProcessor ([] (MainComponent::AutomationCallbacks callbacks) {
-          return std::make_unique<zelvano::Session> (zelvano::Session::Environment {
-              pcmIo::juceMidiPorts(), pcmIo::systemClock(), zelvano::EditorEngine::defaultPresetDatabaseFolder(),
-              zelvano::EditorEngine::defaultConnectionLogFolder(), zelvano::UserPresetManager::defaultLibraryFolder(),
-              std::move (callbacks) });
-      })
+    : ZelvanoAudioProcessor (
+        [] (MainComponent::AutomationCallbacks callbacks)
+        {
+            return std::make_unique<zelvano::Session> (zelvano::Session::Environment{
+                pcmIo::juceMidiPorts(), pcmIo::systemClock(), zelvano::EditorEngine::defaultPresetDatabaseFolder(),
+                zelvano::EditorEngine::defaultConnectionLogFolder(), zelvano::UserPresetManager::defaultLibraryFolder(),
+                std::move (callbacks) });
+        })
 {
 }
 
@@ -85,7 +87,7 @@ ZelvanoAudioProcessor::~ZelvanoAudioProcessor()
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout
-    ZelvanoAudioProcessor::createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list)
+ZelvanoAudioProcessor::createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list)
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> created;
     created.reserve (list.size());
@@ -94,8 +96,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout
         // AudioParameterInt cannot hold a single value (its normalised value would be NaN).
         const int hostMax = juce::jmax (p.max, p.min + 1);
         const int defaultValue = juce::jlimit (p.min, hostMax, p.defaultValue);
-        created.push_back (std::make_unique<SteppedParameter> (juce::ParameterID { p.id, 1 }, p.name, p.min, hostMax,
-                                                               defaultValue));
+        created.push_back (
+            std::make_unique<SteppedParameter> (juce::ParameterID{ p.id, 1 }, p.name, p.min, hostMax, defaultValue));
     }
     return { created.begin(), created.end() };
 }
@@ -148,15 +150,15 @@ void ZelvanoAudioProcessor::ensureSession()
     const juce::ScopedValueSetter<bool> creating (creatingControls, true);
 
     MainComponent::AutomationCallbacks callbacks;
-    callbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture) {
-        setParameterFromEditor (id, value, gesture);
-    };
-    callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) {
+    callbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture)
+    { setParameterFromEditor (id, value, gesture); };
+    callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree)
+    {
         if (creatingControls)
             return;
         const juce::ScopedLock lock (midiSettingsLock);
         // Host settings that still wait must not be overwritten by the session's own start-up state.
-        if (! midiSettingsPending)
+        if (!midiSettingsPending)
         {
             midiSettings = tree.createCopy();
             midiSettingsText = {};
@@ -173,7 +175,7 @@ void ZelvanoAudioProcessor::applyPendingMidiSettings()
     {
         const juce::ScopedLock lock (midiSettingsLock);
         // A restore in progress triggers again when it is complete.
-        if (! midiSettingsPending || session == nullptr || restoringState.load() > 0)
+        if (!midiSettingsPending || session == nullptr || restoringState.load() > 0)
             return;
         // The engine copies what it restores, and what is held here is never changed in place.
         copy = midiSettings;
@@ -196,8 +198,8 @@ void ZelvanoAudioProcessor::handleAsyncUpdate()
 
     if (session == nullptr)
     {
-        if (! settingsPending)
-            return; // host values wait until the session exists
+        if (!settingsPending)
+            return;      // host values wait until the session exists
         ensureSession(); // without a window
         if (session == nullptr)
             return;
@@ -209,7 +211,7 @@ void ZelvanoAudioProcessor::handleAsyncUpdate()
     {
         if (restoringState.load() > 0)
             return;
-        if (! pendingAutomation[i].exchange (false))
+        if (!pendingAutomation[i].exchange (false))
             continue;
         const int value = juce::roundToInt (rawValues[i]->load());
         session->applyAutomationValue (automationParameters[i].id, value);
@@ -251,8 +253,8 @@ void ZelvanoAudioProcessor::setParameterFromEditor (const juce::String& id, int 
     const auto i = (size_t) found->second;
     const auto& record = automationParameters[i];
     const int v = juce::jlimit (record.min, juce::jmax (record.min, record.max), value);
-    const float normalised = record.max > record.min ? (float) (v - record.min) / (float) (record.max - record.min)
-                                                     : 0.0f;
+    const float normalised =
+        record.max > record.min ? (float) (v - record.min) / (float) (record.max - record.min) : 0.0f;
 
     editorEchoValue[i] = v;
     editorEchoThread = juce::Thread::getCurrentThreadId();
@@ -314,7 +316,6 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
 }
 
 } // namespace zelvano
-
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

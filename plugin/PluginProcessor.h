@@ -63,7 +63,7 @@ public:
     // One integer host parameter per record, in list order. A record whose min equals its max gets
     // the range min..min + 1 (a host parameter needs a real range); the processor still sends it as 0.
     static juce::AudioProcessorValueTreeState::ParameterLayout
-        createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list);
+    createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list);
 
     // Message thread.
     void ensureSession();
@@ -96,12 +96,12 @@ private:
     std::unique_ptr<std::atomic<bool>[]> editorEcho;
     // The value the editor is passing to the host while editorEcho[i] is set.
     std::unique_ptr<std::atomic<int>[]> editorEchoValue;
-    std::atomic<juce::Thread::ThreadID> editorEchoThread { nullptr };
+    std::atomic<juce::Thread::ThreadID> editorEchoThread{ nullptr };
     // Plain values of the host parameters, index i; owned by the value-tree state.
     std::vector<std::atomic<float>*> rawValues;
     // Non-zero while setStateInformation replaces the state: the asynchronous update then waits for
     // the trigger at the end of the restore instead of applying a half-restored state.
-    std::atomic<int> restoringState { 0 };
+    std::atomic<int> restoringState{ 0 };
     SessionFactory sessionFactory;
     // Declared last: it goes first, and its callbacks reach the members above.
     std::unique_ptr<zelvano::Session> session;

@@ -11,10 +11,10 @@ namespace zelvano
 // mapping are AudioParameterInt's own: host projects store values in that mapping.
 class SteppedParameter final : public juce::AudioParameterInt
 {
-  public:
+public:
     using juce::AudioParameterInt::AudioParameterInt;
 
-    bool isDiscrete () const override { return true; }
+    bool isDiscrete() const override { return true; }
 };
 
 } // namespace zelvano

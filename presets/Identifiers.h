@@ -7,37 +7,37 @@
 namespace zelvano::ids
 {
 // Tree types
-inline const juce::Identifier midiSettings{"MIDI_SETTINGS"};
-inline const juce::Identifier parameterState{"PARAMETER_STATE"};
-inline const juce::Identifier param{"PARAM"};
-inline const juce::Identifier userPresets{"USER_PRESETS"};
-inline const juce::Identifier bank{"BANK"};
-inline const juce::Identifier slot{"SLOT"};
-inline const juce::Identifier userSound{"USER_SOUND"};
+inline const juce::Identifier midiSettings{ "MIDI_SETTINGS" };
+inline const juce::Identifier parameterState{ "PARAMETER_STATE" };
+inline const juce::Identifier param{ "PARAM" };
+inline const juce::Identifier userPresets{ "USER_PRESETS" };
+inline const juce::Identifier bank{ "BANK" };
+inline const juce::Identifier slot{ "SLOT" };
+inline const juce::Identifier userSound{ "USER_SOUND" };
 
 // USER_PRESETS, BANK and SLOT (besides "name", "inputId" and "inputName")
-inline const juce::Identifier index { "index" };
-inline const juce::Identifier channel { "channel" };
-inline const juce::Identifier routeOverride { "override" };
-inline const juce::Identifier note { "note" };
-inline const juce::Identifier velocity { "velocity" };
+inline const juce::Identifier index{ "index" };
+inline const juce::Identifier channel{ "channel" };
+inline const juce::Identifier routeOverride{ "override" };
+inline const juce::Identifier note{ "note" };
+inline const juce::Identifier velocity{ "velocity" };
 
 // MIDI_SETTINGS
-inline const juce::Identifier inputId{"inputId"};
-inline const juce::Identifier inputName{"inputName"};
-inline const juce::Identifier outputId{"outputId"};
-inline const juce::Identifier outputName{"outputName"};
-inline const juce::Identifier bankNumber{"bank"};
-inline const juce::Identifier preset{"preset"};
-inline const juce::Identifier algorithm{"algorithm"}; // also PARAMETER_STATE
-inline const juce::Identifier model{"model"};
-inline const juce::Identifier pcm70Firmware{"pcm70Firmware"};
-inline const juce::Identifier deviceId{"deviceId"};
-inline const juce::Identifier connected{"connected"};
+inline const juce::Identifier inputId{ "inputId" };
+inline const juce::Identifier inputName{ "inputName" };
+inline const juce::Identifier outputId{ "outputId" };
+inline const juce::Identifier outputName{ "outputName" };
+inline const juce::Identifier bankNumber{ "bank" };
+inline const juce::Identifier preset{ "preset" };
+inline const juce::Identifier algorithm{ "algorithm" }; // also PARAMETER_STATE
+inline const juce::Identifier model{ "model" };
+inline const juce::Identifier pcm70Firmware{ "pcm70Firmware" };
+inline const juce::Identifier deviceId{ "deviceId" };
+inline const juce::Identifier connected{ "connected" };
 
 // PARAMETER_STATE (besides "algorithm"; "page" is shared with PARAM)
-inline const juce::Identifier page{"page"};
-inline const juce::Identifier machine{"machine"};
+inline const juce::Identifier page{ "page" };
+inline const juce::Identifier machine{ "machine" };
 
 // "keyword0".."keyword3" and "machineAlgorithm0".."machineAlgorithm3"; slot is 0..3.
 inline juce::Identifier keywordSlot (int slotIndex)
@@ -50,16 +50,16 @@ inline juce::Identifier machineAlgorithmSlot (int slotIndex)
 }
 
 // PARAM
-inline const juce::Identifier name{"name"};
-inline const juce::Identifier kind{"kind"};
-inline const juce::Identifier type{"type"};
-inline const juce::Identifier offset{"offset"};
-inline const juce::Identifier min{"min"};
-inline const juce::Identifier max{"max"};
-inline const juce::Identifier hasDisplayRange{"hasDisplayRange"};
-inline const juce::Identifier displayMin{"displayMin"};
-inline const juce::Identifier displayMax{"displayMax"};
-inline const juce::Identifier tempo{"tempo"};
-inline const juce::Identifier hardwareDisplay{"hardwareDisplay"};
-inline const juce::Identifier raw{"raw"};
+inline const juce::Identifier name{ "name" };
+inline const juce::Identifier kind{ "kind" };
+inline const juce::Identifier type{ "type" };
+inline const juce::Identifier offset{ "offset" };
+inline const juce::Identifier min{ "min" };
+inline const juce::Identifier max{ "max" };
+inline const juce::Identifier hasDisplayRange{ "hasDisplayRange" };
+inline const juce::Identifier displayMin{ "displayMin" };
+inline const juce::Identifier displayMax{ "displayMax" };
+inline const juce::Identifier tempo{ "tempo" };
+inline const juce::Identifier hardwareDisplay{ "hardwareDisplay" };
+inline const juce::Identifier raw{ "raw" };
 } // namespace zelvano::ids

@@ -47,7 +47,7 @@ XmlRead readXmlBytes (const juce::MemoryBlock& bytes)
 {
     XmlRead result;
     juce::String text;
-    if (! zelvano::storage::decodeText (bytes, text))
+    if (!zelvano::storage::decodeText (bytes, text))
     {
         result.problem = ReadProblem::malformed;
         return result;
@@ -92,4 +92,4 @@ int readInt (const juce::var& value, int fallback)
         return (int) value;
     return parseLeadingInt (value.toString());
 }
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets

@@ -41,4 +41,4 @@ juce::File exportTargetFor (const juce::File& chosen);
 // An int from a stored property, saturated to the int range. Text reads its leading decimal digits
 // (text without any reads 0); a void value gives the fallback.
 int readInt (const juce::var& value, int fallback);
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets

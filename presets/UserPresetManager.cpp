@@ -88,12 +88,9 @@ void UserPresetManager::loadLibraryFile()
     const auto libraryFile = file();
     // Saves interrupted by a crash or a kill: our own temporaries, and the visible ones that
     // earlier versions left ("user_presets_temp<hex>.xml").
-    storage::removeLeftoverTemporaries (folder,
-                                        [] (const juce::String& name)
-                                        {
-                                            return name.startsWith ("user_presets_temp") && name.endsWith (".xml")
-                                                   && name.length() > 21;
-                                        });
+    storage::removeLeftoverTemporaries (
+        folder, [] (const juce::String& name)
+        { return name.startsWith ("user_presets_temp") && name.endsWith (".xml") && name.length() > 21; });
 
     auto read = pcmPresets::readXmlFile (libraryFile);
     if (read.problem == pcmPresets::ReadProblem::missing)
@@ -163,7 +160,7 @@ juce::ValueTree UserPresetManager::state() const
 
 void UserPresetManager::restore (const juce::ValueTree& tree)
 {
-    if (! tree.hasType (ids::userPresets))
+    if (!tree.hasType (ids::userPresets))
         return;
 
     for (auto& route : routes)
@@ -178,7 +175,7 @@ void UserPresetManager::restore (const juce::ValueTree& tree)
     for (const auto& bank : tree)
     {
         const auto b = pcmPresets::readInt (bank[ids::index], 0);
-        if (! bank.hasType (ids::bank) || ! juce::isPositiveAndBelow (b, bankCount))
+        if (!bank.hasType (ids::bank) || !juce::isPositiveAndBelow (b, bankCount))
             continue;
 
         const auto name = bank.getProperty (ids::name, bankNames[(size_t) b]).toString().trim();
@@ -189,7 +186,7 @@ void UserPresetManager::restore (const juce::ValueTree& tree)
         for (const auto& child : bank)
         {
             const auto p = pcmPresets::readInt (child[ids::index], 0);
-            if (! child.hasType (ids::slot) || ! juce::isPositiveAndBelow (p, slotsPerBank))
+            if (!child.hasType (ids::slot) || !juce::isPositiveAndBelow (p, slotsPerBank))
                 continue;
 
             auto& slot = slots[(size_t) (b * slotsPerBank + p)];
@@ -212,11 +209,11 @@ void UserPresetManager::commit()
     if (unreadableFileInPlace)
         setAsideUnreadableFile();
 
-    if (! unreadableFileInPlace)
+    if (!unreadableFileInPlace)
         if (auto xml = state().createXml())
             saved = pcmPresets::writeXmlFile (*xml, file()).ok();
 
-    if (! saved && status)
+    if (!saved && status)
         status ("Could not save local user presets");
 
     refreshInputs();
@@ -257,7 +254,7 @@ bool UserPresetManager::writeExport (int index, bool bank, const juce::File& tar
         if (auto xml = element.createXml())
             written = pcmPresets::writeXmlFile (*xml, target).ok();
 
-    if (! written && status)
+    if (!written && status)
         status ("Could not save user preset/bank file");
     return written;
 }
@@ -268,8 +265,8 @@ namespace
 // no file can make this walk run out of stack.
 void removeTextElements (juce::XmlElement& root)
 {
-    std::vector<juce::XmlElement*> pending { &root };
-    while (! pending.empty())
+    std::vector<juce::XmlElement*> pending{ &root };
+    while (!pending.empty())
     {
         auto* element = pending.back();
         pending.pop_back();
@@ -295,7 +292,7 @@ bool UserPresetManager::importElement (int index, bool bank, std::unique_ptr<juc
     const auto& rootType = bank ? ids::bank : ids::slot;
     const bool validTarget = juce::isPositiveAndBelow (index, bank ? bankCount : slotCount);
 
-    if (! validTarget || xml == nullptr || ! xml->hasTagName (rootType.toString()))
+    if (!validTarget || xml == nullptr || !xml->hasTagName (rootType.toString()))
     {
         if (status)
             status ("Not a PCM user preset/bank file");

@@ -79,10 +79,10 @@ public:
     static juce::File defaultLibraryFolder();
 
     // Any of these may be empty.
-    std::function<juce::ValueTree()> capture;                 // the current sound as a USER_SOUND
+    std::function<juce::ValueTree()> capture;                  // the current sound as a USER_SOUND
     std::function<void (const juce::ValueTree& sound)> recall; // apply a stored sound (a copy)
-    std::function<void()> changed;                            // the library changed
-    std::function<void (const juce::String& text)> status;    // a status or error text
+    std::function<void()> changed;                             // the library changed
+    std::function<void (const juce::String& text)> status;     // a status or error text
     // True for a file of the preset database, which an export must never replace.
     std::function<bool (const juce::File& file)> isDatabaseFile;
 

@@ -33,7 +33,7 @@ void UserPresetManager::setGlobalInput (const juce::String& identifier)
 
 void UserPresetManager::pushGlobal (const juce::MidiMessage& message)
 {
-    if (! message.isNoteOn (false))
+    if (!message.isNoteOn (false))
         return;
     const std::lock_guard<std::mutex> lock (queueLock);
     if (queue.size() >= (size_t) maxQueuedEvents)
@@ -43,7 +43,7 @@ void UserPresetManager::pushGlobal (const juce::MidiMessage& message)
 
 void UserPresetManager::push (const juce::String& inputId, const juce::MidiMessage& message)
 {
-    if (! message.isNoteOn (false))
+    if (!message.isNoteOn (false))
         return;
     const std::lock_guard<std::mutex> lock (queueLock);
     if (queue.size() >= (size_t) maxQueuedEvents)
@@ -106,7 +106,7 @@ void UserPresetManager::rebind (Route& route, const juce::Array<juce::MidiDevice
 
 void UserPresetManager::refreshInputs()
 {
-    if (! inputsEnabled)
+    if (!inputsEnabled)
         return;
 
     const auto devices = ports.availableInputs();
@@ -119,15 +119,15 @@ void UserPresetManager::refreshInputs()
 
     inputs.erase (std::remove_if (inputs.begin(), inputs.end(),
                                   [&wanted] (const std::unique_ptr<Input>& input)
-                                  { return ! wanted.contains (input->deviceId); }),
+                                  { return !wanted.contains (input->deviceId); }),
                   inputs.end());
 
     wanted.sort (false);
     for (const auto& identifier : wanted)
     {
-        const bool open = std::any_of (inputs.begin(), inputs.end(),
-                                       [&identifier] (const std::unique_ptr<Input>& input)
-                                       { return input->deviceId == identifier; });
+        const bool open =
+            std::any_of (inputs.begin(), inputs.end(),
+                         [&identifier] (const std::unique_ptr<Input>& input) { return input->deviceId == identifier; });
         if (open)
             continue;
 
@@ -198,10 +198,10 @@ void UserPresetManager::trigger (const Event& event)
     {
         const auto& slot = slots[(size_t) s];
         const auto& route = effectiveRoute (s);
-        const bool inputMatches = event.inputId == route.inputId
-                                  || (route.inputId.isEmpty() && event.inputId == globalInputId);
-        if (! slot.isFilled() || slot.note != note || slot.velocity != velocity || route.channel != channel
-            || ! inputMatches)
+        const bool inputMatches =
+            event.inputId == route.inputId || (route.inputId.isEmpty() && event.inputId == globalInputId);
+        if (!slot.isFilled() || slot.note != note || slot.velocity != velocity || route.channel != channel
+            || !inputMatches)
             continue;
 
         lastRecalled = s;

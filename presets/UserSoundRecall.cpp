@@ -11,8 +11,8 @@ juce::ValueTree settingsForRecall (const juce::ValueTree& currentSettings, const
 {
     auto settings = currentSettings.isValid() ? currentSettings.createCopy() : juce::ValueTree (ids::midiSettings);
 
-    for (const auto* name : { &ids::model, &ids::deviceId, &ids::bankNumber, &ids::preset, &ids::algorithm,
-                              &ids::pcm70Firmware })
+    for (const auto* name :
+         { &ids::model, &ids::deviceId, &ids::bankNumber, &ids::preset, &ids::algorithm, &ids::pcm70Firmware })
     {
         if (sound.hasProperty (*name))
             settings.setProperty (*name, sound[*name], nullptr);
@@ -37,4 +37,4 @@ juce::ValueTree settingsForRecall (const juce::ValueTree& currentSettings, const
     }
     return settings;
 }
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets

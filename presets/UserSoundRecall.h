@@ -14,4 +14,4 @@ namespace zelvano::pcmPresets
 //   pending, a reconnect scheduled), and restoring it would undo that edit.
 juce::ValueTree settingsForRecall (const juce::ValueTree& currentSettings, const juce::ValueTree& sound,
                                    const juce::ValueTree& libraryState);
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets

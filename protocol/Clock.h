@@ -36,4 +36,4 @@ private:
     std::atomic<double> now;
 };
 
-} // namespace pcmIo
+} // namespace zelvano::pcmIo

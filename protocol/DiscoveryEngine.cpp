@@ -76,10 +76,10 @@ void DiscoveryEngine::stop()
 
 void DiscoveryEngine::timerTick()
 {
-    if (! running || ! sendCallback)
+    if (!running || !sendCallback)
         return;
 
-    if (! hasOutstanding)
+    if (!hasOutstanding)
     {
         if (queue.empty())
         {
@@ -94,8 +94,8 @@ void DiscoveryEngine::timerTick()
         hasOutstanding = true;
         // Stamped before sending, so a reply delivered from inside the send is timed right.
         sentAtMs = clock.nowMs();
-        sendCallback (pcm91::makeDataRequest (scanProduct, (juce::uint8) deviceId, outstanding.messageType,
-                                              outstanding.address));
+        sendCallback (
+            pcm91::makeDataRequest (scanProduct, (juce::uint8) deviceId, outstanding.messageType, outstanding.address));
         return;
     }
 
@@ -105,7 +105,7 @@ void DiscoveryEngine::timerTick()
 
 void DiscoveryEngine::finishOutstanding (const juce::String& reason)
 {
-    if (! hasOutstanding)
+    if (!hasOutstanding)
         return;
 
     if (reason != "ok")
@@ -125,11 +125,11 @@ bool DiscoveryEngine::outstandingAsks (juce::uint8 messageType, int type, int of
 void DiscoveryEngine::handleIncoming (const juce::MidiMessage& message)
 {
     // Results stay as they were once a scan has ended; stray replies do not reopen it.
-    if (! running)
+    if (!running)
         return;
 
     const auto header = pcm91::parseHeader (message);
-    if (! header)
+    if (!header)
         return;
 
     if (header->type == pcm91::typeFailure)
@@ -190,7 +190,7 @@ void DiscoveryEngine::handleIncoming (const juce::MidiMessage& message)
         }
     }
 
-    if (! hasOutstanding || header->type != outstanding.messageType)
+    if (!hasOutstanding || header->type != outstanding.messageType)
         return;
 
     // A specification or display text that does not parse is not an answer.

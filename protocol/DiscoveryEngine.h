@@ -18,9 +18,9 @@ namespace pcm91
 struct Request
 {
     juce::uint8 messageType = 0;
-    std::array<juce::uint8, 5> address {};
+    std::array<juce::uint8, 5> address{};
     juce::String label;
-    int type = -1;   // -1 when not a parameter request
+    int type = -1; // -1 when not a parameter request
     int offset = -1;
 };
 

@@ -43,8 +43,14 @@ private:
 };
 } // namespace
 
-juce::Array<juce::MidiDeviceInfo> JucePortSystem::availableInputs() { return juce::MidiInput::getAvailableDevices(); }
-juce::Array<juce::MidiDeviceInfo> JucePortSystem::availableOutputs() { return juce::MidiOutput::getAvailableDevices(); }
+juce::Array<juce::MidiDeviceInfo> JucePortSystem::availableInputs()
+{
+    return juce::MidiInput::getAvailableDevices();
+}
+juce::Array<juce::MidiDeviceInfo> JucePortSystem::availableOutputs()
+{
+    return juce::MidiOutput::getAvailableDevices();
+}
 
 std::unique_ptr<InputPort> JucePortSystem::openInput (const juce::String& identifier, juce::MidiInputCallback* callback)
 {
@@ -66,4 +72,4 @@ PortSystem& juceMidiPorts()
     return ports;
 }
 
-} // namespace pcmIo
+} // namespace zelvano::pcmIo

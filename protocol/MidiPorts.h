@@ -35,7 +35,8 @@ public:
     virtual juce::Array<juce::MidiDeviceInfo> availableInputs() = 0;
     virtual juce::Array<juce::MidiDeviceInfo> availableOutputs() = 0;
     // Null when the device cannot be opened. The input is not started.
-    virtual std::unique_ptr<InputPort> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) = 0;
+    virtual std::unique_ptr<InputPort> openInput (const juce::String& identifier,
+                                                  juce::MidiInputCallback* callback) = 0;
     virtual std::unique_ptr<OutputPort> openOutput (const juce::String& identifier) = 0;
 };
 
@@ -51,4 +52,4 @@ public:
 
 PortSystem& juceMidiPorts();
 
-} // namespace pcmIo
+} // namespace zelvano::pcmIo

@@ -16,18 +16,16 @@ struct MidiDuplexGuard
 {
     // Millisecond-counter time; anything received before it is discarded. Only ever raised,
     // except by reset().
-    std::atomic<double> ignoreUntilMs { 0.0 };
+    std::atomic<double> ignoreUntilMs{ 0.0 };
     // Moves on with every raise and reset; a packet remembers the one it arrived in.
-    std::atomic<juce::uint64> generation { 0 };
+    std::atomic<juce::uint64> generation{ 0 };
 
     // Extends the window to untilMs (never shortens it) and bumps the generation.
     // Message thread.
     void raise (double untilMs) noexcept
     {
         double seen = ignoreUntilMs.load();
-        while (untilMs > seen && ! ignoreUntilMs.compare_exchange_weak (seen, untilMs))
-        {
-        }
+        while (untilMs > seen && !ignoreUntilMs.compare_exchange_weak (seen, untilMs)) {}
         ++generation;
     }
 
@@ -41,8 +39,7 @@ struct MidiDuplexGuard
 
 // Received messages carried from the MIDI input thread to the message thread. At most
 // maxPackets are held; a full queue drops its oldest packet rather than block the input thread.
-template <typename T>
-class MidiReceiveQueue
+template <typename T> class MidiReceiveQueue
 {
 public:
     static constexpr size_t maxPackets = 4096;
@@ -72,7 +69,7 @@ public:
     void push (const T& message, double timeMs, const MidiDuplexGuard& guard)
     {
         std::lock_guard<std::mutex> hold (lock);
-        if (! isOpen || guard.ignoreUntilMs.load() > timeMs)
+        if (!isOpen || guard.ignoreUntilMs.load() > timeMs)
             return;
 
         const auto generation = guard.generation.load();
@@ -83,7 +80,7 @@ public:
 
         if (packets.size() >= maxPackets)
             packets.pop_front();
-        packets.push_back (Packet { message, generation });
+        packets.push_back (Packet{ message, generation });
     }
 
     // Message thread. Up to max packets from the front, in arrival order.
@@ -102,11 +99,10 @@ public:
     }
 
     // Message thread. The front packet when fits (its message) says so; nothing otherwise.
-    template <typename Predicate>
-    std::optional<Packet> takeFrontIf (Predicate fits)
+    template <typename Predicate> std::optional<Packet> takeFrontIf (Predicate fits)
     {
         std::lock_guard<std::mutex> hold (lock);
-        if (packets.empty() || ! fits (packets.front().message))
+        if (packets.empty() || !fits (packets.front().message))
             return std::nullopt;
         auto packet = std::move (packets.front());
         packets.pop_front();
@@ -125,4 +121,4 @@ private:
     bool isOpen = false;
 };
 
-} // namespace pcm91
+} // namespace zelvano::pcm91

@@ -13,6 +13,9 @@ enum Firmware
 // The one reading of a firmware number from outside (settings, files, combos, callers): 2 is the older
 // firmware, every other value the newer one. The catalogue, the parameter tables and the value text all
 // read a firmware through this, so they never disagree about a value such as 1 or 4.
-constexpr Firmware firmwareFrom (int value) noexcept { return value == firmware2 ? firmware2 : firmware3; }
+constexpr Firmware firmwareFrom (int value) noexcept
+{
+    return value == firmware2 ? firmware2 : firmware3;
+}
 
-} // namespace pcm70
+} // namespace zelvano::pcm70

@@ -12,7 +12,10 @@ using juce::uint8;
 
 constexpr uint8 maker = 0x06;
 
-uint8 sevenBit (int v) noexcept { return (uint8) juce::jlimit (0, 0x7F, v); }
+uint8 sevenBit (int v) noexcept
+{
+    return (uint8) juce::jlimit (0, 0x7F, v);
+}
 
 juce::MidiMessage sysEx (const std::vector<uint8>& bytes)
 {
@@ -24,7 +27,7 @@ juce::MidiMessage sysEx (const std::vector<uint8>& bytes)
 const uint8* sysExData (const juce::MidiMessage& message, int& size)
 {
     size = 0;
-    if (! message.isSysEx() || message.getSysExDataSize() <= 0)
+    if (!message.isSysEx() || message.getSysExDataSize() <= 0)
         return nullptr;
     const auto* data = message.getSysExData();
     const int count = message.getSysExDataSize();
@@ -35,13 +38,16 @@ const uint8* sysExData (const juce::MidiMessage& message, int& size)
     return data;
 }
 
-bool isPCM80Layout (uint8 product) noexcept { return product == productPCM80 || product == productPCM81; }
+bool isPCM80Layout (uint8 product) noexcept
+{
+    return product == productPCM80 || product == productPCM81;
+}
 
 // Header accepted with the wanted type and at least minSize data bytes.
 std::optional<Header> typedHeader (const juce::MidiMessage& message, uint8 type, int minSize)
 {
     auto header = parseHeader (message);
-    if (! header || header->type != type || header->size < minSize)
+    if (!header || header->type != type || header->size < minSize)
         return std::nullopt;
     return header;
 }
@@ -75,7 +81,7 @@ int decodeNibble16 (const juce::uint8* bytes) noexcept
 juce::MidiMessage makeDataRequest (juce::uint8 product, juce::uint8 device, juce::uint8 type,
                                    const std::array<juce::uint8, 5>& address)
 {
-    std::vector<uint8> bytes { maker, sevenBit (product), sevenBit (device), typeRequest, sevenBit (type) };
+    std::vector<uint8> bytes{ maker, sevenBit (product), sevenBit (device), typeRequest, sevenBit (type) };
     for (auto a : address)
         bytes.push_back (sevenBit (a));
     return sysEx (bytes);
@@ -85,10 +91,9 @@ juce::MidiMessage makeParameterValue (juce::uint8 product, juce::uint8 device, i
                                       bool tempo)
 {
     const int v = juce::jlimit (0, 65535, value);
-    return sysEx ({ maker, sevenBit (product), sevenBit (device), typeParameterValue,
-                    (uint8) juce::jlimit (0, 2, type), (uint8) juce::jlimit (0, 127, offset), (uint8) (tempo ? 1 : 0),
-                    (uint8) (v & 0x0F), (uint8) ((v >> 4) & 0x0F), (uint8) ((v >> 8) & 0x0F),
-                    (uint8) ((v >> 12) & 0x0F) });
+    return sysEx ({ maker, sevenBit (product), sevenBit (device), typeParameterValue, (uint8) juce::jlimit (0, 2, type),
+                    (uint8) juce::jlimit (0, 127, offset), (uint8) (tempo ? 1 : 0), (uint8) (v & 0x0F),
+                    (uint8) ((v >> 4) & 0x0F), (uint8) ((v >> 8) & 0x0F), (uint8) ((v >> 12) & 0x0F) });
 }
 
 juce::MidiMessage makeCustomControlValue (juce::uint8 product, juce::uint8 device, int control, int value)
@@ -103,7 +108,7 @@ juce::MidiMessage makeCustomControlValue (juce::uint8 product, juce::uint8 devic
 
 juce::MidiMessage makeKeywordDump (juce::uint8 product, juce::uint8 device, const std::array<int, 4>& keywords)
 {
-    std::vector<uint8> bytes { maker, sevenBit (product), sevenBit (device), typeKeywordDump };
+    std::vector<uint8> bytes{ maker, sevenBit (product), sevenBit (device), typeKeywordDump };
     for (auto k : keywords)
         bytes.push_back ((uint8) juce::jlimit (0, 49, k));
     return sysEx (bytes);
@@ -139,38 +144,38 @@ std::optional<Header> parseHeader (const juce::MidiMessage& message)
 
     switch (header.product)
     {
-        case productPCM80:
-        case productPCM90:
-        case productPCM81:
-        case productPCM91:
-            header.device = data[2];
-            header.type = data[3];
-            return header;
+    case productPCM80:
+    case productPCM90:
+    case productPCM81:
+    case productPCM91:
+        header.device = data[2];
+        header.type = data[3];
+        return header;
 
-        case productPCM70:
-        {
-            const uint8 command = data[2];
-            if (command >= 0x40)
-                return std::nullopt;
-            header.device = command & 0x0F;
-            if ((command & 0xF0) == 0x30)
-                header.type = data[3];
-            else if ((command & 0xF0) == 0x20)
-                header.type = 0x20;
-            else
-                header.type = typeEffectDump;
-            return header;
-        }
-
-        default:
+    case productPCM70:
+    {
+        const uint8 command = data[2];
+        if (command >= 0x40)
             return std::nullopt;
+        header.device = command & 0x0F;
+        if ((command & 0xF0) == 0x30)
+            header.type = data[3];
+        else if ((command & 0xF0) == 0x20)
+            header.type = 0x20;
+        else
+            header.type = typeEffectDump;
+        return header;
+    }
+
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<ParameterValue> parseParameterValue (const juce::MidiMessage& message)
 {
     auto h = typedHeader (message, typeParameterValue, 11);
-    if (! h)
+    if (!h)
         return std::nullopt;
 
     ParameterValue p;
@@ -201,7 +206,7 @@ std::optional<ParameterValue> parsePCM70ParameterValue (const juce::MidiMessage&
 std::optional<ParameterDisplay> parseParameterDisplay (const juce::MidiMessage& message)
 {
     auto h = typedHeader (message, typeParameterDisplay, 26);
-    if (! h)
+    if (!h)
         return std::nullopt;
 
     ParameterDisplay p;
@@ -214,7 +219,7 @@ std::optional<ParameterDisplay> parseParameterDisplay (const juce::MidiMessage& 
 std::optional<ParameterSpec> parseParameterSpec (const juce::MidiMessage& message)
 {
     auto h = typedHeader (message, typeParameterSpec, 37);
-    if (! h)
+    if (!h)
         return std::nullopt;
 
     const auto* d = h->data;
@@ -233,7 +238,7 @@ std::optional<ParameterSpec> parseParameterSpec (const juce::MidiMessage& messag
 std::optional<CustomControlName> parseCustomControlName (const juce::MidiMessage& message)
 {
     auto h = typedHeader (message, typeCustomControlName, 26);
-    if (! h)
+    if (!h)
         return std::nullopt;
 
     CustomControlName c;
@@ -245,7 +250,7 @@ std::optional<CustomControlName> parseCustomControlName (const juce::MidiMessage
 std::optional<KeywordDump> parseKeywordDump (const juce::MidiMessage& message)
 {
     auto h = typedHeader (message, typeKeywordDump, 8);
-    if (! h)
+    if (!h)
         return std::nullopt;
 
     KeywordDump k;
@@ -257,7 +262,7 @@ std::optional<KeywordDump> parseKeywordDump (const juce::MidiMessage& message)
 std::optional<EffectDump> parseEffectDump (const juce::MidiMessage& message)
 {
     auto h = parseHeader (message);
-    if (! h || h->type != typeEffectDump)
+    if (!h || h->type != typeEffectDump)
         return std::nullopt;
 
     const bool pcm80 = isPCM80Layout (h->product);
@@ -272,7 +277,7 @@ std::optional<EffectDump> parseEffectDump (const juce::MidiMessage& message)
     auto word = [&D] (int k) { return D[(size_t) k] | (D[(size_t) k + 1] << 8); };
     auto text = [&D] (int first, int count)
     {
-        std::array<uint8, 16> bytes {};
+        std::array<uint8, 16> bytes{};
         for (int i = 0; i < count; ++i)
             bytes[(size_t) i] = (uint8) D[(size_t) (first + i)];
         return readAscii (bytes.data(), count);
@@ -346,7 +351,7 @@ std::optional<EffectDump> parsePCM70EffectDump (const juce::MidiMessage& message
     if ((sum & 0x7F) != d[6 + nibbleCount])
         return std::nullopt;
 
-    std::array<int, decodedCount> E {};
+    std::array<int, decodedCount> E{};
     for (int m = 0; m < decodedCount; ++m)
         E[(size_t) m] = (d[6 + 2 * m] << 4) | (d[7 + 2 * m] & 0x0F);
 
@@ -360,7 +365,7 @@ std::optional<EffectDump> parsePCM70EffectDump (const juce::MidiMessage& message
     dump.bank = 0;
     dump.preset = d[3];
 
-    std::array<uint8, 14> nameBytes {};
+    std::array<uint8, 14> nameBytes{};
     for (int i = 0; i < 14; ++i)
         nameBytes[(size_t) i] = (uint8) E[(size_t) (3 + i)];
     dump.name = readAscii (nameBytes.data(), 14);
@@ -378,4 +383,4 @@ std::optional<EffectDump> parsePCM70EffectDump (const juce::MidiMessage& message
     return dump;
 }
 
-} // namespace pcm91
+} // namespace zelvano::pcm91

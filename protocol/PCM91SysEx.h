@@ -74,11 +74,11 @@ struct ParameterSpec
     int type = 0;
     int offset = 0;
     int flags = 0;
-    int max_value = 0;       // 0..65535
-    int dest_list_id = -1;   // -1 for none
+    int max_value = 0;        // 0..65535
+    int dest_list_id = -1;    // -1 for none
     int dest_list_index = -1; // -1 for none
-    juce::String row;        // at most 12 characters
-    juce::String name;       // at most 12 characters
+    juce::String row;         // at most 12 characters
+    juce::String name;        // at most 12 characters
 };
 
 struct CustomControlName
@@ -89,7 +89,7 @@ struct CustomControlName
 
 struct KeywordDump
 {
-    std::array<int, 4> keywords {}; // each 0..49
+    std::array<int, 4> keywords{}; // each 0..49
 };
 
 // One program of the unit. Fields a dump does not fill stay 0, false or empty.
@@ -100,10 +100,10 @@ struct EffectDump
     int algorithm = 0;
     int programType = 0; // PCM 70 only
     juce::String name;
-    std::array<int, 4> keywords {};
-    std::array<int, type1Count> type1 {};  // indexed by offset
-    std::array<bool, type1Count> tempo {}; // tempo flag of each type-1 parameter
-    std::array<int, type2Count> type2 {};  // indexed by offset
+    std::array<int, 4> keywords{};
+    std::array<int, type1Count> type1{};  // indexed by offset
+    std::array<bool, type1Count> tempo{}; // tempo flag of each type-1 parameter
+    std::array<int, type2Count> type2{};  // indexed by offset
 };
 
 // Bytes 0x20..0x7E as they are, every other byte as a blank, then trimmed.
@@ -164,4 +164,4 @@ std::optional<EffectDump> parsePCM70EffectDump (const juce::MidiMessage& message
 std::optional<EffectDump> parsePCM70EffectDump (const juce::MidiMessage& message, pcm70::Firmware firmware,
                                                 PCM70DumpOffsetLookup lookup);
 
-} // namespace pcm91
+} // namespace zelvano::pcm91

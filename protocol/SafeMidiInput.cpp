@@ -39,6 +39,9 @@ bool SafeMidiInput::start()
     return true;
 }
 
-void SafeMidiInput::stop() { impl->input->stop(); }
+void SafeMidiInput::stop()
+{
+    impl->input->stop();
+}
 
-} // namespace pcm91
+} // namespace zelvano::pcm91

@@ -47,4 +47,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SafeMidiInput)
 };
 
-} // namespace pcm91
+} // namespace zelvano::pcm91

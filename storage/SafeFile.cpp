@@ -20,11 +20,11 @@
 namespace zelvano::storage
 {
 //==============================================================================
-int FileCalls::openNew (const char *path)
+int FileCalls::openNew (const char* path)
 {
     return ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
-ssize_t FileCalls::write (int fd, const void *data, size_t size)
+ssize_t FileCalls::write (int fd, const void* data, size_t size)
 {
     return ::write (fd, data, size);
 }
@@ -36,24 +36,24 @@ int FileCalls::close (int fd)
 {
     return ::close (fd);
 }
-int FileCalls::rename (const char *from, const char *to)
+int FileCalls::rename (const char* from, const char* to)
 {
     return ::rename (from, to);
 }
-int FileCalls::link (const char *from, const char *to)
+int FileCalls::link (const char* from, const char* to)
 {
     return ::link (from, to);
 }
-int FileCalls::unlink (const char *path)
+int FileCalls::unlink (const char* path)
 {
     return ::unlink (path);
 }
-int FileCalls::openFolder (const char *path)
+int FileCalls::openFolder (const char* path)
 {
     return ::open (path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-FileCalls &posixCalls ()
+FileCalls& posixCalls()
 {
     static FileCalls calls;
     return calls;
@@ -66,31 +66,31 @@ juce::String errorText (int error)
     return juce::String (std::strerror (error));
 }
 
-std::string pathOf (const juce::File &file)
+std::string pathOf (const juce::File& file)
 {
-    return file.getFullPathName ().toStdString ();
+    return file.getFullPathName().toStdString();
 }
 
 // ".zelvano-tmp-<pid>-<random>-<target name><suffix>" beside the target. The process id lets the
 // clean-up on load leave the temporaries of a save still running in another process alone.
-std::string temporaryPathFor (const juce::File &target, const char *suffix)
+std::string temporaryPathFor (const juce::File& target, const char* suffix)
 {
     static juce::Random random;
     static std::mutex randomLock;
     juce::String tag;
     {
         const std::lock_guard<std::mutex> lock (randomLock);
-        tag = juce::String::toHexString (random.nextInt ());
+        tag = juce::String::toHexString (random.nextInt());
     }
-    const auto name = juce::String (temporaryPrefix) + juce::String ((int)::getpid ()) + "-" + tag + "-" +
-                      target.getFileName ().substring (0, 120) + suffix;
-    return pathOf (target.getParentDirectory ().getChildFile (name));
+    const auto name = juce::String (temporaryPrefix) + juce::String ((int) ::getpid()) + "-" + tag + "-"
+                      + target.getFileName().substring (0, 120) + suffix;
+    return pathOf (target.getParentDirectory().getChildFile (name));
 }
 
 // Every write checked, partial writes continued.
-bool writeAll (FileCalls &calls, int fd, const void *data, size_t size, int &error)
+bool writeAll (FileCalls& calls, int fd, const void* data, size_t size, int& error)
 {
-    auto *p = static_cast<const char *> (data);
+    auto* p = static_cast<const char*> (data);
     while (size > 0)
     {
         const auto n = calls.write (fd, p, size);
@@ -102,14 +102,14 @@ bool writeAll (FileCalls &calls, int fd, const void *data, size_t size, int &err
             return false;
         }
         p += n;
-        size -= (size_t)n;
+        size -= (size_t) n;
     }
     return true;
 }
 
-bool fsyncFolder (FileCalls &calls, const std::string &folder, int &error)
+bool fsyncFolder (FileCalls& calls, const std::string& folder, int& error)
 {
-    const int fd = calls.openFolder (folder.c_str ());
+    const int fd = calls.openFolder (folder.c_str());
     if (fd < 0)
     {
         error = errno;
@@ -122,14 +122,14 @@ bool fsyncFolder (FileCalls &calls, const std::string &folder, int &error)
 }
 
 // Whether a save may still be writing this temporary: its process is running, and is not this one.
-bool mayStillBeWritten (const juce::String &name)
+bool mayStillBeWritten (const juce::String& name)
 {
-    const auto rest = name.substring ((int)std::strlen (temporaryPrefix));
+    const auto rest = name.substring ((int) std::strlen (temporaryPrefix));
     const auto digits = rest.initialSectionContainingOnly ("0123456789");
-    if (digits.isEmpty () || digits.length () > 9 || !rest.substring (digits.length ()).startsWithChar ('-'))
+    if (digits.isEmpty() || digits.length() > 9 || !rest.substring (digits.length()).startsWithChar ('-'))
         return false; // ours by name, but no process can still be writing it
-    const auto pid = (pid_t)digits.getIntValue ();
-    if (pid <= 0 || pid == ::getpid ())
+    const auto pid = (pid_t) digits.getIntValue();
+    if (pid <= 0 || pid == ::getpid())
         return false; // saves here run to completion before anything loads
     return !(::kill (pid, 0) != 0 && errno == ESRCH);
 }
@@ -139,14 +139,14 @@ bool isSpace (char c) noexcept
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool startsWith (const char *text, size_t size, size_t at, const char *literal) noexcept
+bool startsWith (const char* text, size_t size, size_t at, const char* literal) noexcept
 {
     const auto length = std::strlen (literal);
     return at + length <= size && std::memcmp (text + at, literal, length) == 0;
 }
 
 // Index of the first character after literal, searching from at; size when it is missing.
-size_t skipPast (const char *text, size_t size, size_t at, const char *literal) noexcept
+size_t skipPast (const char* text, size_t size, size_t at, const char* literal) noexcept
 {
     const auto length = std::strlen (literal);
     for (size_t i = at; i + length <= size; ++i)
@@ -200,7 +200,7 @@ bool isStrictUtf8 (const char* text, size_t size)
 } // namespace
 
 //==============================================================================
-ReplaceResult replaceFile (const juce::File &target, const void *data, size_t size, FileCalls &calls)
+ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls)
 {
     using Step = ReplaceResult::Step;
     ReplaceResult result;
@@ -212,14 +212,14 @@ ReplaceResult replaceFile (const juce::File &target, const void *data, size_t si
     };
 
     const auto targetPath = pathOf (target);
-    const auto folderPath = pathOf (target.getParentDirectory ());
+    const auto folderPath = pathOf (target.getParentDirectory());
 
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
     {
         temporary = temporaryPathFor (target, "");
-        fd = calls.openNew (temporary.c_str ());
+        fd = calls.openNew (temporary.c_str());
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -230,63 +230,63 @@ ReplaceResult replaceFile (const juce::File &target, const void *data, size_t si
     if (!writeAll (calls, fd, data, size, error))
     {
         calls.close (fd);
-        calls.unlink (temporary.c_str ());
+        calls.unlink (temporary.c_str());
         return fail (Step::write, error);
     }
     if (calls.fsync (fd) != 0)
     {
         error = errno;
         calls.close (fd);
-        calls.unlink (temporary.c_str ());
+        calls.unlink (temporary.c_str());
         return fail (Step::fsync, error);
     }
     if (calls.close (fd) != 0)
     {
         error = errno;
-        calls.unlink (temporary.c_str ());
+        calls.unlink (temporary.c_str());
         return fail (Step::close, error);
     }
 
     // A second name for the old file, so that a rename the folder cannot make durable is undone.
     struct stat existing;
-    const bool hadTarget = ::lstat (targetPath.c_str (), &existing) == 0;
+    const bool hadTarget = ::lstat (targetPath.c_str(), &existing) == 0;
     const auto oldName = temporaryPathFor (target, ".old");
-    const bool keptOld = hadTarget && calls.link (targetPath.c_str (), oldName.c_str ()) == 0;
+    const bool keptOld = hadTarget && calls.link (targetPath.c_str(), oldName.c_str()) == 0;
 
-    if (calls.rename (temporary.c_str (), targetPath.c_str ()) != 0)
+    if (calls.rename (temporary.c_str(), targetPath.c_str()) != 0)
     {
         error = errno;
-        calls.unlink (temporary.c_str ());
+        calls.unlink (temporary.c_str());
         if (keptOld)
-            calls.unlink (oldName.c_str ());
+            calls.unlink (oldName.c_str());
         return fail (Step::rename, error);
     }
 
     if (!fsyncFolder (calls, folderPath, error))
     {
         if (keptOld)
-            calls.rename (oldName.c_str (), targetPath.c_str ());
+            calls.rename (oldName.c_str(), targetPath.c_str());
         else if (!hadTarget)
-            calls.unlink (targetPath.c_str ());
+            calls.unlink (targetPath.c_str());
         int ignored = 0;
         fsyncFolder (calls, folderPath, ignored);
         return fail (Step::folderFsync, error);
     }
 
     if (keptOld)
-        calls.unlink (oldName.c_str ());
+        calls.unlink (oldName.c_str());
     return result;
 }
 
-ReplaceResult replaceFile (const juce::File &target, const juce::String &utf8Text, FileCalls &calls)
+ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Text, FileCalls& calls)
 {
-    return replaceFile (target, utf8Text.toRawUTF8 (), utf8Text.getNumBytesAsUTF8 (), calls);
+    return replaceFile (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8(), calls);
 }
 
-juce::Result keepCopy (const juce::File &source, const juce::File &copy)
+juce::Result keepCopy (const juce::File& source, const juce::File& copy)
 {
-    if (::link (pathOf (source).c_str (), pathOf (copy).c_str ()) == 0)
-        return juce::Result::ok ();
+    if (::link (pathOf (source).c_str(), pathOf (copy).c_str()) == 0)
+        return juce::Result::ok();
     const int error = errno;
     if (error == EEXIST)
         return juce::Result::fail (errorText (error));
@@ -295,28 +295,28 @@ juce::Result keepCopy (const juce::File &source, const juce::File &copy)
     auto read = readFile (source);
     if (read.problem != ReadProblem::none)
         return juce::Result::fail (describe (read.problem));
-    const auto written = replaceFile (copy, read.bytes.getData (), read.bytes.getSize ());
-    return written.ok () ? juce::Result::ok () : juce::Result::fail (written.reason);
+    const auto written = replaceFile (copy, read.bytes.getData(), read.bytes.getSize());
+    return written.ok() ? juce::Result::ok() : juce::Result::fail (written.reason);
 }
 
-juce::Result moveAside (const juce::File &source, const juce::File &destination)
+juce::Result moveAside (const juce::File& source, const juce::File& destination)
 {
-    if (::rename (pathOf (source).c_str (), pathOf (destination).c_str ()) != 0)
+    if (::rename (pathOf (source).c_str(), pathOf (destination).c_str()) != 0)
         return juce::Result::fail (errorText (errno));
     int ignored = 0;
-    fsyncFolder (posixCalls (), pathOf (destination.getParentDirectory ()), ignored);
-    return juce::Result::ok ();
+    fsyncFolder (posixCalls(), pathOf (destination.getParentDirectory()), ignored);
+    return juce::Result::ok();
 }
 
-int removeLeftoverTemporaries (const juce::File &folder, const std::function<bool (const juce::String &)> &alsoOurs)
+int removeLeftoverTemporaries (const juce::File& folder, const std::function<bool (const juce::String&)>& alsoOurs)
 {
     const auto folderPath = pathOf (folder);
-    DIR *dir = ::opendir (folderPath.c_str ());
+    DIR* dir = ::opendir (folderPath.c_str());
     if (dir == nullptr)
         return 0;
 
     std::vector<std::string> doomed;
-    while (auto *entry = ::readdir (dir))
+    while (auto* entry = ::readdir (dir))
     {
         const auto name = juce::String::fromUTF8 (entry->d_name);
         const bool ours =
@@ -327,36 +327,36 @@ int removeLeftoverTemporaries (const juce::File &folder, const std::function<boo
     ::closedir (dir);
 
     int removed = 0;
-    for (const auto &path : doomed)
+    for (const auto& path : doomed)
     {
         struct stat info;
-        if (::lstat (path.c_str (), &info) == 0 && S_ISREG (info.st_mode) && ::unlink (path.c_str ()) == 0)
+        if (::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::unlink (path.c_str()) == 0)
             ++removed;
     }
     return removed;
 }
 
-bool isSameFile (const juce::File &a, const juce::File &b)
+bool isSameFile (const juce::File& a, const juce::File& b)
 {
-    auto resolved = [] (const juce::File &f)
+    auto resolved = [] (const juce::File& f)
     {
         char buffer[PATH_MAX];
-        if (::realpath (pathOf (f.getParentDirectory ()).c_str (), buffer) != nullptr)
-            return std::string (buffer) + "/" + f.getFileName ().toStdString ();
+        if (::realpath (pathOf (f.getParentDirectory()).c_str(), buffer) != nullptr)
+            return std::string (buffer) + "/" + f.getFileName().toStdString();
         return pathOf (f);
     };
     if (resolved (a) == resolved (b))
         return true;
     struct stat sa, sb;
-    return ::stat (pathOf (a).c_str (), &sa) == 0 && ::stat (pathOf (b).c_str (), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return ::stat (pathOf (a).c_str(), &sa) == 0 && ::stat (pathOf (b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 //==============================================================================
-ReadBytes readFile (const juce::File &file, juce::int64 maxBytes)
+ReadBytes readFile (const juce::File& file, juce::int64 maxBytes)
 {
     ReadBytes result;
-    const int fd = ::open (pathOf (file).c_str (), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open (pathOf (file).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
     {
         result.problem = (errno == ENOENT || errno == ENOTDIR) ? ReadProblem::missing
@@ -370,7 +370,7 @@ ReadBytes readFile (const juce::File &file, juce::int64 maxBytes)
         result.problem = ReadProblem::unreadable;
     else if (!S_ISREG (info.st_mode))
         result.problem = ReadProblem::notRegular;
-    else if ((juce::int64)info.st_size > maxBytes)
+    else if ((juce::int64) info.st_size > maxBytes)
         result.problem = ReadProblem::tooLarge;
 
     if (result.problem == ReadProblem::none)
@@ -390,38 +390,38 @@ ReadBytes readFile (const juce::File &file, juce::int64 maxBytes)
             }
             if (n == 0)
                 break;
-            if ((juce::int64)out.getDataSize () + n > maxBytes)
+            if ((juce::int64) out.getDataSize() + n > maxBytes)
             {
                 result.problem = ReadProblem::tooLarge;
                 break;
             }
-            out.write (chunk, (size_t)n);
+            out.write (chunk, (size_t) n);
         }
-        out.flush ();
+        out.flush();
     }
     ::close (fd);
     if (result.problem != ReadProblem::none)
-        result.bytes.reset ();
+        result.bytes.reset();
     return result;
 }
 
-bool decodeText (const juce::MemoryBlock &bytes, juce::String &text)
+bool decodeText (const juce::MemoryBlock& bytes, juce::String& text)
 {
-    auto *data = static_cast<const char *> (bytes.getData ());
-    auto size = bytes.getSize ();
-    if (size >= 3 && (juce::uint8)data[0] == 0xef && (juce::uint8)data[1] == 0xbb && (juce::uint8)data[2] == 0xbf)
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 3 && (juce::uint8) data[0] == 0xef && (juce::uint8) data[1] == 0xbb && (juce::uint8) data[2] == 0xbf)
     {
         data += 3;
         size -= 3;
     }
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (data, 0, size) != nullptr
-        || ! isStrictUtf8 (data, size))
+        || !isStrictUtf8 (data, size))
         return false;
-    text = juce::String::fromUTF8 (data, (int)size);
+    text = juce::String::fromUTF8 (data, (int) size);
     return true;
 }
 
-ReadProblem readTextFile (const juce::File &file, juce::String &text, juce::int64 maxBytes)
+ReadProblem readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes)
 {
     auto read = readFile (file, maxBytes);
     if (read.problem != ReadProblem::none)
@@ -450,11 +450,11 @@ juce::String describe (ReadProblem problem)
 }
 
 //==============================================================================
-TextCheck checkXml (const char *text, size_t size, int limit)
+TextCheck checkXml (const char* text, size_t size, int limit)
 {
     // Open elements as (offset, length) of their names; never deeper than the limit.
     std::vector<std::pair<size_t, size_t>> open;
-    open.reserve ((size_t)limit + 1);
+    open.reserve ((size_t) limit + 1);
     bool rootSeen = false;
     size_t i = 0;
 
@@ -463,13 +463,13 @@ TextCheck checkXml (const char *text, size_t size, int limit)
         const char c = text[i];
         if (c != '<')
         {
-            if (open.empty () && !isSpace (c))
+            if (open.empty() && !isSpace (c))
                 return TextCheck::malformed; // text outside the root, or after it
             ++i;
             continue;
         }
 
-        const bool rootDone = rootSeen && open.empty ();
+        const bool rootDone = rootSeen && open.empty();
         if (startsWith (text, size, i, "<?"))
         {
             if (rootDone)
@@ -484,7 +484,7 @@ TextCheck checkXml (const char *text, size_t size, int limit)
         }
         else if (startsWith (text, size, i, "<![CDATA["))
         {
-            if (open.empty ())
+            if (open.empty())
                 return TextCheck::malformed;
             i = skipPast (text, size, i + 9, "]]>");
         }
@@ -501,12 +501,12 @@ TextCheck checkXml (const char *text, size_t size, int limit)
             const auto nameLength = j - nameStart;
             while (j < size && isSpace (text[j]))
                 ++j;
-            if (j >= size || text[j] != '>' || open.empty ())
+            if (j >= size || text[j] != '>' || open.empty())
                 return TextCheck::malformed; // cut inside the tag, or closes nothing
-            const auto [openStart, openLength] = open.back ();
+            const auto [openStart, openLength] = open.back();
             if (openLength != nameLength || std::memcmp (text + openStart, text + nameStart, nameLength) != 0)
                 return TextCheck::malformed;
-            open.pop_back ();
+            open.pop_back();
             i = j + 1;
         }
         else
@@ -538,7 +538,7 @@ TextCheck checkXml (const char *text, size_t size, int limit)
             rootSeen = true;
             if (text[j - 1] != '/')
             {
-                if ((int)open.size () >= limit)
+                if ((int) open.size() >= limit)
                     return TextCheck::tooDeep;
                 open.emplace_back (nameStart, nameLength);
             }
@@ -547,10 +547,10 @@ TextCheck checkXml (const char *text, size_t size, int limit)
         if (i > size)
             return TextCheck::malformed; // a comment, CDATA or instruction left open
     }
-    return rootSeen && open.empty () ? TextCheck::ok : TextCheck::malformed;
+    return rootSeen && open.empty() ? TextCheck::ok : TextCheck::malformed;
 }
 
-TextCheck checkJson (const char *text, size_t size, int limit)
+TextCheck checkJson (const char* text, size_t size, int limit)
 {
     int depth = 0;
     bool inString = false;
@@ -560,12 +560,12 @@ TextCheck checkJson (const char *text, size_t size, int limit)
     for (size_t i = 0; i < size; ++i)
     {
         const char c = text[i];
-        if (! inString && c >= '0' && c <= '9')
+        if (!inString && c >= '0' && c <= '9')
         {
             const char before = i > digits ? text[i - digits - 1] : ' ';
-            const bool exponent = before == 'e' || before == 'E' || before == '+'
-                                  || (before == '-' && i > digits + 1
-                                      && (text[i - digits - 2] == 'e' || text[i - digits - 2] == 'E'));
+            const bool exponent =
+                before == 'e' || before == 'E' || before == '+'
+                || (before == '-' && i > digits + 1 && (text[i - digits - 2] == 'e' || text[i - digits - 2] == 'E'));
             if (++digits > (exponent ? 9u : 18u) && before != '.')
                 return TextCheck::malformed;
             continue;
@@ -622,10 +622,10 @@ bool declaresDocumentType (const juce::String& string, size_t size)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size)
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t size)
 {
     if (size == 0 || size > (size_t) std::numeric_limits<int>::max() || std::memchr (text, 0, size) != nullptr
-        || ! isStrictUtf8 (text, size))
+        || !isStrictUtf8 (text, size))
         return nullptr;
     if (checkXml (text, size) != TextCheck::ok)
         return nullptr;
@@ -645,24 +645,24 @@ std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size)
             return nullptr;
     }
 
-    const auto string = juce::String::fromUTF8 (text, (int)size);
+    const auto string = juce::String::fromUTF8 (text, (int) size);
     // Our files never declare entities; refusing the words anywhere keeps JUCE from expanding any.
     if (declaresDocumentType (string, size))
         return nullptr;
 
     juce::XmlDocument document (string);
-    auto element = document.getDocumentElement ();
-    if (element == nullptr || document.getLastParseError ().isNotEmpty ())
+    auto element = document.getDocumentElement();
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
         return nullptr;
     return element;
 }
 
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String &text)
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
 {
-    return parseXml (text.toRawUTF8 (), text.getNumBytesAsUTF8 ());
+    return parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-juce::Result parseJson (const juce::String &text, juce::var &result)
+juce::Result parseJson (const juce::String& text, juce::var& result)
 {
     const auto check = checkJson (text.toRawUTF8(), text.getNumBytesAsUTF8());
     if (check == TextCheck::tooDeep)

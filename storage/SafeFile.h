@@ -20,26 +20,26 @@ constexpr juce::int64 maxFileBytes = 32 * 1024 * 1024;
 constexpr int maxNestingDepth = 32;
 
 // Hidden, and recognisable as ours when an interrupted save leaves one behind.
-inline const char *const temporaryPrefix = ".zelvano-tmp-";
+inline const char* const temporaryPrefix = ".zelvano-tmp-";
 
 //==============================================================================
 // The file-system calls a replace makes. Production uses posixCalls(); a test overrides one call
 // to fail and checks that nothing is lost. Each returns what the POSIX call returns and sets errno.
 class FileCalls
 {
-  public:
-    virtual ~FileCalls () = default;
-    virtual int openNew (const char *path); // O_CREAT | O_EXCL, write only
-    virtual ssize_t write (int fd, const void *data, size_t size);
+public:
+    virtual ~FileCalls() = default;
+    virtual int openNew (const char* path); // O_CREAT | O_EXCL, write only
+    virtual ssize_t write (int fd, const void* data, size_t size);
     virtual int fsync (int fd);
     virtual int close (int fd);
-    virtual int rename (const char *from, const char *to);
-    virtual int link (const char *from, const char *to);
-    virtual int unlink (const char *path);
-    virtual int openFolder (const char *path); // read only, for fsync
+    virtual int rename (const char* from, const char* to);
+    virtual int link (const char* from, const char* to);
+    virtual int unlink (const char* path);
+    virtual int openFolder (const char* path); // read only, for fsync
 };
 
-FileCalls &posixCalls ();
+FileCalls& posixCalls();
 
 struct ReplaceResult
 {
@@ -57,32 +57,32 @@ struct ReplaceResult
     Step failed = Step::none;
     juce::String reason; // the system's words for what went wrong; empty on success
 
-    bool ok () const noexcept { return failed == Step::none; }
+    bool ok() const noexcept { return failed == Step::none; }
 };
 
 // Writes data to a hidden temporary file in the target's folder, checks every write, fsyncs and
 // closes it, renames it over the target and fsyncs the folder. On any failure the target is as it
 // was before (a missing target stays missing) and the temporary file is gone. Never falls back to
 // deleting the target and copying. The target's folder must exist.
-ReplaceResult replaceFile (const juce::File &target, const void *data, size_t size, FileCalls &calls = posixCalls ());
-ReplaceResult replaceFile (const juce::File &target, const juce::String &utf8Text, FileCalls &calls = posixCalls ());
+ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls = posixCalls());
+ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Text, FileCalls& calls = posixCalls());
 
 // Keeps source's content under name copy without touching source: a hard link where the file
 // system has them, else a bounded copy. Fails for a folder.
-juce::Result keepCopy (const juce::File &source, const juce::File &copy);
+juce::Result keepCopy (const juce::File& source, const juce::File& copy);
 
 // Moves the entry at source (a file, FIFO, link or folder) to destination with rename(2) only.
-juce::Result moveAside (const juce::File &source, const juce::File &destination);
+juce::Result moveAside (const juce::File& source, const juce::File& destination);
 
 // Removes what interrupted saves of ours left in folder: hidden temporaries of ours whose process
 // is gone (or is this one), and any plain file whose name alsoOurs accepts. Never follows a link.
 // Returns how many were removed.
-int removeLeftoverTemporaries (const juce::File &folder,
-                               const std::function<bool (const juce::String &name)> &alsoOurs = {});
+int removeLeftoverTemporaries (const juce::File& folder,
+                               const std::function<bool (const juce::String& name)>& alsoOurs = {});
 
 // Whether a and b name the same file: the same path once links in their folders are resolved, or
 // the same inode.
-bool isSameFile (const juce::File &a, const juce::File &b);
+bool isSameFile (const juce::File& a, const juce::File& b);
 
 //==============================================================================
 enum class ReadProblem
@@ -103,13 +103,13 @@ struct ReadBytes
 
 // Reads a plain file of at most maxBytes. Opens without blocking and checks what it opened, so a
 // FIFO or device swapped in after any earlier check is still refused.
-ReadBytes readFile (const juce::File &file, juce::int64 maxBytes = maxFileBytes);
+ReadBytes readFile (const juce::File& file, juce::int64 maxBytes = maxFileBytes);
 
 // UTF-8 text without a byte-order mark: false for empty data, a zero byte or invalid UTF-8.
-bool decodeText (const juce::MemoryBlock &bytes, juce::String &text);
+bool decodeText (const juce::MemoryBlock& bytes, juce::String& text);
 
 // Bounded read followed by decodeText (malformed when that fails).
-ReadProblem readTextFile (const juce::File &file, juce::String &text, juce::int64 maxBytes = maxFileBytes);
+ReadProblem readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes = maxFileBytes);
 
 // A short description of a problem for a status line ("not a plain file", ...).
 juce::String describe (ReadProblem problem);
@@ -125,15 +125,15 @@ enum class TextCheck
 
 // One pass over the text, no recursion. XML: elements, comments, CDATA and processing
 // instructions; the document must end with its root element's end (trailing white space aside).
-TextCheck checkXml (const char *text, size_t size, int limit = maxNestingDepth);
+TextCheck checkXml (const char* text, size_t size, int limit = maxNestingDepth);
 // JSON: [ and { outside strings. Completeness is left to the parser.
-TextCheck checkJson (const char *text, size_t size, int limit = maxNestingDepth);
+TextCheck checkJson (const char* text, size_t size, int limit = maxNestingDepth);
 
 // The document element of UTF-8 XML text that passes checkXml and that JUCE parses without any
 // error; null otherwise. No entity or document type is ever resolved.
-std::unique_ptr<juce::XmlElement> parseXml (const char *text, size_t size);
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String &text);
+std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t size);
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
 // JSON text that passes checkJson, parsed by JUCE. Fails with a reason otherwise.
-juce::Result parseJson (const juce::String &text, juce::var &result);
+juce::Result parseJson (const juce::String& text, juce::var& result);
 } // namespace zelvano::storage

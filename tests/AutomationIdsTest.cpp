@@ -57,7 +57,13 @@ bool inFamily (const GoldenFamily& family, const juce::String& id)
 
 TEST (AutomationIds, TokenText)
 {
-    struct Case { int model, variant, kind, type, offset; const char* page; const char* name; const char* id; };
+    struct Case
+    {
+        int model, variant, kind, type, offset;
+        const char* page;
+        const char* name;
+        const char* id;
+    };
     const Case cases[] = {
         { 5, 3, 0, 1, 12, "Rvb Time", "Low RT (x0.1)", "m5_a3_k0_t1_o12_rvb_time_low_rt_x0_1_" },
         { 2, -1, 0, 1, 16, "Rvb Design", "Size", "m2_a-1_k0_t1_o16_rvb_design_size" },
@@ -101,11 +107,14 @@ TEST (AutomationIds, DisplayNames)
 
 TEST (AutomationIds, VariantOfADefinition)
 {
-    const std::array<int, 4> machines { 3, 5, 7, 11 };
-    struct Case { int model, algorithm, type, variant; };
+    const std::array<int, 4> machines{ 3, 5, 7, 11 };
+    struct Case
+    {
+        int model, algorithm, type, variant;
+    };
     const Case cases[] = {
-        { 1, 12, 1, 12 }, { 2, 4, 1, -1 },  { 3, 4, 0, -1 }, { 4, 2, 1, 2 },  { 5, 14, 0, 14 }, { 5, -1, 1, -1 },
-        { 6, 9, 1, 3 },   { 6, 9, 4, 11 },  { 7, 9, 2, 5 },  { 7, 9, 0, -1 }, { 6, 9, 5, -1 },
+        { 1, 12, 1, 12 }, { 2, 4, 1, -1 }, { 3, 4, 0, -1 }, { 4, 2, 1, 2 },  { 5, 14, 0, 14 }, { 5, -1, 1, -1 },
+        { 6, 9, 1, 3 },   { 6, 9, 4, 11 }, { 7, 9, 2, 5 },  { 7, 9, 0, -1 }, { 6, 9, 5, -1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcmAutomation::variantFor (c.model, c.algorithm, machines, def ("P", "N", 0, 0, 1, 0, c.type)),
@@ -122,9 +131,11 @@ TEST (AutomationIds, ListWalkFirstIdWins)
 {
     const auto longA = "Name " + juce::String::repeatedString ("x", 60) + " A";
     const auto longB = "Name " + juce::String::repeatedString ("x", 60) + " B";
-    std::vector<pcmAutomation::Batch> batches {
-        { 5, 1, { def ("P", longA.toRawUTF8(), 3, 0, 127), def ("P", longB.toRawUTF8(), 3, 0, 1),
-                  def ("P", "Other", 4, 10, 20) } },
+    std::vector<pcmAutomation::Batch> batches{
+        { 5,
+          1,
+          { def ("P", longA.toRawUTF8(), 3, 0, 127), def ("P", longB.toRawUTF8(), 3, 0, 1),
+            def ("P", "Other", 4, 10, 20) } },
         { 5, 2, { def ("P", longA.toRawUTF8(), 3, 0, 1) } },
         { 2, -1, { def ("P", "Mix", 0, 5, 6), def ("P", "Mix", 0, 0, 7) } },
     };
@@ -135,7 +146,7 @@ TEST (AutomationIds, ListWalkFirstIdWins)
     EXPECT_TRUE (list[0].name.endsWith (" A"));
     EXPECT_EQ (list[1].defaultValue, 15);
     EXPECT_EQ (list[2].id.substring (0, 6), "m5_a2_");
-    EXPECT_EQ (list[2].defaultValue, 0);  // range 0..1
+    EXPECT_EQ (list[2].defaultValue, 0); // range 0..1
     EXPECT_EQ (list[3].min, 5);
     EXPECT_EQ (list[3].max, 6);
     EXPECT_EQ (list[3].defaultValue, 5);
@@ -164,7 +175,7 @@ TEST (AutomationIds, BuiltInSetsListEveryDefinition)
 
     for (const auto& p : list)
     {
-        EXPECT_LT (p.min, p.max) << p.id;  // a host parameter needs a real range
+        EXPECT_LT (p.min, p.max) << p.id; // a host parameter needs a real range
         EXPECT_EQ (p.defaultValue, p.min + (p.max - p.min) / 2);
     }
 }

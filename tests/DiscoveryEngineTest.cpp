@@ -53,8 +53,8 @@ struct FakeUnit
             return {};
         const int type = d[4], t = d[5], o = d[6];
         if (type == 0x00 || type == 0x08 || type == 0x24)
-            return answerSystemRequests ? std::vector<juce::MidiMessage> { sysEx ({ 0x06, 0x11, d[2], type, 1, 2 }) }
-                                        : std::vector<juce::MidiMessage> {};
+            return answerSystemRequests ? std::vector<juce::MidiMessage>{ sysEx ({ 0x06, 0x11, d[2], type, 1, 2 }) }
+                                        : std::vector<juce::MidiMessage>{};
         auto found = params.find ({ t, o });
         if (found == params.end())
             return {};
@@ -115,8 +115,8 @@ struct DiscoveryTest : ::testing::Test
                                     [&prefix] (const juce::String& l) { return l.startsWith (prefix); });
     }
 
-    pcmIo::ManualClock clock { 10000.0 };
-    DiscoveryEngine engine { clock };
+    pcmIo::ManualClock clock{ 10000.0 };
+    DiscoveryEngine engine{ clock };
     std::vector<juce::MidiMessage> sent;
     std::vector<juce::String> logLines;
     int changes = 0;
@@ -135,10 +135,10 @@ TEST_F (DiscoveryTest, StartClampsDeviceAndSendsTheFixedRequestsFirst)
     for (int i = 0; i < 4; ++i)
         tick (&unit);
     ASSERT_EQ (sent.size(), 4u);
-    EXPECT_EQ (dataOf (sent[0]), (std::vector<int> { 0x06, 0x11, 0x7E, 0x7F, 0x00, 0, 0, 0, 0, 0 }));
-    EXPECT_EQ (dataOf (sent[1]), (std::vector<int> { 0x06, 0x11, 0x7E, 0x7F, 0x08, 0, 0, 0, 0, 0 }));
-    EXPECT_EQ (dataOf (sent[2]), (std::vector<int> { 0x06, 0x11, 0x7E, 0x7F, 0x24, 0x7F, 0, 0, 0, 0 }));
-    EXPECT_EQ (dataOf (sent[3]), (std::vector<int> { 0x06, 0x11, 0x7E, 0x7F, 0x16, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (dataOf (sent[0]), (std::vector<int>{ 0x06, 0x11, 0x7E, 0x7F, 0x00, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (dataOf (sent[1]), (std::vector<int>{ 0x06, 0x11, 0x7E, 0x7F, 0x08, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (dataOf (sent[2]), (std::vector<int>{ 0x06, 0x11, 0x7E, 0x7F, 0x24, 0x7F, 0, 0, 0, 0 }));
+    EXPECT_EQ (dataOf (sent[3]), (std::vector<int>{ 0x06, 0x11, 0x7E, 0x7F, 0x16, 0, 0, 0, 0, 0 }));
     EXPECT_EQ (logLines[1], "RX documented response 0x0");
     EXPECT_EQ (logLines[2], "RX documented response 0x8");
     EXPECT_EQ (logLines[3], "RX documented response 0x24");
@@ -187,11 +187,11 @@ TEST_F (DiscoveryTest, FoundParameterIsFollowedByItsDisplayRequest)
     runToEnd (&unit);
 
     const auto requests = requestsSent();
-    const auto at = std::find (requests.begin(), requests.end(), std::array<int, 3> { 0x16, 1, 5 });
+    const auto at = std::find (requests.begin(), requests.end(), std::array<int, 3>{ 0x16, 1, 5 });
     ASSERT_NE (at, requests.end());
     ASSERT_LT (at + 2, requests.end());
-    EXPECT_EQ (*(at + 1), (std::array<int, 3> { 0x17, 1, 5 }));
-    EXPECT_EQ (*(at + 2), (std::array<int, 3> { 0x16, 1, 6 }));
+    EXPECT_EQ (*(at + 1), (std::array<int, 3>{ 0x17, 1, 5 }));
+    EXPECT_EQ (*(at + 2), (std::array<int, 3>{ 0x16, 1, 6 }));
 
     EXPECT_EQ (linesStartingWith ("FOUND T1 #5 [Reverb] Decay max=255"), 1);
     EXPECT_EQ (linesStartingWith ("DISPLAY T1 #5 = 2.4 s"), 1);
@@ -229,7 +229,7 @@ TEST_F (DiscoveryTest, LateReplyDoesNotAnswerTheCurrentRequest)
 {
     engine.start (0);
     // Skip ahead to the request for T1 #5 and let it time out.
-    while (requestsSent().empty() || requestsSent().back() != std::array<int, 3> { 0x16, 1, 5 })
+    while (requestsSent().empty() || requestsSent().back() != std::array<int, 3>{ 0x16, 1, 5 })
     {
         engine.timerTick();
         clock.advance (181.0);
@@ -239,7 +239,7 @@ TEST_F (DiscoveryTest, LateReplyDoesNotAnswerTheCurrentRequest)
     engine.timerTick();
     ASSERT_EQ (logLines.back(), "SKIP: Parameter Specific T1 #5 (timeout)");
     engine.timerTick();
-    ASSERT_EQ (requestsSent().back(), (std::array<int, 3> { 0x16, 1, 6 }));
+    ASSERT_EQ (requestsSent().back(), (std::array<int, 3>{ 0x16, 1, 6 }));
     const int finishedBefore = engine.getFinished();
 
     // The answer to T1 #5 turns up now: it is kept, T1 #6 still waits for its own answer.
@@ -257,10 +257,10 @@ TEST_F (DiscoveryTest, LateReplyDoesNotAnswerTheCurrentRequest)
     engine.handleIncoming (specReply (1, 6, "Reverb", "Size", 10));
     EXPECT_EQ (engine.getFinished(), finishedBefore + 1);
     engine.timerTick();
-    EXPECT_EQ (requestsSent().back(), (std::array<int, 3> { 0x17, 1, 6 }));
+    EXPECT_EQ (requestsSent().back(), (std::array<int, 3>{ 0x17, 1, 6 }));
     engine.handleIncoming (displayReply (1, 6, "10"));
     engine.timerTick();
-    EXPECT_EQ (requestsSent().back(), (std::array<int, 3> { 0x17, 1, 5 }));
+    EXPECT_EQ (requestsSent().back(), (std::array<int, 3>{ 0x17, 1, 5 }));
     EXPECT_LE (engine.getFinished(), engine.getTotal());
 }
 
@@ -273,7 +273,7 @@ TEST_F (DiscoveryTest, ShortReplyIsNotADocumentedResponse)
         engine.handleIncoming (sysEx ({ 0x06, 0x11, 0x00, dataOf (sent.back())[4] }));
     }
     engine.timerTick();
-    ASSERT_EQ (requestsSent().back(), (std::array<int, 3> { 0x16, 0, 0 }));
+    ASSERT_EQ (requestsSent().back(), (std::array<int, 3>{ 0x16, 0, 0 }));
     engine.handleIncoming (sysEx ({ 0x06, 0x11, 0x00, 0x16, 0, 0, 1, 'A', 'B' }));
 
     EXPECT_EQ (logLines.back(), "SKIP: Parameter Specific T0 #0 (reply too short to parse)");
@@ -310,11 +310,10 @@ TEST_F (DiscoveryTest, CsvQuotesTextAndKeepsKeyOrder)
     runToEnd (&unit);
     engine.handleIncoming (specReply (1, 4, "", "", 0, 3, 0)); // after the scan: ignored
 
-    EXPECT_EQ (engine.makeCSV(),
-               "type,offset,row,name,max_value,flags,dest_list_id,dest_list_index,current_display\n"
-               "0,7,\"Mix\",\"Say \"\"hi\"\"\",100,1,-1,-1,\"'=1+2\"\n"
-               "1,3,\"'@Row\",\"'+Name\",7,1,-1,-1,\"a,b\"\n"
-               "2,0,\"Delay\",\"Time\",500,1,-1,-1,\"'-12 dB\"\n");
+    EXPECT_EQ (engine.makeCSV(), "type,offset,row,name,max_value,flags,dest_list_id,dest_list_index,current_display\n"
+                                 "0,7,\"Mix\",\"Say \"\"hi\"\"\",100,1,-1,-1,\"'=1+2\"\n"
+                                 "1,3,\"'@Row\",\"'+Name\",7,1,-1,-1,\"a,b\"\n"
+                                 "2,0,\"Delay\",\"Time\",500,1,-1,-1,\"'-12 dB\"\n");
 }
 
 TEST (DiscoveryCsv, EmptyResultsGiveTheHeaderOnly)

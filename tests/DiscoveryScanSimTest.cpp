@@ -27,10 +27,10 @@ struct DiscoveryScanSim : ::testing::Test
 {
     static constexpr int device = 5;
 
-    pcmIo::ManualClock clock { 1000.0 };
-    sim::SimulatedUnit unit { clock, zelvano::modelPCM91, device };
-    DiscoveryEngine scanner { clock };
-    ScannerInput callback { scanner };
+    pcmIo::ManualClock clock{ 1000.0 };
+    sim::SimulatedUnit unit{ clock, zelvano::modelPCM91, device };
+    DiscoveryEngine scanner{ clock };
+    ScannerInput callback{ scanner };
     std::unique_ptr<pcmIo::InputPort> input;
     std::unique_ptr<pcmIo::OutputPort> output;
     std::vector<juce::String> logLines;
@@ -95,13 +95,12 @@ TEST_F (DiscoveryScanSim, ScanOfTheSimulatedUnitGivesItsCsv)
     };
 
     scanner.start (device);
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! scanner.isRunning(); }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !scanner.isRunning(); }, 60000.0));
 
-    EXPECT_EQ (scanner.makeCSV(),
-               "type,offset,row,name,max_value,flags,dest_list_id,dest_list_index,current_display\n"
-               "0,3,\"Reverb\",\"Mix\",100,0,-1,-1,\"40%\"\n"
-               "1,5,\"Delay\",\"Dly \"\"L\"\"\",975,0,-1,-1,\"250 ms \"\"fast\"\"\"\n"
-               "2,127,\"Levels\",\"Out Level\",80,0,-1,-1,\"'-12 dB\"\n");
+    EXPECT_EQ (scanner.makeCSV(), "type,offset,row,name,max_value,flags,dest_list_id,dest_list_index,current_display\n"
+                                  "0,3,\"Reverb\",\"Mix\",100,0,-1,-1,\"40%\"\n"
+                                  "1,5,\"Delay\",\"Dly \"\"L\"\"\",975,0,-1,-1,\"250 ms \"\"fast\"\"\"\n"
+                                  "2,127,\"Levels\",\"Out Level\",80,0,-1,-1,\"'-12 dB\"\n");
 
     // Every request was answered in time: 384 failures skip, nothing times out.
     EXPECT_EQ (countLog ("SKIP: "), 387 - 3);
@@ -121,15 +120,15 @@ TEST_F (DiscoveryScanSim, ScanOfTheSimulatedUnitGivesItsCsv)
     // followed at once by the request for its display text.
     const auto requests = requestsReceived();
     ASSERT_EQ (requests.size(), (size_t) (387 + 3));
-    EXPECT_EQ (requests[0], (std::array<int, 3> { 0x00, 0, 0 }));
-    EXPECT_EQ (requests[1], (std::array<int, 3> { 0x08, 0, 0 }));
-    EXPECT_EQ (requests[2], (std::array<int, 3> { 0x24, 0x7F, 0 }));
+    EXPECT_EQ (requests[0], (std::array<int, 3>{ 0x00, 0, 0 }));
+    EXPECT_EQ (requests[1], (std::array<int, 3>{ 0x08, 0, 0 }));
+    EXPECT_EQ (requests[2], (std::array<int, 3>{ 0x24, 0x7F, 0 }));
     const auto at = [&] (std::array<int, 3> r)
     { return std::find (requests.begin(), requests.end(), r) - requests.begin(); };
     const auto spec15 = at ({ 0x16, 1, 5 });
     EXPECT_EQ (at ({ 0x17, 1, 5 }), spec15 + 1);
     EXPECT_EQ (at ({ 0x16, 1, 6 }), spec15 + 2);
-    EXPECT_EQ (requests.back(), (std::array<int, 3> { 0x17, 2, 127 }));
+    EXPECT_EQ (requests.back(), (std::array<int, 3>{ 0x17, 2, 127 }));
 }
 
 } // namespace

@@ -61,7 +61,10 @@ struct LocaleSuite : ::testing::TestWithParam<bool>
     std::optional<CommaLocaleGuard> comma;
 };
 
-std::string localeName (const ::testing::TestParamInfo<bool>& info) { return info.param ? "CommaDecimal" : "Classic"; }
+std::string localeName (const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "CommaDecimal" : "Classic";
+}
 
 using DisplayNames = LocaleSuite;
 using DisplayUnits = LocaleSuite;
@@ -88,7 +91,9 @@ TEST_P (DisplayNames, CompactKeepsAsciiLettersAndDigitsLowerCased)
     EXPECT_EQ (pcmDisplay::compact ("LFO 1 Rate (x0.1 Hz)"), "lfo1ratex01hz");
     EXPECT_EQ (pcmDisplay::compact (""), "");
     // Non-ASCII bytes are dropped, never classified through a signed char.
-    EXPECT_EQ (pcmDisplay::compact (juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f" "e 2 \xe2\x82\xac")), "gre2");
+    EXPECT_EQ (pcmDisplay::compact (juce::String::fromUTF8 ("Gr\xc3\xb6\xc3\x9f"
+                                                            "e 2 \xe2\x82\xac")),
+               "gre2");
 }
 
 TEST_P (DisplayNames, ContainsAndParameterName)
@@ -97,9 +102,13 @@ TEST_P (DisplayNames, ContainsAndParameterName)
     EXPECT_TRUE (pcmDisplay::contains ("midrt", "rt"));
     EXPECT_FALSE (pcmDisplay::contains ("midrt", "lrt"));
 
-    struct Case { const char* name; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "1.2  DECAY", "DECAY" }, { "1.2 DECAY", "DECAY" }, { "1.2  ", "" }, { "12.3 X", "12.3 X" },
+        { "1.2  DECAY", "DECAY" }, { "1.2 DECAY", "DECAY" }, { "1.2  ", "" },        { "12.3 X", "12.3 X" },
         { "1.2X", "1.2X" },        { "1.2 ", "1.2 " },       { "Mid RT", "Mid RT" },
     };
     for (const auto& c : cases)
@@ -108,14 +117,30 @@ TEST_P (DisplayNames, ContainsAndParameterName)
 
 TEST_P (DisplayUnits, ExplicitUnitFromBrackets)
 {
-    struct Case { const char* name; const char* expected; };
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "Wet Dry Mix (%)", "%" },         { "Early Bass XOver (Hz)", "Hz" }, { "LFO 1 Rate (x0.1 Hz)", "Hz" },
-        { "BassRT (x0.1)", "x" },           { "Scale (x0.01)", "x" },          { " Detune (cent)", "cent" },
-        { "Shift (cents)", "cent" },        { "Time (msec)", "" },             { "Odd ) name (dB", "" },
-        { "Delay (ms)", "ms" },             { "Decay (s)", "s" },              { "Level (dB)", "dB" },
-        { "Size (m)", "m" },                { "Range (Oct)", "oct" },          { "Width (deg)", "deg" },
-        { "A (ms) then (dB)", "dB" },       { "Plain", "" },                   { "(%) first (ms)", "%" },
+        { "Wet Dry Mix (%)", "%" },
+        { "Early Bass XOver (Hz)", "Hz" },
+        { "LFO 1 Rate (x0.1 Hz)", "Hz" },
+        { "BassRT (x0.1)", "x" },
+        { "Scale (x0.01)", "x" },
+        { " Detune (cent)", "cent" },
+        { "Shift (cents)", "cent" },
+        { "Time (msec)", "" },
+        { "Odd ) name (dB", "" },
+        { "Delay (ms)", "ms" },
+        { "Decay (s)", "s" },
+        { "Level (dB)", "dB" },
+        { "Size (m)", "m" },
+        { "Range (Oct)", "oct" },
+        { "Width (deg)", "deg" },
+        { "A (ms) then (dB)", "dB" },
+        { "Plain", "" },
+        { "(%) first (ms)", "%" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcmDisplay::explicitUnit (c.name), c.expected) << c.name;
@@ -131,7 +156,14 @@ TEST_P (DisplayUnits, LabelDropsBracketOnlyWhenUnitShows)
 
 TEST_P (DisplayUnits, UnitRuleChain)
 {
-    struct Case { int model; const char* name; const char* page; int max; const char* expected; };
+    struct Case
+    {
+        int model;
+        const char* name;
+        const char* page;
+        int max;
+        const char* expected;
+    };
     const Case cases[] = {
         { pcm92, "Feedback Filter Frequency (Hz)", "Feedback Filter", 127, "Hz" },
         { pcm91, "Mode", "LFO", 3, "" },
@@ -187,16 +219,16 @@ TEST_P (DisplayUnits, UnitRuleChain)
         { pcm70, "1.2  DECAY", "X", 100, "" },
         // Precedence traps: an earlier row wins over a later one that also matches.
         { pcm91, "Delay Mode", "Delay", 3, "" },            // U1 before U21
-        { pcm91, "Source Level", "X", 80, "" },            // U1 before U20
-        { pcm91, "Bandwidth", "X", 40, "oct" },            // U3 before U5 ("width")
-        { pcm91, "Feedback Level", "X", 80, "%" },         // U17 before U20
-        { pcm91, "Pan Level", "X", 80, "" },               // U18 before U20
-        { pcm91, "Mix Level", "X", 80, "%" },              // U19 before U20
-        { pcm91, "Delay Level", "X", 80, "dB" },           // U20 before U21
-        { pcm91, "Size Spin", "X", 50, "m" },              // U9 before U24
+        { pcm91, "Source Level", "X", 80, "" },             // U1 before U20
+        { pcm91, "Bandwidth", "X", 40, "oct" },             // U3 before U5 ("width")
+        { pcm91, "Feedback Level", "X", 80, "%" },          // U17 before U20
+        { pcm91, "Pan Level", "X", 80, "" },                // U18 before U20
+        { pcm91, "Mix Level", "X", 80, "%" },               // U19 before U20
+        { pcm91, "Delay Level", "X", 80, "dB" },            // U20 before U21
+        { pcm91, "Size Spin", "X", 50, "m" },               // U9 before U24
         { pcm91, "Resonator Frequency", "X", 127, "note" }, // U11 before U13
-        { pcm91, "Level", "Feedback", 80, "%" },           // U17 by page before U20
-        { pcm91, "Env Attack", "Controls", 100, "ms" },    // U22 before U23
+        { pcm91, "Level", "Feedback", 80, "%" },            // U17 by page before U20
+        { pcm91, "Env Attack", "Controls", 100, "ms" },     // U22 before U23
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcmDisplay::unit (c.model, c.name, c.page, c.max, true, false), c.expected)
@@ -318,17 +350,17 @@ TEST_P (DisplayKnownValue, RuleTable)
         { 0, "Mix", "X", 0, 100, 37, none, std::nullopt },
         { pcm91, "Unknown Thing", "X", 0, 100, 37, none, std::nullopt },
         // Precedence traps between the known-value rows.
-        { pcm80, "Crossover", "X", 0, 62, 0, none, std::nullopt },   // K2 is the PCM 90/91's only
-        { pcm91, "High Cut", "X", 0, 60, 0, none, "30 Hz" },         // K3 on any model
+        { pcm80, "Crossover", "X", 0, 62, 0, none, std::nullopt },      // K2 is the PCM 90/91's only
+        { pcm91, "High Cut", "X", 0, 60, 0, none, "30 Hz" },            // K3 on any model
         { pcm91, "HighCut", "Design A", 0, 15, 3, none, std::nullopt }, // max 15 but "Hz": not K13
-        { pcm91, "Mode", "Envelopes", 0, 2, 1, none, std::nullopt },  // K6 needs max 3, K7 a switch
-        { pcm91, "Mode", "Switches", 0, 3, 1, none, std::nullopt },   // K7 needs max 2
-        { pcm80, "Pan", "Panning", 0, 30, 0, none, std::nullopt },    // no unit: not K22
-        { pcm80, "Feedback", "X", 0, 100, 0, none, "0 %" },          // K23 before K29
-        { pcm80, "Master", "Levels", 0, 80, 0, none, "-40 dB" },     // K14 skips masters, K32 takes them
-        { pcm91, "Master", "Levels", 0, 80, 0, none, std::nullopt },  // K32 is the PCM 80/81's only
-        { pcm91, "Delay Mstr", "X", 0, 200, 0, none, "-100 %" },     // K24 for a master delay
-        { pcm91, "Env Delay", "X", 0, 500, 2, none, "40 ms" },       // K10 by name before K17
+        { pcm91, "Mode", "Envelopes", 0, 2, 1, none, std::nullopt },    // K6 needs max 3, K7 a switch
+        { pcm91, "Mode", "Switches", 0, 3, 1, none, std::nullopt },     // K7 needs max 2
+        { pcm80, "Pan", "Panning", 0, 30, 0, none, std::nullopt },      // no unit: not K22
+        { pcm80, "Feedback", "X", 0, 100, 0, none, "0 %" },             // K23 before K29
+        { pcm80, "Master", "Levels", 0, 80, 0, none, "-40 dB" },        // K14 skips masters, K32 takes them
+        { pcm91, "Master", "Levels", 0, 80, 0, none, std::nullopt },    // K32 is the PCM 80/81's only
+        { pcm91, "Delay Mstr", "X", 0, 200, 0, none, "-100 %" },        // K24 for a master delay
+        { pcm91, "Env Delay", "X", 0, 500, 2, none, "40 ms" },          // K10 by name before K17
     };
     for (const auto& c : cases)
     {
@@ -374,8 +406,8 @@ struct DisplayPcm70 : LocaleSuite
         LocaleSuite::SetUp();
         lastPcm70Call = {};
     }
-    static std::optional<juce::String> known (const char* name, const char* page, int min, int max, int raw,
-                                              bool tempo, pcmDisplay::Context c)
+    static std::optional<juce::String> known (const char* name, const char* page, int min, int max, int raw, bool tempo,
+                                              pcmDisplay::Context c)
     {
         return pcmDisplay::knownValue (pcm70, name, page, min, max, raw, tempo, c, &fakePcm70);
     }
@@ -391,9 +423,13 @@ TEST_P (DisplayPcm70, KeywordRowsGoToTheFormatterWithTheirContext)
     c.firmware = 2;
     c.size = 19;
 
-    struct Case { const char* name; int parameter; };
-    const Case cases[] = { { "6.3  PITCH", 63 }, { "0.0  MIX", 0 }, { "1.2X", 12 }, { "Mix", 0 },
-                           { "FX Adj", 1 },      { "Soft Knob", 2 } };
+    struct Case
+    {
+        const char* name;
+        int parameter;
+    };
+    const Case cases[] = { { "6.3  PITCH", 63 }, { "0.0  MIX", 0 }, { "1.2X", 12 },
+                           { "Mix", 0 },         { "FX Adj", 1 },   { "Soft Knob", 2 } };
     for (const auto& k : cases)
     {
         const auto text = known (k.name, "Page", 0, 10, 5, false, c);
@@ -433,9 +469,13 @@ TEST_P (DisplayPcm70, NoFormatterGivesNoText)
 
 TEST_P (DisplayGain, SixteenAndEightyOneSteps)
 {
-    struct Case { int index; const char* expected; };
-    const Case gain15[] = { { -3, "Off" }, { 0, "Off" }, { 1, "-24 dB" }, { 3, "-14.5 dB" }, { 5, "-10.1 dB" },
-                            { 14, "-1 dB" }, { 15, "0 dB" }, { 20, "0 dB" } };
+    struct Case
+    {
+        int index;
+        const char* expected;
+    };
+    const Case gain15[] = { { -3, "Off" },     { 0, "Off" },    { 1, "-24 dB" }, { 3, "-14.5 dB" },
+                            { 5, "-10.1 dB" }, { 14, "-1 dB" }, { 15, "0 dB" },  { 20, "0 dB" } };
     for (const auto& c : gain15)
         EXPECT_EQ (pcmDisplay::gain15Value (c.index), c.expected) << c.index;
 
@@ -447,16 +487,33 @@ TEST_P (DisplayGain, SixteenAndEightyOneSteps)
 
 TEST_P (DisplayHardware, TidiesUnitTexts)
 {
-    struct Case { const char* text; const char* unit; const char* expected; };
+    struct Case
+    {
+        const char* text;
+        const char* unit;
+        const char* expected;
+    };
     const Case cases[] = {
-        { "2.5 SEC", "sec", "2.5 sec" }, { "1.2SEC", "sec", "1.2sec" }, { "2.5 s", "sec", "2.5 sec" },
-        { "2.5 S", "sec", "2.5 sec" },   { "2.5s", "sec", "2.5s" },     { "2.5", "sec", "2.5 sec" },
-        { "-", "dB", "-" },              { "+3", "dB", "+3 dB" },       { "12", "ms", "12 ms" },
-        { " 1,5 ", "dB", " 1,5  dB" },   { "12 ms", "ms", "12 ms" },    { "Off", "dB", "Off" },
-        { "", "dB", "" },                { "12", "", "12" },            { "s", "sec", "s" },
-        { "1\t2", "dB", "1\t2 dB" },     { "2.5\ts", "sec", "2.5\tsec" },
+        { "2.5 SEC", "sec", "2.5 sec" },
+        { "1.2SEC", "sec", "1.2sec" },
+        { "2.5 s", "sec", "2.5 sec" },
+        { "2.5 S", "sec", "2.5 sec" },
+        { "2.5s", "sec", "2.5s" },
+        { "2.5", "sec", "2.5 sec" },
+        { "-", "dB", "-" },
+        { "+3", "dB", "+3 dB" },
+        { "12", "ms", "12 ms" },
+        { " 1,5 ", "dB", " 1,5  dB" },
+        { "12 ms", "ms", "12 ms" },
+        { "Off", "dB", "Off" },
+        { "", "dB", "" },
+        { "12", "", "12" },
+        { "s", "sec", "s" },
+        { "1\t2", "dB", "1\t2 dB" },
+        { "2.5\ts", "sec", "2.5\tsec" },
         // Outside ASCII nothing counts as white space or digit, whatever the character locale.
-        { "12\xe2\x80\x83", "ms", "12\xe2\x80\x83" }, { "2.5\xc2\xa0s", "sec", "2.5\xc2\xa0s" },
+        { "12\xe2\x80\x83", "ms", "12\xe2\x80\x83" },
+        { "2.5\xc2\xa0s", "sec", "2.5\xc2\xa0s" },
         { "\xd9\xa3", "dB", "\xd9\xa3" },
     };
     const std::string previous = std::setlocale (LC_CTYPE, nullptr);
@@ -465,7 +522,8 @@ TEST_P (DisplayHardware, TidiesUnitTexts)
         if (std::setlocale (LC_CTYPE, name) == nullptr)
             continue;
         for (const auto& c : cases)
-            EXPECT_EQ (pcmDisplay::hardwareValue (juce::String::fromUTF8 (c.text), c.unit), juce::String::fromUTF8 (c.expected))
+            EXPECT_EQ (pcmDisplay::hardwareValue (juce::String::fromUTF8 (c.text), c.unit),
+                       juce::String::fromUTF8 (c.expected))
                 << c.text << " / " << c.unit << " under " << name;
     }
     std::setlocale (LC_CTYPE, previous.c_str());
@@ -473,11 +531,17 @@ TEST_P (DisplayHardware, TidiesUnitTexts)
 
 TEST_P (DisplayNumber, FixedDecimalsWithPointWhateverTheLocale)
 {
-    struct Case { double value; int decimals; const char* expected; };
-    const Case cases[] = { { 0.292, 3, "0.292" }, { 4.0, 1, "4.0" },   { -24.0, 0, "-24" },
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = { { 0.292, 3, "0.292" },    { 4.0, 1, "4.0" },       { -24.0, 0, "-24" },
                            { 1.0 / 3.0, 2, "0.33" }, { 65.443, 3, "65.443" }, { 7.0, -2, "7" } };
 
-    const auto check = [&cases] {
+    const auto check = [&cases]
+    {
         for (const auto& c : cases)
             EXPECT_EQ (pcmDisplay::number (c.value, c.decimals), c.expected) << c.value;
         EXPECT_EQ (pcmDisplay::knownValue (pcm91, "Mid RT", "Time", 0, 63, 0, false, {}).value_or (""), "0.292 sec");

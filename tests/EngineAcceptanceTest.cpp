@@ -47,11 +47,9 @@ protected:
 TEST_F (EngineAcceptance, ProductByteByModel)
 {
     // Accepted product bytes per model, row by row.
-    const std::map<int, std::set<int>> accepted {
-        { zelvano::modelPCM70, { 0x00 } },
-        { zelvano::modelPCM80, { 0x07 } },
-        { zelvano::modelPCM81, { 0x07, 0x10 } },
-        { zelvano::modelPCM90, { 0x08 } },
+    const std::map<int, std::set<int>> accepted{
+        { zelvano::modelPCM70, { 0x00 } },       { zelvano::modelPCM80, { 0x07 } },
+        { zelvano::modelPCM81, { 0x07, 0x10 } }, { zelvano::modelPCM90, { 0x08 } },
         { zelvano::modelPCM91, { 0x08, 0x11 } },
     };
 
@@ -69,7 +67,7 @@ TEST_F (EngineAcceptance, ProductByteByModel)
                             : pcm91::makeParameterValue ((juce::uint8) product, 0, 1, 12, 700, false));
 
             const bool expected = products.count (product) > 0;
-            EXPECT_EQ (engine->getValues().count (0x10C) == 1 && engine->getValues().at(0x10C) == 700, expected);
+            EXPECT_EQ (engine->getValues().count (0x10C) == 1 && engine->getValues().at (0x10C) == 700, expected);
         }
 }
 
@@ -79,18 +77,21 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
     {
         int type;
         std::function<void()> prepare;
-        std::function<juce::MidiMessage()> make;  // with device 0
+        std::function<juce::MidiMessage()> make; // with device 0
         std::function<bool()> taken;
-        bool fromAnyDevice;                       // accepted with device 0x7F
+        bool fromAnyDevice; // accepted with device 0x7F
     };
-    auto released = [this] { return ! engine->isRequestAwaited (); };
-    const std::vector<Case> cases {
+    auto released = [this] { return !engine->isRequestAwaited(); };
+    const std::vector<Case> cases{
         { 0x02, [this] { await (0x02, 0x7F, 0x7F); }, [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); },
           released, true },
         { 0x0B, [this] { await (0x0B, 1, 5); },
           [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); }, released, true },
-        { 0x15, {}, [] { return sim::SysExResponder::makeProgramChanged (pcm91Product, 0, 2, 3); },
-          [this] { return engine->getBank() == 2 && engine->getPreset() == 3; }, true },
+        { 0x15,
+          {},
+          [] { return sim::SysExResponder::makeProgramChanged (pcm91Product, 0, 2, 3); },
+          [this] { return engine->getBank() == 2 && engine->getPreset() == 3; },
+          true },
         { 0x16, [this] { await (0x16, 1, 5); },
           [] { return sim::SysExResponder::makeSpec (pcm91Product, 0, 1, 5, 0, "Reverb", "Decay", 200); }, released,
           false },
@@ -99,9 +100,15 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         { 0x1C, [this] { await (0x1C, 0, 0); },
           [] { return sim::SysExResponder::makeCustomControlName (pcm91Product, 0, 0, "Warmth"); }, released, true },
         { 0x1D, [this] { await (0x1D, 0, 0); },
-          [] { return pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }); }, released, true },
-        { 0x23, {}, [] { return pcm91::makeCustomControlValue (pcm91Product, 0, 1, 90); },
-          [this] { return engine->getValues().count (zelvano::paramKey (0, 1)) == 1; }, true },
+          [] {
+              return pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } });
+          },
+          released, true },
+        { 0x23,
+          {},
+          [] { return pcm91::makeCustomControlValue (pcm91Product, 0, 1, 90); },
+          [this] { return engine->getValues().count (zelvano::paramKey (0, 1)) == 1; },
+          true },
         { 0x7C, [this] { await (0x0B, 1, 5); }, [] { return sim::SysExResponder::makeFailure (pcm91Product, 0); },
           released, false },
     };
@@ -111,7 +118,7 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
         const char* what;
         juce::uint8 byte;
     };
-    const std::vector<Device> devices { { "chosen device", 0 }, { "other device", 5 }, { "any device", 0x7F } };
+    const std::vector<Device> devices{ { "chosen device", 0 }, { "other device", 5 }, { "any device", 0x7F } };
     for (const auto& device : devices)
         for (const auto& c : cases)
         {
@@ -137,16 +144,20 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
         const char* what;
         std::function<void (EditorEngine&, bool)> set;
     };
-    const std::vector<Case> activities {
+    const std::vector<Case> activities{
         { "factory sync", [] (EditorEngine& e, bool on) { setRunning (e, Activity::factorySync, on); } },
-        { "read-back", [] (EditorEngine& e, bool on) {
-             setRunning (e, Activity::readBack, on);
-             zelvano::EngineTestAccess::activityState (e).readBack.step = on ? 2 : 0;
-         } },
-        { "specification load", [] (EditorEngine& e, bool on) {
-             setRunning (e, Activity::specLoad, on);
-             zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = on ? 20 : -1;
-         } },
+        { "read-back",
+          [] (EditorEngine& e, bool on)
+          {
+              setRunning (e, Activity::readBack, on);
+              zelvano::EngineTestAccess::activityState (e).readBack.step = on ? 2 : 0;
+          } },
+        { "specification load",
+          [] (EditorEngine& e, bool on)
+          {
+              setRunning (e, Activity::specLoad, on);
+              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = on ? 20 : -1;
+          } },
     };
 
     for (const auto& a : activities)
@@ -157,7 +168,7 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
             a.set (*engine, true);
             await (0x0B, 1, 5);
             take (pcm91::makeParameterValue (pcm91Product, device, 1, 5, 9, false));
-            EXPECT_EQ (! engine->isRequestAwaited (), device == 0);
+            EXPECT_EQ (!engine->isRequestAwaited(), device == 0);
             a.set (*engine, false);
         }
 }

@@ -16,19 +16,27 @@ protected:
         s.begin (a);
         switch (a)
         {
-            case Activity::initialRead: s.initialRead.dueMs = now() + 500.0; break;
-            case Activity::readBack: s.readBack = { 3, now() + 6000.0 }; break;
-            case Activity::specLoad:
-                s.specLoad.algorithm = 20;
-                s.specLoad.settleDeadlineMs = now() + 3500.0;
-                s.specLoad.received[0x101] = makeDef ("Reverb", "Decay", 1, 1);
-                break;
-            case Activity::factorySync:
-                s.sync = { true, now() + 450.0, now() + 5000.0 };
-                zelvano::EngineTestAccess::syncTarget (*engine) = { engine->getModel (), engine->getDeviceIdChoice (), engine->getPcm70Firmware () };
-                break;
-            case Activity::projectRestore: s.restore.notBeforeMs = now() + 1500.0; break;
-            case Activity::idle: break;
+        case Activity::initialRead:
+            s.initialRead.dueMs = now() + 500.0;
+            break;
+        case Activity::readBack:
+            s.readBack = { 3, now() + 6000.0 };
+            break;
+        case Activity::specLoad:
+            s.specLoad.algorithm = 20;
+            s.specLoad.settleDeadlineMs = now() + 3500.0;
+            s.specLoad.received[0x101] = makeDef ("Reverb", "Decay", 1, 1);
+            break;
+        case Activity::factorySync:
+            s.sync = { true, now() + 450.0, now() + 5000.0 };
+            zelvano::EngineTestAccess::syncTarget (*engine) = { engine->getModel(), engine->getDeviceIdChoice(),
+                                                                engine->getPcm70Firmware() };
+            break;
+        case Activity::projectRestore:
+            s.restore.notBeforeMs = now() + 1500.0;
+            break;
+        case Activity::idle:
+            break;
         }
     }
 
@@ -37,15 +45,19 @@ protected:
     {
         switch (a)
         {
-            case Activity::initialRead: return s.initialRead.dueMs == 0.0;
-            case Activity::readBack: return s.readBack.step == 0 && s.readBack.deadlineMs == 0.0;
-            case Activity::specLoad:
-                return s.specLoad.algorithm == -1 && s.specLoad.dueMs == 0.0 && s.specLoad.settleDeadlineMs == 0.0
-                       && s.specLoad.received.empty();
-            case Activity::factorySync:
-                return ! s.sync.requestOutstanding && s.sync.requestDueMs == 0.0 && s.sync.deadlineMs == 0.0;
-            case Activity::projectRestore: return s.restore.notBeforeMs == 0.0;
-            case Activity::idle: return true;
+        case Activity::initialRead:
+            return s.initialRead.dueMs == 0.0;
+        case Activity::readBack:
+            return s.readBack.step == 0 && s.readBack.deadlineMs == 0.0;
+        case Activity::specLoad:
+            return s.specLoad.algorithm == -1 && s.specLoad.dueMs == 0.0 && s.specLoad.settleDeadlineMs == 0.0
+                   && s.specLoad.received.empty();
+        case Activity::factorySync:
+            return !s.sync.requestOutstanding && s.sync.requestDueMs == 0.0 && s.sync.deadlineMs == 0.0;
+        case Activity::projectRestore:
+            return s.restore.notBeforeMs == 0.0;
+        case Activity::idle:
+            return true;
         }
         return false;
     }
@@ -55,24 +67,32 @@ const char* nameOf (ActivityEnd reason)
 {
     switch (reason)
     {
-        case ActivityEnd::completed: return "completed";
-        case ActivityEnd::timedOut: return "timed out";
-        case ActivityEnd::superseded: return "superseded";
-        case ActivityEnd::localEdit: return "local edit";
-        case ActivityEnd::readsStopped: return "reads stopped";
-        case ActivityEnd::userStop: return "user stop";
-        case ActivityEnd::reconnect: return "reconnect";
-        case ActivityEnd::modelChange: return "model change";
+    case ActivityEnd::completed:
+        return "completed";
+    case ActivityEnd::timedOut:
+        return "timed out";
+    case ActivityEnd::superseded:
+        return "superseded";
+    case ActivityEnd::localEdit:
+        return "local edit";
+    case ActivityEnd::readsStopped:
+        return "reads stopped";
+    case ActivityEnd::userStop:
+        return "user stop";
+    case ActivityEnd::reconnect:
+        return "reconnect";
+    case ActivityEnd::modelChange:
+        return "model change";
     }
     return "?";
 }
 
-const ActivityEnd allReasons[] = { ActivityEnd::completed,   ActivityEnd::timedOut,     ActivityEnd::superseded,
-                                   ActivityEnd::localEdit,   ActivityEnd::readsStopped, ActivityEnd::userStop,
-                                   ActivityEnd::reconnect,   ActivityEnd::modelChange };
+const ActivityEnd allReasons[] = { ActivityEnd::completed, ActivityEnd::timedOut,     ActivityEnd::superseded,
+                                   ActivityEnd::localEdit, ActivityEnd::readsStopped, ActivityEnd::userStop,
+                                   ActivityEnd::reconnect, ActivityEnd::modelChange };
 
-const juce::String noDumpText =
-    "Preset recalled, but no parameter dump was received - check MIDI OUT from PCM91 and SysEx receive/transmit settings";
+const juce::String noDumpText = "Preset recalled, but no parameter dump was received - check MIDI OUT from PCM91 and "
+                                "SysEx receive/transmit settings";
 const juce::String editStoppedText =
     "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
 } // namespace
@@ -96,7 +116,8 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
         for (auto r : allReasons)
             cases.push_back ({ a, r, {}, {}, Activity::idle });
 
-    auto expect = [&cases] (Activity a, ActivityEnd r, juce::String status, juce::String progress, Activity after) {
+    auto expect = [&cases] (Activity a, ActivityEnd r, juce::String status, juce::String progress, Activity after)
+    {
         for (auto& c : cases)
             if (c.activity == a && c.reason == r)
                 c = { a, r, std::move (status), std::move (progress), after };
@@ -123,7 +144,8 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
         const int buttonEnables = ui.syncButtonEnables;
 
         EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, c.activity, c.reason));
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // a sync's last save is written off the message thread
+        zelvano::EngineTestAccess::finishPostedDatabaseSaves (
+            *engine); // a sync's last save is written off the message thread
 
         EXPECT_FALSE (engine->isRunning (c.activity));
         EXPECT_EQ (engine->activity(), c.afterwards);

@@ -41,14 +41,14 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
     EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
-    const juce::StringArray expected { "CONNECT begin",
-                                       "Opening OUT: Simulated PCM Out",
-                                       "OUT opened; opening IN: Simulated PCM In",
-                                       "Opening JUCE/CoreMIDI input",
-                                       "IN opened",
-                                       "Starting output thread",
-                                       "Starting input",
-                                       "Input started; delayed initial read scheduled" };
+    const juce::StringArray expected{ "CONNECT begin",
+                                      "Opening OUT: Simulated PCM Out",
+                                      "OUT opened; opening IN: Simulated PCM In",
+                                      "Opening JUCE/CoreMIDI input",
+                                      "IN opened",
+                                      "Starting output thread",
+                                      "Starting input",
+                                      "Input started; delayed initial read scheduled" };
     EXPECT_EQ (logTexts(), expected);
 
     // 500 ms later the current program is asked for.
@@ -115,10 +115,10 @@ TEST_F (EngineConnection, BusyPortsLeaveNothingOpen)
         const char* log;
         const char* status;
     };
-    for (const auto& c : { Case { true, false, "FAILED: input open returned null",
-                                  "MIDI IN unavailable - free this port in Nuendo / other apps; see connection log" },
-                           Case { false, true, "FAILED: output open returned null",
-                                  "MIDI OUT could not be opened - check whether another application owns the port" } })
+    for (const auto& c : { Case{ true, false, "FAILED: input open returned null",
+                                 "MIDI IN unavailable - free this port in Nuendo / other apps; see connection log" },
+                           Case{ false, true, "FAILED: output open returned null",
+                                 "MIDI OUT could not be opened - check whether another application owns the port" } })
     {
         SCOPED_TRACE (c.log);
         unit.setInputBusy (c.inputBusy);
@@ -157,7 +157,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
         EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
         EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
-        EXPECT_FALSE (engine->isRequestAwaited ());
+        EXPECT_FALSE (engine->isRequestAwaited());
         EXPECT_FALSE (engine->isSyncing());
         EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
         EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
@@ -190,8 +190,12 @@ TEST_F (EngineConnection, SavedPortMatching)
         int expected; // index into the listed inputs, -1 none
     };
     const juce::MidiDeviceInfo twin ("Simulated PCM In", "twin-id");
-    const std::vector<Case> cases {
-        { "identifier wins over a port of the same name", { twin }, sim::SimulatedUnit::inputId, "Simulated PCM In", 1 },
+    const std::vector<Case> cases{
+        { "identifier wins over a port of the same name",
+          { twin },
+          sim::SimulatedUnit::inputId,
+          "Simulated PCM In",
+          1 },
         { "gone identifier, one port of that name", {}, "old-id", "Simulated PCM In", 0 },
         { "gone identifier, two ports of that name", { twin }, "old-id", "Simulated PCM In", -1 },
         { "nothing saved selects the first", { juce::MidiDeviceInfo ("Other", "other") }, "", "", 0 },
@@ -218,7 +222,7 @@ TEST_F (EngineConnection, RefreshKeepsTheShownPortByName)
     unit.extraInputs = { juce::MidiDeviceInfo ("Other", "other") };
     engine->refreshMidiDevices();
     engine->selectInputPort (1); // the unit's port
-    unit.extraInputs.clear();       // the list moves
+    unit.extraInputs.clear();    // the list moves
     engine->refreshMidiDevices();
     EXPECT_EQ (engine->getSelectedInputIndex(), 0);
     EXPECT_EQ (engine->getInputDevices()[0].identifier, sim::SimulatedUnit::inputId);
@@ -296,7 +300,8 @@ TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
 
     ASSERT_EQ (library.size(), 1);
     EXPECT_TRUE (library[0].isNoteOn());
-    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u) << "the guard keeps it out of the receive queue";
+    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u)
+        << "the guard keeps it out of the receive queue";
 
     zelvano::EngineTestAccess::resetDuplexGuard (*engine);
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
@@ -313,15 +318,22 @@ TEST_F (EngineConnection, ExactLogSequencesAndWhatStaysOpen)
         juce::StringArray log;
         int open; // inputs, outputs and running sender threads left
     };
-    const std::vector<Case> cases {
-        { "success", false, false,
+    const std::vector<Case> cases{
+        { "success",
+          false,
+          false,
           { "CONNECT begin", "Opening OUT: Simulated PCM Out", "OUT opened; opening IN: Simulated PCM In",
             "Opening JUCE/CoreMIDI input", "IN opened", "Starting output thread", "Starting input",
             "Input started; delayed initial read scheduled" },
           1 },
-        { "output busy", false, true,
-          { "CONNECT begin", "Opening OUT: Simulated PCM Out", "FAILED: output open returned null" }, 0 },
-        { "input busy", true, false,
+        { "output busy",
+          false,
+          true,
+          { "CONNECT begin", "Opening OUT: Simulated PCM Out", "FAILED: output open returned null" },
+          0 },
+        { "input busy",
+          true,
+          false,
           { "CONNECT begin", "Opening OUT: Simulated PCM Out", "OUT opened; opening IN: Simulated PCM In",
             "Opening JUCE/CoreMIDI input", "FAILED: input open returned null" },
           0 },
@@ -372,8 +384,8 @@ TEST_F (EngineConnection, PortNamesCannotForgeLogLines)
 
 TEST_F (EngineConnection, RetriesLeaveOneSecondApartThenStopWithItsText)
 {
-    const juce::String stopText
-        = "Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry";
+    const juce::String stopText =
+        "Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry";
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     const double start = now();
@@ -412,7 +424,8 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     const int k = GetParam();
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectRetryCount (*engine) == k - 1; }, 15000));
+    ASSERT_TRUE (
+        unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectRetryCount (*engine) == k - 1; }, 15000));
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->isInputOpen() && engine->isOutputOpen(); }, 1016));

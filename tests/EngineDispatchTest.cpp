@@ -25,8 +25,9 @@ protected:
     {
         EngineTest::SetUp();
         connectQuietly();
-        zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Size", 1, 6, 144),
-                                makeDef ("Time A", "Sizer", 1, 7), makeDef ("Custom", "Control 1", 0, 1, 127, 1) };
+        zelvano::EngineTestAccess::definitions (
+            *engine) = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Size", 1, 6, 144),
+                         makeDef ("Time A", "Sizer", 1, 7), makeDef ("Custom", "Control 1", 0, 1, 127, 1) };
         zelvano::EngineTestAccess::page (*engine) = "Time A";
     }
 
@@ -57,7 +58,7 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
         bool accepted;
         std::function<void (EditorEngine&)> before;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "own product and device", value (0x11, 0, 1, 5, 11), true, {} },
         { "PCM 90 product on a PCM 91", value (0x08, 0, 1, 5, 12), true, {} },
         { "PCM 80 product on a PCM 91", value (0x07, 0, 1, 5, 13), false, {} },
@@ -87,7 +88,7 @@ TEST_F (EngineDispatch, AcceptsOnlyTheModelsProductsAndTheChosenDevice)
             c.before (*engine);
         fromUnit (c.message);
         const int expected = c.accepted ? pcm91::decodeNibble16 (c.message.getSysExData() + 7) : last;
-        EXPECT_EQ (engine->getValues().at(0x105), expected);
+        EXPECT_EQ (engine->getValues().at (0x105), expected);
     }
 }
 
@@ -107,7 +108,7 @@ TEST_F (EngineDispatch, PacketsFromBeforeASendAreStale)
 
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 45));
     zelvano::EngineTestAccess::drainIncomingMidi (*engine);
-    EXPECT_EQ (engine->getValues().at(0x105), 45);
+    EXPECT_EQ (engine->getValues().at (0x105), 45);
 }
 
 TEST_F (EngineDispatch, EchoOfAnEditIsDropped)
@@ -122,12 +123,13 @@ TEST_F (EngineDispatch, EchoOfAnEditIsDropped)
 TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
 {
     fromUnit (value (0x11, 0, 1, 5, 33, true));
-    EXPECT_EQ (engine->getValues().at(0x105), 33);
-    EXPECT_TRUE (engine->getTempoFlags().at(0x105));
+    EXPECT_EQ (engine->getValues().at (0x105), 33);
+    EXPECT_TRUE (engine->getTempoFlags().at (0x105));
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM91 parameter received: T1 #5 = 33");
     ASSERT_FALSE (ui.shownValues.empty());
     EXPECT_EQ (ui.shownValues.back().value, 33);
-    const bool asked = std::any_of (zelvano::EngineTestAccess::outgoing (*engine).begin(), zelvano::EngineTestAccess::outgoing (*engine).end(),
+    const bool asked = std::any_of (zelvano::EngineTestAccess::outgoing (*engine).begin(),
+                                    zelvano::EngineTestAccess::outgoing (*engine).end(),
                                     [] (const juce::MidiMessage& m) { return isRequestFor (m, 0x17, 1, 5); })
                        || unit.countRequests (0x17) == 1;
     EXPECT_TRUE (asked);
@@ -165,7 +167,7 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     // A stale value from the unit while the edit is pending.
     unit.step (400);
     fromUnit (value (0x11, 0, 1, 5, 30));
-    EXPECT_EQ (engine->getValues().at(0x105), 40);
+    EXPECT_EQ (engine->getValues().at (0x105), 40);
     EXPECT_EQ (ui.shownValues.size(), shownBefore);
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
 
@@ -177,7 +179,7 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     // Once expired, other values count again.
     unit.step (6500);
     fromUnit (value (0x11, 0, 1, 5, 31));
-    EXPECT_EQ (engine->getValues().at(0x105), 31);
+    EXPECT_EQ (engine->getValues().at (0x105), 31);
     EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 0u);
 }
 
@@ -189,13 +191,14 @@ TEST_F (EngineDispatch, LateRepliesAnswerNothing)
 
     ask (request (0x17, 1, 5));
     unit.step (2000);
-    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr) << "a late display text is dropped";
+    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr)
+        << "a late display text is dropped";
     EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 1);
 
     unit.current.values[0x105] = 13;
     ask (request (0x0B, 1, 5));
     unit.step (2000);
-    EXPECT_EQ (engine->getValues().at(0x105), 13) << "a late value is a change made on the unit";
+    EXPECT_EQ (engine->getValues().at (0x105), 13) << "a late value is a change made on the unit";
     EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 2) << "and does not release the tracker";
 }
 
@@ -207,14 +210,20 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
         std::function<void (EditorEngine&)> meanwhile;
         bool stored;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "unchanged", {}, true },
         { "value changed", [] (EditorEngine& e) { zelvano::EngineTestAccess::values (e)[0x105] = 21; }, false },
         { "cache cleared", [] (EditorEngine& e) { zelvano::EngineTestAccess::clearDisplayCache (e); }, false },
         { "tempo changed", [] (EditorEngine& e) { zelvano::EngineTestAccess::tempoFlags (e)[0x105] = true; }, false },
-        { "unconfirmed local edit", [this] (EditorEngine& e) { zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, false }; },
+        { "unconfirmed local edit",
+          [this] (EditorEngine& e) {
+              zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, false };
+          },
           false },
-        { "confirmed local edit", [this] (EditorEngine& e) { zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, true }; },
+        { "confirmed local edit",
+          [this] (EditorEngine& e) {
+              zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, true };
+          },
           true },
     };
 
@@ -237,8 +246,8 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
         unit.step (80);
 
         EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105) != nullptr, c.stored);
-        EXPECT_EQ (! ui.displayTexts.empty(), c.stored);
-        EXPECT_FALSE (engine->isRequestAwaited ()) << "the answer releases the tracker either way";
+        EXPECT_EQ (!ui.displayTexts.empty(), c.stored);
+        EXPECT_FALSE (engine->isRequestAwaited()) << "the answer releases the tracker either way";
     }
 
     const auto lines = logLines();
@@ -257,7 +266,7 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 {
     unit.setFailureReplies (true);
     ask (request (0x16, 1, 5));
-    EXPECT_FALSE (engine->isRequestAwaited ());
+    EXPECT_FALSE (engine->isRequestAwaited());
     EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
     EXPECT_GT (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now());
     EXPECT_LE (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now() + 350.0);
@@ -271,7 +280,8 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
 TEST_F (EngineDispatch, SpecificationsAreCollectedForTheAlgorithmBeingLoaded)
 {
     zelvano::EngineTestAccess::algorithm (*engine) = 15;
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad); zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad);
+    zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
     unit.specs[0x101] = { "Reverb", "Decay", 200 };
     unit.specs[0x102] = { "Reverb", "?Hidden", 200 };
     unit.specs[0x103] = { "Reverb", "", 200 };
@@ -299,15 +309,16 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
         int bank, preset;
         bool accepted;
     };
-    for (const auto& c : { Case { 9, 0, true }, Case { 10, 0, false }, Case { 1, 50, false }, Case { 2, 7, true },
-                           Case { 2, 7, false } })
+    for (const auto& c :
+         { Case{ 9, 0, true }, Case{ 10, 0, false }, Case{ 1, 50, false }, Case{ 2, 7, true }, Case{ 2, 7, false } })
     {
         SCOPED_TRACE (juce::String (c.bank) + "/" + juce::String (c.preset));
         const auto selections = ui.programSelections;
         zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 1, now() + 9000.0, false };
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
         zelvano::EngineTestAccess::outgoing (*engine).push_back (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
-        zelvano::EngineTestAccess::raiseDuplexGuard (*engine, 0.0); // keep the queued messages from leaving before the message arrives
+        zelvano::EngineTestAccess::raiseDuplexGuard (
+            *engine, 0.0); // keep the queued messages from leaving before the message arrives
         engine->handleIncomingMidiMessage (nullptr,
                                            sim::SysExResponder::makeProgramChanged (0x11, 0, c.bank, c.preset));
         zelvano::EngineTestAccess::drainIncomingMidi (*engine);
@@ -332,7 +343,7 @@ TEST_F (EngineDispatch, ProgramChangedShowsAStoredProgram)
     stored.type1[5] = 77;
     zelvano::EngineTestAccess::presetDatabase (*engine)[1 * 50 + 3] = stored;
     fromUnit (sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 3));
-    EXPECT_EQ (engine->getValues().at(0x105), 77);
+    EXPECT_EQ (engine->getValues().at (0x105), 77);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Hardware preset received - cached parameters shown; no MIDI sent");
 }
 
@@ -343,13 +354,15 @@ TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
     unit.current.values[0x105] = 61;
 
     // State 1 (recall sent, the read-back's own request not yet made): even an answer is ignored.
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
     EXPECT_EQ (engine->getValues().count (0x105), 0u);
 
     // A dump of another program is ignored.
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
     unit.storedPrograms[0] = unit.current;
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0, 0, 0, 0, 0 } }));
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 2);
@@ -357,11 +370,11 @@ TEST_F (EngineDispatch, ReadBackTakesOnlyTheRecalledProgram)
     // The edit buffer is the recalled program: applied and stored under its key.
     ask (pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
-    EXPECT_EQ (engine->getValues().at(0x105), 61);
+    EXPECT_EQ (engine->getValues().at (0x105), 61);
     EXPECT_EQ (engine->getBank(), 2);
     EXPECT_EQ (engine->getPreset(), 4);
     ASSERT_EQ (engine->getPresetDatabase().count (2 * 50 + 4), 1u);
-    EXPECT_EQ (engine->getPresetDatabase().at(2 * 50 + 4).bank, 2);
+    EXPECT_EQ (engine->getPresetDatabase().at (2 * 50 + 4).bank, 2);
     EXPECT_EQ (engine->getPresetDatabase().count (0x7F * 50 + 0x7F), 0u);
 }
 
@@ -376,7 +389,7 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
 
     unit.sendDumpUnasked(); // same program: the pending edit wins over the older dump
     unit.step (16);
-    EXPECT_EQ (engine->getValues().at(0x105), 55);
+    EXPECT_EQ (engine->getValues().at (0x105), 55);
 
     unit.currentBank = 3;
     unit.currentPreset = 8;
@@ -385,7 +398,7 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
     EXPECT_EQ (engine->getBank(), 3);
     EXPECT_EQ (engine->getPreset(), 8);
     EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine).empty());
-    EXPECT_EQ (engine->getValues().at(0x105), 10);
+    EXPECT_EQ (engine->getValues().at (0x105), 10);
     EXPECT_GE (ui.programSelections, 1);
 }
 
@@ -403,17 +416,18 @@ TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
     unit.current.keywords = { { 3, 4, 5, 6 } };
     unit.customControlNames[1] = "Warmth";
     ask (request (0x1D, 0, 0));
-    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4> { { 3, 4, 5, 6 } }));
+    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 3, 4, 5, 6 } }));
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom KeyWords received"));
 
     ask (request (0x1C, 0, 0));
     ASSERT_EQ (ui.names.size(), 1u);
     EXPECT_EQ (ui.names[0].second, "Warmth");
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom Control name received"));
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x1C) << "names control 1, so the request for control 0 stays awaited";
+    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x1C)
+        << "names control 1, so the request for control 0 stays awaited";
 
     fromUnit (pcm91::makeCustomControlValue (0x11, 0, 1, 90));
-    EXPECT_EQ (engine->getValues().at(zelvano::paramKey (0, 1)), 90);
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (0, 1)), 90);
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom control received"));
 }
 
@@ -438,10 +452,10 @@ protected:
 TEST_F (EngineSoftRowDispatch, SoftRowsOnMachineChannelsOnly)
 {
     fromUnit (juce::MidiMessage::controllerEvent (7, 50, 64)); // machine 2
-    EXPECT_EQ (engine->getValues().at(zelvano::paramKey (2, 50)), 64);
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (2, 50)), 64);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 Machine 2 Soft Row 3 received = 64");
 
-    fromUnit (juce::MidiMessage::controllerEvent (5, 50, 10)); // base channel: machine 0
+    fromUnit (juce::MidiMessage::controllerEvent (5, 50, 10));  // base channel: machine 0
     fromUnit (juce::MidiMessage::controllerEvent (10, 50, 10)); // machine 5
     EXPECT_EQ (engine->getValues().count (zelvano::paramKey (0, 50)), 0u);
     EXPECT_EQ (engine->getValues().size(), 1u);
@@ -502,12 +516,12 @@ protected:
 TEST_F (EnginePcm70Dispatch, ParameterMessagesOnTheChosenChannelOnly)
 {
     take (pcm91::makePCM70ParameterValue (2, 12, 700));
-    EXPECT_EQ (engine->getValues().at(0x10C), 700);
+    EXPECT_EQ (engine->getValues().at (0x10C), 700);
     EXPECT_TRUE (engine->getTempoFlags().empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM70 parameter received: T1 #12 = 700");
 
     take (pcm91::makePCM70ParameterValue (5, 12, 100));
-    EXPECT_EQ (engine->getValues().at(0x10C), 700);
+    EXPECT_EQ (engine->getValues().at (0x10C), 700);
 }
 
 TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
@@ -517,7 +531,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
         const char* what;
         juce::MidiMessage message;
     };
-    const std::vector<Case> refused {
+    const std::vector<Case> refused{
         { "program type of another bank", dump (7, 50) },
         { "sent as command 1n", dump (4, 50, true) },
         { "not the current program", dump (4, 49) },
@@ -534,7 +548,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
     awaitSyncDump();
     take (dump (4, 50));
     ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
-    EXPECT_EQ (engine->getPresetDatabase().at(0).preset, 0);
+    EXPECT_EQ (engine->getPresetDatabase().at (0).preset, 0);
     ASSERT_TRUE (zelvano::EngineTestAccess::lastPcm70SyncDump (*engine).has_value());
     zelvano::EngineTestAccess::presetDatabase (*engine).clear();
 

@@ -27,7 +27,8 @@ TEST (EngineHardwareDisplayCache, EmptyTextLeavesTheEntry)
 
 TEST_F (EngineDisplayCache, CachedTextShowsOnlyForItsOwnValueAndTempo)
 {
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Custom", 0, 1, 127, 1) };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5),
+                                                         makeDef ("Time A", "Custom", 0, 1, 127, 1) };
     zelvano::EngineTestAccess::page (*engine) = "Time A";
     zelvano::EngineTestAccess::displayCache (*engine).store (0x105, 40, false, "1.2 s");
     zelvano::EngineTestAccess::displayCache (*engine).store (0x001, 3, false, "never for custom controls");
@@ -116,7 +117,7 @@ TEST_F (EngineDisplayCache, DisplayTextAskedForBeforeARecallIsNotStored)
     zelvano::EngineTestAccess::clearDisplayCache (*engine); // what a recall does
     unit.step (80);
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
-    EXPECT_FALSE (engine->isRequestAwaited ());
+    EXPECT_FALSE (engine->isRequestAwaited());
 }
 
 TEST_F (EngineDisplayCache, RowsOfThePageAreAtMostTwelve)

@@ -19,9 +19,9 @@ juce::MidiMessage unaskedValue (int offset, int value)
 // Size and Link on both sides, a Size without a side, and plain parameters between them.
 std::vector<ParamDef> sizeAndLinkDefinitions()
 {
-    return { makeDef ("Time A", "Size", 1, 1, 144), makeDef ("Time A", "Link", 1, 2, 1),
-             makeDef ("Time B", "Size", 1, 3, 144), makeDef ("Time B", "LINK", 1, 4, 1),
-             makeDef ("Design A", "Decay", 1, 5), makeDef ("Custom", "Size", 1, 6, 100),
+    return { makeDef ("Time A", "Size", 1, 1, 144),  makeDef ("Time A", "Link", 1, 2, 1),
+             makeDef ("Time B", "Size", 1, 3, 144),  makeDef ("Time B", "LINK", 1, 4, 1),
+             makeDef ("Design A", "Decay", 1, 5),    makeDef ("Custom", "Size", 1, 6, 100),
              makeDef ("Design B", "Diffusion", 1, 7) };
 }
 
@@ -86,7 +86,7 @@ TEST_F (EngineDrain, ContextsWorkedOutOncePerTickEqualThosePerValue)
     for (const auto* page : { "Design A", "Time B", "Custom" })
         EXPECT_EQ (engine->displayContextForPage (page), perValue.displayContextForPage (page)) << page;
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (72));
-    EXPECT_EQ (engine->getValues (), perValue.getValues ());
+    EXPECT_EQ (engine->getValues(), perValue.getValues());
     perValue.setUi (nullptr);
 }
 
@@ -158,7 +158,7 @@ TEST_F (EngineDrain, ProgramDumpsTakeLargerSharesOfTheBudgetThanValues)
     EXPECT_LT (left, 40u);
     while (zelvano::EngineTestAccess::receiveQueue (*engine).size() > 0)
         zelvano::EngineTestAccess::drainIncomingMidi (*engine);
-    EXPECT_EQ (engine->getPreset (), 39) << "every dump applied, the last one last";
+    EXPECT_EQ (engine->getPreset(), 39) << "every dump applied, the last one last";
 }
 
 TEST_F (EngineDrain, ATickStopsAtItsShareOfTimeWhateverTheEstimateSays)
@@ -176,5 +176,5 @@ TEST_F (EngineDrain, ATickStopsAtItsShareOfTimeWhateverTheEstimateSays)
         zelvano::EngineTestAccess::drainIncomingMidi (slowEngine);
         EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (slowEngine).size(), (size_t) left);
     }
-    EXPECT_EQ (slowEngine.getValues ().at (0x105), 5);
+    EXPECT_EQ (slowEngine.getValues().at (0x105), 5);
 }

@@ -12,10 +12,10 @@ using namespace zelvano;
 namespace enginetest
 {
 
-using zelvano::EditorEngine;
-using zelvano::ParamDef;
 using zelvano::Activity;
 using zelvano::ActivityEnd;
+using zelvano::EditorEngine;
+using zelvano::ParamDef;
 
 // Records what the engine tells the window.
 struct RecordingUi : EditorEngine::Ui
@@ -87,10 +87,10 @@ inline ParamDef makeDef (const juce::String& page, const juce::String& name, int
 // Header type of a System Exclusive message, or -1; for requests the wanted type with wantedOut.
 inline int headerType (const juce::MidiMessage& m, int* wantedOut = nullptr)
 {
-    if (! m.isSysEx())
+    if (!m.isSysEx())
         return -1;
     auto header = pcm91::parseHeader (m);
-    if (! header)
+    if (!header)
         return -1;
     if (wantedOut != nullptr)
         *wantedOut = header->type == 0x7F && header->size > 4 ? header->data[4] : -1;
@@ -99,7 +99,7 @@ inline int headerType (const juce::MidiMessage& m, int* wantedOut = nullptr)
 
 inline bool isRequestFor (const juce::MidiMessage& m, int wanted, int a0 = -1, int a1 = -1)
 {
-    if (! m.isSysEx() || m.getSysExDataSize() < 7)
+    if (!m.isSysEx() || m.getSysExDataSize() < 7)
         return false;
     const auto* d = m.getSysExData();
     return d[3] == 0x7F && d[4] == wanted && (a0 < 0 || d[5] == a0) && (a1 < 0 || d[6] == a1);
@@ -176,7 +176,7 @@ protected:
         return lines;
     }
 
-    pcmIo::ManualClock clock { 10000.0 };
+    pcmIo::ManualClock clock{ 10000.0 };
     sim::SimulatedUnit unit;
     // Every send of the test against the pacing rules: EXPECT_TRUE (trace.check()).
     sim::SendTraceChecker trace;

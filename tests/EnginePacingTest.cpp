@@ -49,7 +49,12 @@ TEST (EngineTraceChecker, FlagsEachBrokenRule)
     struct Step
     {
         double atMs;
-        enum What { send, deliver, localEdit } what;
+        enum What
+        {
+            send,
+            deliver,
+            localEdit
+        } what;
         juce::MidiMessage message;
     };
     struct Case
@@ -58,44 +63,59 @@ TEST (EngineTraceChecker, FlagsEachBrokenRule)
         std::vector<Step> steps;
         bool clean;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "paced changes", { { 0, Step::send, value (1) }, { 50, Step::send, value (2) } }, true },
         { "changes 40 ms apart", { { 0, Step::send, value (1) }, { 40, Step::send, value (2) } }, false },
-        { "request after the window", { { 0, Step::send, value (1) }, { 250, Step::send, request (0x0B, 1, 5) } },
+        { "request after the window",
+          { { 0, Step::send, value (1) }, { 250, Step::send, request (0x0B, 1, 5) } },
           true },
-        { "request inside the window", { { 0, Step::send, value (1) }, { 200, Step::send, request (0x0B, 1, 5) } },
+        { "request inside the window",
+          { { 0, Step::send, value (1) }, { 200, Step::send, request (0x0B, 1, 5) } },
           false },
-        { "request inside a recall's window", { { 0, Step::send, recall }, { 1100, Step::send, request (0x0B, 1, 5) } },
+        { "request inside a recall's window",
+          { { 0, Step::send, recall }, { 1100, Step::send, request (0x0B, 1, 5) } },
           false },
         { "request inside a local edit's hold",
-          { { 0, Step::localEdit, {} }, { 500, Step::send, request (0x0B, 1, 5) } }, false },
+          { { 0, Step::localEdit, {} }, { 500, Step::send, request (0x0B, 1, 5) } },
+          false },
         { "second request before the answer",
-          { { 0, Step::send, request (0x0B, 1, 5) }, { 100, Step::send, request (0x0B, 1, 6) } }, false },
+          { { 0, Step::send, request (0x0B, 1, 5) }, { 100, Step::send, request (0x0B, 1, 6) } },
+          false },
         { "next request 75 ms after the answer",
-          { { 0, Step::send, request (0x0B, 1, 5) }, { 30, Step::deliver, valueReply },
+          { { 0, Step::send, request (0x0B, 1, 5) },
+            { 30, Step::deliver, valueReply },
             { 105, Step::send, request (0x0B, 1, 6) } },
           true },
         { "next request 50 ms after the answer",
-          { { 0, Step::send, request (0x0B, 1, 5) }, { 30, Step::deliver, valueReply },
+          { { 0, Step::send, request (0x0B, 1, 5) },
+            { 30, Step::deliver, valueReply },
             { 80, Step::send, request (0x0B, 1, 6) } },
           false },
         { "reply to another parameter answers nothing",
-          { { 0, Step::send, request (0x0B, 1, 6) }, { 30, Step::deliver, valueReply },
+          { { 0, Step::send, request (0x0B, 1, 6) },
+            { 30, Step::deliver, valueReply },
             { 200, Step::send, request (0x0B, 1, 7) } },
           false },
         { "send 200 ms after a time-out",
-          { { 0, Step::send, request (0x0B, 1, 5) }, { 1700, Step::send, request (0x0B, 1, 6) } }, false },
+          { { 0, Step::send, request (0x0B, 1, 5) }, { 1700, Step::send, request (0x0B, 1, 6) } },
+          false },
         { "send 250 ms after a time-out",
-          { { 0, Step::send, request (0x0B, 1, 5) }, { 1750, Step::send, request (0x0B, 1, 6) } }, true },
+          { { 0, Step::send, request (0x0B, 1, 5) }, { 1750, Step::send, request (0x0B, 1, 6) } },
+          true },
         { "dump request waits 5000 ms",
-          { { 0, Step::send, request (0x02, 0x7F, 0x7F) }, { 1750, Step::send, value (1) } }, false },
+          { { 0, Step::send, request (0x02, 0x7F, 0x7F) }, { 1750, Step::send, value (1) } },
+          false },
         { "send after three time-outs",
-          { { 0, Step::send, request (0x0B, 1, 1) }, { 1750, Step::send, request (0x0B, 1, 2) },
-            { 3500, Step::send, request (0x0B, 1, 3) }, { 5250, Step::send, value (1) } },
+          { { 0, Step::send, request (0x0B, 1, 1) },
+            { 1750, Step::send, request (0x0B, 1, 2) },
+            { 3500, Step::send, request (0x0B, 1, 3) },
+            { 5250, Step::send, value (1) } },
           false },
         { "a local edit starts afresh after three time-outs",
-          { { 0, Step::send, request (0x0B, 1, 1) }, { 1750, Step::send, request (0x0B, 1, 2) },
-            { 3500, Step::send, request (0x0B, 1, 3) }, { 5250, Step::localEdit, {} },
+          { { 0, Step::send, request (0x0B, 1, 1) },
+            { 1750, Step::send, request (0x0B, 1, 2) },
+            { 3500, Step::send, request (0x0B, 1, 3) },
+            { 5250, Step::localEdit, {} },
             { 5250, Step::send, value (1) } },
           true },
     };
@@ -146,7 +166,7 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->raw, 40);
     ASSERT_FALSE (ui.displayTexts.empty());
     EXPECT_EQ (ui.displayTexts.back().text, "V40");
-    EXPECT_FALSE (engine->isRequestAwaited ());
+    EXPECT_FALSE (engine->isRequestAwaited());
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
@@ -165,7 +185,8 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, editAt + 15000.0);
 
     // The answer does: the edit then lives 6000 ms from the answer, not 15000 from the send.
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed; }, 2000));
+    ASSERT_TRUE (
+        unit.stepUntil ([&] { return zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed; }, 2000));
     const double confirmedAt = now();
     EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, confirmedAt + 6000.0);
 
@@ -173,11 +194,11 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     unit.step (5000);
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 41, false));
     unit.step (16);
-    EXPECT_EQ (engine->getValues().at(0x105), 40);
+    EXPECT_EQ (engine->getValues().at (0x105), 40);
     unit.step (1200);
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 42, false));
     unit.step (16);
-    EXPECT_EQ (engine->getValues().at(0x105), 42);
+    EXPECT_EQ (engine->getValues().at (0x105), 42);
     EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 0u);
     EXPECT_TRUE (trace.check());
 }
@@ -193,7 +214,7 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
     };
     unit.setSilent (true);
     int timeouts = 0;
-    for (const auto& c : { Case { 0x0B, 1500.0 }, Case { 0x17, 1500.0 }, Case { 0x02, 5000.0 } })
+    for (const auto& c : { Case{ 0x0B, 1500.0 }, Case{ 0x17, 1500.0 }, Case{ 0x02, 5000.0 } })
     {
         SCOPED_TRACE (c.wanted);
         zelvano::EngineTestAccess::resetRequestTracker (*engine); // keeps the three-in-a-row stop out of this table
@@ -203,11 +224,13 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
 
         zelvano::EngineTestAccess::queueMessage (*engine, request (c.wanted, 0x7F, 0x7F));
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::awaitedType (*engine) == c.wanted; }, 500));
+        ASSERT_TRUE (
+            unit.stepUntil ([&] { return zelvano::EngineTestAccess::awaitedType (*engine) == c.wanted; }, 500));
         const double sentAt = zelvano::EngineTestAccess::lastSendMs (*engine);
         EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), sentAt + c.deadlineMs);
 
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::unansweredCount (*engine) == timeouts + 1; }, 6000));
+        ASSERT_TRUE (unit.stepUntil (
+            [&] { return zelvano::EngineTestAccess::unansweredCount (*engine) == timeouts + 1; }, 6000));
         const double timedOutAt = now();
         EXPECT_GE (timedOutAt, sentAt + c.deadlineMs);
         EXPECT_LT (timedOutAt, sentAt + c.deadlineMs + 8.0);
@@ -232,8 +255,10 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) kept);
 
     unit.step (8);
-    EXPECT_LT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) (kept - 128)) << "values are cheap: more than 128 a tick";
-    EXPECT_GT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u) << "a tick drains a bounded share; the rest waits";
+    EXPECT_LT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) (kept - 128))
+        << "values are cheap: more than 128 a tick";
+    EXPECT_GT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u)
+        << "a tick drains a bounded share; the rest waits";
 
     unit.step (8 * (kept / 128));
     EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
@@ -251,7 +276,7 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
                           + juce::String (flood - kept))
         << "the oldest were lost";
     for (int i = flood - 32; i < flood; ++i)
-        EXPECT_EQ (engine->getValues().at(zelvano::paramKey (2, i % 32)), i) << "the newest value of each";
+        EXPECT_EQ (engine->getValues().at (zelvano::paramKey (2, i % 32)), i) << "the newest value of each";
 
     // Still working: an edit makes its whole road.
     unit.received.clear();
@@ -273,7 +298,7 @@ TEST_F (EnginePacing, EchoesInsideTheWindowAreDropped)
         ParamDef definition;
         const char* statusIfTaken;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "keyword", makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword),
           "PCM91 Custom KeyWords received" },
         { "custom control", makeDef ("Custom", "Control 2", 0, 2, 127, zelvano::kindCustomControl),
@@ -304,7 +329,8 @@ TEST_F (EnginePacing, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
     // Rebuilding the whole settings tree per received value would cost more than a tick.
     zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 2, 3) };
     std::vector<juce::ValueTree> published;
-    zelvano::EngineTestAccess::automationCallbacks (*engine).midiSettingsChanged = [&] (const juce::ValueTree& t) { published.push_back (t); };
+    zelvano::EngineTestAccess::automationCallbacks (*engine).midiSettingsChanged = [&] (const juce::ValueTree& t)
+    { published.push_back (t); };
 
     for (int i = 0; i < 128; ++i)
         unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 2, 3, i, false));

@@ -57,7 +57,8 @@ TEST_F (EngineSendLoop, QueueDropsOnlyRepeatedDataRequests)
 TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
 {
     connectQuietly();
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5), makeDef ("Time A", "Mix", 1, 6) };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5),
+                                                         makeDef ("Time A", "Mix", 1, 6) };
     for (int i = 0; i < 40; ++i)
         zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (10 + i));
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (20, 1)); // not a request: stays
@@ -74,7 +75,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[1], 0x0B, 1, 5));
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
-    EXPECT_EQ (engine->getValues().at(0x105), 12);
+    EXPECT_EQ (engine->getValues().at (0x105), 12);
     ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
     EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].value, 12);
     EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 15000.0);
@@ -84,7 +85,7 @@ TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
 {
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
-    EXPECT_EQ (engine->getValues().at(0x105), 42);
+    EXPECT_EQ (engine->getValues().at (0x105), 42);
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
 }
@@ -111,12 +112,18 @@ struct GuardCase
 
 TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
 {
-    const std::vector<GuardCase> cases {
+    const std::vector<GuardCase> cases{
         { zelvano::modelPCM90, "program change", [] { return juce::MidiMessage::programChange (1, 3); }, 1200.0 },
-        { zelvano::modelPCM70, "PCM 70 program change", [] { return juce::MidiMessage::programChange (1, 61); }, 300.0 },
-        { zelvano::modelPCM91, "recall", [] { return sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 2); }, 1200.0 },
+        { zelvano::modelPCM70, "PCM 70 program change", [] { return juce::MidiMessage::programChange (1, 61); },
+          300.0 },
+        { zelvano::modelPCM91, "recall", [] { return sim::SysExResponder::makeProgramChanged (0x11, 0, 1, 2); },
+          1200.0 },
         { zelvano::modelPCM91, "parameter value", [] { return valueMessage (4, 2); }, 250.0 },
-        { zelvano::modelPCM91, "keyword dump", [] { return pcm91::makeKeywordDump (0x11, 0, { { 1, 2, 3, 4 } }); }, 250.0 },
+        { zelvano::modelPCM91, "keyword dump",
+          [] {
+              return pcm91::makeKeywordDump (0x11, 0, { { 1, 2, 3, 4 } });
+          },
+          250.0 },
     };
 
     for (const auto& c : cases)
@@ -218,8 +225,8 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     EXPECT_EQ (unit.received.size(), 3u);
     EXPECT_TRUE (zelvano::EngineTestAccess::readsStopped (*engine));
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-    const juce::String stopText
-        = "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
+    const juce::String stopText =
+        "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
     EXPECT_EQ (ui.count (stopText), 1);
 
     // Stopped: nothing leaves, and the text is not repeated.
@@ -242,7 +249,8 @@ TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
 {
     connectQuietly();
     unit.setSilent (true);
-    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
+    zelvano::EngineTestAccess::queueMessage (*engine,
+                                             pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (1, 1));
 
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 8000);
@@ -306,8 +314,8 @@ TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
         const char* name;
         bool clearsAll;
     };
-    for (const auto& c : { Case { "Size", true }, Case { "LINK", true }, Case { "Mstr Level", true },
-                           Case { "Master Mix", true }, Case { "Sizer", false }, Case { "Size A", false } })
+    for (const auto& c : { Case{ "Size", true }, Case{ "LINK", true }, Case{ "Mstr Level", true },
+                           Case{ "Master Mix", true }, Case{ "Sizer", false }, Case{ "Size A", false } })
     {
         SCOPED_TRACE (c.name);
         zelvano::EngineTestAccess::displayCache (*engine).store (0x105, 1, false, "own");
@@ -375,7 +383,7 @@ TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
     {
         int base, machine, channel;
     };
-    for (const auto& c : { Case { 1, 1, 2 }, Case { 13, 3, 16 }, Case { 14, 3, 1 }, Case { 16, 1, 1 } })
+    for (const auto& c : { Case{ 1, 1, 2 }, Case{ 13, 3, 16 }, Case{ 14, 3, 1 }, Case{ 16, 1, 1 } })
     {
         SCOPED_TRACE (juce::String (c.base) + "/" + juce::String (c.machine));
         zelvano::EngineTestAccess::deviceIdChoice (*engine) = c.base;
@@ -402,18 +410,21 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
     connectQuietly();
     unit.setSilent (true);
 
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
     zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs = now() + 60000.0;
     zelvano::EngineTestAccess::queueMessage (*engine, juce::MidiMessage::programChange (1, 71));
     unit.step (8);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs, zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs,
+                      zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
 
     zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
     zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
     unit.step (400);
     zelvano::EngineTestAccess::queueMessage (*engine, juce::MidiMessage::programChange (1, 60));
     unit.step (8);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.requestDueMs, zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.requestDueMs,
+                      zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
 }
 
 TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
@@ -423,7 +434,7 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
 
     zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (0, true, 50));
     unit.step (8);
-    EXPECT_FALSE (engine->isRequestAwaited ()) << "outside a sync the PCM 70's requests go untracked";
+    EXPECT_FALSE (engine->isRequestAwaited()) << "outside a sync the PCM 70's requests go untracked";
 
     unit.step (100);
     zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
@@ -433,8 +444,10 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     EXPECT_EQ (zelvano::EngineTestAccess::awaitedFirst (*engine), 0);
     EXPECT_EQ (zelvano::EngineTestAccess::awaitedSecond (*engine), 50);
     EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).sync.requestOutstanding);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.deadlineMs, zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.deadlineMs,
+                      zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine),
+                      zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
 }
 
 TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)

@@ -87,7 +87,10 @@ struct EngineTestAccess
 
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }
-    static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept { return e.algorithmDefinitions; }
+    static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
+    {
+        return e.algorithmDefinitions;
+    }
     static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
     static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }
 
@@ -95,8 +98,14 @@ struct EngineTestAccess
     static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.applyEffectData (dump); }
     static void requestCurrentEffect (Engine& e, bool current) { e.requestCurrentEffect (current); }
     static void requestVisibleValues (Engine& e) { e.requestVisibleValues(); }
-    static void requestParameterDisplay (Engine& e, const ParamDef& definition) { e.requestParameterDisplay (definition); }
-    static void requestAllParameterDisplays (Engine& e, bool displaysOnly) { e.requestAllParameterDisplays (displaysOnly); }
+    static void requestParameterDisplay (Engine& e, const ParamDef& definition)
+    {
+        e.requestParameterDisplay (definition);
+    }
+    static void requestAllParameterDisplays (Engine& e, bool displaysOnly)
+    {
+        e.requestAllParameterDisplays (displaysOnly);
+    }
     static void requestCurrentParameterSpecs (Engine& e) { e.requestCurrentParameterSpecs(); }
     static void finishDynamicParameterLoad (Engine& e) { e.finishDynamicParameterLoad(); }
 

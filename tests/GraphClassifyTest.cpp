@@ -119,7 +119,10 @@ TEST (GraphClassify, NonAsciiNamesAreSafeAndIgnored)
                                    juce::String::fromUTF8 ("\xc2\x80"), false),
                Kind::plain);
     // The accent is dropped, leaving "lc".
-    EXPECT_EQ (pcmGraph::classify (juce::String::fromUTF8 ("L\xc3\x8f" "C"), "EQ", false), Kind::highPass);
+    EXPECT_EQ (pcmGraph::classify (juce::String::fromUTF8 ("L\xc3\x8f"
+                                                           "C"),
+                                   "EQ", false),
+               Kind::highPass);
 }
 
 struct GroupCase

@@ -62,20 +62,34 @@ TEST (GraphGeometry, WordsAndTicksPerKind)
         const char* right;
         bool ticks;
     } cases[] = {
-        { Kind::plain, "MIN", "MAX", false },          { Kind::selector, "SELECT", "MAX", false },
-        { Kind::lowPass, "LOW", "HIGH", true },        { Kind::highPass, "LOW", "HIGH", true },
-        { Kind::bandPass, "LOW", "HIGH", true },       { Kind::notch, "LOW", "HIGH", true },
-        { Kind::crossover, "LOW", "HIGH", true },      { Kind::shelf, "LOW", "HIGH", true },
-        { Kind::decay, "START", "TIME", false },       { Kind::attack, "START", "TIME", false },
-        { Kind::release, "START", "TIME", false },     { Kind::preDelay, "DIRECT", "TIME", false },
-        { Kind::delayTaps, "DIRECT", "TIME", false },  { Kind::gate, "OPEN", "TIME", false },
-        { Kind::envelopeShape, "ONSET", "TAIL", false }, { Kind::design, "EARLY", "TAIL", false },
-        { Kind::roomSize, "SMALL", "LARGE", false },   { Kind::diffusion, "REFLECTIONS", "TAIL", false },
-        { Kind::density, "REFLECTIONS", "TAIL", false }, { Kind::lfo, "CYCLE", "TIME", false },
-        { Kind::modulation, "CYCLE", "TIME", false },  { Kind::pan, "L", "R", false },
-        { Kind::width, "L", "R", false },              { Kind::mix, "DRY", "WET", false },
-        { Kind::level, "LOW", "HIGH", false },         { Kind::feedback, "DIRECT", "TIME", false },
-        { Kind::pitch, "CYCLE", "TIME", false },       { Kind::lowRtMultiplier, "LOW", "HIGH", false },
+        { Kind::plain, "MIN", "MAX", false },
+        { Kind::selector, "SELECT", "MAX", false },
+        { Kind::lowPass, "LOW", "HIGH", true },
+        { Kind::highPass, "LOW", "HIGH", true },
+        { Kind::bandPass, "LOW", "HIGH", true },
+        { Kind::notch, "LOW", "HIGH", true },
+        { Kind::crossover, "LOW", "HIGH", true },
+        { Kind::shelf, "LOW", "HIGH", true },
+        { Kind::decay, "START", "TIME", false },
+        { Kind::attack, "START", "TIME", false },
+        { Kind::release, "START", "TIME", false },
+        { Kind::preDelay, "DIRECT", "TIME", false },
+        { Kind::delayTaps, "DIRECT", "TIME", false },
+        { Kind::gate, "OPEN", "TIME", false },
+        { Kind::envelopeShape, "ONSET", "TAIL", false },
+        { Kind::design, "EARLY", "TAIL", false },
+        { Kind::roomSize, "SMALL", "LARGE", false },
+        { Kind::diffusion, "REFLECTIONS", "TAIL", false },
+        { Kind::density, "REFLECTIONS", "TAIL", false },
+        { Kind::lfo, "CYCLE", "TIME", false },
+        { Kind::modulation, "CYCLE", "TIME", false },
+        { Kind::pan, "L", "R", false },
+        { Kind::width, "L", "R", false },
+        { Kind::mix, "DRY", "WET", false },
+        { Kind::level, "LOW", "HIGH", false },
+        { Kind::feedback, "DIRECT", "TIME", false },
+        { Kind::pitch, "CYCLE", "TIME", false },
+        { Kind::lowRtMultiplier, "LOW", "HIGH", false },
     };
 
     for (const auto& c : cases)
@@ -270,7 +284,7 @@ TEST (GraphGeometry, LfoAmplitudeAndCycles)
     // A random wave holds one value per cycle.
     auto r = stateOf (Kind::lfo, 0.0);
     r.waveform = pcmGraph::Waveform::random;
-    r.rate = 1.0; // 5.5 cycles
+    r.rate = 1.0;  // 5.5 cycles
     r.depth = 0.5; // no level reaches the clamp
     std::set<float> levels;
     const auto random = pcmGraph::geometry (r);

@@ -26,7 +26,10 @@ Row row (const char* name, const char* page, int raw, const char* text, int max 
     return r;
 }
 
-pcmGraph::State stateOf (const Row& r) { return pcmGraph::stateForRow ({ r }, 0); }
+pcmGraph::State stateOf (const Row& r)
+{
+    return pcmGraph::stateForRow ({ r }, 0);
+}
 
 TEST (GraphState, KeywordSlotAndCustomControlIgnoreTheirNames)
 {
@@ -92,8 +95,8 @@ TEST (GraphState, MirroredHighAndOff)
         const char* name;
         bool mirrored;
     } cases[] = {
-        { "Dly R", true }, { "Right Delay", true }, { "Right Level", true }, { "Delay R", true },
-        { "Delay L", false }, { "Delay Time", false }, { "Level", false }, { "Reverb", false },
+        { "Dly R", true },    { "Right Delay", true }, { "Right Level", true }, { "Delay R", true },
+        { "Delay L", false }, { "Delay Time", false }, { "Level", false },      { "Reverb", false },
     };
 
     for (const auto& c : cases)
@@ -168,9 +171,9 @@ TEST (GraphState, SoftRowShapeNumbers)
 
     for (int shape = 0; shape <= 4; ++shape)
     {
-        std::vector<Row> rows { row ("LFO Rate", "Mod", 64, "2.5 Hz", 127, zelvano::kindSoftRow, 1, 48),
-                                row ("LFO Shape", "Mod", 0, std::to_string (shape).c_str(), 127, zelvano::kindSoftRow,
-                                     1, 49) };
+        std::vector<Row> rows{ row ("LFO Rate", "Mod", 64, "2.5 Hz", 127, zelvano::kindSoftRow, 1, 48),
+                               row ("LFO Shape", "Mod", 0, std::to_string (shape).c_str(), 127, zelvano::kindSoftRow, 1,
+                                    49) };
         EXPECT_EQ (pcmGraph::stateForRow (rows, 0).waveform, expected[shape]) << shape;
     }
 }
@@ -209,8 +212,8 @@ TEST (GraphState, SoftRowFilterWalk)
 
 TEST (GraphPicture, TitleKeyAndRowKind)
 {
-    std::vector<Row> rows { row ("Reverb Level (dB)", "Levels", 10, "-12 dB", 100, 0, 2, 7),
-                            row ("Control 1 (dB)", "Controls", 10, "10", 127, zelvano::kindCustomControl, 0, 0) };
+    std::vector<Row> rows{ row ("Reverb Level (dB)", "Levels", 10, "-12 dB", 100, 0, 2, 7),
+                           row ("Control 1 (dB)", "Controls", 10, "10", 127, zelvano::kindCustomControl, 0, 0) };
 
     auto p = pcmGraph::pictureForRow (rows, 0, zelvano::modelPCM91);
     EXPECT_EQ (p.title, "Reverb Level");
@@ -270,7 +273,7 @@ TEST (GraphSelection, ChangeOnAnotherPageDoesNothing)
     auto rows = controlsPage();
     pcmGraph::update (shown, rows, 2, true, zelvano::modelPCM91);
 
-    std::vector<Row> other { row ("Mid RT", "Time", 10, "1.0 sec", 63, 0, 1, 5) };
+    std::vector<Row> other{ row ("Mid RT", "Time", 10, "1.0 sec", 63, 0, 1, 5) };
     EXPECT_TRUE (pcmGraph::update (shown, other, 0, false, zelvano::modelPCM91).empty());
     EXPECT_EQ (shown.page, "Controls");
 
@@ -297,7 +300,7 @@ TEST (GraphSelection, SharedKeyRowsStayApart)
 
 TEST (GraphSelection, RowAfterRebuild)
 {
-    pcmGraph::Shown shown { 0, zelvano::kindKeyword, "Controls" };
+    pcmGraph::Shown shown{ 0, zelvano::kindKeyword, "Controls" };
     std::vector<zelvano::ParamDef> defs;
     for (const auto& r : controlsPage())
         defs.push_back (r.def);

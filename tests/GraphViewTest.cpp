@@ -20,8 +20,8 @@ pcmGraph::State stateOf (int kind, double value)
 // A view at the editor's size, timed by a hand-stepped clock.
 struct GraphView : ::testing::Test
 {
-    pcmIo::ManualClock clock { 5000.0 };
-    PCMParameterGraph view { clock };
+    pcmIo::ManualClock clock{ 5000.0 };
+    PCMParameterGraph view{ clock };
 
     GraphView() { view.setSize (664, 119); }
 
@@ -238,11 +238,11 @@ std::vector<juce::Range<int>> textRuns (const juce::Image& painted, const juce::
     for (int x = 0; x < painted.getWidth(); ++x)
     {
         bool text = false;
-        for (int y = y0; y < y1 && ! text; ++y)
+        for (int y = y0; y < y1 && !text; ++y)
             text = painted.getPixelAt (x, y) != plot.getPixelAt (x, y);
-        if (! text)
+        if (!text)
             continue;
-        if (! runs.empty() && x - runs.back().getEnd() <= 6)
+        if (!runs.empty() && x - runs.back().getEnd() <= 6)
             runs.back().setEnd (x + 1);
         else
             runs.push_back ({ x, x + 1 });
@@ -322,7 +322,7 @@ TEST_F (GraphView, GridColumnsAtTheTicks)
 // smoothstep of the time since the change; from 200 ms on only the new plot is left.
 TEST_F (GraphView, PaintedFadeFollowsTheSmoothstep)
 {
-    const auto bar = stateOf (Kind::plain, 0.5);      // a value bar in the middle
+    const auto bar = stateOf (Kind::plain, 0.5);         // a value bar in the middle
     const auto highPass = stateOf (Kind::highPass, 1.0); // only its right end leaves the floor
     const auto lowPass = stateOf (Kind::lowPass, 1.0);   // fills nearly the whole plot
     const double times[] = { 0.0, 25.0, 50.0, 100.0, 150.0, 199.0, 200.0, 260.0 };
@@ -406,10 +406,10 @@ TEST_F (GraphView, RendersIntoAnImage)
     const auto single = render();
 
     juce::PNGImageFormat png;
-    for (auto [name, image] : { std::pair { "sheet", sheet }, std::pair { "view", single } })
+    for (auto [name, image] : { std::pair{ "sheet", sheet }, std::pair{ "view", single } })
     {
         juce::File out = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile (juce::String ("zelvano-graph-") + name + ".png");
+                             .getChildFile (juce::String ("zelvano-graph-") + name + ".png");
         out.deleteFile();
         juce::FileOutputStream stream (out);
         ASSERT_TRUE (stream.openedOk());

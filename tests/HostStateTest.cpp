@@ -61,7 +61,8 @@ TEST (HostState, ReadsOurTreeAndRefusesEveryOtherBlock)
         { "wrong magic", wrongMagic },
         { "invalid UTF-8", badUtf8 },
         { "other tree", block (juce::String ("<OTHER/>")) },
-        { "document type", block (juce::String ("<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY x \"y\">]><ZELVANO_AUTOMATION a=\"&x;\"/>")) },
+        { "document type",
+          block (juce::String ("<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY x \"y\">]><ZELVANO_AUTOMATION a=\"&x;\"/>")) },
         // JUCE's parser never returns from text after a processing instruction inside an element.
         { "processing instruction", block (juce::String ("<ZELVANO_AUTOMATION><?x?>text</ZELVANO_AUTOMATION>")) },
         // An over-long UTF-8 form: JUCE lets it through, and copying a String holding one overruns.

@@ -72,14 +72,17 @@ TEST (ModelCatalogue, PerModelFacts)
         EXPECT_EQ (cat.supportsAutoConfiguration(), c.auto_);
     }
     EXPECT_EQ (onModel (1, 0, pcm70::firmware2).factoryPresetCount(), 43);
-    EXPECT_EQ (onModel (1, 0, 7).factoryPresetCount(), 42);  // unknown firmware reads as 3
+    EXPECT_EQ (onModel (1, 0, 7).factoryPresetCount(), 42); // unknown firmware reads as 3
 }
 
 TEST (ModelCatalogue, PresetsPerBank)
 {
-    struct Case { int model, bank, firmware, expected; };
+    struct Case
+    {
+        int model, bank, firmware, expected;
+    };
     const Case cases[] = {
-        { 1, 1, 3, 7 },  { 1, 1, 2, 9 },  { 1, 6, 2, 7 },  { 1, 6, 3, 6 },  { 1, 7, 3, 50 }, { 1, -1, 3, 50 },
+        { 1, 1, 3, 7 },  { 1, 1, 2, 9 },  { 1, 6, 2, 7 },   { 1, 6, 3, 6 },    { 1, 7, 3, 50 }, { 1, -1, 3, 50 },
         { 2, 0, 3, 50 }, { 5, 9, 3, 50 }, { 6, 0, 3, 128 }, { 7, 17, 3, 128 }, { 0, 0, 3, 50 },
     };
     for (const auto& c : cases)
@@ -89,10 +92,15 @@ TEST (ModelCatalogue, PresetsPerBank)
 
 TEST (ModelCatalogue, Pcm70FactorySlots)
 {
-    struct Case { int index, firmware; bool exists; int bank, slot; };
+    struct Case
+    {
+        int index, firmware;
+        bool exists;
+        int bank, slot;
+    };
     const Case cases[] = {
-        { -1, 3, false, 0, 0 }, { -1, 2, false, 0, 0 }, { 0, 3, true, 0, 0 },  { 10, 2, true, 1, 0 },
-        { 10, 3, true, 1, 0 },  { 17, 2, true, 1, 7 },  { 17, 3, true, 2, 0 }, { 42, 2, true, 6, 6 },
+        { -1, 3, false, 0, 0 }, { -1, 2, false, 0, 0 }, { 0, 3, true, 0, 0 },   { 10, 2, true, 1, 0 },
+        { 10, 3, true, 1, 0 },  { 17, 2, true, 1, 7 },  { 17, 3, true, 2, 0 },  { 42, 2, true, 6, 6 },
         { 42, 3, false, 0, 0 }, { 41, 3, true, 6, 5 },  { 43, 2, false, 0, 0 }, { 17, 9, true, 2, 0 },
     };
     for (const auto& c : cases)
@@ -133,18 +141,22 @@ TEST (ModelCatalogue, Pcm70FactoryWalkMatchesNamesAndCounts)
         EXPECT_TRUE (pcm70::factoryName (fw, 7, 0).isEmpty());
         EXPECT_TRUE (pcm70::factoryName (fw, 0, -1).isEmpty());
     }
-    EXPECT_EQ (pcm70::factoryCounts (pcm70::firmware2), (std::array<int, 7> { 10, 9, 6, 3, 5, 3, 7 }));
-    EXPECT_EQ (pcmPresets::pcm70FactoryPresetCounts(), (std::array<int, 7> { 10, 7, 3, 5, 8, 3, 6 }));
+    EXPECT_EQ (pcm70::factoryCounts (pcm70::firmware2), (std::array<int, 7>{ 10, 9, 6, 3, 5, 3, 7 }));
+    EXPECT_EQ (pcmPresets::pcm70FactoryPresetCounts(), (std::array<int, 7>{ 10, 7, 3, 5, 8, 3, 6 }));
     EXPECT_EQ (&pcm70::factoryCounts (4), &pcmPresets::pcm70FactoryPresetCounts());
 }
 
 TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
 {
-    struct Case { int firmware, bank, slot; const char* name; };
+    struct Case
+    {
+        int firmware, bank, slot;
+        const char* name;
+    };
     const Case cases[] = {
-        { 2, 0, 0, "Chorus" },        { 2, 0, 9, "Corseneco BPM" }, { 2, 3, 2, "Gymnasium" },
-        { 2, 6, 6, "MIDI Inf Rvb" },  { 2, 1, 8, "Bouncing BPM" },  { 3, 0, 0, "Mod Wobble" },
-        { 3, 3, 3, "5 O'Clock Hall" }, { 3, 4, 7, "Infinite AT" },  { 3, 6, 5, "Gated Room" },
+        { 2, 0, 0, "Chorus" },         { 2, 0, 9, "Corseneco BPM" }, { 2, 3, 2, "Gymnasium" },
+        { 2, 6, 6, "MIDI Inf Rvb" },   { 2, 1, 8, "Bouncing BPM" },  { 3, 0, 0, "Mod Wobble" },
+        { 3, 3, 3, "5 O'Clock Hall" }, { 3, 4, 7, "Infinite AT" },   { 3, 6, 5, "Gated Room" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcm70::factoryName (c.firmware, c.bank, c.slot), c.name);
@@ -164,8 +176,8 @@ TEST (ModelCatalogue, Pcm70ProgramTypesByBank)
     {
         for (int type = 2; type <= 16; ++type)
         {
-            const pcm70::FactorySlot fw3 { bank, 0, pcm70::firmware3 };
-            const pcm70::FactorySlot fw2 { bank, 0, pcm70::firmware2 };
+            const pcm70::FactorySlot fw3{ bank, 0, pcm70::firmware3 };
+            const pcm70::FactorySlot fw2{ bank, 0, pcm70::firmware2 };
             const bool expected3 = type >= 4 && type <= 14 && bankOfType[type - 4] == bank;
             const bool expected2 = bank == 6 ? (type >= 4 && type <= 13) : expected3;
             EXPECT_EQ (fw3.acceptsType (type), expected3) << "bank " << bank << " type " << type;
@@ -176,17 +188,20 @@ TEST (ModelCatalogue, Pcm70ProgramTypesByBank)
 
 TEST (ModelCatalogue, SoftRowChannels)
 {
-    struct Case { int base, machine, channel; };
+    struct Case
+    {
+        int base, machine, channel;
+    };
     const Case cases[] = {
-        { 1, 0, 1 },   { 1, 1, 2 },   { 1, 4, 5 },  { 14, 1, 15 }, { 14, 2, 16 }, { 14, 3, 1 },
-        { 14, 4, 2 },  { 16, 1, 1 },  { 5, 7, 9 },  { 5, -3, 5 },  { 0, 0, 1 },   { 0, 2, 3 },
+        { 1, 0, 1 },  { 1, 1, 2 },  { 1, 4, 5 }, { 14, 1, 15 }, { 14, 2, 16 }, { 14, 3, 1 },
+        { 14, 4, 2 }, { 16, 1, 1 }, { 5, 7, 9 }, { 5, -3, 5 },  { 0, 0, 1 },   { 0, 2, 3 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (softRow (6, c.base).midiChannelForMachine (c.machine), c.channel)
             << "base " << c.base << " machine " << c.machine;
 
     ModelCatalogue c = softRow (7, 1);
-    for (auto [id, machine] : { std::pair { 0, 1 }, { 1, 1 }, { 3, 3 }, { 4, 4 }, { 9, 4 }, { -2, 1 } })
+    for (auto [id, machine] : { std::pair{ 0, 1 }, { 1, 1 }, { 3, 3 }, { 4, 4 }, { 9, 4 }, { -2, 1 } })
     {
         c.machineId = id;
         EXPECT_EQ (c.selectedSoftMachine(), machine) << id;
@@ -211,11 +226,15 @@ TEST (ModelCatalogue, SoftRowBanks)
     EXPECT_EQ (ModelCatalogue::softRowBankCount (6), 6);
     EXPECT_EQ (ModelCatalogue::softRowBankCount (7), 18);
 
-    struct Case { int model, bank, midiNumber; bool system; };
+    struct Case
+    {
+        int model, bank, midiNumber;
+        bool system;
+    };
     const Case numbers[] = {
-        { 6, 0, 72, false },  { 6, 4, 76, true },  { 6, 5, 77, true },   { 6, 6, 72, false }, { 6, -1, 72, false },
-        { 7, 6, 100, false }, { 7, 13, 107, false }, { 7, 14, 108, true }, { 7, 17, 111, true }, { 7, 18, 72, false },
-        { 2, 5, 5, false },   { 1, 7, 7, false },
+        { 6, 0, 72, false },  { 6, 4, 76, true },   { 6, 5, 77, true },    { 6, 6, 72, false },
+        { 6, -1, 72, false }, { 7, 6, 100, false }, { 7, 13, 107, false }, { 7, 14, 108, true },
+        { 7, 17, 111, true }, { 7, 18, 72, false }, { 2, 5, 5, false },    { 1, 7, 7, false },
     };
     for (const auto& c : numbers)
     {
@@ -224,9 +243,12 @@ TEST (ModelCatalogue, SoftRowBanks)
         EXPECT_EQ (cat.currentBankIsSystem(), c.system) << c.model << "/" << c.bank;
     }
 
-    struct Back { int model, number, index; };
+    struct Back
+    {
+        int model, number, index;
+    };
     const Back back[] = {
-        { 6, 72, 0 }, { 6, 77, 5 },  { 6, 100, -1 }, { 7, 100, 6 },  { 7, 111, 17 }, { 6, 78, -1 },
+        { 6, 72, 0 },  { 6, 77, 5 },  { 6, 100, -1 }, { 7, 100, 6 },  { 7, 111, 17 }, { 6, 78, -1 },
         { 7, 78, -1 }, { 6, 99, -1 }, { 7, 99, -1 },  { 7, 112, -1 }, { 5, 72, -1 },  { 0, 72, -1 },
     };
     for (const auto& c : back)
@@ -235,13 +257,17 @@ TEST (ModelCatalogue, SoftRowBanks)
 
 TEST (ModelCatalogue, AlgorithmAndKeywordNames)
 {
-    struct Case { int model, algorithm; const char* name; };
+    struct Case
+    {
+        int model, algorithm;
+        const char* name;
+    };
     const Case cases[] = {
-        { 1, 4, "CHORUS AND ECHO" },   { 1, 14, "INVERSE ROOM" },     { 1, 3, "PCM70 PROGRAM TYPE 3" },
-        { 2, 0, "PLATE" },             { 3, 9, "RES2 > PLATE" },      { 2, 10, "ALGORITHM 10" },
-        { 4, 0, "RANDOM HALL" },       { 5, 14, "MATRIX CHAMBER" },   { 5, 15, "ALGORITHM 15" },
-        { 5, -1, "ALGORITHM -1" },     { 0, 4, "CHAMBER / ROOM" },    { 9, 1, "AMBIENCE" },
-        { 6, 2, "PLATE" },             { 5, 6, "CHAMBER > ROOM2" },   { 1, 15, "PCM70 PROGRAM TYPE 15" },
+        { 1, 4, "CHORUS AND ECHO" }, { 1, 14, "INVERSE ROOM" },   { 1, 3, "PCM70 PROGRAM TYPE 3" },
+        { 2, 0, "PLATE" },           { 3, 9, "RES2 > PLATE" },    { 2, 10, "ALGORITHM 10" },
+        { 4, 0, "RANDOM HALL" },     { 5, 14, "MATRIX CHAMBER" }, { 5, 15, "ALGORITHM 15" },
+        { 5, -1, "ALGORITHM -1" },   { 0, 4, "CHAMBER / ROOM" },  { 9, 1, "AMBIENCE" },
+        { 6, 2, "PLATE" },           { 5, 6, "CHAMBER > ROOM2" }, { 1, 15, "PCM70 PROGRAM TYPE 15" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (onModel (c.model).algorithmName (c.algorithm), c.name) << c.model << "/" << c.algorithm;
@@ -286,13 +312,18 @@ TEST (ModelCatalogue, FactoryProgramNameTables)
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ (pcm81[i], pcm80[i]) << i;
 
-    struct Case { zelvano::NameTable table; int index; const char* name; };
+    struct Case
+    {
+        zelvano::NameTable table;
+        int index;
+        const char* name;
+    };
     const Case cases[] = {
-        { pcm91, 0, "Deep Blue" },     { pcm91, 49, "Gen. RHall" },  { pcm91, 50, "Large Room" },
-        { pcm91, 249, "Gen. Split" },  { pcm91, 250, "Lunar Blue" }, { pcm91, 449, "Matrix Chmb" },
-        { pcm91, 141, "WhatTheHeck?" }, { pcm91, 399, "Reverse>Echo" },
-        { pcm80, 0, "Prime Blue" },    { pcm80, 50, "[n]Ekos/Beat" }, { pcm80, 199, "LongestLoop" },
-        { pcm81, 200, "FixYerVox" },   { pcm81, 250, "PullThePlug!" }, { pcm81, 299, "Demo Correct" },
+        { pcm91, 0, "Deep Blue" },      { pcm91, 49, "Gen. RHall" },    { pcm91, 50, "Large Room" },
+        { pcm91, 249, "Gen. Split" },   { pcm91, 250, "Lunar Blue" },   { pcm91, 449, "Matrix Chmb" },
+        { pcm91, 141, "WhatTheHeck?" }, { pcm91, 399, "Reverse>Echo" }, { pcm80, 0, "Prime Blue" },
+        { pcm80, 50, "[n]Ekos/Beat" },  { pcm80, 199, "LongestLoop" },  { pcm81, 200, "FixYerVox" },
+        { pcm81, 250, "PullThePlug!" }, { pcm81, 299, "Demo Correct" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.table[c.index], c.name) << c.index;
@@ -306,12 +337,25 @@ TEST (ModelCatalogue, FactoryProgramNameTables)
 
 TEST (ModelCatalogue, ProgramComboNamesPerModel)
 {
-    struct Case { int model, firmware, bank, program; const char* name; };
+    struct Case
+    {
+        int model, firmware, bank, program;
+        const char* name;
+    };
     const Case cases[] = {
-        { 1, 3, 0, 0, "Mod Wobble" },  { 1, 2, 3, 2, "Gymnasium" },  { 1, 3, 3, 5, "" },  { 1, 3, 7, 0, "" },
-        { 2, 3, 3, 49, "LongestLoop" }, { 2, 3, 4, 0, "" },           { 3, 3, 4, 0, "FixYerVox" },
-        { 4, 3, 0, 0, "Deep Blue" },   { 4, 3, 5, 0, "" },           { 5, 3, 5, 0, "Lunar Blue" },
-        { 5, 3, 0, 50, "" },           { 5, 3, 0, -1, "" },          { 6, 3, 0, 0, "" },
+        { 1, 3, 0, 0, "Mod Wobble" },
+        { 1, 2, 3, 2, "Gymnasium" },
+        { 1, 3, 3, 5, "" },
+        { 1, 3, 7, 0, "" },
+        { 2, 3, 3, 49, "LongestLoop" },
+        { 2, 3, 4, 0, "" },
+        { 3, 3, 4, 0, "FixYerVox" },
+        { 4, 3, 0, 0, "Deep Blue" },
+        { 4, 3, 5, 0, "" },
+        { 5, 3, 5, 0, "Lunar Blue" },
+        { 5, 3, 0, 50, "" },
+        { 5, 3, 0, -1, "" },
+        { 6, 3, 0, 0, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (onModel (c.model, 0, c.firmware).factoryProgramName (c.bank, c.program), c.name)
@@ -321,46 +365,32 @@ TEST (ModelCatalogue, ProgramComboNamesPerModel)
 // The first and last factory name of every bank of every model, as the program combo asks for them.
 TEST (ModelCatalogue, FirstAndLastNameOfEveryFactoryBank)
 {
-    struct Case { int model, firmware, bank, count; const char* first; const char* last; };
+    struct Case
+    {
+        int model, firmware, bank, count;
+        const char* first;
+        const char* last;
+    };
     const Case cases[] = {
-        { 1, 2, 0, 10, "Chorus", "Corseneco BPM" },
-        { 1, 2, 1, 9, "Single Delay", "Bouncing BPM" },
-        { 1, 2, 2, 6, "Major Chord", "Rym C Min BPM" },
-        { 1, 2, 3, 3, "Concert Hall", "Gymnasium" },
-        { 1, 2, 4, 5, "Rich Chamber", "Inf Reverb" },
-        { 1, 2, 5, 3, "Rich Plate", "Gated Plate" },
-        { 1, 2, 6, 7, "MIDI Echo BPM", "MIDI Inf Rvb" },
-        { 1, 3, 0, 10, "Mod Wobble", "Bonanza BPM" },
-        { 1, 3, 1, 7, "Ping Pong Mod", "Auto Bounce" },
-        { 1, 3, 2, 3, "Major Mod", "Auto Suspense" },
-        { 1, 3, 3, 5, "Sustain Hall", "Soft Echoes" },
-        { 1, 3, 4, 8, "Soft Ambience", "Infinite AT" },
-        { 1, 3, 5, 3, "Vox Plate", "Brass Plate" },
-        { 1, 3, 6, 6, "Inverse Room", "Gated Room" },
-        { 4, 3, 0, 50, "Deep Blue", "Gen. RHall" },
-        { 5, 3, 0, 50, "Deep Blue", "Gen. RHall" },
-        { 4, 3, 1, 50, "Large Room", "Gen. Ambi" },
-        { 5, 3, 1, 50, "Large Room", "Gen. Ambi" },
-        { 4, 3, 2, 50, "Just Plate", "Gen. Plate" },
-        { 5, 3, 2, 50, "Just Plate", "Gen. Plate" },
-        { 4, 3, 3, 50, "Cabin Fever", "Mr. Vader" },
-        { 5, 3, 3, 50, "Cabin Fever", "Mr. Vader" },
-        { 4, 3, 4, 50, "Chamber/Room", "Gen. Split" },
-        { 5, 3, 4, 50, "Chamber/Room", "Gen. Split" },
-        { 5, 3, 5, 50, "Lunar Blue", "TrembleRobot" },
-        { 5, 3, 6, 50, "Sprites A/B", "2 FakePlates" },
-        { 5, 3, 7, 50, "Booth 1/2", "Reverse>Echo" },
-        { 5, 3, 8, 50, "Submersible", "Matrix Chmb" },
-        { 2, 3, 0, 50, "Prime Blue", "Rvb On L-R" },
-        { 3, 3, 0, 50, "Prime Blue", "Rvb On L-R" },
-        { 2, 3, 1, 50, "[n]Ekos/Beat", "FinishLine" },
-        { 3, 3, 1, 50, "[n]Ekos/Beat", "FinishLine" },
-        { 2, 3, 2, 50, "StereoLoPass", "MIDIsustain" },
-        { 3, 3, 2, 50, "StereoLoPass", "MIDIsustain" },
-        { 2, 3, 3, 50, "Small+Stage", "LongestLoop" },
-        { 3, 3, 3, 50, "Small+Stage", "LongestLoop" },
-        { 3, 3, 4, 50, "FixYerVox", "Stop n Go" },
-        { 3, 3, 5, 50, "PullThePlug!", "Demo Correct" },
+        { 1, 2, 0, 10, "Chorus", "Corseneco BPM" },      { 1, 2, 1, 9, "Single Delay", "Bouncing BPM" },
+        { 1, 2, 2, 6, "Major Chord", "Rym C Min BPM" },  { 1, 2, 3, 3, "Concert Hall", "Gymnasium" },
+        { 1, 2, 4, 5, "Rich Chamber", "Inf Reverb" },    { 1, 2, 5, 3, "Rich Plate", "Gated Plate" },
+        { 1, 2, 6, 7, "MIDI Echo BPM", "MIDI Inf Rvb" }, { 1, 3, 0, 10, "Mod Wobble", "Bonanza BPM" },
+        { 1, 3, 1, 7, "Ping Pong Mod", "Auto Bounce" },  { 1, 3, 2, 3, "Major Mod", "Auto Suspense" },
+        { 1, 3, 3, 5, "Sustain Hall", "Soft Echoes" },   { 1, 3, 4, 8, "Soft Ambience", "Infinite AT" },
+        { 1, 3, 5, 3, "Vox Plate", "Brass Plate" },      { 1, 3, 6, 6, "Inverse Room", "Gated Room" },
+        { 4, 3, 0, 50, "Deep Blue", "Gen. RHall" },      { 5, 3, 0, 50, "Deep Blue", "Gen. RHall" },
+        { 4, 3, 1, 50, "Large Room", "Gen. Ambi" },      { 5, 3, 1, 50, "Large Room", "Gen. Ambi" },
+        { 4, 3, 2, 50, "Just Plate", "Gen. Plate" },     { 5, 3, 2, 50, "Just Plate", "Gen. Plate" },
+        { 4, 3, 3, 50, "Cabin Fever", "Mr. Vader" },     { 5, 3, 3, 50, "Cabin Fever", "Mr. Vader" },
+        { 4, 3, 4, 50, "Chamber/Room", "Gen. Split" },   { 5, 3, 4, 50, "Chamber/Room", "Gen. Split" },
+        { 5, 3, 5, 50, "Lunar Blue", "TrembleRobot" },   { 5, 3, 6, 50, "Sprites A/B", "2 FakePlates" },
+        { 5, 3, 7, 50, "Booth 1/2", "Reverse>Echo" },    { 5, 3, 8, 50, "Submersible", "Matrix Chmb" },
+        { 2, 3, 0, 50, "Prime Blue", "Rvb On L-R" },     { 3, 3, 0, 50, "Prime Blue", "Rvb On L-R" },
+        { 2, 3, 1, 50, "[n]Ekos/Beat", "FinishLine" },   { 3, 3, 1, 50, "[n]Ekos/Beat", "FinishLine" },
+        { 2, 3, 2, 50, "StereoLoPass", "MIDIsustain" },  { 3, 3, 2, 50, "StereoLoPass", "MIDIsustain" },
+        { 2, 3, 3, 50, "Small+Stage", "LongestLoop" },   { 3, 3, 3, 50, "Small+Stage", "LongestLoop" },
+        { 3, 3, 4, 50, "FixYerVox", "Stop n Go" },       { 3, 3, 5, 50, "PullThePlug!", "Demo Correct" },
     };
     for (const auto& c : cases)
     {
@@ -379,7 +409,11 @@ TEST (ModelCatalogue, PresetsPerBankOfEveryModel)
 {
     // bank -1, 0..8, 9, 17, 18
     const int banks[] = { -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 18 };
-    struct Case { int model, firmware; int expected[13]; };
+    struct Case
+    {
+        int model, firmware;
+        int expected[13];
+    };
     const Case cases[] = {
         { 1, 2, { 50, 10, 9, 6, 3, 5, 3, 7, 50, 50, 50, 50, 50 } },
         { 1, 3, { 50, 10, 7, 3, 5, 8, 3, 6, 50, 50, 50, 50, 50 } },
@@ -423,10 +457,10 @@ TEST (ModelCatalogue, NameLookupsOutsideTheirTables)
             EXPECT_EQ (cat.algorithmName (bad).startsWith (model == 1 ? "PCM70 PROGRAM TYPE " : "ALGORITHM "), true);
         }
 
-    for (const auto& table : { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(),
-                               pcmPresets::pcm81FactoryPresetNames(), pcmPresets::pcm70FactoryPresetNames(),
-                               zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
-                               zelvano::softRowAlgorithmNames() })
+    for (const auto& table :
+         { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(), pcmPresets::pcm81FactoryPresetNames(),
+           pcmPresets::pcm70FactoryPresetNames(), zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
+           zelvano::softRowAlgorithmNames() })
     {
         for (int bad : outside)
             EXPECT_STREQ (table.raw (bad), "") << bad;
@@ -469,7 +503,8 @@ TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
             // The tables know only the two real firmwares; a firmware read through the catalogue's rule
             // finds firmware 3's.
             EXPECT_EQ (pcm70Display::specTable (type, odd), nullptr) << type;
-            EXPECT_EQ (pcm70Display::specTable (type, pcm70::firmwareFrom (odd)), pcm70Display::specTable (type, 3)) << type;
+            EXPECT_EQ (pcm70Display::specTable (type, pcm70::firmwareFrom (odd)), pcm70Display::specTable (type, 3))
+                << type;
             const auto rows = zelvano::makePCM70Parameters (type, pcm70::firmwareFrom (odd));
             const auto fw3 = zelvano::makePCM70Parameters (type, 3);
             ASSERT_EQ (rows.size(), fw3.size()) << type;
@@ -490,7 +525,7 @@ TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
     // On both real firmwares the factory bank that takes INVERSE ROOM exists exactly when its tables do.
     for (int fw : { 1, 2, 3, 4 })
     {
-        const pcm70::FactorySlot p6 { 6, 0, pcm70::firmwareFrom (fw) };
+        const pcm70::FactorySlot p6{ 6, 0, pcm70::firmwareFrom (fw) };
         EXPECT_EQ (p6.acceptsType (14), pcm70Display::specTable (14, pcm70::firmwareFrom (fw)) != nullptr) << fw;
         EXPECT_EQ (onModel (1, 0, fw).factoryPresetCount(), fw == 2 ? 43 : 42) << fw;
     }
@@ -499,11 +534,14 @@ TEST (ModelCatalogue, OneFirmwareRuleForCatalogueAndTables)
 // (channel - base) mod 16 never goes negative: a channel below the base wraps round to the top.
 TEST (ModelCatalogue, MachineOfAReceivedChannelWrapsRound)
 {
-    struct Case { int base, channel, machine; };
+    struct Case
+    {
+        int base, channel, machine;
+    };
     const Case cases[] = {
-        { 1, 1, 0 },   { 1, 2, 1 },    { 1, 5, 4 },   { 1, 16, 15 }, { 14, 14, 0 }, { 14, 15, 1 },
-        { 14, 16, 2 }, { 14, 1, 3 },   { 14, 2, 4 },  { 14, 13, 15 }, { 16, 1, 1 },  { 16, 15, 15 },
-        { 5, 4, 15 },  { 5, 1, 12 },   { 0, 1, 0 },   { -7, 3, 2 },  { 1, 0, 15 },  { 1, -31, 0 },
+        { 1, 1, 0 },   { 1, 2, 1 },        { 1, 5, 4 },        { 1, 16, 15 },     { 14, 14, 0 }, { 14, 15, 1 },
+        { 14, 16, 2 }, { 14, 1, 3 },       { 14, 2, 4 },       { 14, 13, 15 },    { 16, 1, 1 },  { 16, 15, 15 },
+        { 5, 4, 15 },  { 5, 1, 12 },       { 0, 1, 0 },        { -7, 3, 2 },      { 1, 0, 15 },  { 1, -31, 0 },
         { 200, 8, 0 }, { 1, INT_MIN, 15 }, { 1, INT_MAX, 14 }, { INT_MAX, 1, 2 },
     };
     for (const auto& c : cases)
@@ -525,7 +563,7 @@ TEST (ModelCatalogue, MachineOfAReceivedChannelWrapsRound)
             EXPECT_LE (channel, 16);
             EXPECT_EQ (cat.machineForChannel (channel), machine) << "base " << base << " machine " << machine;
         }
-    EXPECT_EQ (softRow (6, INT_MAX).midiChannelForMachine (4), 3);  // INT_MAX is channel 16 + 16k
+    EXPECT_EQ (softRow (6, INT_MAX).midiChannelForMachine (4), 3); // INT_MAX is channel 16 + 16k
 }
 
 // Every name of every table reaches the caller as the same UTF-8 bytes it is stored as, so the one
@@ -533,10 +571,10 @@ TEST (ModelCatalogue, MachineOfAReceivedChannelWrapsRound)
 TEST (ModelCatalogue, EveryTableNameKeepsItsUtf8Bytes)
 {
     int outsideAscii = 0;
-    for (const auto& table : { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(),
-                               pcmPresets::pcm81FactoryPresetNames(), pcmPresets::pcm70FactoryPresetNames(),
-                               zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
-                               zelvano::softRowAlgorithmNames() })
+    for (const auto& table :
+         { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(), pcmPresets::pcm81FactoryPresetNames(),
+           pcmPresets::pcm70FactoryPresetNames(), zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
+           zelvano::softRowAlgorithmNames() })
         for (int i = 0; i < table.size(); ++i)
         {
             EXPECT_STREQ (table[i].toRawUTF8(), table.raw (i)) << i;
@@ -547,5 +585,5 @@ TEST (ModelCatalogue, EveryTableNameKeepsItsUtf8Bytes)
                     break;
                 }
         }
-    EXPECT_EQ (outsideAscii, 2);  // "TryTalk\u2019n" in the PCM 80 list and again in the PCM 81 list
+    EXPECT_EQ (outsideAscii, 2); // "TryTalk\u2019n" in the PCM 80 list and again in the PCM 81 list
 }

@@ -48,7 +48,7 @@ void expectEveryRowValid (const std::vector<ParamDef>& defs)
     }
 }
 
-const std::vector<int> tableRowsPerAlgorithm { 36, 59, 60, 73, 77, 73, 67, 57, 63, 69, 67, 73, 63, 64 };
+const std::vector<int> tableRowsPerAlgorithm{ 36, 59, 60, 73, 77, 73, 67, 57, 63, 69, 67, 73, 63, 64 };
 } // namespace
 
 TEST (ModelPcm80, FixedSet)
@@ -79,8 +79,8 @@ TEST (ModelPcm80, FixedSet)
 
     const auto pages = pagesOf (zelvano::modelPCM81, defs);
     EXPECT_EQ (pages, zelvano::pcm80Pages());
-    EXPECT_EQ (pages, strings ({ "Controls", "LFO / Env", "Switches", "Rvb Design", "Rvb Time", "Delay Time",
-                                 "Levels", "Feedback", "Panning", "Adjust" }));
+    EXPECT_EQ (pages, strings ({ "Controls", "LFO / Env", "Switches", "Rvb Design", "Rvb Time", "Delay Time", "Levels",
+                                 "Feedback", "Panning", "Adjust" }));
     const int expectedRows[] = { 10, 9, 6, 8, 12, 8, 5, 5, 5, 1 };
     for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ (perPage[pages[i]], expectedRows[i]) << pages[i];
@@ -90,12 +90,22 @@ TEST (ModelPcm80, FixedSet)
     for (const auto& d : defs)
         EXPECT_TRUE (keys.insert (zelvano::paramKey (d)).second) << d.name;
 
-    struct Row { int index; const char* page; const char* name; int offset, max; };
+    struct Row
+    {
+        int index;
+        const char* page;
+        const char* name;
+        int offset, max;
+    };
     const Row rows[] = {
-        { 0, "Controls", "Mix", 0, 100 },            { 9, "Controls", "High Cut", 70, 121 },
-        { 10, "LFO / Env", "LFO Rate", 1, 2500 },    { 37, "Rvb Time", "Pre Delay", 23, 465 },
-        { 52, "Delay Time", "Glide Range", 74, 1365 }, { 53, "Levels", "Master", 49, 80 },
-        { 67, "Panning", "Voice 4", 63, 100 },       { 68, "Adjust", "ADJUST", 0, 127 },
+        { 0, "Controls", "Mix", 0, 100 },
+        { 9, "Controls", "High Cut", 70, 121 },
+        { 10, "LFO / Env", "LFO Rate", 1, 2500 },
+        { 37, "Rvb Time", "Pre Delay", 23, 465 },
+        { 52, "Delay Time", "Glide Range", 74, 1365 },
+        { 53, "Levels", "Master", 49, 80 },
+        { 67, "Panning", "Voice 4", 63, 100 },
+        { 68, "Adjust", "ADJUST", 0, 127 },
     };
     for (const auto& r : rows)
     {
@@ -218,14 +228,15 @@ TEST (ModelPcm90, TabsOfBuiltInAlgorithms)
 
 TEST (ModelPcm90, HardwarePagesMapToEditorPages)
 {
-    const std::map<juce::String, juce::String> expected {
-        { "Controls", "Controls" }, { "LFO1", "LFO 1" },         { "LFO2", "LFO 2" },         { "Follow", "Envelopes" },
-        { "AR Env", "Envelopes" },  { "AREnv", "Envelopes" },    { "Sw 1", "Switches" },      { "Sw 2", "Switches" },
-        { "Sw1", "Switches" },      { "Sw2", "Switches" },       { "Delay", "Delay" },        { "Time", "Time" },
-        { "Time:A", "Time A" },     { "Time:B", "Time B" },      { "Design:A", "Design A" },
-        { "Design:B", "Design B" },
-        { "Reflect", "Reflect" },   { "Reflect:A", "Reflect A" }, { "Reflect:B", "Reflect B" }, { "Echo", "Echo" },
-        { "Echo:A", "Echo A" },     { "Echo:B", "Echo B" },      { "Compress", "Compress" },  { "Expand", "Expand" },
+    const std::map<juce::String, juce::String> expected{
+        { "Controls", "Controls" },    { "LFO1", "LFO 1" },        { "LFO2", "LFO 2" },
+        { "Follow", "Envelopes" },     { "AR Env", "Envelopes" },  { "AREnv", "Envelopes" },
+        { "Sw 1", "Switches" },        { "Sw 2", "Switches" },     { "Sw1", "Switches" },
+        { "Sw2", "Switches" },         { "Delay", "Delay" },       { "Time", "Time" },
+        { "Time:A", "Time A" },        { "Time:B", "Time B" },     { "Design:A", "Design A" },
+        { "Design:B", "Design B" },    { "Reflect", "Reflect" },   { "Reflect:A", "Reflect A" },
+        { "Reflect:B", "Reflect B" },  { "Echo", "Echo" },         { "Echo:A", "Echo A" },
+        { "Echo:B", "Echo B" },        { "Compress", "Compress" }, { "Expand", "Expand" },
         { "SpatialEQ", "Spatial EQ" }, { "Design", "Design" },
     };
     for (const auto& e : pcm90Maps::parameters)
@@ -243,39 +254,59 @@ TEST (ModelPcm90, HardwarePagesMapToEditorPages)
 
 TEST (ModelPcm90, PageRulesForLearntParameters)
 {
-    struct Case { int model; const char* hardwarePage; const char* name; const char* page; };
+    struct Case
+    {
+        int model;
+        const char* hardwarePage;
+        const char* name;
+        const char* page;
+    };
     const Case cases[] = {
-        { 5, "Sw 1", "Mode", "Switches" },         { 5, "Delay", "Mstr Dly", "Delay" },
-        { 5, " DELAY ", "Mstr Fbk", "Delay" },     { 5, "Time:A", "Pre Delay", "Time A" },
-        { 5, "Misc", "Thing", "Controls" },        { 4, "", "", "Controls" },
-        { 5, "Matrix", "LFO Rate", "LFO / Env" },  { 5, "Patch 3", "Src", "Patches" },
-        { 5, "Mod", "Amount", "LFO / Env" },       { 5, "Tone", "Spatial EQ Gain", "Spatial EQ" },
-        { 5, "Pitch", "Delay Time", "Time" },     { 5, "Controls", "Echo Level", "Echo" },
-        { 0, "Time B", "RtHC", "Time B" },         { 6, "Reflect b", "Lvl", "Reflect B" },
-        { 2, "Delay Time", "Voice 1", "Delay Time" }, { 2, "Rvb Time", "Pre Delay", "Delay Time" },
-        { 2, "Rvb Time", "Low RT", "Rvb Time" },   { 3, "Controls", "Input Pan L", "Panning" },
-        { 2, "Controls", "Mix RT", "Controls" },   { 2, "Rvb", "RT HC", "Rvb Time" },
-        { 2, "Controls", "RT High Cut", "Rvb Time" }, { 2, "Rvb Design", "Size", "Rvb Design" },
-        { 2, "Voice", "Sw 2 Rate", "Switches" },   { 2, "Mod", "Depth", "LFO / Env" },
-        { 3, "Voices", "Fdbk 1", "Feedback" },     { 3, "Mix", "Gain", "Levels" },
-        { 3, "Rvb Design", "Attack", "Rvb Design" }, { 2, "", "", "Controls" },
+        { 5, "Sw 1", "Mode", "Switches" },
+        { 5, "Delay", "Mstr Dly", "Delay" },
+        { 5, " DELAY ", "Mstr Fbk", "Delay" },
+        { 5, "Time:A", "Pre Delay", "Time A" },
+        { 5, "Misc", "Thing", "Controls" },
+        { 4, "", "", "Controls" },
+        { 5, "Matrix", "LFO Rate", "LFO / Env" },
+        { 5, "Patch 3", "Src", "Patches" },
+        { 5, "Mod", "Amount", "LFO / Env" },
+        { 5, "Tone", "Spatial EQ Gain", "Spatial EQ" },
+        { 5, "Pitch", "Delay Time", "Time" },
+        { 5, "Controls", "Echo Level", "Echo" },
+        { 0, "Time B", "RtHC", "Time B" },
+        { 6, "Reflect b", "Lvl", "Reflect B" },
+        { 2, "Delay Time", "Voice 1", "Delay Time" },
+        { 2, "Rvb Time", "Pre Delay", "Delay Time" },
+        { 2, "Rvb Time", "Low RT", "Rvb Time" },
+        { 3, "Controls", "Input Pan L", "Panning" },
+        { 2, "Controls", "Mix RT", "Controls" },
+        { 2, "Rvb", "RT HC", "Rvb Time" },
+        { 2, "Controls", "RT High Cut", "Rvb Time" },
+        { 2, "Rvb Design", "Size", "Rvb Design" },
+        { 2, "Voice", "Sw 2 Rate", "Switches" },
+        { 2, "Mod", "Depth", "LFO / Env" },
+        { 3, "Voices", "Fdbk 1", "Feedback" },
+        { 3, "Mix", "Gain", "Levels" },
+        { 3, "Rvb Design", "Attack", "Rvb Design" },
+        { 2, "", "", "Controls" },
         // Precedence traps: the earlier rule wins.
-        { 5, "Delays", "Tap", "Delay" },           // rule 19: "delay" without the exact page
-        { 5, "Sw2", "Lfo", "LFO / Env" },          // rule 3 before rule 4
-        { 5, "Envelope", "Time", "Envelopes" },    // rule 5 before rule 9
-        { 5, "Time", "Echo", "Time" },             // rule 9 before rule 18
-        { 5, "Design", "Reflect", "Design" },      // rule 12 before rule 15
-        { 5, "Patch", "Mod Depth", "Patches" },    // rule 23 before rule 24
-        { 5, "Compress", "Expand", "Compress" },   // rule 20 before rule 21
-        { 4, "LFO 2", "LFO1 Rate", "LFO 1" },      // rule 1 before rule 2
-        { 2, "Envelope", "Switch", "Switches" },   // rule 1 before rule 2
-        { 2, "LFO", "Delay", "LFO / Env" },        // rule 2 before rule 6
+        { 5, "Delays", "Tap", "Delay" },               // rule 19: "delay" without the exact page
+        { 5, "Sw2", "Lfo", "LFO / Env" },              // rule 3 before rule 4
+        { 5, "Envelope", "Time", "Envelopes" },        // rule 5 before rule 9
+        { 5, "Time", "Echo", "Time" },                 // rule 9 before rule 18
+        { 5, "Design", "Reflect", "Design" },          // rule 12 before rule 15
+        { 5, "Patch", "Mod Depth", "Patches" },        // rule 23 before rule 24
+        { 5, "Compress", "Expand", "Compress" },       // rule 20 before rule 21
+        { 4, "LFO 2", "LFO1 Rate", "LFO 1" },          // rule 1 before rule 2
+        { 2, "Envelope", "Switch", "Switches" },       // rule 1 before rule 2
+        { 2, "LFO", "Delay", "LFO / Env" },            // rule 2 before rule 6
         { 2, "Voices", "Feedback Level", "Feedback" }, // rule 3 before rule 5
-        { 2, "Echo", "Level", "Levels" },          // rule 5 before rule 6
-        { 2, "Delay", "Size", "Delay Time" },      // rule 6 before rule 8
-        { 2, "Design", "Time", "Rvb Time" },       // rule 7 before rule 8
-        { 2, "", "Pan", "Panning" },               // " pan" after the joining blank
-        { 2, "Compander", "Span", "Controls" },    // "span" holds no " pan"
+        { 2, "Echo", "Level", "Levels" },              // rule 5 before rule 6
+        { 2, "Delay", "Size", "Delay Time" },          // rule 6 before rule 8
+        { 2, "Design", "Time", "Rvb Time" },           // rule 7 before rule 8
+        { 2, "", "Pan", "Panning" },                   // " pan" after the joining blank
+        { 2, "Compander", "Span", "Controls" },        // "span" holds no " pan"
     };
     for (const auto& c : cases)
         EXPECT_EQ (zelvano::pageForParameterForModel (c.model, c.hardwarePage, c.name), c.page)
@@ -284,8 +315,8 @@ TEST (ModelPcm90, PageRulesForLearntParameters)
     // A list learnt from a PCM 90 unit's specifications orders its tabs by the fixed page order,
     // with pages outside that order after it in first-seen order.
     std::vector<ParamDef> learnt;
-    for (auto [row, name] : { std::pair { "Echo:B", "Dly L" }, { "Patch 1", "Src" }, { "Time:A", "Rt HC" },
-                              { "Matrix", "LFO Rate" } })
+    for (auto [row, name] :
+         { std::pair{ "Echo:B", "Dly L" }, { "Patch 1", "Src" }, { "Time:A", "Rt HC" }, { "Matrix", "LFO Rate" } })
     {
         ParamDef d;
         d.page = zelvano::pageForParameterForModel (zelvano::modelPCM90, row, name);
@@ -303,8 +334,14 @@ TEST (ModelPcm90, PageRulesForLearntParameters)
 
 TEST (ModelPcm90, RefreshSettlesTheCurrentPage)
 {
-    struct Case { int model; std::vector<ParamDef> defs; const char* current; const char* settled; };
-    const std::vector<ParamDef> blank { onPage (""), onPage ("") };
+    struct Case
+    {
+        int model;
+        std::vector<ParamDef> defs;
+        const char* current;
+        const char* settled;
+    };
+    const std::vector<ParamDef> blank{ onPage (""), onPage ("") };
     const Case cases[] = {
         { 5, blank, "Delay", "Controls" },
         { 2, {}, "", "Controls" },
@@ -312,12 +349,12 @@ TEST (ModelPcm90, RefreshSettlesTheCurrentPage)
         { 5, zelvano::makeRandomHallParameters(), "Design B", "Time" },
         { 4, zelvano::makePCM90AlgorithmParameters (4), "Design B", "Design B" },
         { 1, { onPage ("Levels"), onPage ("Controls") }, "Panning", "Levels" },
-        { 1, { onPage ("Levels"), onPage ("Controls") }, "controls", "Levels" },  // case-sensitive
+        { 1, { onPage ("Levels"), onPage ("Controls") }, "controls", "Levels" }, // case-sensitive
         { 6, { onPage ("Controls"), onPage ("Filter") }, "Filter", "Filter" },
     };
     for (const auto& c : cases)
     {
-        juce::StringArray pages { "stale" };
+        juce::StringArray pages{ "stale" };
         juce::String page = c.current;
         zelvano::refreshPagesFromParameters (c.model, c.defs, pages, page);
         EXPECT_EQ (page, c.settled) << c.model << " from " << c.current;
@@ -332,14 +369,14 @@ TEST (ModelPcm90, RefreshSettlesTheCurrentPage)
 
 TEST (ModelPcm90, SeedingStoresAlgorithmRowsOnly)
 {
-    for (auto [model, lists] : { std::pair { zelvano::modelPCM91, 15 }, { zelvano::modelPCM90, 5 } })
+    for (auto [model, lists] : { std::pair{ zelvano::modelPCM91, 15 }, { zelvano::modelPCM90, 5 } })
     {
         zelvano::AlgorithmDefinitions map;
         map[0] = { onPage ("Learnt") };
         map[20] = { onPage ("Learnt") };
         zelvano::seedPCM90AlgorithmDefinitions (model, map);
         ASSERT_EQ ((int) map.size(), lists + 1);
-        EXPECT_EQ (map[20].size(), 1u);  // numbers outside the built-in range stay as they were
+        EXPECT_EQ (map[20].size(), 1u); // numbers outside the built-in range stay as they were
         EXPECT_EQ (map[0].size(), 54u);
         for (int a = 1; a < lists; ++a)
             EXPECT_EQ ((int) map[a].size(), tableRowsPerAlgorithm[(size_t) a - 1]) << a;
@@ -386,23 +423,104 @@ TEST (ModelPcm90, RowsKeptBesideLearntLists)
 // sum of every table row's maximum (so any changed range shows up).
 TEST (ModelPcm90, TabsRowsAndRangesOfEveryAlgorithm)
 {
-    struct Last { int offset; const char* name; int max; };
-    struct Case { int algorithm; std::vector<const char*> tabs; std::vector<int> rowsPerTab; Last last; int maxSum; };
+    struct Last
+    {
+        int offset;
+        const char* name;
+        int max;
+    };
+    struct Case
+    {
+        int algorithm;
+        std::vector<const char*> tabs;
+        std::vector<int> rowsPerTab;
+        Last last;
+        int maxSum;
+    };
     const Case cases[] = {
-        { 1, { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Delay", "Custom" }, { 5, 5, 4, 4, 6, 6, 5, 1, 9 }, { 38, "In Width", 720 }, 9773 },
-        { 2, { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Design A", "Reflect", "Echo", "Delay", "Custom" }, { 5, 5, 4, 4, 6, 6, 6, 1, 6, 6, 10, 9 }, { 61, "Mstr Dly", 200 }, 16987 },
-        { 3, { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Reflect", "Delay", "Compress", "Expand", "Spatial EQ", "Custom" }, { 5, 5, 4, 4, 6, 6, 10, 6, 1, 6, 3, 4, 9 }, { 62, "Mstr Dly", 200 }, 13353 },
-        { 4, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 8, 9, 6, 6, 6, 1, 9 }, { 74, "Mstr Fbk", 100 }, 15155 },
-        { 5, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Echo A", "Echo B", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 8, 8, 6, 6, 6, 6, 1, 9 }, { 78, "Mstr Dly", 200 }, 16663 },
-        { 6, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 8, 9, 6, 6, 6, 1, 9 }, { 74, "Mstr Fbk", 100 }, 15155 },
-        { 7, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Echo A", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 8, 4, 6, 6, 6, 1, 9 }, { 69, "Mstr Dly", 200 }, 14342 },
-        { 8, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 4, 4, 6, 6, 1, 9 }, { 60, "MstrDly", 200 }, 12021 },
-        { 9, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 4, 9, 6, 6, 1, 9 }, { 65, "MstrFbk", 100 }, 12834 },
-        { 10, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Echo A", "Echo B", "Delay", "Custom" }, { 6, 6, 6, 4, 4, 6, 6, 9, 9, 6, 6, 1, 9 }, { 70, "MstrFbk", 100 }, 13647 },
-        { 11, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Reflect B", "Echo B", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 4, 8, 6, 6, 6, 1, 9 }, { 69, "MstrDly", 200 }, 14342 },
-        { 12, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect B", "Echo A", "Echo B", "Delay", "Custom" }, { 6, 5, 6, 4, 4, 6, 6, 9, 8, 6, 6, 6, 1, 9 }, { 74, "MstrDly", 200 }, 15155 },
-        { 13, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo B", "Delay", "Custom" }, { 5, 6, 6, 4, 4, 6, 6, 4, 9, 6, 6, 1, 9 }, { 65, "MstrFbk", 100 }, 12834 },
-        { 14, { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Reflect A", "Echo A", "Delay", "Custom" }, { 5, 5, 6, 4, 4, 6, 6, 8, 7, 6, 6, 1, 9 }, { 65, "BInLvl", 15 }, 13558 },
+        { 1,
+          { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Delay", "Custom" },
+          { 5, 5, 4, 4, 6, 6, 5, 1, 9 },
+          { 38, "In Width", 720 },
+          9773 },
+        { 2,
+          { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Design A", "Reflect", "Echo",
+            "Delay", "Custom" },
+          { 5, 5, 4, 4, 6, 6, 6, 1, 6, 6, 10, 9 },
+          { 61, "Mstr Dly", 200 },
+          16987 },
+        { 3,
+          { "Time", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design", "Reflect", "Delay", "Compress",
+            "Expand", "Spatial EQ", "Custom" },
+          { 5, 5, 4, 4, 6, 6, 10, 6, 1, 6, 3, 4, 9 },
+          { 62, "Mstr Dly", 200 },
+          13353 },
+        { 4,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Echo A", "Echo B", "Delay", "Custom" },
+          { 5, 6, 6, 4, 4, 6, 6, 8, 9, 6, 6, 6, 1, 9 },
+          { 74, "Mstr Fbk", 100 },
+          15155 },
+        { 5,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Reflect B", "Echo A", "Echo B", "Delay", "Custom" },
+          { 5, 5, 6, 4, 4, 6, 6, 8, 8, 6, 6, 6, 6, 1, 9 },
+          { 78, "Mstr Dly", 200 },
+          16663 },
+        { 6,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Echo A", "Echo B", "Delay", "Custom" },
+          { 5, 6, 6, 4, 4, 6, 6, 8, 9, 6, 6, 6, 1, 9 },
+          { 74, "Mstr Fbk", 100 },
+          15155 },
+        { 7,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Reflect B", "Echo A", "Delay", "Custom" },
+          { 5, 5, 6, 4, 4, 6, 6, 8, 4, 6, 6, 6, 1, 9 },
+          { 69, "Mstr Dly", 200 },
+          14342 },
+        { 8,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Reflect B", "Delay", "Custom" },
+          { 5, 5, 6, 4, 4, 6, 6, 4, 4, 6, 6, 1, 9 },
+          { 60, "MstrDly", 200 },
+          12021 },
+        { 9,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Echo B", "Delay", "Custom" },
+          { 5, 6, 6, 4, 4, 6, 6, 4, 9, 6, 6, 1, 9 },
+          { 65, "MstrFbk", 100 },
+          12834 },
+        { 10,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B", "Echo A",
+            "Echo B", "Delay", "Custom" },
+          { 6, 6, 6, 4, 4, 6, 6, 9, 9, 6, 6, 1, 9 },
+          { 70, "MstrFbk", 100 },
+          13647 },
+        { 11,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Reflect B", "Echo B", "Delay", "Custom" },
+          { 5, 5, 6, 4, 4, 6, 6, 4, 8, 6, 6, 6, 1, 9 },
+          { 69, "MstrDly", 200 },
+          14342 },
+        { 12,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect B", "Echo A", "Echo B", "Delay", "Custom" },
+          { 6, 5, 6, 4, 4, 6, 6, 9, 8, 6, 6, 6, 1, 9 },
+          { 74, "MstrDly", 200 },
+          15155 },
+        { 13,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Echo B", "Delay", "Custom" },
+          { 5, 6, 6, 4, 4, 6, 6, 4, 9, 6, 6, 1, 9 },
+          { 65, "MstrFbk", 100 },
+          12834 },
+        { 14,
+          { "Time A", "Time B", "Controls", "LFO 1", "LFO 2", "Envelopes", "Switches", "Design A", "Design B",
+            "Reflect A", "Echo A", "Delay", "Custom" },
+          { 5, 5, 6, 4, 4, 6, 6, 8, 7, 6, 6, 1, 9 },
+          { 65, "BInLvl", 15 },
+          13558 },
     };
     for (const auto& c : cases)
     {

@@ -21,7 +21,7 @@ struct FormatCase
     const char* what;
     int programType, firmware, parameter, raw;
     std::optional<int> size;
-    const char* expected;  // nullptr: no text
+    const char* expected; // nullptr: no text
 };
 
 void check (const FormatCase* cases, size_t count)
@@ -40,8 +40,7 @@ void check (const FormatCase* cases, size_t count)
     }
 }
 
-template <size_t N>
-void check (const FormatCase (&cases)[N])
+template <size_t N> void check (const FormatCase (&cases)[N])
 {
     check (cases, N);
 }

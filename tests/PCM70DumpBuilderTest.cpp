@@ -45,7 +45,7 @@ TEST (PCM70DumpBuilder, LayoutHeaderNibblesAndChecksum)
     EXPECT_EQ (e[0], 8);
     EXPECT_EQ (juce::String (std::string (e.begin() + 3, e.begin() + 17).c_str()), "RICH CHAMBER  ");
     EXPECT_EQ (e[17], 0xA7);
-    EXPECT_EQ (d[6 + 2 * 17], 0x0A);  // high nibble first
+    EXPECT_EQ (d[6 + 2 * 17], 0x0A); // high nibble first
 
     const auto* spec = pcm70Display::spec (8, 40, 3);
     ASSERT_NE (spec, nullptr);
@@ -100,8 +100,8 @@ TEST (PCM70DumpBuilder, ParserReadsBuiltDumpsBack)
             for (int p = 60; p <= 89; ++p)
                 dump.setPatch (p, p - 50);
 
-            const auto parsed = pcm91::parsePCM70EffectDump (dump.message(), (pcm70::Firmware) firmware,
-                                                             &offsetFromTables);
+            const auto parsed =
+                pcm91::parsePCM70EffectDump (dump.message(), (pcm70::Firmware) firmware, &offsetFromTables);
             if (type == 14 && firmware == 2)
             {
                 EXPECT_FALSE (parsed.has_value());
@@ -123,8 +123,9 @@ TEST (PCM70DumpBuilder, ParserReadsBuiltDumpsBack)
 TEST (PCM70DumpBuilder, ParserRejectsBrokenDumps)
 {
     const auto good = pcm70Sim::PCM70DumpBuilder (7, 3).data();
-    ASSERT_TRUE (pcm91::parsePCM70EffectDump (pcm70Sim::PCM70DumpBuilder::toMessage (good), pcm70::firmware3,
-                                              &offsetFromTables).has_value());
+    ASSERT_TRUE (
+        pcm91::parsePCM70EffectDump (pcm70Sim::PCM70DumpBuilder::toMessage (good), pcm70::firmware3, &offsetFromTables)
+            .has_value());
 
     auto badChecksum = good;
     badChecksum[340] = (uint8_t) ((badChecksum[340] + 1) & 0x7F);
@@ -135,7 +136,8 @@ TEST (PCM70DumpBuilder, ParserRejectsBrokenDumps)
     shortDump.pop_back();
     for (const auto* d : { &badChecksum, &badNibble, &shortDump })
         EXPECT_FALSE (pcm91::parsePCM70EffectDump (pcm70Sim::PCM70DumpBuilder::toMessage (*d), pcm70::firmware3,
-                                                   &offsetFromTables).has_value());
+                                                   &offsetFromTables)
+                          .has_value());
 }
 
 } // namespace

@@ -22,12 +22,12 @@ using zelvano::EditorEngine;
 // that plays its first factory program.
 class PCM70EngineTest : public EngineTest
 {
-  protected:
-    PCM70EngineTest () : EngineTest (zelvano::modelPCM70) {}
+protected:
+    PCM70EngineTest() : EngineTest (zelvano::modelPCM70) {}
 
-    void SetUp () override
+    void SetUp() override
     {
-        EngineTest::SetUp ();
+        EngineTest::SetUp();
         usePcm70 (3);
     }
 
@@ -40,55 +40,55 @@ class PCM70EngineTest : public EngineTest
     }
 
     // Connects and lets the first read (a current-program request) pass and be answered.
-    void connectAndRead ()
+    void connectAndRead()
     {
-        ui.statuses.clear ();
-        engine->refreshMidiDevices ();
-        engine->connect ();
-        ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
+        ui.statuses.clear();
+        engine->refreshMidiDevices();
+        engine->connect();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
         ASSERT_TRUE (unit.stepUntil ([this] { return ui.count ("READY") > 0; }, 3000));
-        unit.received.clear ();
+        unit.received.clear();
     }
 
     // Every type-1 value of the engine against the sound the unit plays.
-    void expectValuesOf (const PCM70Responder::Sound &sound, const juce::String &where) const
+    void expectValuesOf (const PCM70Responder::Sound& sound, const juce::String& where) const
     {
-        SCOPED_TRACE (where.toStdString ());
-        EXPECT_EQ (engine->getAlgorithm (), sound.programType);
+        SCOPED_TRACE (where.toStdString());
+        EXPECT_EQ (engine->getAlgorithm(), sound.programType);
         for (int parameter = 0; parameter < 90; ++parameter)
         {
-            auto value = engine->getValues ().find (0x100 + parameter);
-            ASSERT_NE (value, engine->getValues ().end ()) << parameter;
-            EXPECT_EQ (value->second, sound.values[(size_t)parameter]) << "parameter " << parameter;
+            auto value = engine->getValues().find (0x100 + parameter);
+            ASSERT_NE (value, engine->getValues().end()) << parameter;
+            EXPECT_EQ (value->second, sound.values[(size_t) parameter]) << "parameter " << parameter;
         }
     }
 
-    static bool isCurrentProgramRequest (const juce::MidiMessage &m, int channel = 0)
+    static bool isCurrentProgramRequest (const juce::MidiMessage& m, int channel = 0)
     {
-        if (!m.isSysEx () || m.getSysExDataSize () != 5)
+        if (!m.isSysEx() || m.getSysExDataSize() != 5)
             return false;
-        const auto *d = m.getSysExData ();
+        const auto* d = m.getSysExData();
         return d[0] == 0x06 && d[1] == 0x00 && d[2] == 0x30 + channel && d[3] == 0x60 && d[4] == 0x32;
     }
 
-    int countCurrentProgramRequests () const
+    int countCurrentProgramRequests() const
     {
-        return unit.countReceived ([] (const juce::MidiMessage &m) { return isCurrentProgramRequest (m); });
+        return unit.countReceived ([] (const juce::MidiMessage& m) { return isCurrentProgramRequest (m); });
     }
 
-    std::vector<int> programChangesReceived () const
+    std::vector<int> programChangesReceived() const
     {
         std::vector<int> numbers;
-        for (const auto &arrival : unit.received)
-            if (arrival.message.isProgramChange ())
-                numbers.push_back (arrival.message.getProgramChangeNumber ());
+        for (const auto& arrival : unit.received)
+            if (arrival.message.isProgramChange())
+                numbers.push_back (arrival.message.getProgramChangeNumber());
         return numbers;
     }
 
     juce::File databaseFile (int firmware, int channel = 1) const
     {
-        return folder.getChildFile ("db").getChildFile ("PCM70_FW" + juce::String (firmware) + "_Device_ID_" +
-                                                        juce::String (channel - 1) + "_Presets.json");
+        return folder.getChildFile ("db").getChildFile ("PCM70_FW" + juce::String (firmware) + "_Device_ID_"
+                                                        + juce::String (channel - 1) + "_Presets.json");
     }
 
     // What a fresh engine of this firmware on channel 1 loads from the database folder, once the
@@ -99,10 +99,10 @@ class PCM70EngineTest : public EngineTest
         EditorEngine reader (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log2"));
         reader.selectModel (zelvano::modelPCM70); // Device ID choice 1, as a fresh engine has
         reader.selectFirmware (firmware);
-        return reader.getPresetDatabase ();
+        return reader.getPresetDatabase();
     }
 
-    PCM70Responder *pcm70 = nullptr;
+    PCM70Responder* pcm70 = nullptr;
 };
 
 } // namespace pcm70EngineTest

@@ -11,9 +11,9 @@ using namespace zelvano;
 namespace
 {
 
-using zelvano::ParamDef;
 using pcm70::firmware2;
 using pcm70::firmware3;
+using zelvano::ParamDef;
 
 const ParamDef* findOffset (const std::vector<ParamDef>& defs, int offset)
 {
@@ -106,7 +106,7 @@ TEST (PCM70Parameters, ChorusAndEchoStartsWithMixAndItsPages)
 
 TEST (PCM70Parameters, PagesInOrderOfFirstAppearance)
 {
-    const juce::StringArray patch { "Patch Sources", "Patch Destinations", "Patch Scaling" };
+    const juce::StringArray patch{ "Patch Sources", "Patch Destinations", "Patch Scaling" };
     struct Case
     {
         int programType;

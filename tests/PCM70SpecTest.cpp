@@ -25,13 +25,13 @@ struct SpecCase
 
 // Records that pin down slot order, shapes and firmware differences.
 const SpecCase presentCases[] = {
-    { 4, 0, firmware3, 47, 462, 562, 8, 0, 0, "", false, 496 },           // MIX
-    { 4, 4, firmware3, 59, 506, 518, 0, 0, 0, "", false, 496 },           // CHORUS MODE sits after 5 and 6
+    { 4, 0, firmware3, 47, 462, 562, 8, 0, 0, "", false, 496 }, // MIX
+    { 4, 4, firmware3, 59, 506, 518, 0, 0, 0, "", false, 496 }, // CHORUS MODE sits after 5 and 6
     { 4, 5, firmware3, 55, 497, 527, 3, 0, 0, "", false, 496 },
-    { 4, 46, firmware3, 121, 462, 562, 10, -50, 50, "", false, 496 },     // last slot of type 4
-    { 5, 56, firmware3, 135, 462, 562, 10, -50, 50, "", false, 496 },     // slot 44, the last one used
+    { 4, 46, firmware3, 121, 462, 562, 10, -50, 50, "", false, 496 }, // last slot of type 4
+    { 5, 56, firmware3, 135, 462, 562, 10, -50, 50, "", false, 496 }, // slot 44, the last one used
     { 6, 41, firmware3, 111, 410, 614, 2, 0, 773, "ms", false, 496 },
-    { 7, 7, firmware3, 63, 512, 513, 9, 0, 0, "", false, 496 },           // DECAY OPT after CHORUSING
+    { 7, 7, firmware3, 63, 512, 513, 9, 0, 0, "", false, 496 }, // DECAY OPT after CHORUSING
     { 7, 8, firmware3, 61, 462, 561, 14, 0, 0, "", false, 496 },
     { 7, 10, firmware3, 67, 493, 524, 17, 0, 0, "", false, 496 },
     { 7, 10, firmware2, 67, 496, 527, 17, 0, 0, "", false, 496 },
@@ -40,21 +40,21 @@ const SpecCase presentCases[] = {
     { 7, 44, firmware2, 107, 512, 736, 1, 0, 0, "", false, 496 },
     { 9, 11, firmware3, 69, 486, 517, 17, 0, 0, "", false, 496 },
     { 9, 11, firmware2, 69, 496, 527, 17, 0, 0, "", false, 496 },
-    { 10, 4, firmware2, 55, 496, 528, 16, 0, 0, "", false, 496 },         // shared with firmware 3
+    { 10, 4, firmware2, 55, 496, 528, 16, 0, 0, "", false, 496 }, // shared with firmware 3
     { 12, 21, firmware3, 83, 500, 524, 1, 0, 0, "", false, 496 },
     { 13, 5, firmware3, 57, 531, 561, 3, 0, 0, "", false, 530 },
     { 13, 6, firmware2, 59, 531, 561, 3, 0, 0, "", false, 530 },
     { 14, 3, firmware3, 53, 493, 531, 7, 120, 600, "ms", true, 496 },
-    { 14, 4, firmware3, 57, 385, 638, 15, 0, 0, "", false, 496 },         // slot 4 is empty
-    { 14, 20, firmware3, 79, 462, 561, 14, 0, 0, "", false, 496 },        // slots 14 and 15 are empty
+    { 14, 4, firmware3, 57, 385, 638, 15, 0, 0, "", false, 496 },  // slot 4 is empty
+    { 14, 20, firmware3, 79, 462, 561, 14, 0, 0, "", false, 496 }, // slots 14 and 15 are empty
 };
 
 TEST (PCM70SpecLookup, PresentRecordsCarrySlotAndShape)
 {
     for (const auto& c : presentCases)
     {
-        SCOPED_TRACE ("type " + std::to_string (c.programType) + " number " + std::to_string (c.number)
-                      + " firmware " + std::to_string (c.firmware));
+        SCOPED_TRACE ("type " + std::to_string (c.programType) + " number " + std::to_string (c.number) + " firmware "
+                      + std::to_string (c.firmware));
         const auto* s = pcm70Display::spec (c.programType, c.number, c.firmware);
         ASSERT_NE (s, nullptr);
         EXPECT_EQ (s->number, c.number);
@@ -75,26 +75,17 @@ struct AbsentCase
     int programType, number, firmware;
 };
 
-const AbsentCase absentCases[] = {
-    { 4, 7, firmware3 },    // no parameter 7 in CHORUS AND ECHO
-    { 7, 45, firmware3 },   // CONCERT HALL stops at R1 RFL (MS)
-    { 7, 45, firmware2 },
-    { 7, 35, firmware3 },
-    { 14, 3, firmware2 },   // no firmware-2 INVERSE ROOM
-    { 14, 0, firmware2 },
-    { 14, 14, firmware3 },
-    { 3, 0, firmware3 },
-    { 15, 0, firmware3 },
-    { 4, 60, firmware3 },
-    { 4, 89, firmware3 },
-    { 4, -1, firmware3 },
-    { 14, 60, firmware3 },
-    { 4, 0, 1 },            // no tables for a firmware but 2 and 3, even where both have the record
-    { 8, 3, 1 },
-    { 4, 0, 4 },
-    { 8, 3, 4 },
-    { 14, 3, 4 },
-};
+const AbsentCase
+    absentCases
+        [] = {
+            { 4, 7, firmware3 },                                               // no parameter 7 in CHORUS AND ECHO
+            { 7, 45, firmware3 },                                              // CONCERT HALL stops at R1 RFL (MS)
+            { 7, 45, firmware2 }, { 7, 35, firmware3 },  { 14, 3, firmware2 }, // no firmware-2 INVERSE ROOM
+            { 14, 0, firmware2 }, { 14, 14, firmware3 }, { 3, 0, firmware3 },  { 15, 0, firmware3 },
+            { 4, 60, firmware3 }, { 4, 89, firmware3 },  { 4, -1, firmware3 }, { 14, 60, firmware3 },
+            { 4, 0, 1 }, // no tables for a firmware but 2 and 3, even where both have the record
+            { 8, 3, 1 },          { 4, 0, 4 },           { 8, 3, 4 },          { 14, 3, 4 },
+        };
 
 TEST (PCM70SpecLookup, AbsentRecordsGiveNull)
 {
@@ -167,8 +158,8 @@ TEST (PCM70SpecLookup, FirmwaresDifferOnlyInConcertHallAndRichPlate)
                 continue;
             const bool differs = a->dumpOffset != b->dumpOffset || a->min != b->min || a->max != b->max
                                  || a->displayKind != b->displayKind;
-            const bool expected = (type == 7 && (n == 10 || n == 11 || (n >= 40 && n <= 44)))
-                                  || (type == 9 && (n == 10 || n == 11));
+            const bool expected =
+                (type == 7 && (n == 10 || n == 11 || (n >= 40 && n <= 44))) || (type == 9 && (n == 10 || n == 11));
             EXPECT_EQ (differs, expected) << type << " " << n;
         }
 }

@@ -22,10 +22,10 @@ struct SoftRowUi : enginetest::RecordingUi
     int parameterSets = 0;
     int machineSelections = 0;
 
-    void setAlgorithmTitle (const juce::String &text) override { title = text; }
-    void setChannelText (const juce::String &text) override { channel = text; }
-    void parameterSetChanged () override { ++parameterSets; }
-    void machineSelectionChanged () override { ++machineSelections; }
+    void setAlgorithmTitle (const juce::String& text) override { title = text; }
+    void setChannelText (const juce::String& text) override { channel = text; }
+    void parameterSetChanged() override { ++parameterSets; }
+    void machineSelectionChanged() override { ++machineSelections; }
 };
 
 struct Published
@@ -39,20 +39,20 @@ struct Published
 // playing that model, with the host callbacks recorded.
 class SoftRowEngineTest : public ::testing::Test
 {
-  protected:
+protected:
     explicit SoftRowEngineTest (int model = zelvano::modelPCM92, int baseChannel = 1)
         : unit (clock, model, 0), pcm (sim::SimulatedPCM92::installOn (unit, baseChannel))
     {
     }
 
-    void SetUp () override
+    void SetUp() override
     {
-        folder = enginetest::uniqueTempFolder ();
+        folder = enginetest::uniqueTempFolder();
         EditorEngine::AutomationCallbacks callbacks;
-        callbacks.parameterEdited = [this] (const juce::String &id, int value, bool gesture) {
-            published.push_back ({id, value, gesture});
+        callbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture) {
+            published.push_back ({ id, value, gesture });
         };
-        callbacks.midiSettingsChanged = [this] (const juce::ValueTree &tree) { settings.push_back (tree); };
+        callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) { settings.push_back (tree); };
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
                                                  callbacks);
         engine->setUi (&ui);
@@ -60,24 +60,24 @@ class SoftRowEngineTest : public ::testing::Test
         zelvano::EngineTestAccess::model (*engine) = unit.model;
         zelvano::EngineTestAccess::deviceIdChoice (*engine) = pcm.baseChannel;
         zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
-        unit.setTicker ([this] { engine->tick (); });
+        unit.setTicker ([this] { engine->tick(); });
     }
 
-    void TearDown () override
+    void TearDown() override
     {
-        engine.reset ();
-        folder.deleteRecursively ();
+        engine.reset();
+        folder.deleteRecursively();
     }
 
-    void connect ()
+    void connect()
     {
-        engine->refreshMidiDevices ();
+        engine->refreshMidiDevices();
         engine->selectInputPort (0);
         engine->selectOutputPort (0);
-        engine->connect ();
-        ASSERT_TRUE (engine->isInputOpen () && engine->isOutputOpen ());
+        engine->connect();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
         unit.step (600);
-        unit.received.clear ();
+        unit.received.clear();
     }
 
     // The program combo's command: the program being left is saved, then the new one recalled.
@@ -85,7 +85,7 @@ class SoftRowEngineTest : public ::testing::Test
     {
         zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
         zelvano::EngineTestAccess::preset (*engine) = newPreset;
-        engine->recallPreset ();
+        engine->recallPreset();
     }
 
     // The bank combo's command: saved, then the bank taken; nothing is sent.
@@ -95,29 +95,29 @@ class SoftRowEngineTest : public ::testing::Test
         zelvano::EngineTestAccess::bank (*engine) = newBank;
     }
 
-    const ParamDef &row (const juce::String &page, const juce::String &name) const
+    const ParamDef& row (const juce::String& page, const juce::String& name) const
     {
-        for (const auto &d : engine->getDefinitions ())
+        for (const auto& d : engine->getDefinitions())
             if (d.page == page && d.name == name)
                 return d;
-        ADD_FAILURE () << "no row " << page << " / " << name;
+        ADD_FAILURE() << "no row " << page << " / " << name;
         static ParamDef none;
         return none;
     }
 
-    std::map<int, int> softValues () const { return zelvano::softPresets::softRowValues (engine->getValues ()); }
+    std::map<int, int> softValues() const { return zelvano::softPresets::softRowValues (engine->getValues()); }
 
-    std::vector<juce::MidiMessage> received () const
+    std::vector<juce::MidiMessage> received() const
     {
         std::vector<juce::MidiMessage> out;
-        for (const auto &a : unit.received)
+        for (const auto& a : unit.received)
             out.push_back (a.message);
         return out;
     }
 
-    pcmIo::ManualClock clock{10000.0};
+    pcmIo::ManualClock clock{ 10000.0 };
     sim::SimulatedUnit unit;
-    sim::SimulatedPCM92 &pcm;
+    sim::SimulatedPCM92& pcm;
     SoftRowUi ui;
     juce::File folder;
     std::unique_ptr<EditorEngine> engine;

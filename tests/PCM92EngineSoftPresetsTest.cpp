@@ -21,8 +21,8 @@ class PCM92EngineSoftPresets : public SoftRowEngineTest
 
 class PCM96EngineSoftPresets : public SoftRowEngineTest
 {
-  protected:
-    PCM96EngineSoftPresets () : SoftRowEngineTest (modelPCM96) {}
+protected:
+    PCM96EngineSoftPresets() : SoftRowEngineTest (modelPCM96) {}
 };
 
 } // namespace
@@ -45,19 +45,19 @@ TEST (PCM92EngineSoftPresetKey, TableOfKeys)
         { modelPCM96, 16, 17, 127, 71502303 },
     };
     // clang-format on
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ (softPresets::presetKey (c.model, c.deviceIdChoice, c.bank, c.preset), c.key)
             << c.model << " ch " << c.deviceIdChoice << " bank " << c.bank << " preset " << c.preset;
 
     // The algorithm entries of the largest key still fit an int.
-    EXPECT_LT ((long long)softPresets::machineAlgorithmKey (71502303, 4), 2147483647LL);
+    EXPECT_LT ((long long) softPresets::machineAlgorithmKey (71502303, 4), 2147483647LL);
 }
 
 TEST (PCM92EngineSoftPresetKey, OnlyMachineControllersAreSoftRowValues)
 {
-    for (int key : {304, 311, 560, 567, 816, 823, 1072, 1079})
+    for (int key : { 304, 311, 560, 567, 816, 823, 1072, 1079 })
         EXPECT_TRUE (softPresets::isSoftRowValueKey (key)) << key;
-    for (int key : {47, 48, 55, 303, 312, 312 + 256, 1080, 1071, 5 * 256 + 48, 256 + 56, 0, -1})
+    for (int key : { 47, 48, 55, 303, 312, 312 + 256, 1080, 1071, 5 * 256 + 48, 256 + 56, 0, -1 })
         EXPECT_FALSE (softPresets::isSoftRowValueKey (key)) << key;
 }
 
@@ -66,7 +66,7 @@ TEST_F (PCM92EngineSoftPresets, KeyFollowsTheSelection)
     zelvano::EngineTestAccess::deviceIdChoice (*engine) = 3;
     zelvano::EngineTestAccess::bank (*engine) = 4;
     zelvano::EngineTestAccess::preset (*engine) = 99;
-    EXPECT_EQ (engine->currentSoftPresetKey (), 60000000 + 2 * 100000 + 4 * 128 + 99);
+    EXPECT_EQ (engine->currentSoftPresetKey(), 60000000 + 2 * 100000 + 4 * 128 + 99);
 }
 
 TEST_F (PCM92EngineSoftPresets, ChannelIndicatorForEveryBaseChannelAndMachine)
@@ -100,7 +100,7 @@ TEST_F (PCM92EngineSoftPresets, HeadingNamesModelAndAlgorithm)
     struct Case
     {
         int algorithmId;
-        const char *heading;
+        const char* heading;
     };
     // clang-format off
     const Case cases[] = {
@@ -112,7 +112,7 @@ TEST_F (PCM92EngineSoftPresets, HeadingNamesModelAndAlgorithm)
         { 12, "PCM92 SIGNAL GENERATOR" },  // beyond the list reads as the last
     };
     // clang-format on
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         engine->selectSoftAlgorithm (c.algorithmId);
         EXPECT_EQ (ui.title, c.heading) << c.algorithmId;
@@ -130,7 +130,7 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
     struct Case
     {
         int algorithm, rows;
-        const char *lastPage;
+        const char* lastPage;
     };
     // clang-format off
     const Case cases[] = {
@@ -146,20 +146,20 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
     for (int machine = 1; machine <= 4; ++machine)
     {
         engine->selectSoftMachine (machine);
-        for (const auto &c : cases)
+        for (const auto& c : cases)
         {
             engine->selectSoftAlgorithm (c.algorithm);
-            ASSERT_EQ ((int)engine->getDefinitions ().size (), c.rows) << c.algorithm;
-            EXPECT_EQ (engine->getPages ()[0], "Controls");
-            EXPECT_EQ (engine->getPages ()[engine->getPages ().size () - 1], c.lastPage);
-            EXPECT_EQ (engine->getPage (), "Controls");
-            for (const auto &d : engine->getDefinitions ())
+            ASSERT_EQ ((int) engine->getDefinitions().size(), c.rows) << c.algorithm;
+            EXPECT_EQ (engine->getPages()[0], "Controls");
+            EXPECT_EQ (engine->getPages()[engine->getPages().size() - 1], c.lastPage);
+            EXPECT_EQ (engine->getPage(), "Controls");
+            for (const auto& d : engine->getDefinitions())
             {
                 EXPECT_EQ (d.type, machine);
                 EXPECT_EQ (d.kind, zelvano::kindSoftRow);
                 EXPECT_TRUE (d.offset >= 48 && d.offset <= 55);
             }
-            EXPECT_EQ (engine->getMachineAlgorithms ()[(size_t)(machine - 1)], c.algorithm);
+            EXPECT_EQ (engine->getMachineAlgorithms()[(size_t) (machine - 1)], c.algorithm);
         }
     }
 
@@ -168,13 +168,13 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
     zelvano::EngineTestAccess::page (*engine) = "Echo";
     zelvano::EngineTestAccess::softAlgorithmChoice (*engine) = 5;
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
-    EXPECT_EQ (engine->getPage (), "Echo");
+    EXPECT_EQ (engine->getPage(), "Echo");
     zelvano::EngineTestAccess::page (*engine) = "Reflect 1-3";
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
-    EXPECT_EQ (engine->getPage (), "Controls");
+    EXPECT_EQ (engine->getPage(), "Controls");
     zelvano::EngineTestAccess::page (*engine) = "echo"; // pages compare case-sensitively
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
-    EXPECT_EQ (engine->getPage (), "Controls");
+    EXPECT_EQ (engine->getPage(), "Controls");
 }
 
 TEST_F (PCM92EngineSoftPresets, MachineChoiceBringsItsOwnAlgorithm)
@@ -182,59 +182,61 @@ TEST_F (PCM92EngineSoftPresets, MachineChoiceBringsItsOwnAlgorithm)
     engine->selectSoftMachine (2);
     engine->selectSoftAlgorithm (6);
     engine->selectSoftMachine (3);
-    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 1);
+    EXPECT_EQ (engine->getSoftAlgorithmChoice(), 1);
     EXPECT_EQ (ui.title, "PCM92 HALL");
     engine->selectSoftMachine (2);
-    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 6);
-    EXPECT_EQ (engine->getDefinitions ().front ().type, 2);
-    EXPECT_EQ (engine->getPages ()[1], "Room Pattern");
+    EXPECT_EQ (engine->getSoftAlgorithmChoice(), 6);
+    EXPECT_EQ (engine->getDefinitions().front().type, 2);
+    EXPECT_EQ (engine->getPages()[1], "Room Pattern");
 
     // A machine id outside 1..4 reads as the nearest machine.
     engine->selectSoftMachine (9);
-    EXPECT_EQ (engine->getDefinitions ().front ().type, 4);
-    EXPECT_EQ (engine->getMachineChoice (), 4);
+    EXPECT_EQ (engine->getDefinitions().front().type, 4);
+    EXPECT_EQ (engine->getMachineChoice(), 4);
     EXPECT_GT (ui.machineSelections, 0);
 }
 
 TEST_F (PCM92EngineSoftPresets, MachineAndAlgorithmChoicesArePublished)
 {
-    settings.clear ();
+    settings.clear();
     engine->selectSoftMachine (3);
-    ASSERT_EQ (settings.size (), 1u);
-    auto state = settings.back ().getChildWithName ("PARAMETER_STATE");
-    EXPECT_EQ ((int)state.getProperty ("machine"), 3);
+    ASSERT_EQ (settings.size(), 1u);
+    auto state = settings.back().getChildWithName ("PARAMETER_STATE");
+    EXPECT_EQ ((int) state.getProperty ("machine"), 3);
 
     engine->selectSoftAlgorithm (10);
-    ASSERT_EQ (settings.size (), 2u);
-    state = settings.back ().getChildWithName ("PARAMETER_STATE");
-    EXPECT_EQ ((int)state.getProperty ("machineAlgorithm2"), 10);
-    EXPECT_EQ (state.getProperty ("page").toString (), "Controls");
+    ASSERT_EQ (settings.size(), 2u);
+    state = settings.back().getChildWithName ("PARAMETER_STATE");
+    EXPECT_EQ ((int) state.getProperty ("machineAlgorithm2"), 10);
+    EXPECT_EQ (state.getProperty ("page").toString(), "Controls");
 }
 
 TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
 {
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 10;
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (4, 55)] = 127;
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (0, 3)] = 77; // not a Soft Row: stays out of the memory
+    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (0, 3)] =
+        77; // not a Soft Row: stays out of the memory
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 56)] = 5;
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (5, 48)] = 6;
-    zelvano::EngineTestAccess::machineAlgorithm (*engine) = {{2, 6, 8, 11}};
+    zelvano::EngineTestAccess::machineAlgorithm (*engine) = { { 2, 6, 8, 11 } };
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
-    const int first = engine->currentSoftPresetKey ();
+    const int first = engine->currentSoftPresetKey();
     ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (first), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[first], (std::map<int, int>{{304, 10}, {1079, 127}}));
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[first],
+               (std::map<int, int>{ { 304, 10 }, { 1079, 127 } }));
     EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[first * 10 + 1], 2);
     EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[first * 10 + 4], 11);
 
     // A program never visited: Soft Row values gone, others and the machine algorithms kept.
     zelvano::EngineTestAccess::preset (*engine) = 7;
     EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
-    EXPECT_TRUE (softValues ().empty ());
-    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (0, 3)), 77);
-    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (1, 56)), 5);
-    EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{2, 6, 8, 11}}));
-    EXPECT_EQ (engine->getSoftAlgorithmChoice (), 2);
+    EXPECT_TRUE (softValues().empty());
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (0, 3)), 77);
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (1, 56)), 5);
+    EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 2, 6, 8, 11 } }));
+    EXPECT_EQ (engine->getSoftAlgorithmChoice(), 2);
 
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 50)] = 33;
     zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 9;
@@ -247,41 +249,42 @@ TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
     zelvano::EngineTestAccess::bank (*engine) = 0;
     zelvano::EngineTestAccess::preset (*engine) = 0;
     EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
-    EXPECT_EQ (softValues (), (std::map<int, int>{{304, 10}, {1079, 127}}));
-    EXPECT_EQ (engine->getMachineAlgorithms ()[0], 2);
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { 304, 10 }, { 1079, 127 } }));
+    EXPECT_EQ (engine->getMachineAlgorithms()[0], 2);
     EXPECT_EQ (ui.title, "PCM92 RANDOM HALL");
 
     zelvano::EngineTestAccess::preset (*engine) = 7;
     EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
-    EXPECT_EQ (softValues (), (std::map<int, int>{{562, 33}}));
-    EXPECT_EQ (engine->getMachineAlgorithms ()[0], 9);
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { 562, 33 } }));
+    EXPECT_EQ (engine->getMachineAlgorithms()[0], 9);
 }
 
 TEST_F (PCM92EngineSoftPresets, SavingWithoutValuesKeepsTheOlderSnapshot)
 {
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (3, 49)] = 90;
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-    const int key = engine->currentSoftPresetKey ();
+    const int key = engine->currentSoftPresetKey();
 
-    zelvano::EngineTestAccess::values (*engine).clear ();
-    zelvano::EngineTestAccess::machineAlgorithm (*engine) = {{4, 4, 4, 4}};
+    zelvano::EngineTestAccess::values (*engine).clear();
+    zelvano::EngineTestAccess::machineAlgorithm (*engine) = { { 4, 4, 4, 4 } };
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key], (std::map<int, int>{{3 * 256 + 49, 90}}));
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key],
+               (std::map<int, int>{ { 3 * 256 + 49, 90 } }));
     for (int m = 1; m <= 4; ++m)
         EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + m], 4);
 }
 
 TEST_F (PCM92EngineSoftPresets, StoredAlgorithmsOutsideTheRangeLoadClamped)
 {
-    const int key = engine->currentSoftPresetKey ();
+    const int key = engine->currentSoftPresetKey();
     zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 1] = 0;
     zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 2] = 12;
     zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 3] = -40;
     zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine);
-    EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{1, 11, 1, 1}}));
+    EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 1, 11, 1, 1 } }));
 
     // And what is saved is always an algorithm id.
-    zelvano::EngineTestAccess::machineAlgorithm (*engine) = {{0, 99, 5, 1}};
+    zelvano::EngineTestAccess::machineAlgorithm (*engine) = { { 0, 99, 5, 1 } };
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
     EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 1], 1);
     EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + 2], 11);
@@ -294,7 +297,7 @@ TEST_F (PCM92EngineSoftPresets, BaseChannelsAndModelsAreSeparateMemories)
 
     zelvano::EngineTestAccess::deviceIdChoice (*engine) = 2;
     zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 1);
-    EXPECT_TRUE (softValues ().empty ());
+    EXPECT_TRUE (softValues().empty());
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 2;
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
 
@@ -309,8 +312,8 @@ TEST_F (PCM92EngineSoftPresets, BaseChannelsAndModelsAreSeparateMemories)
                                              { softPresets::presetKey (modelPCM92, 2, 0, 0), 2 },
                                              { softPresets::presetKey (modelPCM96, 1, 0, 0), 3 } };
     // clang-format on
-    ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).size (), 3u);
-    for (const auto &[key, value] : expected)
+    ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).size(), 3u);
+    for (const auto& [key, value] : expected)
         EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key][304], value) << key;
 }
 
@@ -328,16 +331,20 @@ TEST_F (PCM92EngineSoftPresets, BankThenProgramDoesNotCopyValuesToTheNewBank)
     zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 8; // still the unit's running program
     chooseProgram (9);
 
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 1, 2, 3)), 0u);
-    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).count (softPresets::presetKey (modelPCM92, 1, 2, 3) * 10 + 1), 0u);
+    EXPECT_EQ (
+        zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 1, 2, 3)),
+        0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).count (
+                   softPresets::presetKey (modelPCM92, 1, 2, 3) * 10 + 1),
+               0u);
     const int left = softPresets::presetKey (modelPCM92, 1, 0, 3);
     EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[left][zelvano::paramKey (1, 50)], 64);
     EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[left * 10 + 1], 8);
-    EXPECT_TRUE (softValues ().empty ());
+    EXPECT_TRUE (softValues().empty());
 
     // Bank 2, program 3 chosen later shows nothing of bank 0's program 3.
     chooseProgram (3);
-    EXPECT_TRUE (softValues ().empty ());
+    EXPECT_TRUE (softValues().empty());
 }
 
 TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChannel)
@@ -349,30 +356,35 @@ TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChan
     zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 1);
     EXPECT_EQ (ui.channel, "06");
     // The new channel's program shows what is remembered of it: nothing yet.
-    EXPECT_TRUE (softValues ().empty ());
+    EXPECT_TRUE (softValues().empty());
     chooseProgram (1);
 
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 5, 0, 0)), 0u);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
+    EXPECT_EQ (
+        zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 5, 0, 0)),
+        0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (
+                   *engine)[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
                100);
 
     // What is received or edited on the new channel belongs to the new channel's program.
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 52)] = 7;
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)], 7);
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (
+                   *engine)[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)],
+               7);
 
     // Back on the first channel its program's values return.
     zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
     zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 5);
     zelvano::EngineTestAccess::preset (*engine) = 0;
     EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
-    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (2, 52)), 100);
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (2, 52)), 100);
 }
 
 TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
 {
     zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM91;
-    const auto definitions = engine->getDefinitions ();
+    const auto definitions = engine->getDefinitions();
     zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 9;
     zelvano::EngineTestAccess::page (*engine) = "Echo";
     const int sets = ui.parameterSets;
@@ -383,12 +395,12 @@ TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
     engine->selectSoftMachine (2);
     engine->selectSoftAlgorithm (3);
 
-    EXPECT_TRUE (zelvano::EngineTestAccess::softPresetSnapshots (*engine).empty ());
-    EXPECT_TRUE (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).empty ());
-    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (1, 48)), 9);
-    EXPECT_EQ (engine->getPage (), "Echo");
-    EXPECT_EQ (engine->getDefinitions ().size (), definitions.size ());
-    EXPECT_EQ (engine->getMachineAlgorithms (), (std::array<int, 4>{{1, 1, 1, 1}}));
+    EXPECT_TRUE (zelvano::EngineTestAccess::softPresetSnapshots (*engine).empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).empty());
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (1, 48)), 9);
+    EXPECT_EQ (engine->getPage(), "Echo");
+    EXPECT_EQ (engine->getDefinitions().size(), definitions.size());
+    EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 1, 1, 1, 1 } }));
     EXPECT_EQ (ui.parameterSets, sets);
 }
 
@@ -400,16 +412,16 @@ TEST_F (PCM92EngineSoftPresets, SharedControllerRowsShareValueAndHostParameters)
     const auto mix = row ("Controls", "Wet Dry Mix (%)");
     ASSERT_EQ (zelvano::paramKey (preDelay), zelvano::paramKey (mix));
 
-    published.clear ();
+    published.clear();
     engine->sendParameter (preDelay, 80);
-    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (mix)), 80);
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (mix)), 80);
 
     const auto mixId = engine->automationIdFor (mix);
     const auto preDelayId = engine->automationIdFor (preDelay);
     EXPECT_NE (mixId, preDelayId);
     bool sawEdit = false, sawSibling = false;
     int fromOtherKeys = 0;
-    for (const auto &p : published)
+    for (const auto& p : published)
     {
         sawEdit |= p.id == preDelayId && p.value == 80 && p.gesture;
         sawSibling |= p.id == mixId && p.value == 80 && !p.gesture;
@@ -418,5 +430,5 @@ TEST_F (PCM92EngineSoftPresets, SharedControllerRowsShareValueAndHostParameters)
     EXPECT_TRUE (sawEdit);
     EXPECT_TRUE (sawSibling);
     EXPECT_EQ (fromOtherKeys, 0);
-    EXPECT_EQ (ui.statuses[ui.statuses.size () - 1], "Value changed locally - select MIDI output in Setup");
+    EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
 }

@@ -52,17 +52,22 @@ bool sameRows (const std::vector<ParamDef>& a, const std::vector<ParamDef>& b, b
     return true;
 }
 
-const std::vector<std::string> reverbPages { "Controls",    "Reverb 1",     "Reverb 2",     "Echo",
-                                             "Reflect 1-3", "Reflect 4-6", "Input Filter", "Output Filter" };
-const std::vector<std::string> delayPages { "Controls",  "Delay Master", "Voices 1-2",   "Voices 3-4",     "LFO",
-                                            "Voice Mod", "Input Filter", "Output Filter", "Feedback Filter" };
+const std::vector<std::string> reverbPages{ "Controls",    "Reverb 1",    "Reverb 2",     "Echo",
+                                            "Reflect 1-3", "Reflect 4-6", "Input Filter", "Output Filter" };
+const std::vector<std::string> delayPages{ "Controls",  "Delay Master", "Voices 1-2",    "Voices 3-4",     "LFO",
+                                           "Voice Mod", "Input Filter", "Output Filter", "Feedback Filter" };
 
 } // namespace
 
 TEST (PCM92Params, PagesAndRowCountsPerAlgorithm)
 {
-    struct Case { int algorithm; size_t rows; std::vector<std::string> pages; };
-    const std::vector<std::string> fallback { "Controls", "Reverb 1", "Reverb 2" };
+    struct Case
+    {
+        int algorithm;
+        size_t rows;
+        std::vector<std::string> pages;
+    };
+    const std::vector<std::string> fallback{ "Controls", "Reverb 1", "Reverb 2" };
     const Case cases[] = {
         { 1, 49, reverbPages },
         { 2, 49, reverbPages },
@@ -73,8 +78,10 @@ TEST (PCM92Params, PagesAndRowCountsPerAlgorithm)
         { 7, 49, delayPages },
         { 8, 49, delayPages },
         { 9, 49, delayPages },
-        { 10, 45, { "Controls", "Resonance", "Resonators 1-2", "Resonators 3-4", "Resonators 5-6", "Delay Master",
-                    "Input Filter", "Output Filter" } },
+        { 10,
+          45,
+          { "Controls", "Resonance", "Resonators 1-2", "Resonators 3-4", "Resonators 5-6", "Delay Master",
+            "Input Filter", "Output Filter" } },
         { 11, 9, { "Controls", "Signal" } },
         { 0, 20, fallback },
         { 12, 20, fallback },
@@ -159,30 +166,30 @@ TEST (PCM92Params, HallFamilyAndRandomHall)
     EXPECT_EQ (differing, 1);
 
     EXPECT_EQ (namesOnPage (makePCM92_96Parameters (1, 5), "Reverb 2"),
-               (std::vector<std::string> { "Definition (%)", "Chorus Rate", "Chorus Depth", "Infinite" }));
+               (std::vector<std::string>{ "Definition (%)", "Chorus Rate", "Chorus Depth", "Infinite" }));
 }
 
 TEST (PCM92Params, ComposedGroupNames)
 {
     const auto delay = makePCM92_96Parameters (1, 8);
     EXPECT_EQ (namesOnPage (delay, "Voices 3-4"),
-               (std::vector<std::string> { "Voice 3 Delay (ms)", "Voice 3 Level (dB)", "Voice 3 Feedback (%)",
-                                           "Voice 3 Pan", "Voice 4 Delay (ms)", "Voice 4 Level (dB)",
-                                           "Voice 4 Feedback (%)", "Voice 4 Pan" }));
+               (std::vector<std::string>{ "Voice 3 Delay (ms)", "Voice 3 Level (dB)", "Voice 3 Feedback (%)",
+                                          "Voice 3 Pan", "Voice 4 Delay (ms)", "Voice 4 Level (dB)",
+                                          "Voice 4 Feedback (%)", "Voice 4 Pan" }));
     EXPECT_EQ (namesOnPage (delay, "Voice Mod"),
-               (std::vector<std::string> { "Voice 1 Selected LFO", "Voice 1 Delay Wander", "Voice 2 Selected LFO",
-                                           "Voice 2 Delay Wander", "Voice 3 Selected LFO", "Voice 3 Delay Wander",
-                                           "Voice 4 Selected LFO", "Voice 4 Delay Wander" }));
+               (std::vector<std::string>{ "Voice 1 Selected LFO", "Voice 1 Delay Wander", "Voice 2 Selected LFO",
+                                          "Voice 2 Delay Wander", "Voice 3 Selected LFO", "Voice 3 Delay Wander",
+                                          "Voice 4 Selected LFO", "Voice 4 Delay Wander" }));
     EXPECT_EQ (namesOnPage (delay, "Feedback Filter"),
-               (std::vector<std::string> { "Feedback Filter Type", "Feedback Filter Frequency (Hz)",
-                                           "Feedback Filter Bandwidth", "Feedback Filter Shelf (dB)" }));
+               (std::vector<std::string>{ "Feedback Filter Type", "Feedback Filter Frequency (Hz)",
+                                          "Feedback Filter Bandwidth", "Feedback Filter Shelf (dB)" }));
 
     const auto chords = makePCM92_96Parameters (1, 10);
-    EXPECT_EQ (namesOnPage (chords, "Resonators 1-2"),
-               (std::vector<std::string> { "Resonator 1 Frequency", "Resonator 1 Detune (cent)",
-                                           "Resonator 1 Resonance (%)", "Resonator 1 Filter Freq (Hz)",
-                                           "Resonator 2 Frequency", "Resonator 2 Detune (cent)",
-                                           "Resonator 2 Resonance (%)", "Resonator 2 Filter Freq (Hz)" }));
+    EXPECT_EQ (
+        namesOnPage (chords, "Resonators 1-2"),
+        (std::vector<std::string>{ "Resonator 1 Frequency", "Resonator 1 Detune (cent)", "Resonator 1 Resonance (%)",
+                                   "Resonator 1 Filter Freq (Hz)", "Resonator 2 Frequency", "Resonator 2 Detune (cent)",
+                                   "Resonator 2 Resonance (%)", "Resonator 2 Filter Freq (Hz)" }));
     const auto fiveSix = namesOnPage (chords, "Resonators 5-6");
     ASSERT_EQ (fiveSix.size(), 8u);
     EXPECT_EQ (fiveSix.front(), "Resonator 5 Frequency");
@@ -192,7 +199,13 @@ TEST (PCM92Params, ComposedGroupNames)
 // First and last row of every fixed group, with controller and display range.
 TEST (PCM92Params, GroupEndsAndDisplayRanges)
 {
-    struct Case { int algorithm; const char* page; const char* name; int controller, lo, hi; };
+    struct Case
+    {
+        int algorithm;
+        const char* page;
+        const char* name;
+        int controller, lo, hi;
+    };
     const Case cases[] = {
         { 1, "Controls", "Wet Dry Mix (%)", 48, 0, 100 },
         { 1, "Controls", "Reverb Level (dB)", 52, -100, 0 },

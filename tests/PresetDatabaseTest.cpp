@@ -64,8 +64,8 @@ protected:
     }
 
     juce::File root, folder;
-    Target pcm91 { zelvano::modelPCM91, 1, 3 };
-    Target pcm70 { zelvano::modelPCM70, 1, 3 };
+    Target pcm91{ zelvano::modelPCM91, 1, 3 };
+    Target pcm70{ zelvano::modelPCM70, 1, 3 };
 };
 
 } // namespace
@@ -201,7 +201,7 @@ TEST_F (PresetDatabaseFileTest, ReaderTakesValuesAsFoundAndSkipsWhatItCannotUse)
     EXPECT_EQ (a.preset, 49);
     EXPECT_EQ (a.algorithm, 3);
     EXPECT_EQ (a.programType, 0);
-    EXPECT_EQ (a.keywords, (std::array<int, 4> { 1, 2, 3, 4 })); // longer array cut
+    EXPECT_EQ (a.keywords, (std::array<int, 4>{ 1, 2, 3, 4 })); // longer array cut
     EXPECT_EQ (a.type1[4], 14);
     EXPECT_EQ (a.type1[5], 0);
     EXPECT_TRUE (a.tempo[1]); // 2 reads as on
@@ -216,7 +216,7 @@ TEST_F (PresetDatabaseFileTest, ReaderTakesValuesAsFoundAndSkipsWhatItCannotUse)
     EXPECT_EQ (presets.at (8).type1[0], 0);
     EXPECT_EQ (presets.at (8).keywords[0], 0);
     EXPECT_EQ (presets.at (9).type1[109], 109); // 200 elements: the first 110
-    EXPECT_EQ (presets.at (9).algorithm, 255); // 1e300: clamped to what a dump can name
+    EXPECT_EQ (presets.at (9).algorithm, 255);  // 1e300: clamped to what a dump can name
 
     ASSERT_EQ (algorithms.size(), 2u); // 15 and 18; -1, empty and missing lists skipped
     const auto& list = algorithms.at (15);
@@ -249,11 +249,16 @@ TEST_F (PresetDatabaseFileTest, NumbersOutsideWhatADumpCanHoldAreClampedOrSkippe
         int algorithm, keyword0, type1First, type1Second, type2First;
     };
     const Case cases[] = {
-        { "in range", pcm91, R"("algorithm": 14, "keywords": [49], "type1": [65535, 0], "type2": [3])", 14, 49, 65535, 0, 3 },
-        { "negative", pcm91, R"("algorithm": -3, "keywords": [-1], "type1": [-7, -1e9], "type2": [-2])", 0, 0, 0, 0, 0 },
-        { "too large", pcm91, R"("algorithm": 256, "keywords": [50], "type1": [65536, 1e20], "type2": [4e9])", 255, 49, 65535, 65535, 65535 },
-        { "text digits", pcm91, R"("algorithm": "300", "keywords": ["77"], "type1": ["70000", true], "type2": [null])", 255, 49, 65535, 1, 0 },
-        { "nested arrays", pcm91, R"("algorithm": [1], "keywords": [[2]], "type1": [{"a": 1}, [3]], "type2": [[]])", 0, 0, 0, 0, 0 },
+        { "in range", pcm91, R"("algorithm": 14, "keywords": [49], "type1": [65535, 0], "type2": [3])", 14, 49, 65535,
+          0, 3 },
+        { "negative", pcm91, R"("algorithm": -3, "keywords": [-1], "type1": [-7, -1e9], "type2": [-2])", 0, 0, 0, 0,
+          0 },
+        { "too large", pcm91, R"("algorithm": 256, "keywords": [50], "type1": [65536, 1e20], "type2": [4e9])", 255, 49,
+          65535, 65535, 65535 },
+        { "text digits", pcm91, R"("algorithm": "300", "keywords": ["77"], "type1": ["70000", true], "type2": [null])",
+          255, 49, 65535, 1, 0 },
+        { "nested arrays", pcm91, R"("algorithm": [1], "keywords": [[2]], "type1": [{"a": 1}, [3]], "type2": [[]])", 0,
+          0, 0, 0, 0 },
         { "PCM70 type below", pcm70, R"("algorithm": 0, "type1": [1024, 5000])", 4, 0, 1023, 1023, 0 },
         { "PCM70 type above", pcm70, R"("algorithm": 15, "type1": [1023, -4])", 14, 0, 1023, 0, 0 },
         { "PCM70 FW2 has no 14", { zelvano::modelPCM70, 1, 2 }, R"("algorithm": 14)", 13, 0, 0, 0, 0 },
@@ -262,8 +267,8 @@ TEST_F (PresetDatabaseFileTest, NumbersOutsideWhatADumpCanHoldAreClampedOrSkippe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const juce::String head = c.target.model == zelvano::modelPCM70 ? R"({"format": 5, "pcm70ParameterMap": 2, )"
-                                                                          : R"({"format": 5, )";
+        const juce::String head =
+            c.target.model == zelvano::modelPCM70 ? R"({"format": 5, "pcm70ParameterMap": 2, )" : R"({"format": 5, )";
         const auto text = head + R"("presets": [{"key": 5, )" + c.preset + R"(}, {"key": 6400, "name": "Beyond"}, )"
                           + R"({"key": 6399, "name": "Last"}, {"key": 1e12, "name": "Huge"}], )"
                           + R"("algorithms": [{"id": 256, "parameters": [{"name": "X", "type": 1, "offset": 1}]}, )"
@@ -289,7 +294,7 @@ TEST_F (PresetDatabaseFileTest, NumbersOutsideWhatADumpCanHoldAreClampedOrSkippe
 
 TEST_F (PresetDatabaseFileTest, FormatFourLoadsPresetsButNoAlgorithms)
 {
-    const Target pcm80 { zelvano::modelPCM80, 1, 3 };
+    const Target pcm80{ zelvano::modelPCM80, 1, 3 };
     PresetDatabase db (folder);
     testData ("db_pcm80_format4.json").copyFileTo (db.fileFor (pcm80));
     PresetDatabase::Presets presets;
@@ -321,10 +326,10 @@ TEST_F (PresetDatabaseFileTest, MissingFileIsSeededFromTheOlderFileExceptOnThePc
     seed[5] = makeDump (2, "Seeded", 5);
     const auto olderText = PresetDatabase::toText (pcm91, seed, {});
     ASSERT_TRUE (folder.getChildFile ("PCM91_Factory_Presets.json").replaceWithText (olderText));
-    ASSERT_TRUE (folder.getChildFile ("PCM70_Factory_Presets.json")
-                     .replaceWithText (PresetDatabase::toText (pcm70, seed, {})));
+    ASSERT_TRUE (
+        folder.getChildFile ("PCM70_Factory_Presets.json").replaceWithText (PresetDatabase::toText (pcm70, seed, {})));
 
-    const Target device16 { zelvano::modelPCM91, 17, 3 };
+    const Target device16{ zelvano::modelPCM91, 17, 3 };
     result = db.load (device16, presets, algorithms);
     EXPECT_EQ (result.outcome, PresetDatabase::LoadOutcome::loaded);
     EXPECT_TRUE (result.seededFromOlderFile);
@@ -344,7 +349,7 @@ TEST_F (PresetDatabaseFileTest, DeviceIdsAndFirmwaresKeepSeparateFiles)
     PresetDatabase::Presets a, b;
     a[1] = makeDump (5, "FW2", 1);
     b[1] = makeDump (5, "FW3", 2);
-    const Target fw2 { zelvano::modelPCM70, 1, 2 };
+    const Target fw2{ zelvano::modelPCM70, 1, 2 };
     ASSERT_TRUE (db.save (fw2, a, {}).written);
     ASSERT_TRUE (db.save (pcm70, b, {}).written);
 
@@ -460,11 +465,28 @@ TEST_F (PresetDatabaseFileTest, CachedSavesWriteTheSameBytesAsAFullSave)
     // A sync's course: programs added, one changed in place, one renamed, one removed, all gone.
     const std::function<void()> steps[] = {
         [] {},
-        [&] { for (int key = 0; key < 30; ++key) presets[key] = makeDump (key % 15, "Hall", key); },
-        [&] { presets[7].type1[100] = 12345; presets[7].tempo[3] = ! presets[7].tempo[3]; },
+        [&]
+        {
+            for (int key = 0; key < 30; ++key)
+                presets[key] = makeDump (key % 15, "Hall", key);
+        },
+        [&]
+        {
+            presets[7].type1[100] = 12345;
+            presets[7].tempo[3] = !presets[7].tempo[3];
+        },
         [&] { presets[8].name = juce::String::fromUTF8 ("Caf\xc3\xa9 \"Room\" \\ 1"); },
-        [&] { presets.erase (0); presets[449] = makeDump (3, "Last", 449); },
-        [&] { presets[12].keywords[2] = 49; presets[12].type2[31] = 7; presets[12].algorithm = 200; },
+        [&]
+        {
+            presets.erase (0);
+            presets[449] = makeDump (3, "Last", 449);
+        },
+        [&]
+        {
+            presets[12].keywords[2] = 49;
+            presets[12].type2[31] = 7;
+            presets[12].algorithm = 200;
+        },
         [&] { presets.clear(); },
     };
     for (size_t i = 0; i < std::size (steps); ++i)
@@ -536,7 +558,7 @@ TEST_F (PresetDatabaseFileTest, PostedSavesEndWithTheNewestStateOnDisk)
     // Saves of two files posted back to back both land: a waiting save is replaced only by a
     // newer one of its own file.
     {
-        const PresetDatabase::Target otherId { pcm91.model, pcm91.deviceIdChoice + 1, pcm91.pcm70Firmware };
+        const PresetDatabase::Target otherId{ pcm91.model, pcm91.deviceIdChoice + 1, pcm91.pcm70Firmware };
         {
             zelvano::PresetDatabaseWriter writer (folder);
             writer.post (pcm91, state (45), {});
@@ -570,8 +592,8 @@ TEST_F (PresetDatabaseFileTest, PostedSavesEndWithTheNewestStateOnDisk)
 TEST_F (PresetDatabaseFileTest, CachedLoadReadsWhatAPlainLoadReads)
 {
     PresetDatabase database (folder);
-    PresetDatabase::Presets presets { { 3, makeDump (2, "Three", 3) }, { 7, makeDump (1, "Seven", 7) } };
-    PresetDatabase::Algorithms algorithms { { 20, { makeDef ("Page", "Learnt", 1, 0, 255) } } };
+    PresetDatabase::Presets presets{ { 3, makeDump (2, "Three", 3) }, { 7, makeDump (1, "Seven", 7) } };
+    PresetDatabase::Algorithms algorithms{ { 20, { makeDef ("Page", "Learnt", 1, 0, 255) } } };
     ASSERT_TRUE (database.save (pcm91, presets, algorithms).written);
 
     const auto plainLoad = [&] (PresetDatabase::Presets p, PresetDatabase::Algorithms a)
@@ -588,11 +610,11 @@ TEST_F (PresetDatabaseFileTest, CachedLoadReadsWhatAPlainLoadReads)
     };
 
     PresetDatabase::LoadCache cache;
-    const PresetDatabase::Presets held { { 7, makeDump (4, "Held", 70) }, { 9, makeDump (4, "Nine", 9) } };
+    const PresetDatabase::Presets held{ { 7, makeDump (4, "Held", 70) }, { 9, makeDump (4, "Nine", 9) } };
     for (int round = 0; round < 2; ++round) // the second round comes from the cache
     {
         SCOPED_TRACE (round);
-        for (const auto& before : { PresetDatabase::Presets {}, held })
+        for (const auto& before : { PresetDatabase::Presets{}, held })
         {
             PresetDatabase::Presets p = before;
             PresetDatabase::Algorithms a;
@@ -618,7 +640,7 @@ TEST_F (PresetDatabaseFileTest, CachedLoadReadsWhatAPlainLoadReads)
     EXPECT_EQ (p.at (7).name, "Sev3n");
 
     // Another target reading the same folder is not handed this one's entries.
-    const Target otherModel { zelvano::modelPCM90, 1, 3 };
+    const Target otherModel{ zelvano::modelPCM90, 1, 3 };
     PresetDatabase::Presets other;
     database.load (otherModel, other, a, &cache);
     EXPECT_TRUE (other.empty());

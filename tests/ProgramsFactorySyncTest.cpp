@@ -73,7 +73,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     zelvano::EngineTestAccess::algorithmDefinitions (*engine)[7] = { makeDef ("A", "Learnt", 1, 0) };
 
     engine->startFactoryPresetSync();
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (7), 1u); // learnt lists survive the sync
+    EXPECT_EQ (engine->getAlgorithmDefinitions().count (7), 1u); // learnt lists survive the sync
     ASSERT_GE (ui.progressTexts.size(), 2);
     EXPECT_EQ (ui.progressTexts[0], "STARTING SYNC...");
     EXPECT_EQ (ui.progressTexts[1], "1 / 200 (0.5%)");
@@ -87,9 +87,10 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (onDisk.count (10), 0u);
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 200 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 200 * 3000.0));
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
-    EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
+    EXPECT_EQ (ui.statuses.strings.getLast(),
+               "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -99,9 +100,9 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
         if (key == 3)
             continue;
         ASSERT_EQ (engine->getPresetDatabase().count (key), 1u) << key;
-        EXPECT_EQ (engine->getPresetDatabase().at(key).name, programName (key));
-        EXPECT_EQ (engine->getPresetDatabase().at(key).bank, key / 50);
-        EXPECT_EQ (engine->getPresetDatabase().at(key).preset, key % 50);
+        EXPECT_EQ (engine->getPresetDatabase().at (key).name, programName (key));
+        EXPECT_EQ (engine->getPresetDatabase().at (key).bank, key / 50);
+        EXPECT_EQ (engine->getPresetDatabase().at (key).preset, key % 50);
     }
     // Tried three times, then skipped: the copy stored before stays.
     EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Old 3");
@@ -149,14 +150,14 @@ TEST_F (ProgramsSync, SilentUnitStopsTheSyncThroughTheUnansweredRequests)
     connectQuietly();
     unit.setSilent (true);
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.count (readsStopped), 1);
     EXPECT_GE (ui.syncButtonEnables, 1);
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
-    EXPECT_TRUE (engine->factoryDatabaseFile().existsAsFile()); // saved at the stop
+    EXPECT_TRUE (engine->factoryDatabaseFile().existsAsFile());     // saved at the stop
     unit.step (20000.0);
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
 }
@@ -180,11 +181,12 @@ TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
 {
     connectQuietly();
     unit.setResponder (std::make_unique<Pcm70Responder> (true));
-    zelvano::EngineTestAccess::presetDatabase (*engine)[400] = makeStoredDump (7, "Register", 1); // nothing is erased on the PCM 70
+    zelvano::EngineTestAccess::presetDatabase (*engine)[400] =
+        makeStoredDump (7, "Register", 1); // nothing is erased on the PCM 70
 
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM70 1 / 42 - P0.0");
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 42 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 42 * 3000.0));
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
@@ -215,7 +217,7 @@ TEST_F (ProgramsSyncPcm70, SameSoundAgainIsNotANewProgram)
     connectQuietly();
     unit.setResponder (std::make_unique<Pcm70Responder> (false));
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.count ("PCM70 SYNC STOPPED at 2/42 - no new sound received. Check PGM CHANGE = FIX, channel and "
                          "MIDI OUT."),
@@ -241,7 +243,7 @@ TEST_F (ProgramsSyncPcm70, SilentUnitStopsAfterThreeTimeOuts)
     connectQuietly();
     unit.setSilent (true);
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 60000.0));
     EXPECT_EQ (ui.statuses.strings.getLast(),
                "PCM70 SYNC STOPPED at 1/42 - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
     EXPECT_EQ (ui.count (readsStopped), 0);

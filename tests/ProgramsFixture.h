@@ -44,7 +44,7 @@ inline std::vector<sim::SimulatedUnit::Arrival> requestsFor (const sim::Simulate
 
 inline bool isRecall (const juce::MidiMessage& m, int bank, int preset)
 {
-    if (! m.isSysEx() || m.getSysExDataSize() < 6)
+    if (!m.isSysEx() || m.getSysExDataSize() < 6)
         return false;
     const auto* d = m.getSysExData();
     return d[3] == 0x15 && d[4] == bank && d[5] == preset;
@@ -52,7 +52,7 @@ inline bool isRecall (const juce::MidiMessage& m, int bank, int preset)
 
 inline bool isPcm70CurrentRequest (const juce::MidiMessage& m)
 {
-    if (! m.isSysEx() || m.getSysExDataSize() != 5)
+    if (!m.isSysEx() || m.getSysExDataSize() != 5)
         return false;
     const auto* d = m.getSysExData();
     return d[0] == 0x06 && d[1] == 0x00 && (d[2] & 0xF0) == 0x30 && d[3] == 0x60 && d[4] == 0x32;
@@ -65,15 +65,14 @@ inline PresetDatabase::Presets presetsOnDisk (EditorEngine& engine, PresetDataba
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine);
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
-    PresetDatabase (engine.factoryDatabaseFile ().getParentDirectory ())
+    PresetDatabase (engine.factoryDatabaseFile().getParentDirectory())
         .load ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt);
     if (algorithms != nullptr)
         *algorithms = learnt;
     return presets;
 }
 
-template <int Model>
-class ModelTest : public EngineTest
+template <int Model> class ModelTest : public EngineTest
 {
 protected:
     ModelTest() : EngineTest (Model) {}

@@ -33,13 +33,14 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
     engine->recallPreset();
 
     // The stored copy is shown at once, and the recall is the one thing queued.
-    EXPECT_EQ (engine->getValues().at(0x100), 199);
+    EXPECT_EQ (engine->getValues().at (0x100), 199);
     ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
     EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
+                                 20000.0));
     const auto requests = requestsFor (unit, 0x02);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_TRUE (isRequestFor (requests[0].message, 0x02, 0x7F, 0x7F));
@@ -47,16 +48,16 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
 
     const auto& program = unit.storedPrograms[57];
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ (engine->getValues().at(0x100 + i), program.values.at (0x100 + i)) << i;
-    EXPECT_EQ (engine->getValues().at(0x203), program.values.at (0x203));
-    EXPECT_TRUE (engine->getTempoFlags().at(0x102));
+        EXPECT_EQ (engine->getValues().at (0x100 + i), program.values.at (0x100 + i)) << i;
+    EXPECT_EQ (engine->getValues().at (0x203), program.values.at (0x203));
+    EXPECT_TRUE (engine->getTempoFlags().at (0x102));
     EXPECT_EQ (engine->getAlgorithm(), 2);
     EXPECT_FALSE (engine->getDefinitions().empty());
 
     ASSERT_EQ (engine->getPresetDatabase().count (57), 1u);
-    EXPECT_EQ (engine->getPresetDatabase().at(57).name, "Gold Plate");
-    EXPECT_EQ (engine->getPresetDatabase().at(57).bank, 1);
-    EXPECT_EQ (engine->getPresetDatabase().at(57).preset, 7);
+    EXPECT_EQ (engine->getPresetDatabase().at (57).name, "Gold Plate");
+    EXPECT_EQ (engine->getPresetDatabase().at (57).bank, 1);
+    EXPECT_EQ (engine->getPresetDatabase().at (57).preset, 7);
     EXPECT_EQ (presetsOnDisk (*engine).at (57).name, "Gold Plate");
     EXPECT_EQ (ui.count ("Preset parameters received from PCM91"), 1);
 }
@@ -95,7 +96,8 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
     unit.setSilent (true);
     engine->recallPreset();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
+                                 40000.0));
     unit.step (20000.0);
 
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
@@ -108,7 +110,7 @@ TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
     zelvano::EngineTestAccess::presetDatabase (*engine)[57] = makeStoredDump (3, "Stored", 42);
     engine->selectBank (1);
     engine->selectProgram (7);
-    EXPECT_EQ (engine->getValues().at(0x100), 42);
+    EXPECT_EQ (engine->getValues().at (0x100), 42);
     EXPECT_EQ (engine->getAlgorithm(), 3);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
@@ -117,7 +119,7 @@ TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
     engine->selectBank (2);
     engine->recallPreset();
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset data not synced - connect PCM91 and run Factory Sync");
-    EXPECT_EQ (engine->getValues().at(0x100), 42);
+    EXPECT_EQ (engine->getValues().at (0x100), 42);
     EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
 }
 
@@ -133,7 +135,7 @@ TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
     EXPECT_EQ (engine->getValues().begin()->first, 0x100);
     EXPECT_EQ (engine->getValues().rbegin()->first, 0x21F);
     EXPECT_EQ (engine->getKeywords(), dump.keywords);
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (1), 1u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().count (1), 1u);
 }
 
 TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)
@@ -165,7 +167,7 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
     EXPECT_TRUE (isRequestFor (zelvano::EngineTestAccess::outgoing (*engine).front(), 0x02, 0x7F, 0x7F));
 
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 4; }, 5000.0));
-    EXPECT_EQ (engine->getValues().at(0x105), unit.current.values.at (0x105));
+    EXPECT_EQ (engine->getValues().at (0x105), unit.current.values.at (0x105));
     EXPECT_TRUE (engine->getPresetDatabase().empty());
     EXPECT_FALSE (engine->factoryDatabaseFile().existsAsFile());
 
@@ -201,8 +203,8 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
         engine->recallPreset();
         auto q = queued();
         ASSERT_EQ (q.size(), 2u);
-        EXPECT_TRUE (q[0].isController() && q[0].getControllerNumber() == 32
-                     && q[0].getControllerValue() == c.midiBank && q[0].getChannel() == c.channel)
+        EXPECT_TRUE (q[0].isController() && q[0].getControllerNumber() == 32 && q[0].getControllerValue() == c.midiBank
+                     && q[0].getChannel() == c.channel)
             << "bank " << c.bank;
         EXPECT_TRUE (q[1].isProgramChange() && q[1].getProgramChangeNumber() == 9 && q[1].getChannel() == c.channel);
         EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM96 bank " + juce::String (c.midiBank)
@@ -218,7 +220,8 @@ TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
     unit.setSilent (true);
     engine->selectBank (2);
     engine->selectProgram (1);
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
+                                 40000.0));
 
     ASSERT_FALSE (unit.received.empty());
     const auto& first = unit.received.front();
@@ -247,13 +250,11 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
         int firmware, bank, preset, program; // -1: refused
     };
     const Case cases[] = {
-        { 3, 7, 12, 12 },  // register bank: the program number itself
-        { 3, 6, 5, 115 },  // last factory program on firmware 3
-        { 3, 6, 6, -1 },   // firmware 3 has six programs in P6
-        { 2, 6, 6, 116 },  // firmware 2 has seven
-        { 3, 7, 50, -1 },
-        { 3, 8, 0, -1 },
-        { 3, 0, -1, -1 },
+        { 3, 7, 12, 12 }, // register bank: the program number itself
+        { 3, 6, 5, 115 }, // last factory program on firmware 3
+        { 3, 6, 6, -1 },  // firmware 3 has six programs in P6
+        { 2, 6, 6, 116 }, // firmware 2 has seven
+        { 3, 7, 50, -1 }, { 3, 8, 0, -1 }, { 3, 0, -1, -1 },
     };
     for (const auto& c : cases)
     {
@@ -297,7 +298,8 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     zelvano::EngineTestAccess::values (*engine) = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
     zelvano::EngineTestAccess::tempoFlags (*engine)[0x105] = true;
     zelvano::EngineTestAccess::keywords (*engine) = { { 3, 4, 5, 6 } };
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
 
     engine->resendCurrentState();
 
@@ -382,7 +384,8 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
     ASSERT_TRUE (databaseFolder.replaceWithText ("a file where the folder should be"));
     engine->selectBank (0);
     engine->selectProgram (3);
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
+                                 20000.0));
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
 
     // Kept in memory, and the status line and the log say the file was not written.
@@ -403,11 +406,11 @@ TEST_F (ProgramsRecall, ProgramsFromABrokenDatabaseFileReachNothingOutOfRange)
 
     engine->recallPreset(); // shown at once without a MIDI output
     EXPECT_EQ (engine->getAlgorithm(), 255);
-    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4> { { 49, 0, 49, 7 } }));
-    EXPECT_EQ (engine->getValues().at(0x100), 65535);
-    EXPECT_EQ (engine->getValues().at(0x101), 0);
-    EXPECT_EQ (engine->getValues().at(0x102), 65535);
-    EXPECT_EQ (engine->getValues().at(0x200), 0);
+    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 49, 0, 49, 7 } }));
+    EXPECT_EQ (engine->getValues().at (0x100), 65535);
+    EXPECT_EQ (engine->getValues().at (0x101), 0);
+    EXPECT_EQ (engine->getValues().at (0x102), 65535);
+    EXPECT_EQ (engine->getValues().at (0x200), 0);
     EXPECT_EQ (engine->getPage(), "Loading"); // no list for algorithm 255 yet
 }
 
@@ -441,12 +444,14 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         const double start = now();
         engine->recallPreset();
         EXPECT_EQ (ui.statuses.strings.getLast(), c.status);
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
+        ASSERT_TRUE (unit.stepUntil (
+            [&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
 
         ASSERT_GE (unit.received.size(), 2u);
         const auto& recall = unit.received[0].message;
-        const juce::uint8 recallBytes[] = { 0xF0, 0x06, c.product, 0x00, 0x15, (juce::uint8) c.bank,
-                                            (juce::uint8) c.preset, 0xF7 };
+        const juce::uint8 recallBytes[] = {
+            0xF0, 0x06, c.product, 0x00, 0x15, (juce::uint8) c.bank, (juce::uint8) c.preset, 0xF7
+        };
         ASSERT_EQ (recall.getRawDataSize(), (int) sizeof (recallBytes));
         EXPECT_EQ (std::memcmp (recall.getRawData(), recallBytes, sizeof (recallBytes)), 0);
 
@@ -462,6 +467,6 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
         const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
         EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.dueMs > 0.0, ! builtIn);
+        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.dueMs > 0.0, !builtIn);
     }
 }

@@ -58,20 +58,21 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     // Key order, then the Custom page rows.
     const auto custom = zelvano::nonAlgorithmRowsForModel (zelvano::modelPCM91);
     ASSERT_EQ (engine->getDefinitions().size(), 3u + custom.size());
-    EXPECT_EQ (namesOf (engine->getDefinitions()).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
-               "Decay|Mix|Delay Time");
+    EXPECT_EQ (
+        namesOf (engine->getDefinitions()).joinIntoString ("|").upToFirstOccurrenceOf ("|Delay Time", true, false),
+        "Decay|Mix|Delay Time");
     EXPECT_EQ (engine->getDefinitions()[2].type, 2);
     EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
     EXPECT_EQ (engine->getDefinitions()[2].max, 500);
     EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
 
-    ASSERT_EQ (engine->getAlgorithmDefinitions ().count (15), 1u);
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (15).size(), 3u);
+    ASSERT_EQ (engine->getAlgorithmDefinitions().count (15), 1u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().at (15).size(), 3u);
     PresetDatabase::Algorithms learnt;
     presetsOnDisk (*engine, &learnt);
     ASSERT_EQ (learnt.count (15), 1u);
-    EXPECT_EQ (namesOf (learnt[15]), namesOf (engine->getAlgorithmDefinitions ().at (15)));
+    EXPECT_EQ (namesOf (learnt[15]), namesOf (engine->getAlgorithmDefinitions().at (15)));
 
     // The display texts of the learnt rows follow.
     unit.step (2000.0);
@@ -80,8 +81,9 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     // A later dump of the same algorithm shows the list at once, without a new load.
     const auto before = requestsFor (unit, 0x16).size();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->getDefinitions().empty() && zelvano::EngineTestAccess::readyPending (*engine) == false; },
-                                 10000.0));
+    ASSERT_TRUE (unit.stepUntil (
+        [&] { return !engine->getDefinitions().empty() && zelvano::EngineTestAccess::readyPending (*engine) == false; },
+        10000.0));
     EXPECT_EQ (engine->getDefinitions().size(), 3u + custom.size());
     EXPECT_EQ (requestsFor (unit, 0x16).size(), before);
 }
@@ -92,13 +94,15 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 2000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == -1; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil (
+        [&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil (
+        [&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == -1; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
     EXPECT_TRUE (engine->getDefinitions().empty());
     EXPECT_EQ (engine->getPage(), "Loading");
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().count (15), 0u);
     EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
 }
 
@@ -106,15 +110,17 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
 {
     connectQuietly();
     zelvano::EngineTestAccess::algorithm (*engine) = 16;
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad); zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
-    zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x100] = makeDef ("Reverb", "Decay", 1, 0, 255);
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad);
+    zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
+    zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x100] =
+        makeDef ("Reverb", "Decay", 1, 0, 255);
     zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Reverb", "Other", 1, 1) };
 
     zelvano::EngineTestAccess::finishDynamicParameterLoad (*engine);
 
     EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
     EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().count (15), 0u);
     // The load is over: replies from device 0x7F are taken again.
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
 }
@@ -151,7 +157,7 @@ TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
     EXPECT_EQ (engine->getDefinitions()[1].name, "Type Two");
     EXPECT_EQ (engine->getDefinitions()[2].name, "ADJUST");
     EXPECT_NE (engine->getDefinitions()[2].kind, zelvano::kindSysEx);
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (3).size(), 2u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().at (3).size(), 2u);
 }
 
 //==============================================================================
@@ -159,9 +165,9 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
 {
     connectQuietly();
     auto fixed = makeDef ("A", "Fixed", 1, 2, 0);
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
-                            makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl),
-                            makeDef ("B", "Delay", 2, 4) };
+    zelvano::EngineTestAccess::definitions (
+        *engine) = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
+                     makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl), makeDef ("B", "Delay", 2, 4) };
 
     zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
     auto q = queued();
@@ -178,7 +184,8 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
 
     // Nothing is asked while a read-back or a sync runs.
     zelvano::EngineTestAccess::outgoing (*engine).clear();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack); zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
+    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
     zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
     zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
     zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
@@ -214,13 +221,14 @@ TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
 TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEditHasSettled)
 {
     connectQuietly();
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
+    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2),
+                                                         makeDef ("B", "Delay", 2, 0) };
     zelvano::EngineTestAccess::values (*engine) = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
     const double editAt = now();
     engine->sendParameter (engine->getDefinitions()[0], 9);
     EXPECT_TRUE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! zelvano::EngineTestAccess::displayRefreshPending (*engine); }, 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !zelvano::EngineTestAccess::displayRefreshPending (*engine); }, 3000.0));
     EXPECT_GE (now() - editAt, 600.0);
     unit.step (3000.0);
 
@@ -239,7 +247,8 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil (
+        [&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 5000.0));
     unit.step (1000.0);
     const auto askedBefore = requestsFor (unit, 0x16).size();
     ASSERT_GT (askedBefore, 0u);
@@ -256,11 +265,11 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);
     EXPECT_LE (requestsFor (unit, 0x16).size(), askedBefore + 1); // at most the one already on its way
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (15), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().count (15), 0u);
 
     // The next program of algorithm 15 is learnt in full.
     unit.current = makeProgram (15, "Learnt", 4);
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count ("Preset parameters loaded from PCM91") > 0; }, 60000.0));
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (15).size(), 3u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().at (15).size(), 3u);
 }

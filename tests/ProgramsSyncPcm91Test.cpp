@@ -76,7 +76,8 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     connectQuietly();
     giveUnitItsFactoryPrograms();
     for (int key = 450; key < 500; ++key) // the bank after the factory banks
-        zelvano::EngineTestAccess::presetDatabase (*engine)[key] = makeStoredDump (1, "User " + juce::String (key), key);
+        zelvano::EngineTestAccess::presetDatabase (*engine)[key] =
+            makeStoredDump (1, "User " + juce::String (key), key);
     zelvano::EngineTestAccess::algorithmDefinitions (*engine)[20] = { makeDef ("Reverb", "Learnt", 1, 0, 255) };
     const double start = now();
 
@@ -87,7 +88,9 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     // The file is written after every tenth program: it holds what was read up to there.
     for (int checkpoint : { 10, 250 })
     {
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == checkpoint; }, 400000.0)) << checkpoint;
+        ASSERT_TRUE (
+            unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == checkpoint; }, 400000.0))
+            << checkpoint;
         zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
         const auto onDisk = pcm91OnDisk();
         EXPECT_EQ (onDisk.at (checkpoint - 1).name, programName (checkpoint - 1)) << checkpoint;
@@ -97,7 +100,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_TRUE (ui.statuses.contains ("SYNC PCM91 FACTORY PRESETS 61 / 450   P1 / 10"));
     EXPECT_TRUE (ui.progressTexts.contains ("61 / 450 (13.6%)"));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 450 * 3000.0));
     const double syncMs = now() - start;
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
@@ -117,9 +120,9 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_EQ (onDisk.at (499).name, "User 499");
 
     // Learnt lists survive, and an unknown algorithm met during the sync starts no load.
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().at (20).front().name, "Learnt");
+    EXPECT_EQ (engine->getAlgorithmDefinitions().at (20).front().name, "Learnt");
     EXPECT_EQ (learnt.at (20).front().name, "Learnt");
-    EXPECT_EQ (engine->getAlgorithmDefinitions ().count (21), 0u);
+    EXPECT_EQ (engine->getAlgorithmDefinitions().count (21), 0u);
     EXPECT_EQ (unit.countRequests (0x16), 0);
 
     // One recall and one dump request per program, the request after the recall's echo window.
@@ -160,9 +163,10 @@ TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRe
     zelvano::EngineTestAccess::presetDatabase (*engine)[7] = makeStoredDump (2, "Older 7", 1);
 
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
-    EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
+    EXPECT_EQ (ui.statuses.strings.getLast(),
+               "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
 
     std::vector<double> recalls, requests;
     for (const auto& a : unit.received)
@@ -203,7 +207,7 @@ TEST_F (ProgramsSyncPcm91, UnitFallingSilentStopsTheSyncWithNothingLost)
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 15; }, 60000.0));
     unit.setSilent (true);
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 60000.0));
 
     EXPECT_EQ (ui.statuses.strings.getLast(), readsStopped);
     EXPECT_GE (ui.syncButtonEnables, 1);
@@ -295,13 +299,14 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     connectQuietly();
     giveUnitItsFactoryPrograms();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == factoryCount - 1; }, 450 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == factoryCount - 1; },
+                                 450 * 3000.0));
 
     // The folder turns into a plain file just before the end.
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
-    ASSERT_TRUE (unit.stepUntil ([&] { return ! engine->isSyncing(); }, 10000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 10000.0));
     zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
 
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));

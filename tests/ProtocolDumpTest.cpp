@@ -29,7 +29,7 @@ TEST (ProtocolDump, PCM80Layout)
         EXPECT_EQ (dump->algorithm, 7);
         EXPECT_EQ (dump->programType, 0);
         EXPECT_EQ (dump->name, "Big Hall");
-        EXPECT_EQ (dump->keywords, (std::array<int, 4> {}));
+        EXPECT_EQ (dump->keywords, (std::array<int, 4>{}));
         for (int k = 0; k < 32; ++k)
             EXPECT_EQ (dump->type2[(size_t) k], k < 15 ? 1000 + k : 0) << k;
         for (int i = 0; i < 110; ++i)
@@ -61,7 +61,7 @@ TEST (ProtocolDump, PCM90Layout)
     EXPECT_EQ (dump->preset, 49);
     EXPECT_EQ (dump->algorithm, 12);
     EXPECT_EQ (dump->name, "Vocal Plate");
-    EXPECT_EQ (dump->keywords, (std::array<int, 4> { 60, 61, 62, 63 }));
+    EXPECT_EQ (dump->keywords, (std::array<int, 4>{ 60, 61, 62, 63 }));
     for (int k = 0; k < 32; ++k)
         EXPECT_EQ (dump->type2[(size_t) k], 50 * k + 1) << k;
     for (int i = 0; i < 110; ++i)
@@ -153,7 +153,7 @@ TEST (ProtocolPCM70Dump, DecodesThroughSlotLookup)
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ (dump->type1[(size_t) (60 + i)], 100 + i);
     EXPECT_EQ (std::count (dump->tempo.begin(), dump->tempo.end(), true), 0);
-    EXPECT_EQ (dump->type2, (std::array<int, 32> {}));
+    EXPECT_EQ (dump->type2, (std::array<int, 32>{}));
 
     // Without a lookup (or before the tables are wired) only the patch parameters are filled.
     auto bare = pcm91::parsePCM70EffectDump (sysEx (pcm70Bytes()), pcm70::firmware3, nullptr);
@@ -200,8 +200,7 @@ TEST (ProtocolPCM70Dump, MalformedRejected)
         { "size 342", sized (342) },
     };
     for (const auto& c : cases)
-        EXPECT_FALSE (pcm91::parsePCM70EffectDump (sysEx (c.data), pcm70::firmware3, &fakeSlots).has_value())
-            << c.what;
+        EXPECT_FALSE (pcm91::parsePCM70EffectDump (sysEx (c.data), pcm70::firmware3, &fakeSlots).has_value()) << c.what;
 
     EXPECT_TRUE (pcm91::parsePCM70EffectDump (sysEx (with (3, 50)), pcm70::firmware3, &fakeSlots).has_value());
 }
@@ -213,8 +212,9 @@ TEST (ProtocolPCM70Dump, ProgramTypeRange)
         int programType;
         bool onFirmware2, onFirmware3;
     };
-    const Case cases[] = { { 3, false, false }, { 4, true, true }, { 13, true, true }, { 14, false, true },
-                           { 15, false, false } };
+    const Case cases[] = {
+        { 3, false, false }, { 4, true, true }, { 13, true, true }, { 14, false, true }, { 15, false, false }
+    };
     for (const auto& c : cases)
     {
         const auto m = sysEx (pcm70Bytes (c.programType));

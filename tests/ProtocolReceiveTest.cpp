@@ -11,9 +11,15 @@ namespace
 {
 using Queue = pcm91::MidiReceiveQueue<juce::MidiMessage>;
 
-juce::MidiMessage numbered (int n) { return juce::MidiMessage::controllerEvent (1, 7, n % 128).withTimeStamp (n); }
+juce::MidiMessage numbered (int n)
+{
+    return juce::MidiMessage::controllerEvent (1, 7, n % 128).withTimeStamp (n);
+}
 
-int numberOf (const Queue::Packet& p) { return (int) p.message.getTimeStamp(); }
+int numberOf (const Queue::Packet& p)
+{
+    return (int) p.message.getTimeStamp();
+}
 
 struct ProtocolReceiveQueue : ::testing::Test
 {
@@ -175,13 +181,13 @@ TEST (ProtocolSafeMidiInput, OpensStartsStopsThroughPorts)
                                                    [&log] (const juce::String& s) { log.push_back (s); });
     ASSERT_NE (input, nullptr);
     EXPECT_EQ (ports.lastCallback, &callback);
-    EXPECT_EQ (log, (std::vector<juce::String> { "Opening JUCE/CoreMIDI input" }));
+    EXPECT_EQ (log, (std::vector<juce::String>{ "Opening JUCE/CoreMIDI input" }));
     EXPECT_TRUE (ports.events.empty()); // not started by opening
 
     EXPECT_TRUE (input->start());
     input->stop();
     input.reset();
-    EXPECT_EQ (ports.events, (std::vector<juce::String> { "start", "stop", "destroyed" }));
+    EXPECT_EQ (ports.events, (std::vector<juce::String>{ "start", "stop", "destroyed" }));
 }
 
 TEST (ProtocolSafeMidiInput, MissingDeviceGivesNull)

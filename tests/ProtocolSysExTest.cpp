@@ -7,8 +7,7 @@
 
 using namespace zelvano;
 
-template <typename M, typename = void>
-struct HeaderParsable : std::false_type
+template <typename M, typename = void> struct HeaderParsable : std::false_type
 {
 };
 template <typename M>
@@ -32,33 +31,46 @@ std::vector<BuilderCase> builderCases()
 {
     using namespace pcm91;
     return {
-        { "program dump request, edit buffer", makeDataRequest (0x11, 3, 0x02, { 0x7F, 0x7F, 0, 0, 0 }),
+        { "program dump request, edit buffer",
+          makeDataRequest (0x11, 3, 0x02, { 0x7F, 0x7F, 0, 0, 0 }),
           { 0x06, 0x11, 0x03, 0x7F, 0x02, 0x7F, 0x7F, 0x00, 0x00, 0x00 } },
-        { "display request", makeDataRequest (0x07, 0, 0x17, { 1, 42, 0, 0, 0 }),
+        { "display request",
+          makeDataRequest (0x07, 0, 0x17, { 1, 42, 0, 0, 0 }),
           { 0x06, 0x07, 0x00, 0x7F, 0x17, 0x01, 0x2A, 0x00, 0x00, 0x00 } },
-        { "request bytes kept 7-bit", makeDataRequest (0x11, 200, 0x90, { 0x80, 0xFF, 1, 2, 3 }),
+        { "request bytes kept 7-bit",
+          makeDataRequest (0x11, 200, 0x90, { 0x80, 0xFF, 1, 2, 3 }),
           { 0x06, 0x11, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x01, 0x02, 0x03 } },
-        { "parameter value nibbles", makeParameterValue (0x11, 5, 1, 12, 0x1234, false),
+        { "parameter value nibbles",
+          makeParameterValue (0x11, 5, 1, 12, 0x1234, false),
           { 0x06, 0x11, 0x05, 0x0B, 0x01, 0x0C, 0x00, 0x04, 0x03, 0x02, 0x01 } },
-        { "parameter value tempo", makeParameterValue (0x08, 0, 0, 3, 7, true),
+        { "parameter value tempo",
+          makeParameterValue (0x08, 0, 0, 3, 7, true),
           { 0x06, 0x08, 0x00, 0x0B, 0x00, 0x03, 0x01, 0x07, 0x00, 0x00, 0x00 } },
-        { "parameter value above range", makeParameterValue (0x11, 0, 3, 200, 70000, false),
+        { "parameter value above range",
+          makeParameterValue (0x11, 0, 3, 200, 70000, false),
           { 0x06, 0x11, 0x00, 0x0B, 0x02, 0x7F, 0x00, 0x0F, 0x0F, 0x0F, 0x0F } },
-        { "parameter value below range", makeParameterValue (0x11, 0, -1, -4, -5, false),
+        { "parameter value below range",
+          makeParameterValue (0x11, 0, -1, -4, -5, false),
           { 0x06, 0x11, 0x00, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 } },
-        { "custom control PCM 80 ignores control", makeCustomControlValue (0x07, 2, 3, 99),
+        { "custom control PCM 80 ignores control",
+          makeCustomControlValue (0x07, 2, 3, 99),
           { 0x06, 0x07, 0x02, 0x23, 0x63 } },
-        { "custom control PCM 81 ignores control", makeCustomControlValue (0x10, 2, 3, 200),
+        { "custom control PCM 81 ignores control",
+          makeCustomControlValue (0x10, 2, 3, 200),
           { 0x06, 0x10, 0x02, 0x23, 0x7F } },
         { "custom control PCM 90", makeCustomControlValue (0x08, 1, 3, 10), { 0x06, 0x08, 0x01, 0x23, 0x03, 0x0A } },
-        { "custom control PCM 91 clamped", makeCustomControlValue (0x11, 1, 9, -2),
+        { "custom control PCM 91 clamped",
+          makeCustomControlValue (0x11, 1, 9, -2),
           { 0x06, 0x11, 0x01, 0x23, 0x04, 0x00 } },
-        { "keyword dump clamped", makeKeywordDump (0x11, 0, { 0, 49, 50, -1 }),
+        { "keyword dump clamped",
+          makeKeywordDump (0x11, 0, { 0, 49, 50, -1 }),
           { 0x06, 0x11, 0x00, 0x1D, 0x00, 0x31, 0x31, 0x00 } },
         { "PCM 70 parameter clamped", makePCM70ParameterValue (3, 95, 1000), { 0x06, 0x00, 0x23, 0x59, 0x07, 0x68 } },
-        { "PCM 70 parameter channel low nibble", makePCM70ParameterValue (0x1F, 0, 2000),
+        { "PCM 70 parameter channel low nibble",
+          makePCM70ParameterValue (0x1F, 0, 2000),
           { 0x06, 0x00, 0x2F, 0x00, 0x07, 0x7F } },
-        { "PCM 70 current program ignores program", makePCM70EffectRequest (2, true, 17),
+        { "PCM 70 current program ignores program",
+          makePCM70EffectRequest (2, true, 17),
           { 0x06, 0x00, 0x32, 0x60, 0x32 } },
         { "PCM 70 stored program clamped", makePCM70EffectRequest (2, false, 60), { 0x06, 0x00, 0x32, 0x61, 0x31 } },
     };
@@ -139,7 +151,7 @@ TEST (ProtocolHeader, Rules)
         auto m = sysEx (c.data);
         auto h = pcm91::parseHeader (m);
         ASSERT_EQ (h.has_value(), c.accepted);
-        if (! c.accepted)
+        if (!c.accepted)
             continue;
         EXPECT_EQ (h->product, c.data[1]);
         EXPECT_EQ (h->device, c.device);
@@ -151,7 +163,7 @@ TEST (ProtocolHeader, Rules)
     const auto noteOn = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
     EXPECT_FALSE (pcm91::parseHeader (noteOn).has_value());
     // A header cannot be taken from a temporary message: its data pointer would dangle.
-    static_assert (! HeaderParsable<juce::MidiMessage&&>::value && HeaderParsable<const juce::MidiMessage&>::value);
+    static_assert (!HeaderParsable<juce::MidiMessage&&>::value && HeaderParsable<const juce::MidiMessage&>::value);
 }
 
 //==============================================================================
@@ -166,8 +178,8 @@ std::vector<int> spaced (std::vector<int> head, const char* text, int width)
     return head;
 }
 
-std::vector<int> specBytes (int product, int type, int offset, const char* row, const char* name, int max,
-                            int listId, int listIndex)
+std::vector<int> specBytes (int product, int type, int offset, const char* row, const char* name, int max, int listId,
+                            int listIndex)
 {
     auto d = spaced (spaced ({ 0x06, product, 0, 0x16, type, offset, 0x05 }, row, 12), name, 12);
     for (int shift : { 0, 4, 8, 12 })
@@ -202,18 +214,18 @@ TEST (ProtocolParsers, PCM70ParameterValue)
     const Case cases[] = {
         { { 0x06, 0x00, 0x23, 0x59, 0x07, 0x68 }, true, 89, 1000 },
         { { 0x06, 0x00, 0x2F, 0x00, 0x00, 0x05 }, true, 0, 5 },
-        { { 0x06, 0x00, 0x23, 0x5A, 0x00, 0x00 }, false, 0, 0 },  // parameter 90
-        { { 0x06, 0x00, 0x23, 0x10, 0x08, 0x00 }, false, 0, 0 },  // high part 8
-        { { 0x06, 0x00, 0x33, 0x10, 0x01, 0x00 }, false, 0, 0 },  // request, not a value
-        { { 0x06, 0x00, 0x23, 0x10, 0x01 }, false, 0, 0 },        // 5 bytes
+        { { 0x06, 0x00, 0x23, 0x5A, 0x00, 0x00 }, false, 0, 0 },       // parameter 90
+        { { 0x06, 0x00, 0x23, 0x10, 0x08, 0x00 }, false, 0, 0 },       // high part 8
+        { { 0x06, 0x00, 0x33, 0x10, 0x01, 0x00 }, false, 0, 0 },       // request, not a value
+        { { 0x06, 0x00, 0x23, 0x10, 0x01 }, false, 0, 0 },             // 5 bytes
         { { 0x06, 0x00, 0x23, 0x10, 0x01, 0x00, 0x00 }, false, 0, 0 }, // 7 bytes
-        { { 0x06, 0x07, 0x23, 0x10, 0x01, 0x00 }, false, 0, 0 },  // other product
+        { { 0x06, 0x07, 0x23, 0x10, 0x01, 0x00 }, false, 0, 0 },       // other product
     };
     for (const auto& c : cases)
     {
         auto p = pcm91::parsePCM70ParameterValue (sysEx (c.data));
         ASSERT_EQ (p.has_value(), c.accepted) << c.data[3];
-        if (! c.accepted)
+        if (!c.accepted)
             continue;
         EXPECT_EQ (p->type, 1);
         EXPECT_EQ (p->offset, c.offset);
@@ -282,7 +294,7 @@ TEST (ProtocolParsers, CustomControlNameAndKeywords)
 
     auto k = pcm91::parseKeywordDump (sysEx ({ 0x06, 0x11, 0x00, 0x1D, 0, 49, 0x7F, 50 }));
     ASSERT_TRUE (k.has_value());
-    EXPECT_EQ (k->keywords, (std::array<int, 4> { 0, 49, 49, 49 }));
+    EXPECT_EQ (k->keywords, (std::array<int, 4>{ 0, 49, 49, 49 }));
     EXPECT_FALSE (pcm91::parseKeywordDump (sysEx ({ 0x06, 0x11, 0x00, 0x1D, 0, 1, 2 })).has_value());
 }
 
@@ -290,10 +302,10 @@ TEST (ProtocolParsers, TypedParsersRejectOtherKinds)
 {
     // The right sizes but the wrong type, product or maker: nothing parses.
     const std::vector<std::vector<int>> others = {
-        spaced ({ 0x06, 0x11, 0x00, 0x17, 1, 4 }, "text", 40),   // display, long
-        spaced ({ 0x06, 0x12, 0x00, 0x16, 1, 4 }, "text", 40),   // product 0x12
-        spaced ({ 0x06, 0x00, 0x23, 0x16, 1, 4 }, "text", 40),   // PCM 70 parameter form
-        spaced ({ 0x05, 0x11, 0x00, 0x16, 1, 4 }, "text", 40),   // other maker
+        spaced ({ 0x06, 0x11, 0x00, 0x17, 1, 4 }, "text", 40), // display, long
+        spaced ({ 0x06, 0x12, 0x00, 0x16, 1, 4 }, "text", 40), // product 0x12
+        spaced ({ 0x06, 0x00, 0x23, 0x16, 1, 4 }, "text", 40), // PCM 70 parameter form
+        spaced ({ 0x05, 0x11, 0x00, 0x16, 1, 4 }, "text", 40), // other maker
     };
     EXPECT_FALSE (pcm91::parseParameterSpec (sysEx (others[0])).has_value());
     EXPECT_FALSE (pcm91::parseParameterValue (sysEx (others[0])).has_value());
@@ -311,7 +323,8 @@ TEST (ProtocolSysExBuilders, EveryDataByteIsSevenBitWhateverTheArguments)
     juce::Random random (1234);
     auto anyByte = [&] { return (juce::uint8) random.nextInt (256); };
     auto anyInt = [&] { return random.nextInt() % 200000 - 100000; };
-    auto checkSevenBit = [] (const juce::MidiMessage& m, const char* what) {
+    auto checkSevenBit = [] (const juce::MidiMessage& m, const char* what)
+    {
         ASSERT_TRUE (m.isSysEx()) << what;
         const auto* d = m.getSysExData();
         for (int i = 0; i < m.getSysExDataSize(); ++i)
@@ -320,10 +333,10 @@ TEST (ProtocolSysExBuilders, EveryDataByteIsSevenBitWhateverTheArguments)
 
     for (int round = 0; round < 2000; ++round)
     {
-        const std::array<juce::uint8, 5> address { anyByte(), anyByte(), anyByte(), anyByte(), anyByte() };
+        const std::array<juce::uint8, 5> address{ anyByte(), anyByte(), anyByte(), anyByte(), anyByte() };
         checkSevenBit (pcm91::makeDataRequest (anyByte(), anyByte(), anyByte(), address), "request");
-        checkSevenBit (pcm91::makeParameterValue (anyByte(), anyByte(), anyInt(), anyInt(), anyInt(), random.nextBool()),
-                       "value");
+        checkSevenBit (
+            pcm91::makeParameterValue (anyByte(), anyByte(), anyInt(), anyInt(), anyInt(), random.nextBool()), "value");
         checkSevenBit (pcm91::makeCustomControlValue (anyByte(), anyByte(), anyInt(), anyInt()), "custom control");
         checkSevenBit (pcm91::makeKeywordDump (anyByte(), anyByte(), { anyInt(), anyInt(), anyInt(), anyInt() }),
                        "keywords");

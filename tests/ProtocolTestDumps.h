@@ -55,7 +55,7 @@ struct DecodedDump
 // 06 pp dd 02 B P, then each decoded byte as two nibbles (low first), then one closing byte.
 inline juce::MidiMessage encodeEffectDump (int product, int device, int bank, int program, const DecodedDump& dump)
 {
-    std::vector<int> data { 0x06, product, device, 0x02, bank, program };
+    std::vector<int> data{ 0x06, product, device, 0x02, bank, program };
     for (auto b : dump.bytes)
     {
         data.push_back (b & 0x0F);
@@ -68,7 +68,7 @@ inline juce::MidiMessage encodeEffectDump (int product, int device, int bank, in
 // The 167 decoded bytes E of a PCM 70 dump, sent as 334 nibbles high first, with length and checksum.
 inline std::vector<int> encodePCM70DumpBytes (int channel, int program, const std::vector<int>& E)
 {
-    std::vector<int> data { 0x06, 0x00, channel & 0x0F, program, 334 >> 7, 334 & 0x7F };
+    std::vector<int> data{ 0x06, 0x00, channel & 0x0F, program, 334 >> 7, 334 & 0x7F };
     int sum = 0;
     for (size_t m = 0; m < 167; ++m)
     {

@@ -17,109 +17,109 @@ namespace
 {
 struct SessionAlone : ::testing::Test
 {
-    void SetUp () override
+    void SetUp() override
     {
-        windowTest::prepareDesktop (); // the desktop is asked below; before JUCE first talks to the display
-        session = std::make_unique<Session> (Session::Environment{unit,
-                                                                  clock,
-                                                                  temp.folder.getChildFile ("db"),
-                                                                  temp.folder.getChildFile ("log"),
-                                                                  temp.folder.getChildFile ("library"),
-                                                                  {}});
-        session->stopTicking ();
-        unit.setTicker ([this] { session->tick (); });
+        windowTest::prepareDesktop(); // the desktop is asked below; before JUCE first talks to the display
+        session = std::make_unique<Session> (Session::Environment{ unit,
+                                                                   clock,
+                                                                   temp.folder.getChildFile ("db"),
+                                                                   temp.folder.getChildFile ("log"),
+                                                                   temp.folder.getChildFile ("library"),
+                                                                   {} });
+        session->stopTicking();
+        unit.setTicker ([this] { session->tick(); });
     }
 
-    void TearDown () override
+    void TearDown() override
     {
         unit.setTicker ({});
         session = nullptr;
     }
 
-    void connect ()
+    void connect()
     {
-        auto &engine = session->engine ();
+        auto& engine = session->engine();
         engine.selectInputPort (0);
         engine.selectOutputPort (0);
-        engine.connect ();
-        ASSERT_TRUE (engine.isInputOpen () && engine.isOutputOpen ());
+        engine.connect();
+        ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
         unit.step (3000); // the connection's own first reads settle
     }
 
     TempFolder temp;
     pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{clock};
+    sim::SimulatedUnit unit{ clock };
     std::unique_ptr<Session> session;
 };
 } // namespace
 
 TEST_F (SessionAlone, StartsWithoutAWindowAndKeepsWhatAWindowWouldShow)
 {
-    EXPECT_FALSE (session->hasWindow ());
-    EXPECT_EQ (juce::Desktop::getInstance ().getNumComponents (), 0);
-    EXPECT_EQ (session->shownTexts ().status, "Select Direct MIDI In and Out, then Connect");
-    const auto &engine = session->engine ();
-    EXPECT_EQ (session->shownTexts ().algorithmTitle, engine.algorithmName (engine.getAlgorithm ()) + " - OFFLINE MAP");
+    EXPECT_FALSE (session->hasWindow());
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    EXPECT_EQ (session->shownTexts().status, "Select Direct MIDI In and Out, then Connect");
+    const auto& engine = session->engine();
+    EXPECT_EQ (session->shownTexts().algorithmTitle, engine.algorithmName (engine.getAlgorithm()) + " - OFFLINE MAP");
 
-    connect ();
-    EXPECT_NE (session->shownTexts ().status, "Select Direct MIDI In and Out, then Connect");
-    EXPECT_FALSE (session->shownTexts ().status.isEmpty ());
+    connect();
+    EXPECT_NE (session->shownTexts().status, "Select Direct MIDI In and Out, then Connect");
+    EXPECT_FALSE (session->shownTexts().status.isEmpty());
 }
 
 TEST_F (SessionAlone, CaptureReadsTheEngineState)
 {
-    auto &engine = session->engine ();
+    auto& engine = session->engine();
     zelvano::EngineTestAccess::bank (engine) = 1;
     zelvano::EngineTestAccess::preset (engine) = 7;
     zelvano::EngineTestAccess::deviceIdChoice (engine) = 5; // Device ID 4
-    const auto sound = session->library ().capture ();
+    const auto sound = session->library().capture();
     ASSERT_TRUE (sound.hasType (ids::userSound));
-    EXPECT_EQ ((int)sound[ids::model], modelPCM91);
-    EXPECT_EQ ((int)sound[ids::bankNumber], 1);
-    EXPECT_EQ ((int)sound[ids::preset], 7);
-    EXPECT_EQ ((int)sound[ids::deviceId], 4);
-    EXPECT_EQ ((int)sound[ids::algorithm], engine.getAlgorithm ());
-    EXPECT_TRUE (sound.getChildWithName (ids::parameterState).isValid ());
+    EXPECT_EQ ((int) sound[ids::model], modelPCM91);
+    EXPECT_EQ ((int) sound[ids::bankNumber], 1);
+    EXPECT_EQ ((int) sound[ids::preset], 7);
+    EXPECT_EQ ((int) sound[ids::deviceId], 4);
+    EXPECT_EQ ((int) sound[ids::algorithm], engine.getAlgorithm());
+    EXPECT_TRUE (sound.getChildWithName (ids::parameterState).isValid());
 }
 
 TEST_F (SessionAlone, NoteOnFromTheDirectMidiInRecallsTheStoredSoundWithoutAWindow)
 {
-    connect ();
-    auto &engine = session->engine ();
-    auto &library = session->library ();
-    EXPECT_EQ (library.globalInput (), sim::SimulatedUnit::inputId) << "the session names its Direct MIDI In";
+    connect();
+    auto& engine = session->engine();
+    auto& library = session->library();
+    EXPECT_EQ (library.globalInput(), sim::SimulatedUnit::inputId) << "the session names its Direct MIDI In";
 
     zelvano::EngineTestAccess::bank (engine) = 1;
     zelvano::EngineTestAccess::preset (engine) = 7;
-    library.slots[3].sound = library.capture ();
+    library.slots[3].sound = library.capture();
     library.slots[3].note = 60;
     library.slots[3].velocity = 100;
-    library.commit ();
+    library.commit();
 
     zelvano::EngineTestAccess::bank (engine) = 0;
     zelvano::EngineTestAccess::preset (engine) = 0;
     unit.sendToEditor (noteOn (1, 60, 100));
-    unit.deliver ();
-    EXPECT_EQ (library.queuedEventCount (), 1u);
-    library.timerCallback ();
+    unit.deliver();
+    EXPECT_EQ (library.queuedEventCount(), 1u);
+    library.timerCallback();
     EXPECT_EQ (library.lastRecalled, 3);
-    EXPECT_EQ (engine.getBank (), 1);
-    EXPECT_EQ (engine.getPreset (), 7);
+    EXPECT_EQ (engine.getBank(), 1);
+    EXPECT_EQ (engine.getPreset(), 7);
 
     unit.step (200);
     EXPECT_EQ (unit.currentBank, 1) << "the recall reaches the unit";
     EXPECT_EQ (unit.currentPreset, 7);
-    EXPECT_EQ (juce::Desktop::getInstance ().getNumComponents (), 0);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
 }
 
 TEST_F (SessionAlone, DestroyingTheSessionClosesTheConnection)
 {
-    connect ();
-    ASSERT_EQ (unit.openOutputCount (), 1);
-    ASSERT_EQ (unit.openInputCount (), 1);
+    connect();
+    ASSERT_EQ (unit.openOutputCount(), 1);
+    ASSERT_EQ (unit.openInputCount(), 1);
     unit.setTicker ({});
     session = nullptr;
-    EXPECT_EQ (unit.openOutputCount (), 0);
-    EXPECT_EQ (unit.openInputCount (), 0);
-    EXPECT_EQ (unit.runningSenderThreads (), 0);
+    EXPECT_EQ (unit.openOutputCount(), 0);
+    EXPECT_EQ (unit.openInputCount(), 0);
+    EXPECT_EQ (unit.runningSenderThreads(), 0);
 }

@@ -9,17 +9,17 @@ namespace
 {
 class SettingsRestore : public SettingsTest
 {
-  protected:
-    void SetUp () override
+protected:
+    void SetUp() override
     {
-        SettingsTest::SetUp ();
+        SettingsTest::SetUp();
         unit.setPortsPresent (false); // nothing here connects
     }
 
     static juce::ValueTree settingsWith (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
     {
         juce::ValueTree tree (ids::midiSettings);
-        for (auto &[name, value] : properties)
+        for (auto& [name, value] : properties)
             tree.setProperty (name, value, nullptr);
         return tree;
     }
@@ -31,15 +31,15 @@ class SettingsPublish : public SettingsTest
 
 class SettingsAutomation : public SettingsTest
 {
-  protected:
-    void SetUp () override
+protected:
+    void SetUp() override
     {
-        SettingsTest::SetUp ();
-        zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions ();
+        SettingsTest::SetUp();
+        zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions();
         zelvano::EngineTestAccess::algorithm (*engine) = 2;
     }
 
-    const ParamDef &def (size_t i) const { return engine->getDefinitions ()[i]; }
+    const ParamDef& def (size_t i) const { return engine->getDefinitions()[i]; }
     juce::String idOf (size_t i) const { return engine->automationIdFor (def (i)); }
 };
 } // namespace
@@ -52,36 +52,39 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
     using zelvano::modelPCM96;
     struct Case
     {
-        const char *what;
+        const char* what;
         juce::ValueTree tree;
         int model, firmware, deviceIdChoice, bank, preset;
     };
     const Case cases[] = {
-        {"empty tree: the defaults", settingsWith ({}), modelPCM91, 3, 1, 0, 0},
-        {"model 0", settingsWith ({{ids::model, 0}}), modelPCM70, 3, 1, 0, 0},
-        {"model -3", settingsWith ({{ids::model, -3}}), modelPCM70, 3, 1, 0, 0},
-        {"model 8", settingsWith ({{ids::model, 8}}), modelPCM96, 3, 1, 0, 0},
-        {"model as text", settingsWith ({{ids::model, "PCM 70"}}), modelPCM91, 3, 1, 0, 0},
-        {"model 7 as XML text", settingsWith ({{ids::model, "7"}}), modelPCM96, 3, 1, 0, 0},
-        {"firmware 2", settingsWith ({{ids::pcm70Firmware, 2}}), modelPCM91, 2, 1, 0, 0},
-        {"firmware 1", settingsWith ({{ids::pcm70Firmware, 1}}), modelPCM91, 3, 1, 0, 0},
-        {"deviceId 200 on the PCM 91", settingsWith ({{ids::deviceId, 200}}), modelPCM91, 3, 127, 0, 0},
-        {"deviceId 126 on the PCM 91", settingsWith ({{ids::deviceId, 126}}), modelPCM91, 3, 127, 0, 0},
-        {"deviceId 200 on the PCM 70", settingsWith ({{ids::model, 1}, {ids::deviceId, 200}}), modelPCM70, 3, 16, 0, 0},
-        {"deviceId -4", settingsWith ({{ids::deviceId, -4}}), modelPCM91, 3, 1, 0, 0},
-        {"deviceId 5", settingsWith ({{ids::deviceId, 5}}), modelPCM91, 3, 6, 0, 0},
-        {"bank 9 of 10", settingsWith ({{ids::bankNumber, 9}, {ids::preset, 49}}), modelPCM91, 3, 1, 9, 49},
-        {"bank beyond the list", settingsWith ({{ids::bankNumber, 10}, {ids::preset, 0}}), modelPCM91, 3, 1, 9, 0},
-        {"bank negative", settingsWith ({{ids::bankNumber, -1}, {ids::preset, 3}}), modelPCM91, 3, 1, 0, 3},
-        {"preset beyond the list", settingsWith ({{ids::bankNumber, 2}, {ids::preset, 50}}), modelPCM91, 3, 1, 2, 49},
-        {"preset negative", settingsWith ({{ids::bankNumber, 2}, {ids::preset, -7}}), modelPCM91, 3, 1, 2, 0},
-        {"bank without preset", settingsWith ({{ids::bankNumber, 4}}), modelPCM91, 3, 1, 0, 0},
-        {"preset without bank", settingsWith ({{ids::preset, 4}}), modelPCM91, 3, 1, 0, 0},
-        {"PCM 96 card bank", settingsWith ({{ids::model, 7}, {ids::bankNumber, 17}, {ids::preset, 127}}), modelPCM96, 3,
-         1, 17, 127},
+        { "empty tree: the defaults", settingsWith ({}), modelPCM91, 3, 1, 0, 0 },
+        { "model 0", settingsWith ({ { ids::model, 0 } }), modelPCM70, 3, 1, 0, 0 },
+        { "model -3", settingsWith ({ { ids::model, -3 } }), modelPCM70, 3, 1, 0, 0 },
+        { "model 8", settingsWith ({ { ids::model, 8 } }), modelPCM96, 3, 1, 0, 0 },
+        { "model as text", settingsWith ({ { ids::model, "PCM 70" } }), modelPCM91, 3, 1, 0, 0 },
+        { "model 7 as XML text", settingsWith ({ { ids::model, "7" } }), modelPCM96, 3, 1, 0, 0 },
+        { "firmware 2", settingsWith ({ { ids::pcm70Firmware, 2 } }), modelPCM91, 2, 1, 0, 0 },
+        { "firmware 1", settingsWith ({ { ids::pcm70Firmware, 1 } }), modelPCM91, 3, 1, 0, 0 },
+        { "deviceId 200 on the PCM 91", settingsWith ({ { ids::deviceId, 200 } }), modelPCM91, 3, 127, 0, 0 },
+        { "deviceId 126 on the PCM 91", settingsWith ({ { ids::deviceId, 126 } }), modelPCM91, 3, 127, 0, 0 },
+        { "deviceId 200 on the PCM 70", settingsWith ({ { ids::model, 1 }, { ids::deviceId, 200 } }), modelPCM70, 3, 16,
+          0, 0 },
+        { "deviceId -4", settingsWith ({ { ids::deviceId, -4 } }), modelPCM91, 3, 1, 0, 0 },
+        { "deviceId 5", settingsWith ({ { ids::deviceId, 5 } }), modelPCM91, 3, 6, 0, 0 },
+        { "bank 9 of 10", settingsWith ({ { ids::bankNumber, 9 }, { ids::preset, 49 } }), modelPCM91, 3, 1, 9, 49 },
+        { "bank beyond the list", settingsWith ({ { ids::bankNumber, 10 }, { ids::preset, 0 } }), modelPCM91, 3, 1, 9,
+          0 },
+        { "bank negative", settingsWith ({ { ids::bankNumber, -1 }, { ids::preset, 3 } }), modelPCM91, 3, 1, 0, 3 },
+        { "preset beyond the list", settingsWith ({ { ids::bankNumber, 2 }, { ids::preset, 50 } }), modelPCM91, 3, 1, 2,
+          49 },
+        { "preset negative", settingsWith ({ { ids::bankNumber, 2 }, { ids::preset, -7 } }), modelPCM91, 3, 1, 2, 0 },
+        { "bank without preset", settingsWith ({ { ids::bankNumber, 4 } }), modelPCM91, 3, 1, 0, 0 },
+        { "preset without bank", settingsWith ({ { ids::preset, 4 } }), modelPCM91, 3, 1, 0, 0 },
+        { "PCM 96 card bank", settingsWith ({ { ids::model, 7 }, { ids::bankNumber, 17 }, { ids::preset, 127 } }),
+          modelPCM96, 3, 1, 17, 127 },
     };
 
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
@@ -89,11 +92,11 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
         zelvano::EngineTestAccess::preset (*engine) = 7;
         zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
         engine->restoreMidiSettings (c.tree);
-        EXPECT_EQ (engine->getModel (), c.model);
-        EXPECT_EQ (engine->getPcm70Firmware (), c.firmware);
-        EXPECT_EQ (engine->getDeviceIdChoice (), c.deviceIdChoice);
-        EXPECT_EQ (engine->getBank (), c.bank);
-        EXPECT_EQ (engine->getPreset (), c.preset);
+        EXPECT_EQ (engine->getModel(), c.model);
+        EXPECT_EQ (engine->getPcm70Firmware(), c.firmware);
+        EXPECT_EQ (engine->getDeviceIdChoice(), c.deviceIdChoice);
+        EXPECT_EQ (engine->getBank(), c.bank);
+        EXPECT_EQ (engine->getPreset(), c.preset);
         EXPECT_FALSE (zelvano::EngineTestAccess::restoringSettings (*engine));
         EXPECT_FALSE (zelvano::EngineTestAccess::applyingAutomation (*engine));
         EXPECT_FALSE (engine->isProjectRestorePending());
@@ -104,16 +107,16 @@ TEST_F (SettingsRestore, WrongTreeTypeChangesNothing)
 {
     zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
     zelvano::EngineTestAccess::bank (*engine) = 2;
-    const auto before = engine->getMidiSettings ();
-    for (auto tree : {juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree ()})
+    const auto before = engine->getMidiSettings();
+    for (auto tree : { juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree() })
     {
         tree.setProperty (ids::model, 1, nullptr);
         engine->restoreMidiSettings (tree);
-        EXPECT_EQ (engine->getModel (), zelvano::modelPCM80);
-        EXPECT_EQ (engine->getBank (), 2);
-        EXPECT_TRUE (engine->getMidiSettings () == before);
+        EXPECT_EQ (engine->getModel(), zelvano::modelPCM80);
+        EXPECT_EQ (engine->getBank(), 2);
+        EXPECT_TRUE (engine->getMidiSettings() == before);
     }
-    EXPECT_TRUE (sui.statuses.isEmpty ());
+    EXPECT_TRUE (sui.statuses.isEmpty());
 }
 
 TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
@@ -125,55 +128,58 @@ TEST_F (SettingsRestore, StoredAlgorithmBuildsItsSetWhenNoProgramIsStored)
         int expected;
     };
     const Case cases[] = {
-        {zelvano::modelPCM91, 2, 2},  {zelvano::modelPCM91, 14, 14},
-        {zelvano::modelPCM91, 15, 4}, // the model's default set stays
-        {zelvano::modelPCM90, 4, 4},  {zelvano::modelPCM90, 5, 4},
-        {zelvano::modelPCM80, 3, -1}, // only the PCM 90/91 do this
+        { zelvano::modelPCM91, 2, 2 },  { zelvano::modelPCM91, 14, 14 },
+        { zelvano::modelPCM91, 15, 4 }, // the model's default set stays
+        { zelvano::modelPCM90, 4, 4 },  { zelvano::modelPCM90, 5, 4 },
+        { zelvano::modelPCM80, 3, -1 }, // only the PCM 90/91 do this
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.model) + " / " + juce::String (c.algorithm));
         engine->restoreMidiSettings (settingsWith (
-            {{ids::model, c.model}, {ids::bankNumber, 1}, {ids::preset, 3}, {ids::algorithm, c.algorithm}}));
-        EXPECT_EQ (engine->getAlgorithm (), c.expected);
+            { { ids::model, c.model }, { ids::bankNumber, 1 }, { ids::preset, 3 }, { ids::algorithm, c.algorithm } }));
+        EXPECT_EQ (engine->getAlgorithm(), c.expected);
         if (c.expected >= 0 && c.model != zelvano::modelPCM80)
         {
-            EXPECT_EQ (engine->getDefinitions ().size (), zelvano::makePCM90AlgorithmParameters (c.expected).size ());
+            EXPECT_EQ (engine->getDefinitions().size(), zelvano::makePCM90AlgorithmParameters (c.expected).size());
         }
     }
 }
 
 TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
 {
-    engine->restoreMidiSettings (settingsWith (
-        {{ids::model, 4}, {ids::deviceId, 17}, {ids::bankNumber, 5}, {ids::preset, 12}, {ids::algorithm, 3}}));
+    engine->restoreMidiSettings (settingsWith ({ { ids::model, 4 },
+                                                 { ids::deviceId, 17 },
+                                                 { ids::bankNumber, 5 },
+                                                 { ids::preset, 12 },
+                                                 { ids::algorithm, 3 } }));
     fillSampleState (*engine);
-    engine->publishMidiSettings ();
-    ASSERT_EQ (published.size (), 1u);
-    const auto saved = published.back ();
+    engine->publishMidiSettings();
+    ASSERT_EQ (published.size(), 1u);
+    const auto saved = published.back();
 
     auto fresh = makeEngine ("fresh");
     fresh->restoreMidiSettings (throughXml (saved));
-    EXPECT_EQ (fresh->getModel (), zelvano::modelPCM90);
-    EXPECT_EQ (fresh->getDeviceIdChoice (), 18);
-    EXPECT_EQ (fresh->getBank (), 5);
-    EXPECT_EQ (fresh->getPreset (), 12);
-    EXPECT_EQ (fresh->getValues (), engine->getValues ());
-    EXPECT_EQ (fresh->getKeywords (), engine->getKeywords ());
+    EXPECT_EQ (fresh->getModel(), zelvano::modelPCM90);
+    EXPECT_EQ (fresh->getDeviceIdChoice(), 18);
+    EXPECT_EQ (fresh->getBank(), 5);
+    EXPECT_EQ (fresh->getPreset(), 12);
+    EXPECT_EQ (fresh->getValues(), engine->getValues());
+    EXPECT_EQ (fresh->getKeywords(), engine->getKeywords());
 
     std::vector<juce::ValueTree> again;
-    zelvano::EngineTestAccess::automationCallbacks (*fresh).midiSettingsChanged = [&again] (const juce::ValueTree &t) { again.push_back (t); };
-    fresh->publishMidiSettings ();
-    ASSERT_EQ (again.size (), 1u);
-    EXPECT_TRUE (again.back ().isEquivalentTo (saved)) << again.back ().toXmlString () << "\n---\n"
-                                                       << saved.toXmlString ();
+    zelvano::EngineTestAccess::automationCallbacks (*fresh).midiSettingsChanged = [&again] (const juce::ValueTree& t)
+    { again.push_back (t); };
+    fresh->publishMidiSettings();
+    ASSERT_EQ (again.size(), 1u);
+    EXPECT_TRUE (again.back().isEquivalentTo (saved)) << again.back().toXmlString() << "\n---\n" << saved.toXmlString();
 }
 
 TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
 {
     zelvano::EngineTestAccess::applyingAutomation (*engine) = true; // the caller's own value is given back
-    engine->restoreMidiSettings (settingsWith ({{ids::model, 2}, {ids::bankNumber, 0}, {ids::preset, 1}}));
-    EXPECT_TRUE (published.empty ());
+    engine->restoreMidiSettings (settingsWith ({ { ids::model, 2 }, { ids::bankNumber, 0 }, { ids::preset, 1 } }));
+    EXPECT_TRUE (published.empty());
     EXPECT_TRUE (zelvano::EngineTestAccess::applyingAutomation (*engine));
     EXPECT_FALSE (zelvano::EngineTestAccess::restoringSettings (*engine));
 }
@@ -185,19 +191,19 @@ TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
         "Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry";
 
     // "connected" without a named port: nothing will be retried.
-    engine->restoreMidiSettings (settingsWith ({{ids::connected, true}}));
+    engine->restoreMidiSettings (settingsWith ({ { ids::connected, true } }));
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 
     // Named ports, attempts left: said, and one is scheduled.
-    engine->restoreMidiSettings (namedPorts ());
+    engine->restoreMidiSettings (namedPorts());
     EXPECT_EQ (sui.count (pending), 1);
     EXPECT_GT (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
 
     // Named ports, attempts used up: only the stop is said.
-    sui.statuses.clear ();
+    sui.statuses.clear();
     zelvano::EngineTestAccess::reconnectRetryCount (*engine) = 12;
-    engine->restoreMidiSettings (namedPorts ());
+    engine->restoreMidiSettings (namedPorts());
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (sui.count (stopped), 1);
     EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
@@ -208,78 +214,80 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
 {
     juce::ValueTree library (ids::userPresets);
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
-    engine->setUserLibraryHooks ({nullptr, nullptr, [library] { return library; }, nullptr});
-    engine->refreshMidiDevices (); // selects the unit's ports
+    engine->setUserLibraryHooks ({ nullptr, nullptr, [library] { return library; }, nullptr });
+    engine->refreshMidiDevices(); // selects the unit's ports
     zelvano::EngineTestAccess::deviceIdChoice (*engine) = 6;
 
-    engine->publishMidiSettings ();
-    ASSERT_EQ (published.size (), 1u);
-    const auto tree = published.back ();
+    engine->publishMidiSettings();
+    ASSERT_EQ (published.size(), 1u);
+    const auto tree = published.back();
     EXPECT_EQ (propertyNames (tree),
-               juce::StringArray ({"inputId", "inputName", "outputId", "outputName", "bank", "preset", "algorithm",
-                                   "model", "pcm70Firmware", "deviceId", "connected"}));
-    EXPECT_EQ (tree[ids::inputId].toString (), sim::SimulatedUnit::inputId);
-    EXPECT_EQ ((int)tree[ids::deviceId], 5);
-    EXPECT_FALSE ((bool)tree[ids::connected]);
-    ASSERT_EQ (tree.getNumChildren (), 2);
+               juce::StringArray ({ "inputId", "inputName", "outputId", "outputName", "bank", "preset", "algorithm",
+                                    "model", "pcm70Firmware", "deviceId", "connected" }));
+    EXPECT_EQ (tree[ids::inputId].toString(), sim::SimulatedUnit::inputId);
+    EXPECT_EQ ((int) tree[ids::deviceId], 5);
+    EXPECT_FALSE ((bool) tree[ids::connected]);
+    ASSERT_EQ (tree.getNumChildren(), 2);
     EXPECT_TRUE (tree.getChild (0).hasType (ids::parameterState));
     EXPECT_TRUE (tree.getChild (1).isEquivalentTo (library));
     EXPECT_FALSE (tree.getChild (1) == library); // a copy, not the library's own tree
 
     // Later publishes replace the children and keep the properties' places.
     zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
-    engine->publishMidiSettings ();
-    const auto next = published.back ();
+    engine->publishMidiSettings();
+    const auto next = published.back();
     EXPECT_EQ (propertyNames (next), propertyNames (tree));
-    EXPECT_EQ ((int)next[ids::deviceId], 0);
-    EXPECT_EQ (next.getNumChildren (), 2);
+    EXPECT_EQ ((int) next[ids::deviceId], 0);
+    EXPECT_EQ (next.getNumChildren(), 2);
 
     // The handed tree is a copy: the host changing it does not change the editor's.
-    published.back ().setProperty (ids::model, 99, nullptr);
-    EXPECT_EQ ((int)engine->getMidiSettings ()[ids::model], zelvano::modelPCM91);
+    published.back().setProperty (ids::model, 99, nullptr);
+    EXPECT_EQ ((int) engine->getMidiSettings()[ids::model], zelvano::modelPCM91);
 }
 
 TEST_F (SettingsPublish, WithoutASelectedInputTheEarlierPortsStay)
 {
-    engine->refreshMidiDevices ();
-    engine->publishMidiSettings ();
+    engine->refreshMidiDevices();
+    engine->publishMidiSettings();
     engine->selectInputPort (-1);
     engine->selectOutputPort (-1);
-    engine->publishMidiSettings ();
-    const auto tree = published.back ();
-    EXPECT_EQ (tree[ids::inputId].toString (), sim::SimulatedUnit::inputId);
-    EXPECT_EQ (tree[ids::inputName].toString (), sim::SimulatedUnit::inputName);
-    EXPECT_EQ (tree[ids::outputName].toString (), sim::SimulatedUnit::outputName);
+    engine->publishMidiSettings();
+    const auto tree = published.back();
+    EXPECT_EQ (tree[ids::inputId].toString(), sim::SimulatedUnit::inputId);
+    EXPECT_EQ (tree[ids::inputName].toString(), sim::SimulatedUnit::inputName);
+    EXPECT_EQ (tree[ids::outputName].toString(), sim::SimulatedUnit::outputName);
 }
 
 TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
 {
     struct Case
     {
-        const char *what;
-        std::function<void (EditorEngine &)> set;
+        const char* what;
+        std::function<void (EditorEngine&)> set;
         bool publishes;
     };
     const Case cases[] = {
-        {"idle", [] (EditorEngine &) {}, true},
-        {"restoring", [] (EditorEngine &e) { zelvano::EngineTestAccess::restoringSettings (e) = true; }, false},
-        {"project restore pending", [] (EditorEngine &e) { zelvano::EngineTestAccess::activityState (e).begin (Activity::projectRestore); }, false},
-        {"retry scheduled", [] (EditorEngine &e) { zelvano::EngineTestAccess::reconnectRetryAtMs (e) = 1.0; }, false},
+        { "idle", [] (EditorEngine&) {}, true },
+        { "restoring", [] (EditorEngine& e) { zelvano::EngineTestAccess::restoringSettings (e) = true; }, false },
+        { "project restore pending",
+          [] (EditorEngine& e) { zelvano::EngineTestAccess::activityState (e).begin (Activity::projectRestore); },
+          false },
+        { "retry scheduled", [] (EditorEngine& e) { zelvano::EngineTestAccess::reconnectRetryAtMs (e) = 1.0; }, false },
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         zelvano::EngineTestAccess::restoringSettings (*engine) = false;
         zelvano::EngineTestAccess::activityState (*engine).remove (Activity::projectRestore);
         zelvano::EngineTestAccess::reconnectRetryAtMs (*engine) = 0.0;
         zelvano::EngineTestAccess::midiSettings (*engine) = juce::ValueTree (ids::midiSettings);
-        published.clear ();
+        published.clear();
 
         c.set (*engine);
         zelvano::EngineTestAccess::bank (*engine) = 4;
-        engine->publishMidiSettings ();
-        EXPECT_EQ (published.size (), c.publishes ? 1u : 0u);
-        EXPECT_EQ (engine->getMidiSettings ().hasProperty (ids::bankNumber), c.publishes);
+        engine->publishMidiSettings();
+        EXPECT_EQ (published.size(), c.publishes ? 1u : 0u);
+        EXPECT_EQ (engine->getMidiSettings().hasProperty (ids::bankNumber), c.publishes);
     }
 }
 
@@ -289,25 +297,25 @@ TEST_F (SettingsPublish, UserLibraryIsHandedOverOnlyWhenItDiffers)
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
     std::vector<juce::ValueTree> restored;
     juce::StringArray globalInputs;
-    engine->setUserLibraryHooks ({nullptr, [&globalInputs] (const juce::String &id) { globalInputs.add (id); },
-                                  [&library] { return library; },
-                                  [&restored] (const juce::ValueTree &t) { restored.push_back (t); }});
-    engine->refreshMidiDevices ();
+    engine->setUserLibraryHooks ({ nullptr, [&globalInputs] (const juce::String& id) { globalInputs.add (id); },
+                                   [&library] { return library; },
+                                   [&restored] (const juce::ValueTree& t) { restored.push_back (t); } });
+    engine->refreshMidiDevices();
 
     juce::ValueTree settings (ids::midiSettings);
-    settings.appendChild (library.createCopy (), nullptr);
+    settings.appendChild (library.createCopy(), nullptr);
     engine->restoreUserPresetLibrary (settings);
-    EXPECT_TRUE (restored.empty ()); // equal: the library and its file are left alone
+    EXPECT_TRUE (restored.empty()); // equal: the library and its file are left alone
     EXPECT_EQ (globalInputs, juce::StringArray (sim::SimulatedUnit::inputId));
 
     settings.getChild (0).setProperty ("name", "changed", nullptr);
     engine->restoreUserPresetLibrary (settings);
-    ASSERT_EQ (restored.size (), 1u);
+    ASSERT_EQ (restored.size(), 1u);
     EXPECT_TRUE (restored[0].isEquivalentTo (settings.getChild (0)));
     EXPECT_FALSE (restored[0] == settings.getChild (0));
 
     engine->restoreUserPresetLibrary (juce::ValueTree (ids::midiSettings)); // no library in it
-    EXPECT_EQ (restored.size (), 1u);
+    EXPECT_EQ (restored.size(), 1u);
 }
 
 //==============================================================================
@@ -315,7 +323,7 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
 {
     engine->publishAutomationValue (def (0), def (0).max + 50, true);
     engine->publishAutomationValue (def (8), -3, false); // "Ranged", min 2
-    ASSERT_EQ (edited.size (), 2u);
+    ASSERT_EQ (edited.size(), 2u);
     EXPECT_EQ (edited[0].id, idOf (0));
     EXPECT_TRUE (edited[0].id.startsWith ("m5_a2_k0_t1_"));
     EXPECT_EQ (edited[0].value, def (0).max);
@@ -325,7 +333,7 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
 
     zelvano::EngineTestAccess::applyingAutomation (*engine) = true;
     engine->publishAutomationValue (def (0), 1, true);
-    EXPECT_EQ (edited.size (), 2u);
+    EXPECT_EQ (edited.size(), 2u);
 
     zelvano::EngineTestAccess::applyingAutomation (*engine) = false;
     zelvano::EngineTestAccess::automationCallbacks (*engine).parameterEdited = nullptr;
@@ -341,75 +349,75 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
         int expected;
     };
     const int max0 = def (0).max;
-    const Case cases[] = {{0, max0, max0}, {0, max0 + 1, max0}, {0, -9, 0}, {8, 0, 2}, {7, 60, 49}};
-    for (const auto &c : cases)
+    const Case cases[] = { { 0, max0, max0 }, { 0, max0 + 1, max0 }, { 0, -9, 0 }, { 8, 0, 2 }, { 7, 60, 49 } };
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String ((int)c.index) + " = " + juce::String (c.value));
-        sui.shownValues.clear ();
+        SCOPED_TRACE (juce::String ((int) c.index) + " = " + juce::String (c.value));
+        sui.shownValues.clear();
         engine->applyAutomationValue (idOf (c.index), c.value);
-        const auto &d = def (c.index);
-        const int held =
-            d.kind == zelvano::kindKeyword ? engine->getKeywords ()[(size_t)d.offset] : engine->getValues ().at (zelvano::paramKey (d));
+        const auto& d = def (c.index);
+        const int held = d.kind == zelvano::kindKeyword ? engine->getKeywords()[(size_t) d.offset]
+                                                        : engine->getValues().at (zelvano::paramKey (d));
         EXPECT_EQ (held, c.expected);
-        ASSERT_EQ (sui.shownValues.size (), 1u);
+        ASSERT_EQ (sui.shownValues.size(), 1u);
         EXPECT_EQ (sui.shownValues[0].value, c.expected);
         EXPECT_FALSE (zelvano::EngineTestAccess::applyingAutomation (*engine));
     }
-    EXPECT_TRUE (edited.empty ()); // the host's own values do not come back to it
+    EXPECT_TRUE (edited.empty()); // the host's own values do not come back to it
 
     // Another model's, algorithm's or unknown id: dropped silently.
-    const auto values = engine->getValues ();
+    const auto values = engine->getValues();
     engine->applyAutomationValue ("m2_a-1_k0_t1_o4_time_decay", 10);
     engine->applyAutomationValue (idOf (0).replace ("_a2_", "_a3_"), 10);
-    engine->applyAutomationValue (idOf (0).toUpperCase (), 10);
-    EXPECT_EQ (engine->getValues (), values);
+    engine->applyAutomationValue (idOf (0).toUpperCase(), 10);
+    EXPECT_EQ (engine->getValues(), values);
 }
 
 TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrder)
 {
     zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now ();
-    std::vector<size_t> order{3, 0, 5, 1};
+    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now();
+    std::vector<size_t> order{ 3, 0, 5, 1 };
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
     engine->applyAutomationValue (idOf (3), 2); // replaces the earlier one
-    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size (), 4u);
+    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size(), 4u);
     EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine)[idOf (3)], 2);
-    EXPECT_TRUE (sui.shownValues.empty ());
+    EXPECT_TRUE (sui.shownValues.empty());
 
-    sui.shownValues.clear ();
-    engine->tick (); // the project restore step is due
+    sui.shownValues.clear();
+    engine->tick(); // the project restore step is due
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty ());
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
 
     std::vector<std::pair<juce::String, int>> expected;
     for (size_t i : order)
         expected.emplace_back (idOf (i), i == 3 ? 2 : 1);
-    std::sort (expected.begin (), expected.end ());
-    ASSERT_EQ (sui.shownValues.size (), expected.size ());
-    for (size_t n = 0; n < expected.size (); ++n)
+    std::sort (expected.begin(), expected.end());
+    ASSERT_EQ (sui.shownValues.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n)
     {
-        const auto &shown = sui.shownValues[n];
+        const auto& shown = sui.shownValues[n];
         const auto match =
-            std::find_if (engine->getDefinitions ().begin (), engine->getDefinitions ().end (),
-                          [&] (const ParamDef &d)
+            std::find_if (engine->getDefinitions().begin(), engine->getDefinitions().end(),
+                          [&] (const ParamDef& d)
                           { return d.type == shown.type && d.offset == shown.offset && d.kind == shown.kind; });
-        ASSERT_NE (match, engine->getDefinitions ().end ());
+        ASSERT_NE (match, engine->getDefinitions().end());
         EXPECT_EQ (engine->automationIdFor (*match), expected[n].first);
         EXPECT_EQ (shown.value, expected[n].second);
     }
-    EXPECT_EQ (engine->getValues ().at (zelvano::paramKey (def (3))), 2);
+    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (def (3))), 2);
 }
 
 TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
 {
-    engine->refreshMidiDevices ();
-    engine->connect ();
+    engine->refreshMidiDevices();
+    engine->connect();
     zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now () + 60000.0;
+    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now() + 60000.0;
     engine->applyAutomationValue (idOf (0), 5);
-    ASSERT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size (), 1u);
+    ASSERT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size(), 1u);
 
-    engine->startFactoryPresetSync ();
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty ());
+    engine->startFactoryPresetSync();
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
 }

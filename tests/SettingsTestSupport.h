@@ -24,26 +24,26 @@ struct SettingsUi : RecordingUi
     int machineSelections = 0;
     int parameterSets = 0;
 
-    void setAlgorithmTitle (const juce::String &text) override { titles.add (text); }
-    void machineSelectionChanged () override { ++machineSelections; }
-    void parameterSetChanged () override { ++parameterSets; }
+    void setAlgorithmTitle (const juce::String& text) override { titles.add (text); }
+    void machineSelectionChanged() override { ++machineSelections; }
+    void parameterSetChanged() override { ++parameterSets; }
 };
 
-inline auto fieldsOf (const ParamDef &d)
+inline auto fieldsOf (const ParamDef& d)
 {
     return std::make_tuple (d.page, d.name, d.type, d.offset, d.max, d.kind, d.min, d.hasDisplayRange, d.displayMin,
                             d.displayMax, d.tempo);
 }
 
-inline bool effectiveTempo (const EditorEngine &e, const ParamDef &d)
+inline bool effectiveTempo (const EditorEngine& e, const ParamDef& d)
 {
-    auto it = e.getTempoFlags ().find (zelvano::paramKey (d));
-    return it != e.getTempoFlags ().end () ? it->second : d.tempo;
+    auto it = e.getTempoFlags().find (zelvano::paramKey (d));
+    return it != e.getTempoFlags().end() ? it->second : d.tempo;
 }
 
 // Definitions of every kind: algorithm rows, a custom control and a keyword slot sharing key 0,
 // a row with a display range, names that XML must escape.
-inline std::vector<ParamDef> sampleDefinitions ()
+inline std::vector<ParamDef> sampleDefinitions()
 {
     auto rows = zelvano::makePCM90AlgorithmParameters (2);
     rows.resize (6);
@@ -66,66 +66,69 @@ inline std::vector<ParamDef> sampleDefinitions ()
 }
 
 // An engine state that uses every part of a snapshot.
-inline void fillSampleState (EditorEngine &e)
+inline void fillSampleState (EditorEngine& e)
 {
-    zelvano::EngineTestAccess::definitions (e) = sampleDefinitions ();
-    const auto &d = e.getDefinitions ();
+    zelvano::EngineTestAccess::definitions (e) = sampleDefinitions();
+    const auto& d = e.getDefinitions();
     zelvano::EngineTestAccess::algorithm (e) = 2;
     zelvano::EngineTestAccess::page (e) = d[3].page;
     zelvano::EngineTestAccess::machineChoice (e) = 3;
-    zelvano::EngineTestAccess::machineAlgorithm (e) = {{2, 5, 11, 1}};
-    zelvano::EngineTestAccess::keywords (e) = {{7, 12, 0, 49}};
-    zelvano::EngineTestAccess::values (e).clear ();
-    zelvano::EngineTestAccess::tempoFlags (e).clear ();
+    zelvano::EngineTestAccess::machineAlgorithm (e) = { { 2, 5, 11, 1 } };
+    zelvano::EngineTestAccess::keywords (e) = { { 7, 12, 0, 49 } };
+    zelvano::EngineTestAccess::values (e).clear();
+    zelvano::EngineTestAccess::tempoFlags (e).clear();
     zelvano::EngineTestAccess::values (e)[zelvano::paramKey (d[0])] = d[0].max;
     zelvano::EngineTestAccess::values (e)[zelvano::paramKey (d[1])] = 3;
     zelvano::EngineTestAccess::values (e)[zelvano::paramKey (d[3])] = 1;
     zelvano::EngineTestAccess::values (e)[0] = 100; // Control 1 (and the key KeyWord 1 shares)
     zelvano::EngineTestAccess::values (e)[zelvano::paramKey (2, 5)] = 33;
     zelvano::EngineTestAccess::tempoFlags (e)[zelvano::paramKey (d[1])] = true;
-    zelvano::EngineTestAccess::displayCache (e).clear ();
-    zelvano::EngineTestAccess::displayCache (e).store (zelvano::paramKey (d[1]), 3, true, juce::String::fromUTF8 ("3 \xe2\x99\xa9").toStdString ());
-    zelvano::EngineTestAccess::displayCache (e).store (zelvano::paramKey (d[3]), 2, false, "stale"); // another raw value: not kept
+    zelvano::EngineTestAccess::displayCache (e).clear();
+    zelvano::EngineTestAccess::displayCache (e).store (zelvano::paramKey (d[1]), 3, true,
+                                                       juce::String::fromUTF8 ("3 \xe2\x99\xa9").toStdString());
+    zelvano::EngineTestAccess::displayCache (e).store (zelvano::paramKey (d[3]), 2, false,
+                                                       "stale"); // another raw value: not kept
 }
 
 // The ValueTree a host gets back from the XML text it stored.
-inline juce::ValueTree throughXml (const juce::ValueTree &tree)
+inline juce::ValueTree throughXml (const juce::ValueTree& tree)
 {
-    auto xml = juce::parseXML (tree.toXmlString ());
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree ();
+    auto xml = juce::parseXML (tree.toXmlString());
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
 }
 
-inline juce::StringArray propertyNames (const juce::ValueTree &tree)
+inline juce::StringArray propertyNames (const juce::ValueTree& tree)
 {
     juce::StringArray names;
-    for (int i = 0; i < tree.getNumProperties (); ++i)
-        names.add (tree.getPropertyName (i).toString ());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.add (tree.getPropertyName (i).toString());
     return names;
 }
 
 // An engine on the fixture's unit with the settings Ui and an automation recorder.
 class SettingsTest : public EngineTest
 {
-  protected:
+protected:
     explicit SettingsTest (int model = zelvano::modelPCM91) : EngineTest (model) {}
 
-    void SetUp () override
+    void SetUp() override
     {
-        EngineTest::SetUp ();
+        EngineTest::SetUp();
         engine->setUi (&sui);
         watchHost (*engine);
     }
 
-    void watchHost (EditorEngine &e)
+    void watchHost (EditorEngine& e)
     {
-        zelvano::EngineTestAccess::automationCallbacks (e).parameterEdited = [this] (const juce::String &id, int value, bool gesture) {
-            edited.push_back ({id, value, gesture});
+        zelvano::EngineTestAccess::automationCallbacks (e).parameterEdited = [this] (const juce::String& id, int value,
+                                                                                     bool gesture) {
+            edited.push_back ({ id, value, gesture });
         };
-        zelvano::EngineTestAccess::automationCallbacks (e).midiSettingsChanged = [this] (const juce::ValueTree &tree)
+        zelvano::EngineTestAccess::automationCallbacks (e).midiSettingsChanged = [this] (const juce::ValueTree& tree)
         { published.push_back (tree); };
     }
 
-    std::unique_ptr<EditorEngine> makeEngine (const juce::String &name)
+    std::unique_ptr<EditorEngine> makeEngine (const juce::String& name)
     {
         auto e = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile (name + "_db"),
                                                  folder.getChildFile (name + "_log"));
@@ -134,7 +137,7 @@ class SettingsTest : public EngineTest
     }
 
     // A MIDI_SETTINGS naming the simulated unit's ports.
-    static juce::ValueTree namedPorts ()
+    static juce::ValueTree namedPorts()
     {
         juce::ValueTree tree (ids::midiSettings);
         tree.setProperty (ids::inputId, sim::SimulatedUnit::inputId, nullptr);

@@ -14,11 +14,11 @@ namespace
 {
 namespace ids = zelvano::ids;
 
-void collectCombos (juce::Component &parent, std::vector<juce::ComboBox *> &found)
+void collectCombos (juce::Component& parent, std::vector<juce::ComboBox*>& found)
 {
-    for (auto *child : parent.getChildren ())
+    for (auto* child : parent.getChildren())
     {
-        if (auto *combo = dynamic_cast<juce::ComboBox *> (child))
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (child))
             found.push_back (combo);
         collectCombos (*child, found);
     }
@@ -30,13 +30,13 @@ struct Combos
     juce::ComboBox *model = nullptr, *deviceId = nullptr, *bank = nullptr, *preset = nullptr, *machine = nullptr,
                    *firmware = nullptr;
 
-    explicit Combos (juce::Component &editor)
+    explicit Combos (juce::Component& editor)
     {
-        std::vector<juce::ComboBox *> all;
+        std::vector<juce::ComboBox*> all;
         collectCombos (editor, all);
-        for (auto *c : all)
+        for (auto* c : all)
         {
-            const auto first = c->getNumItems () > 0 ? c->getItemText (0) : juce::String ();
+            const auto first = c->getNumItems() > 0 ? c->getItemText (0) : juce::String();
             if (first == "PCM 70")
                 model = c;
             else if (first == "Machine 1")
@@ -47,67 +47,67 @@ struct Combos
                 bank = c;
             else if (first.startsWith ("000 - "))
                 preset = c;
-            else if (first == "1" && c->getNumItems () == 16)
+            else if (first == "1" && c->getNumItems() == 16)
                 deviceId = c;
         }
     }
 
-    bool complete () const
+    bool complete() const
     {
-        return model != nullptr && deviceId != nullptr && bank != nullptr && preset != nullptr && machine != nullptr &&
-               firmware != nullptr;
+        return model != nullptr && deviceId != nullptr && bank != nullptr && preset != nullptr && machine != nullptr
+               && firmware != nullptr;
     }
 };
 
 class SettingsWindow : public ::testing::Test
 {
-  protected:
-    void SetUp () override
+protected:
+    void SetUp() override
     {
-        windowTest::prepareDesktop ();
+        windowTest::prepareDesktop();
         unit.setPortsPresent (false);
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getNonexistentChildFile ("zelvano_settings_window", "");
     }
 
-    void TearDown () override { folder.deleteRecursively (); }
+    void TearDown() override { folder.deleteRecursively(); }
 
-    std::unique_ptr<MainComponent> makeEditor (const juce::String &name, std::vector<juce::ValueTree> &published)
+    std::unique_ptr<MainComponent> makeEditor (const juce::String& name, std::vector<juce::ValueTree>& published)
     {
         MainComponent::AutomationCallbacks callbacks;
-        callbacks.midiSettingsChanged = [&published] (const juce::ValueTree &t) { published.push_back (t); };
-        auto editor = windowTest::makeEditor (callbacks, unit, clock, folder.getChildFile (name + "_db"),
-                                                       folder.getChildFile (name + "_log"),
-                                                       folder.getChildFile (name + "_library"));
+        callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& t) { published.push_back (t); };
+        auto editor =
+            windowTest::makeEditor (callbacks, unit, clock, folder.getChildFile (name + "_db"),
+                                    folder.getChildFile (name + "_log"), folder.getChildFile (name + "_library"));
         return editor;
     }
 
-    static void expectShown (MainComponent &editor)
+    static void expectShown (MainComponent& editor)
     {
         Combos combos (editor);
-        ASSERT_TRUE (combos.complete ());
-        EXPECT_EQ (combos.model->getSelectedId (), zelvano::modelPCM96);
-        EXPECT_EQ (combos.deviceId->getSelectedId (), 4);
-        EXPECT_EQ (combos.bank->getSelectedItemIndex (), 13);
-        EXPECT_EQ (combos.preset->getSelectedItemIndex (), 99);
-        EXPECT_EQ (combos.machine->getSelectedId (), 3);
-        EXPECT_EQ (combos.firmware->getSelectedId (), 2);
+        ASSERT_TRUE (combos.complete());
+        EXPECT_EQ (combos.model->getSelectedId(), zelvano::modelPCM96);
+        EXPECT_EQ (combos.deviceId->getSelectedId(), 4);
+        EXPECT_EQ (combos.bank->getSelectedItemIndex(), 13);
+        EXPECT_EQ (combos.preset->getSelectedItemIndex(), 99);
+        EXPECT_EQ (combos.machine->getSelectedId(), 3);
+        EXPECT_EQ (combos.firmware->getSelectedId(), 2);
 
-        auto &e = editor.getEngine ();
-        EXPECT_EQ (e.getModel (), zelvano::modelPCM96);
-        EXPECT_EQ (e.getDeviceIdChoice (), 4);
-        EXPECT_EQ (e.getBank (), 13);
-        EXPECT_EQ (e.getPreset (), 99);
-        EXPECT_EQ (e.getMachineChoice (), 3);
-        EXPECT_EQ (e.getMachineAlgorithms ()[2], 5);
-        EXPECT_EQ (e.getSoftAlgorithmChoice (), 5);
-        EXPECT_EQ (e.getPcm70Firmware (), 2);
+        auto& e = editor.getEngine();
+        EXPECT_EQ (e.getModel(), zelvano::modelPCM96);
+        EXPECT_EQ (e.getDeviceIdChoice(), 4);
+        EXPECT_EQ (e.getBank(), 13);
+        EXPECT_EQ (e.getPreset(), 99);
+        EXPECT_EQ (e.getMachineChoice(), 3);
+        EXPECT_EQ (e.getMachineAlgorithms()[2], 5);
+        EXPECT_EQ (e.getSoftAlgorithmChoice(), 5);
+        EXPECT_EQ (e.getPcm70Firmware(), 2);
         // The window builds the soft rows itself: the restored page must be one of its pages.
-        EXPECT_TRUE (e.getPages ().contains (e.getPage ())) << e.getPage ();
+        EXPECT_TRUE (e.getPages().contains (e.getPage())) << e.getPage();
     }
 
-    pcmIo::ManualClock clock{5000.0};
-    sim::SimulatedUnit unit{clock};
+    pcmIo::ManualClock clock{ 5000.0 };
+    sim::SimulatedUnit unit{ clock };
     juce::File folder;
 };
 } // namespace
@@ -140,20 +140,20 @@ TEST_F (SettingsWindow, RestoredSettingsShowInTheCombosAndRoundTripIntoASecondWi
 
     first->restoreMidiSettings (settings);
     expectShown (*first);
-    EXPECT_EQ (first->getEngine ().getValues ().at (zelvano::paramKey (3, 48)), 77);
+    EXPECT_EQ (first->getEngine().getValues().at (zelvano::paramKey (3, 48)), 77);
 
-    first->publishMidiSettings ();
-    ASSERT_EQ (firstPublished.size (), 1u);
-    const auto saved = firstPublished.back ();
+    first->publishMidiSettings();
+    ASSERT_EQ (firstPublished.size(), 1u);
+    const auto saved = firstPublished.back();
 
     auto second = makeEditor ("second", secondPublished);
-    auto xml = juce::parseXML (saved.toXmlString ());
+    auto xml = juce::parseXML (saved.toXmlString());
     ASSERT_NE (xml, nullptr);
     second->restoreMidiSettings (juce::ValueTree::fromXml (*xml));
     expectShown (*second);
 
-    second->publishMidiSettings ();
-    ASSERT_EQ (secondPublished.size (), 1u);
-    EXPECT_TRUE (secondPublished.back ().isEquivalentTo (saved)) << secondPublished.back ().toXmlString () << "\n---\n"
-                                                                 << saved.toXmlString ();
+    second->publishMidiSettings();
+    ASSERT_EQ (secondPublished.size(), 1u);
+    EXPECT_TRUE (secondPublished.back().isEquivalentTo (saved)) << secondPublished.back().toXmlString() << "\n---\n"
+                                                                << saved.toXmlString();
 }

@@ -18,29 +18,29 @@ namespace storage = zelvano::storage;
 
 namespace
 {
-std::string bytesOf (const juce::File &f)
+std::string bytesOf (const juce::File& f)
 {
     juce::MemoryBlock block;
     f.loadFileAsData (block);
-    return std::string (static_cast<const char *> (block.getData ()), block.getSize ());
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
-bool writeBytes (const juce::File &f, const std::string &bytes)
+bool writeBytes (const juce::File& f, const std::string& bytes)
 {
-    return f.replaceWithData (bytes.data (), bytes.size ());
+    return f.replaceWithData (bytes.data(), bytes.size());
 }
 
 struct BadFile
 {
     std::string label;
-    std::function<void (const juce::File &)> make;
+    std::function<void (const juce::File&)> make;
     bool regular = true; // a plain file whose bytes must survive
 };
 
-std::string repeated (const std::string &s, int times)
+std::string repeated (const std::string& s, int times)
 {
     std::string out;
-    out.reserve (s.size () * (size_t)times);
+    out.reserve (s.size() * (size_t) times);
     for (int i = 0; i < times; ++i)
         out += s;
     return out;
@@ -48,72 +48,72 @@ std::string repeated (const std::string &s, int times)
 
 // Damaged forms of a valid file. closingTag is an inner element's end tag found in the middle of
 // the file (XML), empty for JSON.
-std::vector<BadFile> badFilesFrom (const std::string &valid, const std::string &rootTag, bool json)
+std::vector<BadFile> badFilesFrom (const std::string& valid, const std::string& rootTag, bool json)
 {
     std::vector<BadFile> cases;
     auto text = [] (std::string bytes)
-    { return [bytes] (const juce::File &f) { ASSERT_TRUE (writeBytes (f, bytes)); }; };
+    { return [bytes] (const juce::File& f) { ASSERT_TRUE (writeBytes (f, bytes)); }; };
 
     for (int tenth = 1; tenth < 10; ++tenth)
-        cases.push_back ({"truncated at " + std::to_string (tenth) + "/10",
-                          text (valid.substr (0, valid.size () * (size_t)tenth / 10))});
+        cases.push_back ({ "truncated at " + std::to_string (tenth) + "/10",
+                           text (valid.substr (0, valid.size() * (size_t) tenth / 10)) });
 
     const auto end = valid.find_last_not_of (" \r\n\t");
-    cases.push_back ({"cut before the last character", text (valid.substr (0, end))});
+    cases.push_back ({ "cut before the last character", text (valid.substr (0, end)) });
     if (!json)
     {
         // What the parser used to accept: "</BANK" with no ">", half-way through the file.
-        const auto inner = valid.find ("</", valid.size () / 2);
-        cases.push_back ({"cut inside an inner closing tag", text (valid.substr (0, valid.find ('>', inner)))});
+        const auto inner = valid.find ("</", valid.size() / 2);
+        cases.push_back ({ "cut inside an inner closing tag", text (valid.substr (0, valid.find ('>', inner))) });
 
         const auto rootEnd = valid.rfind ("</" + rootTag);
         auto deep = [&] (int depth) {
-            return valid.substr (0, rootEnd) + repeated ("<X>", depth) + repeated ("</X>", depth) +
-                   valid.substr (rootEnd);
+            return valid.substr (0, rootEnd) + repeated ("<X>", depth) + repeated ("</X>", depth)
+                   + valid.substr (rootEnd);
         };
-        cases.push_back ({"nested 40 deep", text (deep (40))});
-        cases.push_back ({"nested 50000 deep", text (deep (50000))});
+        cases.push_back ({ "nested 40 deep", text (deep (40)) });
+        cases.push_back ({ "nested 50000 deep", text (deep (50000)) });
 
         std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE " + rootTag + " [<!ENTITY l0 \"lol\">";
         for (int i = 1; i < 10; ++i)
             laughs +=
                 "<!ENTITY l" + std::to_string (i) + " \"" + repeated ("&l" + std::to_string (i - 1) + ";", 10) + "\">";
         laughs += "]>\n<" + rootTag + " name=\"&l9;\" index=\"0\"/>";
-        cases.push_back ({"DOCTYPE with nested ENTITY", text (laughs)});
+        cases.push_back ({ "DOCTYPE with nested ENTITY", text (laughs) });
     }
     else
     {
-        cases.push_back ({"nested 1000000 deep", text ("{\"format\": 5, \"presets\": " + repeated ("[", 1000000) +
-                                                       repeated ("]", 1000000) + "}")});
-        cases.push_back ({"XML in its place", text ("<!DOCTYPE x [<!ENTITY e \"e\">]><x>&e;</x>")});
+        cases.push_back ({ "nested 1000000 deep", text ("{\"format\": 5, \"presets\": " + repeated ("[", 1000000)
+                                                        + repeated ("]", 1000000) + "}") });
+        cases.push_back ({ "XML in its place", text ("<!DOCTYPE x [<!ENTITY e \"e\">]><x>&e;</x>") });
     }
 
     auto invalid = valid;
     invalid.insert (valid.find ("name") + 7, "\xc3\x28\xff");
-    cases.push_back ({"invalid UTF-8", text (invalid)});
+    cases.push_back ({ "invalid UTF-8", text (invalid) });
 
-    cases.push_back ({"FIFO",
-                      [] (const juce::File &f) { ASSERT_EQ (::mkfifo (f.getFullPathName ().toRawUTF8 (), 0600), 0); },
-                      false});
+    cases.push_back ({ "FIFO",
+                       [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); },
+                       false });
     cases.push_back (
-        {"folder", [] (const juce::File &f) { ASSERT_TRUE (f.getChildFile ("inside").create ()); }, false});
-    cases.push_back ({"link to /dev/zero",
-                      [] (const juce::File &f)
-                      { ASSERT_EQ (::symlink ("/dev/zero", f.getFullPathName ().toRawUTF8 ()), 0); },
-                      false});
-    cases.push_back ({"100 MB", [valid] (const juce::File &f)
-                      {
-                          ASSERT_TRUE (writeBytes (f, valid));
-                          ASSERT_EQ (::truncate (f.getFullPathName ().toRawUTF8 (), 100 * 1024 * 1024), 0); // sparse
-                      }});
+        { "folder", [] (const juce::File& f) { ASSERT_TRUE (f.getChildFile ("inside").create()); }, false });
+    cases.push_back ({ "link to /dev/zero",
+                       [] (const juce::File& f)
+                       { ASSERT_EQ (::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()), 0); },
+                       false });
+    cases.push_back ({ "100 MB", [valid] (const juce::File& f)
+                       {
+                           ASSERT_TRUE (writeBytes (f, valid));
+                           ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 100 * 1024 * 1024), 0); // sparse
+                       } });
     return cases;
 }
 
 // What stands at a path, for checking that nothing was replaced.
-std::string describeEntry (const juce::File &f, bool regular)
+std::string describeEntry (const juce::File& f, bool regular)
 {
     struct stat info;
-    if (::lstat (f.getFullPathName ().toRawUTF8 (), &info) != 0)
+    if (::lstat (f.getFullPathName().toRawUTF8(), &info) != 0)
         return "missing";
     if (S_ISLNK (info.st_mode))
         return "link";
@@ -126,24 +126,24 @@ std::string describeEntry (const juce::File &f, bool regular)
 
 class StorageLoaders : public ::testing::Test
 {
-  protected:
+protected:
     // A library with all 64 slots filled, so a load that stops half-way shows.
-    static void fill (UserPresetManager &library)
+    static void fill (UserPresetManager& library)
     {
         for (int i = 0; i < UserPresetManager::slotCount; ++i)
         {
-            library.slots[(size_t)i].sound = makeSound (5, i);
-            library.slots[(size_t)i].name = "Sound " + juce::String (i);
+            library.slots[(size_t) i].sound = makeSound (5, i);
+            library.slots[(size_t) i].name = "Sound " + juce::String (i);
         }
     }
 
-    std::string validLibrary ()
+    std::string validLibrary()
     {
         TempFolder other;
         UserPresetManager library (other.folder, ports);
         fill (library);
-        library.commit ();
-        return bytesOf (other.libraryFile ());
+        library.commit();
+        return bytesOf (other.libraryFile());
     }
 
     FakeInputs ports;
@@ -153,41 +153,41 @@ class StorageLoaders : public ::testing::Test
 //==============================================================================
 TEST_F (StorageLoaders, BadLibraryFilesAreSetAsideToldAndTheNextStartWorks)
 {
-    for (const auto &c : badFilesFrom (validLibrary (), "USER_PRESETS", false))
+    for (const auto& c : badFilesFrom (validLibrary(), "USER_PRESETS", false))
     {
         SCOPED_TRACE (c.label);
         TempFolder temp;
-        c.make (temp.libraryFile ());
-        const auto before = describeEntry (temp.libraryFile (), c.regular);
+        c.make (temp.libraryFile());
+        const auto before = describeEntry (temp.libraryFile(), c.regular);
 
         juce::StringArray texts;
         {
             UserPresetManager library (temp.folder, ports);
-            library.status = [&texts] (const juce::String &t) { texts.add (t); };
-            library.timerCallback ();
-            for (const auto &slot : library.slots)
-                EXPECT_FALSE (slot.isFilled ()) << "nothing half-read is taken";
+            library.status = [&texts] (const juce::String& t) { texts.add (t); };
+            library.timerCallback();
+            for (const auto& slot : library.slots)
+                EXPECT_FALSE (slot.isFilled()) << "nothing half-read is taken";
         }
-        ASSERT_EQ (texts.size (), 1);
+        ASSERT_EQ (texts.size(), 1);
         EXPECT_TRUE (texts[0].startsWith ("Local user presets could not be read - kept as user_presets.xml.bad-"))
             << texts[0];
         const auto kept =
             temp.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "user_presets.xml.bad-*");
-        ASSERT_EQ (kept.size (), 1);
+        ASSERT_EQ (kept.size(), 1);
         EXPECT_EQ (describeEntry (kept[0], c.regular), before) << "set aside as it was";
-        EXPECT_FALSE (temp.libraryFile ().exists () || temp.libraryFile ().isSymbolicLink ());
+        EXPECT_FALSE (temp.libraryFile().exists() || temp.libraryFile().isSymbolicLink());
 
         // The next start finds no bad file and says nothing; its first save writes a good one.
         juce::StringArray again;
         UserPresetManager next (temp.folder, ports);
-        next.status = [&again] (const juce::String &t) { again.add (t); };
-        next.timerCallback ();
-        EXPECT_TRUE (again.isEmpty ()) << again.joinIntoString (" | ");
+        next.status = [&again] (const juce::String& t) { again.add (t); };
+        next.timerCallback();
+        EXPECT_TRUE (again.isEmpty()) << again.joinIntoString (" | ");
         next.slots[0].sound = makeSound (5, 1);
-        next.commit ();
-        EXPECT_TRUE (again.isEmpty ());
+        next.commit();
+        EXPECT_TRUE (again.isEmpty());
         EXPECT_EQ (describeEntry (kept[0], c.regular), before) << "saving never touches the kept file";
-        ASSERT_NE (pcmPresets::readXmlFile (temp.libraryFile ()).element, nullptr);
+        ASSERT_NE (pcmPresets::readXmlFile (temp.libraryFile()).element, nullptr);
     }
 }
 
@@ -196,28 +196,28 @@ TEST_F (StorageLoaders, BadImportsChangeNothingAndSaySo)
     TempFolder temp;
     UserPresetManager library (temp.folder, ports);
     juce::StringArray texts;
-    library.status = [&texts] (const juce::String &t) { texts.add (t); };
+    library.status = [&texts] (const juce::String& t) { texts.add (t); };
     fill (library);
-    library.commit ();
+    library.commit();
     const auto bankFile = temp.folder.getChildFile ("bank.pcmuser.xml");
     ASSERT_TRUE (library.writeExport (1, true, bankFile));
     const auto validBank = bytesOf (bankFile);
-    const auto libraryBytes = bytesOf (temp.libraryFile ());
-    const auto state = library.state ();
+    const auto libraryBytes = bytesOf (temp.libraryFile());
+    const auto state = library.state();
 
     int n = 0;
-    for (const auto &c : badFilesFrom (validBank, "BANK", false))
+    for (const auto& c : badFilesFrom (validBank, "BANK", false))
     {
         SCOPED_TRACE (c.label);
         const auto source = temp.folder.getChildFile ("bad" + juce::String (n++) + ".pcmuser.xml");
         c.make (source);
         const auto before = describeEntry (source, c.regular);
-        texts.clear ();
+        texts.clear();
 
         EXPECT_FALSE (library.importFile (2, true, source));
         EXPECT_EQ (texts, juce::StringArray ("Not a PCM user preset/bank file"));
-        EXPECT_TRUE (library.state ().isEquivalentTo (state));
-        EXPECT_EQ (bytesOf (temp.libraryFile ()), libraryBytes);
+        EXPECT_TRUE (library.state().isEquivalentTo (state));
+        EXPECT_EQ (bytesOf (temp.libraryFile()), libraryBytes);
         EXPECT_EQ (describeEntry (source, c.regular), before);
     }
     EXPECT_TRUE (library.importFile (2, true, bankFile)) << "the valid file imports";
@@ -225,7 +225,7 @@ TEST_F (StorageLoaders, BadImportsChangeNothingAndSaySo)
 
 TEST_F (StorageLoaders, BadDatabaseFilesLoadAsNothingAndAreKeptWhenProgramsAreStored)
 {
-    PresetDatabase::Target pcm91{zelvano::modelPCM91, 1, 3};
+    PresetDatabase::Target pcm91{ zelvano::modelPCM91, 1, 3 };
     PresetDatabase::Presets real;
     for (int key = 0; key < 60; ++key)
     {
@@ -234,9 +234,9 @@ TEST_F (StorageLoaders, BadDatabaseFilesLoadAsNothingAndAreKeptWhenProgramsAreSt
         dump.name = "Program " + juce::String (key);
         real[key] = dump;
     }
-    const auto valid = PresetDatabase::toText (pcm91, real, {}).toStdString ();
+    const auto valid = PresetDatabase::toText (pcm91, real, {}).toStdString();
 
-    for (const auto &c : badFilesFrom (valid, "", true))
+    for (const auto& c : badFilesFrom (valid, "", true))
     {
         SCOPED_TRACE (c.label);
         TempFolder temp;
@@ -249,9 +249,9 @@ TEST_F (StorageLoaders, BadDatabaseFilesLoadAsNothingAndAreKeptWhenProgramsAreSt
         PresetDatabase::Algorithms algorithms;
         const auto loaded = db.load (pcm91, presets, algorithms);
         EXPECT_EQ (loaded.outcome, PresetDatabase::LoadOutcome::unusable);
-        EXPECT_TRUE (loaded.message.startsWith ("Preset database " + file.getFileName () + " could not be read"))
+        EXPECT_TRUE (loaded.message.startsWith ("Preset database " + file.getFileName() + " could not be read"))
             << loaded.message;
-        EXPECT_TRUE (presets.empty ());
+        EXPECT_TRUE (presets.empty());
         EXPECT_EQ (describeEntry (file, c.regular), before);
 
         const auto skipped = db.save (pcm91, presets, algorithms);
@@ -268,9 +268,9 @@ TEST_F (StorageLoaders, BadDatabaseFilesLoadAsNothingAndAreKeptWhenProgramsAreSt
         }
         ASSERT_TRUE (saved.written) << saved.message;
         EXPECT_EQ (describeEntry (saved.keptCopy, c.regular), before) << "the old entry is kept as it was";
-        presets.clear ();
+        presets.clear();
         EXPECT_EQ (db.load (pcm91, presets, algorithms).outcome, PresetDatabase::LoadOutcome::loaded);
-        EXPECT_EQ (presets.size (), real.size ());
+        EXPECT_EQ (presets.size(), real.size());
     }
 }
 
@@ -285,29 +285,30 @@ TEST_F (StorageLoaders, BytesAlreadyReadGiveWhatTheFileGives)
     ASSERT_TRUE (exporter.writeExport (1, true, exported));
     const auto validBank = bytesOf (exported);
 
-    PresetDatabase::Target pcm91{zelvano::modelPCM91, 1, 3};
+    PresetDatabase::Target pcm91{ zelvano::modelPCM91, 1, 3 };
     PresetDatabase::Presets real;
     for (int key = 0; key < 20; ++key)
         real[key].name = "Program " + juce::String (key);
-    const auto validDatabase = PresetDatabase::toText (pcm91, real, {}).toStdString ();
+    const auto validDatabase = PresetDatabase::toText (pcm91, real, {}).toStdString();
 
-    auto plainCases = [] (const std::string &valid, bool json)
+    auto plainCases = [] (const std::string& valid, bool json)
     {
-        std::vector<BadFile> cases{{"valid", [valid] (const juce::File &f) { ASSERT_TRUE (writeBytes (f, valid)); }}};
-        for (auto &c : badFilesFrom (valid, "BANK", json))
+        std::vector<BadFile> cases{ { "valid",
+                                      [valid] (const juce::File& f) { ASSERT_TRUE (writeBytes (f, valid)); } } };
+        for (auto& c : badFilesFrom (valid, "BANK", json))
             if (c.regular && c.label != "100 MB") // too large to read: the bytes never get that far
                 cases.push_back (std::move (c));
         return cases;
     };
 
     int n = 0;
-    for (const auto &c : plainCases (validBank, false))
+    for (const auto& c : plainCases (validBank, false))
     {
         SCOPED_TRACE ("bank: " + c.label);
         const auto file = temp.folder.getChildFile ("case" + juce::String (n++) + ".pcmuser.xml");
         c.make (file);
         const auto bytes = bytesOf (file);
-        const juce::MemoryBlock block (bytes.data (), bytes.size ());
+        const juce::MemoryBlock block (bytes.data(), bytes.size());
 
         const auto fromFile = pcmPresets::readXmlFile (file);
         const auto fromBytes = pcmPresets::readXmlBytes (block);
@@ -315,7 +316,7 @@ TEST_F (StorageLoaders, BytesAlreadyReadGiveWhatTheFileGives)
         ASSERT_EQ (fromBytes.element != nullptr, fromFile.element != nullptr);
         if (fromFile.element != nullptr)
         {
-            EXPECT_TRUE (fromBytes.element->isEquivalentTo (fromFile.element.get (), false));
+            EXPECT_TRUE (fromBytes.element->isEquivalentTo (fromFile.element.get(), false));
         }
 
         TempFolder folderA, folderB;
@@ -323,10 +324,10 @@ TEST_F (StorageLoaders, BytesAlreadyReadGiveWhatTheFileGives)
         fill (a);
         fill (b);
         EXPECT_EQ (b.importBytes (2, true, block), a.importFile (2, true, file));
-        EXPECT_TRUE (b.state ().isEquivalentTo (a.state ()));
+        EXPECT_TRUE (b.state().isEquivalentTo (a.state()));
     }
 
-    for (const auto &c : plainCases (validDatabase, true))
+    for (const auto& c : plainCases (validDatabase, true))
     {
         SCOPED_TRACE ("database: " + c.label);
         TempFolder folder;
@@ -338,8 +339,8 @@ TEST_F (StorageLoaders, BytesAlreadyReadGiveWhatTheFileGives)
         PresetDatabase::Presets fromFile, fromBytes;
         PresetDatabase::Algorithms algorithmsFromFile, algorithmsFromBytes;
         const auto loaded = db.load (pcm91, fromFile, algorithmsFromFile);
-        const auto read = PresetDatabase::fromBytes (juce::MemoryBlock (bytes.data (), bytes.size ()), pcm91,
-                                                     fromBytes, algorithmsFromBytes);
+        const auto read = PresetDatabase::fromBytes (juce::MemoryBlock (bytes.data(), bytes.size()), pcm91, fromBytes,
+                                                     algorithmsFromBytes);
         EXPECT_EQ (read.outcome, loaded.outcome);
         EXPECT_EQ (read.presetsRead, loaded.presetsRead);
         EXPECT_EQ (PresetDatabase::toText (pcm91, fromBytes, algorithmsFromBytes),
@@ -356,17 +357,17 @@ TEST_F (StorageLoaders, SaveLoadSaveGivesTheSameBytes)
         UserPresetManager library (temp.folder, ports);
         fill (library);
         library.bankNames[2] = juce::String::fromUTF8 ("Hall \xc3\xa4 & <Rooms>");
-        library.commit ();
+        library.commit();
     }
-    const auto first = bytesOf (temp.libraryFile ());
+    const auto first = bytesOf (temp.libraryFile());
     {
         UserPresetManager reloaded (temp.folder, ports);
-        reloaded.commit ();
+        reloaded.commit();
     }
-    EXPECT_EQ (bytesOf (temp.libraryFile ()), first);
+    EXPECT_EQ (bytesOf (temp.libraryFile()), first);
 
     PresetDatabase db (temp.folder.getChildFile ("db"));
-    PresetDatabase::Target pcm70{zelvano::modelPCM70, 4, 2};
+    PresetDatabase::Target pcm70{ zelvano::modelPCM70, 4, 2 };
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms algorithms;
     pcm91::EffectDump dump{};
@@ -388,30 +389,30 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
     {
         UserPresetManager library (temp.folder, ports);
         fill (library);
-        library.commit ();
+        library.commit();
     }
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
         << "nothing visible or hidden";
 
-    const auto own = juce::String (storage::temporaryPrefix) + juce::String ((int)::getpid ()) + "-77-";
-    for (const auto &name :
-         {own + "user_presets.xml", own + "user_presets.xml.old", juce::String ("user_presets_temp3f9a.xml")})
+    const auto own = juce::String (storage::temporaryPrefix) + juce::String ((int) ::getpid()) + "-77-";
+    for (const auto& name :
+         { own + "user_presets.xml", own + "user_presets.xml.old", juce::String ("user_presets_temp3f9a.xml") })
         ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithText ("left by a kill"));
     {
         UserPresetManager library (temp.folder, ports);
-        EXPECT_TRUE (library.slots[63].isFilled ());
+        EXPECT_TRUE (library.slots[63].isFilled());
     }
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     const auto dbFolder = temp.folder.getChildFile ("db");
     PresetDatabase db (dbFolder);
-    PresetDatabase::Target pcm80{zelvano::modelPCM80, 1, 3};
+    PresetDatabase::Target pcm80{ zelvano::modelPCM80, 1, 3 };
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms algorithms;
     presets[1] = pcm91::EffectDump{};
     ASSERT_TRUE (db.save (pcm80, presets, algorithms).written);
-    for (const auto &name :
-         {own + "PCM80_Device_ID_0_Presets.json", juce::String (".PCM80_Device_ID_0_Presets_temp5e1.json")})
+    for (const auto& name :
+         { own + "PCM80_Device_ID_0_Presets.json", juce::String (".PCM80_Device_ID_0_Presets_temp5e1.json") })
         ASSERT_TRUE (dbFolder.getChildFile (name).replaceWithText ("left by a kill"));
     db.load (pcm80, presets, algorithms);
     EXPECT_EQ (dbFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
@@ -422,27 +423,27 @@ TEST_F (StorageLoaders, ExportRefusesTheLibraryAndDatabaseFiles)
     TempFolder temp;
     UserPresetManager library (temp.folder, ports);
     juce::StringArray texts;
-    library.status = [&texts] (const juce::String &t) { texts.add (t); };
-    library.isDatabaseFile = [] (const juce::File &f) { return PresetDatabase::isDatabaseFileName (f.getFileName ()); };
+    library.status = [&texts] (const juce::String& t) { texts.add (t); };
+    library.isDatabaseFile = [] (const juce::File& f) { return PresetDatabase::isDatabaseFileName (f.getFileName()); };
     fill (library);
-    library.commit ();
-    const auto libraryBytes = bytesOf (temp.libraryFile ());
+    library.commit();
+    const auto libraryBytes = bytesOf (temp.libraryFile());
 
     // The chooser starts in the library's folder: "user_presets.xml" there is the library itself.
     zelvano::UserPresetMenu menu (library);
-    menu.finishTransfer (0, false, false, temp.libraryFile ());
-    EXPECT_EQ (texts.strings.getLast (), "Cannot export over the user preset library file");
-    const auto alias = temp.folder.getSiblingFile (temp.folder.getFileName () + "-alias");
-    ASSERT_EQ (::symlink (temp.folder.getFullPathName ().toRawUTF8 (), alias.getFullPathName ().toRawUTF8 ()), 0);
+    menu.finishTransfer (0, false, false, temp.libraryFile());
+    EXPECT_EQ (texts.strings.getLast(), "Cannot export over the user preset library file");
+    const auto alias = temp.folder.getSiblingFile (temp.folder.getFileName() + "-alias");
+    ASSERT_EQ (::symlink (temp.folder.getFullPathName().toRawUTF8(), alias.getFullPathName().toRawUTF8()), 0);
     EXPECT_FALSE (library.writeExport (0, true, alias.getChildFile ("user_presets.xml")));
-    EXPECT_EQ (texts.strings.getLast (), "Cannot export over the user preset library file");
-    alias.deleteFile ();
-    EXPECT_EQ (bytesOf (temp.libraryFile ()), libraryBytes);
+    EXPECT_EQ (texts.strings.getLast(), "Cannot export over the user preset library file");
+    alias.deleteFile();
+    EXPECT_EQ (bytesOf (temp.libraryFile()), libraryBytes);
 
     const auto database = temp.folder.getChildFile ("PCM91_Device_ID_0_Presets.json");
     ASSERT_TRUE (database.replaceWithText ("{}"));
     EXPECT_FALSE (library.writeExport (0, false, database));
-    EXPECT_EQ (texts.strings.getLast (), "Cannot export over a preset database file");
+    EXPECT_EQ (texts.strings.getLast(), "Cannot export over a preset database file");
     EXPECT_EQ (bytesOf (database), "{}");
 
     EXPECT_TRUE (library.writeExport (0, false, temp.folder.getChildFile ("user_presets_copy.pcmuser.xml")));

@@ -19,9 +19,9 @@ struct UserPresetEditor : ::testing::Test
     void SetUp() override
     {
         windowTest::prepareDesktop();
-        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks {}, unit, clock,
-                                                  temp.folder.getChildFile ("db"), temp.folder.getChildFile ("log"),
-                                                  temp.folder.getChildFile ("library"));
+        editor =
+            windowTest::makeEditor (MainComponent::AutomationCallbacks{}, unit, clock, temp.folder.getChildFile ("db"),
+                                    temp.folder.getChildFile ("log"), temp.folder.getChildFile ("library"));
         unit.setTicker ([this] { editor->getSession().tick(); });
         library = editor->getUserPresets();
         ASSERT_NE (library, nullptr);
@@ -42,7 +42,7 @@ struct UserPresetEditor : ::testing::Test
 
     TempFolder temp;
     pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit { clock };
+    sim::SimulatedUnit unit{ clock };
     std::unique_ptr<MainComponent> editor;
     UserPresetManager* library = nullptr;
     std::unique_ptr<UserPresetMenu> menu; // the menu the window would show

@@ -135,7 +135,7 @@ TEST_F (UserPresetLibrary, RestoreClampsAndSkipsAsStored)
         { 1, "Kept", "abc", "-1", 128 }, // text that is no number reads 0
         { 16, "Ignored", 1, 1, 1 },      // outside the bank
         { 2, "First", 3, 10, 10 },
-        { 2, "Second", 4, 11, 11 },     // a later duplicate wins
+        { 2, "Second", 4, 11, 11 }, // a later duplicate wins
         { "99999999999999999999", "Huge", 1, "9999999999999", 5 },
     };
     for (const auto& c : cases)
@@ -187,7 +187,11 @@ TEST_F (UserPresetLibrary, SaveRecallRenameCleanThroughTheCallbacks)
     auto library = makeLibrary();
     juce::ValueTree recalled;
     int captures = 0;
-    library->capture = [&] { ++captures; return makeSound (4, 12); };
+    library->capture = [&]
+    {
+        ++captures;
+        return makeSound (4, 12);
+    };
     library->recall = [&] (const juce::ValueTree& sound) { recalled = sound; };
     zelvano::UserPresetMenu menu (*library);
 
@@ -325,8 +329,7 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
     const auto valid = validLibraryText();
     const BadFileCase cases[] = {
         { "empty", [] (const juce::File& f, const juce::File&) { f.replaceWithText (""); } },
-        { "truncated",
-          [&] (const juce::File& f, const juce::File&)
+        { "truncated", [&] (const juce::File& f, const juce::File&)
           { f.replaceWithText (valid.substring (0, valid.length() / 2)); } },
         { "wrong root", [] (const juce::File& f, const juce::File&) { f.replaceWithText ("<BANK index=\"0\"/>"); } },
         { "binary",
@@ -346,11 +349,9 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
                                  "<USER_PRESETS><BANK index=\"0\" name=\"&leak;\"/></USER_PRESETS>");
           } },
         // JUCE's parser never returns from text after a processing instruction inside an element.
-        { "processing instruction",
-          [] (const juce::File& f, const juce::File&)
+        { "processing instruction", [] (const juce::File& f, const juce::File&)
           { f.replaceWithText ("<USER_PRESETS><?x?>:<BANK index=\"0\" name=\"A\"/></USER_PRESETS>"); } },
-        { "FIFO",
-          [] (const juce::File& f, const juce::File&)
+        { "FIFO", [] (const juce::File& f, const juce::File&)
           { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
         { "too large",
           [] (const juce::File& f, const juce::File&)
@@ -367,7 +368,7 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
         SCOPED_TRACE (c.label);
         TempFolder folder;
         c.make (folder.libraryFile(), folder.folder);
-        const bool regular = folder.libraryFile().existsAsFile() && ! juce::String (c.label).equalsIgnoreCase ("FIFO");
+        const bool regular = folder.libraryFile().existsAsFile() && !juce::String (c.label).equalsIgnoreCase ("FIFO");
         const auto original = regular ? readText (folder.libraryFile()) : juce::String();
 
         juce::StringArray texts;
@@ -381,8 +382,8 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
         EXPECT_TRUE (texts[0].startsWith ("Local user presets could not be read - kept as user_presets.xml.bad-"))
             << texts[0];
 
-        const auto backups = folder.folder.findChildFiles (juce::File::findFilesAndDirectories, false,
-                                                           "user_presets.xml.bad-*");
+        const auto backups =
+            folder.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "user_presets.xml.bad-*");
         ASSERT_EQ (backups.size(), 1);
         if (regular)
         {
@@ -392,9 +393,9 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
         library.slots[1].name = "New";
         library.commit();
         EXPECT_TRUE (folder.libraryFile().existsAsFile());
-        EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFilesAndDirectories, false,
-                                                 "user_presets.xml.bad-*").size(),
-                   1);
+        EXPECT_EQ (
+            folder.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "user_presets.xml.bad-*").size(),
+            1);
         if (regular)
         {
             EXPECT_EQ (readText (backups[0]), original) << "saving never touches the kept file";
@@ -411,10 +412,16 @@ TEST (UserPresetFiles, ReadIntSaturatesAndReadsLeadingDigits)
         int expected;
     };
     const Case cases[] = {
-        { juce::var(), -5 },          { "12", 12 },          { " -3", -3 },       { "7abc", 7 },
-        { "abc", 0 },                 { "", 0 },             { 1.0e20, std::numeric_limits<int>::max() },
+        { juce::var(), -5 },
+        { "12", 12 },
+        { " -3", -3 },
+        { "7abc", 7 },
+        { "abc", 0 },
+        { "", 0 },
+        { 1.0e20, std::numeric_limits<int>::max() },
         { "-99999999999999999999", std::numeric_limits<int>::min() },
-        { (juce::int64) 1 << 40, std::numeric_limits<int>::max() }, { true, 1 },
+        { (juce::int64) 1 << 40, std::numeric_limits<int>::max() },
+        { true, 1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcmPresets::readInt (c.value, -5), c.expected) << c.value.toString();

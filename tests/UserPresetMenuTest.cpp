@@ -117,9 +117,10 @@ TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
     EXPECT_TRUE (bank[16].separator);
     EXPECT_EQ (bank[17].text, "Bank Input: Global Direct MIDI In / Ch 9");
     EXPECT_FALSE (bank[17].enabled);
-    const std::pair<int, const char*> bankItems[] = {
-        { 9001, "Hardware MIDI In Routing..." }, { 12001, "Export Bank..." }, { 13001, "Import Bank..." },
-        { 14001, "Rename Bank..." } };
+    const std::pair<int, const char*> bankItems[] = { { 9001, "Hardware MIDI In Routing..." },
+                                                      { 12001, "Export Bank..." },
+                                                      { 13001, "Import Bank..." },
+                                                      { 14001, "Rename Bank..." } };
     EXPECT_EQ (bank[18].id, bankItems[0].first);
     EXPECT_EQ (bank[18].text, bankItems[0].second);
     EXPECT_TRUE (bank[19].separator);
@@ -397,8 +398,10 @@ TEST_F (UserPresetMenuTest, ExportNamesAndOverwriting)
     {
         const char *chosen, *written;
     };
-    const Case cases[] = { { "plain", "plain.pcmuser.xml" }, { "kept.xml", "kept.xml" },
-                           { "other.txt", "other.pcmuser.xml" }, { "done.pcmuser.xml", "done.pcmuser.xml" },
+    const Case cases[] = { { "plain", "plain.pcmuser.xml" },
+                           { "kept.xml", "kept.xml" },
+                           { "other.txt", "other.pcmuser.xml" },
+                           { "done.pcmuser.xml", "done.pcmuser.xml" },
                            { "UPPER.XML", "UPPER.XML" } };
     for (const auto& c : cases)
     {
@@ -508,9 +511,9 @@ TEST_F (UserPresetMenuTest, BadImportsChangeNothingAndSayWhy)
     }
 
     // Out-of-range numbers are clamped on the way in, not refused.
-    const auto wild = write ("wild.pcmuser.xml",
-                             "<SLOT index=\"99\" name=\"Wild\" channel=\"99\" note=\"300\" velocity=\"-4\">"
-                             "text<USER_SOUND model=\"5\"/></SLOT>");
+    const auto wild =
+        write ("wild.pcmuser.xml", "<SLOT index=\"99\" name=\"Wild\" channel=\"99\" note=\"300\" velocity=\"-4\">"
+                                   "text<USER_SOUND model=\"5\"/></SLOT>");
     ASSERT_TRUE (library->importFile (40, false, wild));
     EXPECT_EQ (library->slots[40].name, "Wild");
     EXPECT_EQ (library->slots[40].route.channel, 16);

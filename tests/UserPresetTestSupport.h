@@ -41,7 +41,7 @@ public:
         bool present = false;
         for (const auto& d : devices)
             present = present || d.identifier == identifier;
-        if (! present)
+        if (!present)
             return nullptr;
         ++openCount[identifier];
         return std::make_unique<Port> (*this, identifier, callback);
@@ -68,8 +68,7 @@ public:
 private:
     struct Port final : pcmIo::InputPort
     {
-        Port (FakeInputs& o, juce::String i, juce::MidiInputCallback* c)
-            : owner (o), id (std::move (i)), callback (c)
+        Port (FakeInputs& o, juce::String i, juce::MidiInputCallback* c) : owner (o), id (std::move (i)), callback (c)
         {
         }
         ~Port() override { stop(); }

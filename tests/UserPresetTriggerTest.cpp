@@ -52,11 +52,11 @@ struct UserPresetTrigger : ::testing::Test
 
 TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
 {
-    fill (0, 60, 100);  // bank 0: global input, channel 1
-    fill (1, 60, 100);  // same trigger: never reached
+    fill (0, 60, 100); // bank 0: global input, channel 1
+    fill (1, 60, 100); // same trigger: never reached
     library->slots[2].note = 61;
     library->slots[2].velocity = 100; // empty slot
-    fill (3, 64, 0);    // velocity 0 from a file: never triggers
+    fill (3, 64, 0);                  // velocity 0 from a file: never triggers
     fill (5, 63, 1);
     library->slots[5].override = true;
     library->slots[5].route = { "pads-1", "Pads", 16 };
@@ -67,7 +67,7 @@ TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
     fill (48, -1, -1);
     library->setGlobalInput ("glob");
 
-    EXPECT_EQ (library->openInputIds(), (std::vector<juce::String> { "keys-1", "pads-1" }))
+    EXPECT_EQ (library->openInputIds(), (std::vector<juce::String>{ "keys-1", "pads-1" }))
         << "the Direct MIDI In's device is never opened a second time";
 
     struct Case
@@ -76,9 +76,9 @@ TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
         int channel, note, velocity, expected;
     };
     const Case cases[] = {
-        { "global", 1, 60, 100, 0 },  { "global", 1, 60, 99, -1 }, { "global", 2, 60, 100, -1 },
+        { "global", 1, 60, 100, 0 },  { "global", 1, 60, 99, -1 },  { "global", 2, 60, 100, -1 },
         { "keys-1", 1, 60, 100, -1 }, { "global", 1, 61, 100, -1 }, { "keys-1", 2, 62, 90, 16 },
-        { "global", 2, 62, 90, -1 },  { "pads-1", 16, 63, 1, 5 },  { "pads-1", 1, 63, 1, -1 },
+        { "global", 2, 62, 90, -1 },  { "pads-1", 16, 63, 1, 5 },   { "pads-1", 1, 63, 1, -1 },
         { "global", 1, 63, 1, -1 },   { "global", 3, 65, 10, 32 },  { "global", 1, 0, 1, -1 },
     };
     for (const auto& c : cases)
@@ -183,7 +183,7 @@ TEST_F (UserPresetTrigger, LearningFromAnUnlistedInputDropsTheOldName)
     slot.override = true;
     slot.route = { "pads-1", "Pads", 1 };
     library->setGlobalInput ("ghost"); // a Direct MIDI In the list does not show
-    ASSERT_EQ (library->openInputIds(), std::vector<juce::String> { "pads-1" });
+    ASSERT_EQ (library->openInputIds(), std::vector<juce::String>{ "pads-1" });
 
     library->learnIndex = 7;
     library->pushGlobal (noteOn (1, 40, 40));
@@ -221,9 +221,9 @@ TEST_F (UserPresetTrigger, RoutedInputsFollowTheRoutes)
 
 TEST_F (UserPresetTrigger, RebindingByIdentifierThenByUniqueName)
 {
-    library->routes[0] = { "old-keys", "Keys", 1 };  // the identifier changed, the name did not
-    library->routes[1] = { "old-twin", "Twin", 1 };  // two devices of that name: stays
-    library->routes[2] = { "gone", "", 1 };          // no name to go by: stays
+    library->routes[0] = { "old-keys", "Keys", 1 }; // the identifier changed, the name did not
+    library->routes[1] = { "old-twin", "Twin", 1 }; // two devices of that name: stays
+    library->routes[2] = { "gone", "", 1 };         // no name to go by: stays
     ports.addDevice ("Twin", "twin-a");
     ports.addDevice ("Twin", "twin-b");
     library->setGlobalInput ("glob");
@@ -243,7 +243,7 @@ TEST_F (UserPresetTrigger, InputThatCannotBeOpenedIsReportedAndDestructorClosesT
     library->routes[1] = { "keys-1", "Keys", 1 };
     library->setGlobalInput ("glob");
     EXPECT_EQ (statusTexts, juce::StringArray ("User preset MIDI input unavailable: pads-1"));
-    EXPECT_EQ (library->openInputIds(), std::vector<juce::String> { "keys-1" });
+    EXPECT_EQ (library->openInputIds(), std::vector<juce::String>{ "keys-1" });
 
     library = nullptr;
     EXPECT_FALSE (ports.isOpen ("keys-1")) << "the library stops its inputs when destroyed";
@@ -253,13 +253,13 @@ TEST_F (UserPresetTrigger, ConcurrentPushesWhileTheTimerDrains)
 {
     library->setGlobalInput ("glob");
     fill (0, 60, 100);
-    std::atomic<bool> go { false };
+    std::atomic<bool> go{ false };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back (
             [this, t, &go]
             {
-                while (! go.load())
+                while (!go.load())
                     std::this_thread::yield();
                 for (int i = 0; i < 5000; ++i)
                 {

@@ -19,33 +19,33 @@ namespace
 // A machine with no MIDI ports at all.
 class NoPorts final : public pcmIo::PortSystem
 {
-  public:
-    juce::Array<juce::MidiDeviceInfo> availableInputs () override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> availableOutputs () override { return {}; }
-    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String &, juce::MidiInputCallback *) override
+public:
+    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
+    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
+    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override
     {
         return nullptr;
     }
-    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String &) override { return nullptr; }
+    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return nullptr; }
 };
 
 // The text area of a 28 px high combo of that width under the editor's look (16 px font).
 float textWidthOfCombo (int comboWidth)
 {
-    return (float)(comboWidth - 30 - 10);
+    return (float) (comboWidth - 30 - 10);
 }
 
-juce::Image paintedText (juce::ComboBox &combo)
+juce::Image paintedText (juce::ComboBox& combo)
 {
-    return combo.createComponentSnapshot (combo.getLocalBounds (), true, 2.0f);
+    return combo.createComponentSnapshot (combo.getLocalBounds(), true, 2.0f);
 }
 
-bool samePixels (const juce::Image &a, const juce::Image &b)
+bool samePixels (const juce::Image& a, const juce::Image& b)
 {
-    if (a.getBounds () != b.getBounds ())
+    if (a.getBounds() != b.getBounds())
         return false;
-    for (int y = 0; y < a.getHeight (); ++y)
-        for (int x = 0; x < a.getWidth (); ++x)
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
     return true;
@@ -54,56 +54,56 @@ bool samePixels (const juce::Image &a, const juce::Image &b)
 
 TEST (WindowComboText, EveryItemOfTheLongListsStaysDistinctWhenFitted)
 {
-    windowTest::prepareDesktop ();
+    windowTest::prepareDesktop();
     const juce::Font font (16.0f);
     ModelCatalogue pcm96;
     pcm96.model = modelPCM96;
     struct Case
     {
-        const char *what;
+        const char* what;
         juce::StringArray items;
         int comboWidth;
     };
     const Case cases[] = {
-        {"PCM 96 banks", programLists::bankItems (modelPCM96), 110},
-        {"PCM 96 programs", programLists::programItems (pcm96, {}), 132},
-        {"PCM 91 banks", programLists::bankItems (modelPCM91), 110},
+        { "PCM 96 banks", programLists::bankItems (modelPCM96), 110 },
+        { "PCM 96 programs", programLists::programItems (pcm96, {}), 132 },
+        { "PCM 91 banks", programLists::bankItems (modelPCM91), 110 },
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
     {
         std::set<juce::String> shown;
-        for (const auto &item : c.items)
+        for (const auto& item : c.items)
         {
             const auto fitted = editorStyle::fitComboText (item, font, textWidthOfCombo (c.comboWidth), c.items);
             EXPECT_GE (fitted.horizontalScale, editorStyle::comboMinimumHorizontalScale - 0.001f) << item;
-            EXPECT_GE (fitted.font.getHeight (), editorStyle::comboSmallestFontHeight) << item;
+            EXPECT_GE (fitted.font.getHeight(), editorStyle::comboSmallestFontHeight) << item;
             EXPECT_LE (fitted.font.getStringWidthFloat (fitted.text) * fitted.horizontalScale,
                        textWidthOfCombo (c.comboWidth))
                 << item;
             EXPECT_EQ (fitted.cut, fitted.text != item) << item;
             shown.insert (fitted.text);
         }
-        EXPECT_EQ ((int)shown.size (), c.items.size ()) << c.what << ": two items look the same";
+        EXPECT_EQ ((int) shown.size(), c.items.size()) << c.what << ": two items look the same";
     }
 }
 
 TEST (WindowComboText, ShortTextsStayWholeAndCutsKeepTheDifference)
 {
-    windowTest::prepareDesktop ();
+    windowTest::prepareDesktop();
     const juce::Font font (16.0f);
     const float width = textWidthOfCombo (110);
 
-    const auto p0 = editorStyle::fitComboText ("P0", font, width, {"P0", "P1"});
+    const auto p0 = editorStyle::fitComboText ("P0", font, width, { "P0", "P1" });
     EXPECT_EQ (p0.text, "P0");
     EXPECT_FALSE (p0.cut);
     EXPECT_FLOAT_EQ (p0.horizontalScale, 1.0f);
-    EXPECT_FLOAT_EQ (p0.font.getHeight (), 16.0f);
+    EXPECT_FLOAT_EQ (p0.font.getHeight(), 16.0f);
 
     // A little too long: squeezed or set smaller, never cut.
     const auto register_ = editorStyle::fitComboText ("REGISTER", font, width, {});
     EXPECT_EQ (register_.text, "REGISTER");
 
-    const juce::StringArray banks{"INT MONO 1 [72]", "INT MONO 2 [73]", "CARD MONO 1 [100]"};
+    const juce::StringArray banks{ "INT MONO 1 [72]", "INT MONO 2 [73]", "CARD MONO 1 [100]" };
     const auto mono1 = editorStyle::fitComboText (banks[0], font, width, banks);
     ASSERT_TRUE (mono1.cut);
     EXPECT_TRUE (mono1.text.contains ("1")) << mono1.text;
@@ -115,9 +115,9 @@ TEST (WindowComboText, Pcm96BankComboPaintsMono1AndMono2Differently)
     pcmIo::ManualClock clock;
     NoPorts ports;
     windowTest::TestEditor editor (ports, clock);
-    WindowTestAccess a{*editor};
-    a.modelCombo ().setSelectedId (modelPCM96, juce::sendNotificationSync);
-    auto &bank = a.bankCombo ();
+    WindowTestAccess a{ *editor };
+    a.modelCombo().setSelectedId (modelPCM96, juce::sendNotificationSync);
+    auto& bank = a.bankCombo();
     ASSERT_EQ (bank.getItemText (0), "INT MONO 1 [72]");
     ASSERT_EQ (bank.getItemText (1), "INT MONO 2 [73]");
 
@@ -130,13 +130,13 @@ TEST (WindowComboText, Pcm96BankComboPaintsMono1AndMono2Differently)
     EXPECT_FALSE (samePixels (mono1, mono2)) << "INT MONO 1 and INT MONO 2 look the same";
 
     // Cut in the box, the full name is the tooltip.
-    auto *label = dynamic_cast<juce::Label *> (bank.getChildComponent (0));
+    auto* label = dynamic_cast<juce::Label*> (bank.getChildComponent (0));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getTooltip (), "INT MONO 1 [72]");
+    EXPECT_EQ (label->getTooltip(), "INT MONO 1 [72]");
     // A combo with a tooltip of its own keeps it.
-    auto *firmwareLabel = dynamic_cast<juce::Label *> (a.firmwareCombo ().getChildComponent (0));
+    auto* firmwareLabel = dynamic_cast<juce::Label*> (a.firmwareCombo().getChildComponent (0));
     ASSERT_NE (firmwareLabel, nullptr);
-    EXPECT_EQ (firmwareLabel->getTooltip (), a.firmwareCombo ().getTooltip ());
+    EXPECT_EQ (firmwareLabel->getTooltip(), a.firmwareCombo().getTooltip());
 }
 
 TEST (WindowComboText, PortCombosSayNoPortWasFound)
@@ -144,16 +144,16 @@ TEST (WindowComboText, PortCombosSayNoPortWasFound)
     pcmIo::ManualClock clock;
     NoPorts ports;
     windowTest::TestEditor editor (ports, clock);
-    WindowTestAccess a{*editor};
-    for (auto *combo : {&a.midiInCombo (), &a.midiOutCombo ()})
+    WindowTestAccess a{ *editor };
+    for (auto* combo : { &a.midiInCombo(), &a.midiOutCombo() })
     {
-        EXPECT_EQ (combo->getNumItems (), 0);
-        EXPECT_TRUE (combo->getTextWhenNothingSelected ().startsWith ("No MIDI "));
-        EXPECT_TRUE (combo->getTextWhenNoChoicesAvailable ().startsWith ("No MIDI "));
-        EXPECT_TRUE (combo->getTextWhenNothingSelected ().endsWith (" port found"));
+        EXPECT_EQ (combo->getNumItems(), 0);
+        EXPECT_TRUE (combo->getTextWhenNothingSelected().startsWith ("No MIDI "));
+        EXPECT_TRUE (combo->getTextWhenNoChoicesAvailable().startsWith ("No MIDI "));
+        EXPECT_TRUE (combo->getTextWhenNothingSelected().endsWith (" port found"));
     }
-    EXPECT_EQ (a.midiInCombo ().getTextWhenNoChoicesAvailable (), "No MIDI input port found");
-    EXPECT_EQ (a.midiOutCombo ().getTextWhenNoChoicesAvailable (), "No MIDI output port found");
+    EXPECT_EQ (a.midiInCombo().getTextWhenNoChoicesAvailable(), "No MIDI input port found");
+    EXPECT_EQ (a.midiOutCombo().getTextWhenNoChoicesAvailable(), "No MIDI output port found");
     // The status line keeps its own text.
-    EXPECT_EQ (a.statusLabel ().getText (), "Select Direct MIDI In and Out, then Connect");
+    EXPECT_EQ (a.statusLabel().getText(), "Select Direct MIDI In and Out, then Connect");
 }

@@ -11,14 +11,14 @@ using namespace zelvano;
 // A window opened over a session that has been running without one shows the session as it stands.
 TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
 {
-    windowTest::prepareDesktop ();
+    windowTest::prepareDesktop();
     pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{clock};
+    sim::SimulatedUnit unit{ clock };
     juce::TemporaryFile folder;
     auto session =
-        windowTest::makeSession (unit, clock, folder.getFile ().getChildFile ("db"),
-                                 folder.getFile ().getChildFile ("log"), folder.getFile ().getChildFile ("library"));
-    auto &engine = session->engine ();
+        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
+                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
+    auto& engine = session->engine();
 
     // Settings restored with no window (no ports named, so nothing connects).
     juce::ValueTree settings (ids::midiSettings);
@@ -27,48 +27,48 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
     settings.setProperty (ids::bankNumber, 1, nullptr);
     settings.setProperty (ids::preset, 3, nullptr);
     session->restoreMidiSettings (settings);
-    ASSERT_EQ (engine.getModel (), modelPCM80);
-    ASSERT_EQ (engine.getBank (), 1);
-    ASSERT_EQ (engine.getPreset (), 3);
+    ASSERT_EQ (engine.getModel(), modelPCM80);
+    ASSERT_EQ (engine.getBank(), 1);
+    ASSERT_EQ (engine.getPreset(), 3);
 
     for (int opening = 0; opening < 2; ++opening)
     {
         SCOPED_TRACE (opening == 0 ? "first window" : "second window");
-        const auto texts = session->shownTexts ();
-        const auto sent = unit.received.size ();
+        const auto texts = session->shownTexts();
+        const auto sent = unit.received.size();
         auto editor = std::make_unique<MainComponent> (*session);
-        EXPECT_TRUE (session->hasWindow ());
-        WindowTestAccess w{*editor};
-        EXPECT_EQ (w.modelCombo ().getSelectedId (), modelPCM80);
-        EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), engine.getDeviceIdChoice ());
-        EXPECT_EQ (w.deviceIdCombo ().getSelectedId (), 4);
-        EXPECT_EQ (w.bankCombo ().getSelectedId (), 2);
-        EXPECT_EQ (w.presetCombo ().getSelectedId (), 4);
-        EXPECT_EQ (w.programValue ().getText (), "03");
-        EXPECT_EQ (w.algorithmTitle ().getText (), texts.algorithmTitle);
-        EXPECT_EQ (w.statusLabel ().getText (), texts.status);
-        EXPECT_EQ (w.versionLabel ().getText (), programLists::versionText (engine.currentModelName ()));
-        ASSERT_EQ (w.tabs ().size (), engine.getPages ().size ());
-        for (int i = 0; i < engine.getPages ().size (); ++i)
-            EXPECT_EQ (w.tabs ()[i]->getToggleState (), engine.getPages ()[i] == engine.getPage ());
-        for (auto *row : w.rows ())
-            if (auto it = engine.getValues ().find (paramKey (row->getDefinition ())); it != engine.getValues ().end ())
+        EXPECT_TRUE (session->hasWindow());
+        WindowTestAccess w{ *editor };
+        EXPECT_EQ (w.modelCombo().getSelectedId(), modelPCM80);
+        EXPECT_EQ (w.deviceIdCombo().getSelectedId(), engine.getDeviceIdChoice());
+        EXPECT_EQ (w.deviceIdCombo().getSelectedId(), 4);
+        EXPECT_EQ (w.bankCombo().getSelectedId(), 2);
+        EXPECT_EQ (w.presetCombo().getSelectedId(), 4);
+        EXPECT_EQ (w.programValue().getText(), "03");
+        EXPECT_EQ (w.algorithmTitle().getText(), texts.algorithmTitle);
+        EXPECT_EQ (w.statusLabel().getText(), texts.status);
+        EXPECT_EQ (w.versionLabel().getText(), programLists::versionText (engine.currentModelName()));
+        ASSERT_EQ (w.tabs().size(), engine.getPages().size());
+        for (int i = 0; i < engine.getPages().size(); ++i)
+            EXPECT_EQ (w.tabs()[i]->getToggleState(), engine.getPages()[i] == engine.getPage());
+        for (auto* row : w.rows())
+            if (auto it = engine.getValues().find (paramKey (row->getDefinition())); it != engine.getValues().end())
             {
-                EXPECT_EQ (row->getRawValue (), it->second);
+                EXPECT_EQ (row->getRawValue(), it->second);
             }
 
         // Opening changed nothing of the session and sent nothing.
-        EXPECT_EQ (engine.getModel (), modelPCM80);
-        EXPECT_EQ (engine.getBank (), 1);
-        EXPECT_EQ (engine.getPreset (), 3);
-        EXPECT_EQ (unit.received.size (), sent);
+        EXPECT_EQ (engine.getModel(), modelPCM80);
+        EXPECT_EQ (engine.getBank(), 1);
+        EXPECT_EQ (engine.getPreset(), 3);
+        EXPECT_EQ (unit.received.size(), sent);
 
-        w.statusLabel ().setText ("shown last", juce::dontSendNotification);
+        w.statusLabel().setText ("shown last", juce::dontSendNotification);
         editor = nullptr;
-        EXPECT_FALSE (session->hasWindow ());
-        EXPECT_EQ (session->shownTexts ().status, "shown last") << "the session keeps what the window showed";
-        session->tick (); // the session runs on without a window
+        EXPECT_FALSE (session->hasWindow());
+        EXPECT_EQ (session->shownTexts().status, "shown last") << "the session keeps what the window showed";
+        session->tick(); // the session runs on without a window
     }
     session = nullptr;
-    folder.getFile ().deleteRecursively ();
+    folder.getFile().deleteRecursively();
 }

@@ -9,14 +9,14 @@ using namespace zelvano;
 namespace windowTest
 {
 // A session on the given ports and clock with its timer stopped: tests tick by hand.
-inline std::unique_ptr<zelvano::Session> makeSession (pcmIo::PortSystem &ports, pcmIo::Clock &clock,
-                                                      const juce::File &databaseFolder, const juce::File &logFolder,
-                                                      const juce::File &libraryFolder,
+inline std::unique_ptr<zelvano::Session> makeSession (pcmIo::PortSystem& ports, pcmIo::Clock& clock,
+                                                      const juce::File& databaseFolder, const juce::File& logFolder,
+                                                      const juce::File& libraryFolder,
                                                       MainComponent::AutomationCallbacks callbacks = {})
 {
     auto session = std::make_unique<zelvano::Session> (
-        zelvano::Session::Environment{ports, clock, databaseFolder, logFolder, libraryFolder, std::move (callbacks)});
-    session->stopTicking ();
+        zelvano::Session::Environment{ ports, clock, databaseFolder, logFolder, libraryFolder, std::move (callbacks) });
+    session->stopTicking();
     return session;
 }
 
@@ -30,7 +30,7 @@ struct SessionHolder
 // goes after the window.
 class EditorWithSession : private SessionHolder, public MainComponent
 {
-  public:
+public:
     explicit EditorWithSession (std::unique_ptr<zelvano::Session> s)
         : SessionHolder (std::move (s)), MainComponent (*ownedSession)
     {
@@ -39,11 +39,11 @@ class EditorWithSession : private SessionHolder, public MainComponent
 
 // An editor over its own session (timer stopped) with the given folders.
 inline std::unique_ptr<MainComponent> makeEditor (MainComponent::AutomationCallbacks callbacks,
-                                                  pcmIo::PortSystem &ports, pcmIo::Clock &clock,
-                                                  const juce::File &databaseFolder, const juce::File &logFolder,
-                                                  const juce::File &libraryFolder)
+                                                  pcmIo::PortSystem& ports, pcmIo::Clock& clock,
+                                                  const juce::File& databaseFolder, const juce::File& logFolder,
+                                                  const juce::File& libraryFolder)
 {
-    prepareDesktop (); // before JUCE first talks to the display
+    prepareDesktop(); // before JUCE first talks to the display
     return std::make_unique<EditorWithSession> (
         makeSession (ports, clock, databaseFolder, logFolder, libraryFolder, std::move (callbacks)));
 }
@@ -52,22 +52,22 @@ inline std::unique_ptr<MainComponent> makeEditor (MainComponent::AutomationCallb
 // library) in a temporary folder that is deleted with it. Its session's timer is stopped: tests tick by hand.
 struct TestEditor
 {
-    TestEditor (pcmIo::PortSystem &ports, pcmIo::Clock &clock, MainComponent::AutomationCallbacks callbacks = {})
+    TestEditor (pcmIo::PortSystem& ports, pcmIo::Clock& clock, MainComponent::AutomationCallbacks callbacks = {})
     {
-        prepareDesktop (); // before JUCE first talks to the display
-        folder.getFile ().createDirectory ();
-        editor = makeEditor (std::move (callbacks), ports, clock, folder.getFile ().getChildFile ("db"),
-                             folder.getFile ().getChildFile ("log"), folder.getFile ().getChildFile ("library"));
+        prepareDesktop(); // before JUCE first talks to the display
+        folder.getFile().createDirectory();
+        editor = makeEditor (std::move (callbacks), ports, clock, folder.getFile().getChildFile ("db"),
+                             folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
     }
 
-    ~TestEditor ()
+    ~TestEditor()
     {
         editor = nullptr;
-        folder.getFile ().deleteRecursively ();
+        folder.getFile().deleteRecursively();
     }
 
-    MainComponent &operator* () { return *editor; }
-    MainComponent *operator->() { return editor.get (); }
+    MainComponent& operator*() { return *editor; }
+    MainComponent* operator->() { return editor.get(); }
 
     juce::TemporaryFile folder;
     std::unique_ptr<MainComponent> editor;

@@ -11,44 +11,44 @@ namespace
 {
 class Line final : public juce::Component
 {
-  public:
-    void paint (juce::Graphics &g) override
+public:
+    void paint (juce::Graphics& g) override
     {
         g.fillAll (juce::Colour::fromRGB (7, 11, 15));
         g.setColour (juce::Colours::white);
         g.setFont (14.0f);
-        g.drawText ("Start-up floor", getLocalBounds (), juce::Justification::centred);
+        g.drawText ("Start-up floor", getLocalBounds(), juce::Justification::centred);
     }
 };
 
 class Window final : public juce::DocumentWindow
 {
-  public:
-    Window ()
+public:
+    Window()
         : juce::DocumentWindow ("Start-up floor", juce::Colour::fromRGB (7, 11, 15), juce::DocumentWindow::allButtons,
                                 true)
     {
         setUsingNativeTitleBar (true);
-        setContentOwned (new Line (), false);
+        setContentOwned (new Line(), false);
         centreWithSize (688, 720);
         setVisible (true);
     }
 
-    void paintOverChildren (juce::Graphics &) override { firstPaintMark::noteFrame (); }
-    void closeButtonPressed () override { juce::JUCEApplicationBase::quit (); }
+    void paintOverChildren (juce::Graphics&) override { firstPaintMark::noteFrame(); }
+    void closeButtonPressed() override { juce::JUCEApplicationBase::quit(); }
 };
 } // namespace
 
 class FloorApp final : public juce::JUCEApplication
 {
-  public:
-    const juce::String getApplicationName () override { return "Start-up floor"; }
-    const juce::String getApplicationVersion () override { return "1.0"; }
-    bool moreThanOneInstanceAllowed () override { return true; }
-    void initialise (const juce::String &) override { window = std::make_unique<Window> (); }
-    void shutdown () override { window = nullptr; }
+public:
+    const juce::String getApplicationName() override { return "Start-up floor"; }
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String&) override { window = std::make_unique<Window>(); }
+    void shutdown() override { window = nullptr; }
 
-  private:
+private:
     std::unique_ptr<Window> window;
 };
 

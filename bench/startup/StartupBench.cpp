@@ -34,7 +34,7 @@ namespace
 {
 long long monotonicNs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime (CLOCK_MONOTONIC, &now);
     return (long long) now.tv_sec * 1000000000LL + now.tv_nsec;
 }
@@ -69,7 +69,8 @@ double launchOnce (Program& program, double timeoutMs)
     for (char** e = environ; *e != nullptr; ++e)
     {
         const std::string entry = *e;
-        for (const char* replaced : { "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "ZELVANO_FIRST_PAINT_FILE=" })
+        for (const char* replaced :
+             { "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "ZELVANO_FIRST_PAINT_FILE=" })
             if (entry.rfind (replaced, 0) == 0)
                 goto skip;
         settings.push_back (entry);
@@ -84,7 +85,7 @@ double launchOnce (Program& program, double timeoutMs)
     for (auto& s : settings)
         envp.push_back (s.data());
     envp.push_back (nullptr);
-    std::vector<char*> argv { program.path.data(), nullptr };
+    std::vector<char*> argv{ program.path.data(), nullptr };
 
     // Their output (ALSA's note that there is no sequencer) stays out of the report.
     posix_spawn_file_actions_t quiet;
@@ -153,8 +154,8 @@ int main (int argc, char** argv)
     }
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 9;
 
-    Program floor { "floor", ZELVANO_STARTUP_FLOOR_PATH, makeTempFolder ("floor"), {} };
-    Program app { "Zelvano", ZELVANO_STARTUP_APP_PATH, makeTempFolder ("app"), {} };
+    Program floor{ "floor", ZELVANO_STARTUP_FLOOR_PATH, makeTempFolder ("floor"), {} };
+    Program app{ "Zelvano", ZELVANO_STARTUP_APP_PATH, makeTempFolder ("app"), {} };
     Program* programs[] = { &floor, &app };
 
     if (argc > 2)
@@ -166,7 +167,7 @@ int main (int argc, char** argv)
         mkdir (folder.c_str(), 0700);
         std::ifstream in (from, std::ios::binary);
         std::ofstream out (to, std::ios::binary);
-        if (! in || ! (out << in.rdbuf()))
+        if (!in || !(out << in.rdbuf()))
         {
             std::fprintf (stderr, "Could not copy %s to %s\n", from.c_str(), to.c_str());
             return 1;

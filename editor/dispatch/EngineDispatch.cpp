@@ -13,14 +13,16 @@ bool mayComeFromAnyDevice (int type)
 {
     switch (type)
     {
-        case 0x02:
-        case 0x0B:
-        case 0x15:
-        case 0x17:
-        case 0x1C:
-        case 0x1D:
-        case 0x23: return true;
-        default: return false;
+    case 0x02:
+    case 0x0B:
+    case 0x15:
+    case 0x17:
+    case 0x1C:
+    case 0x1D:
+    case 0x23:
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -34,7 +36,7 @@ bool EditorEngine::passesGate (juce::uint64 generation, double now) const
 void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation)
 {
     const auto now = clock.nowMs();
-    if (! passesGate (generation, now))
+    if (!passesGate (generation, now))
         return;
 
     if (isSoftRowModel() && (message.isController() || message.isProgramChange()))
@@ -46,7 +48,7 @@ void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::
 //==============================================================================
 void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now)
 {
-    if (! passesGate (generation, now))
+    if (!passesGate (generation, now))
         return;
 
     const int channel = message.getChannel();
@@ -106,14 +108,14 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
 //==============================================================================
 void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now)
 {
-    if (! passesGate (generation, now))
+    if (!passesGate (generation, now))
         return;
 
     const auto header = pcm91::parseHeader (message);
-    if (! header || model < modelPCM70 || model > modelPCM91)
+    if (!header || model < modelPCM70 || model > modelPCM91)
         return;
 
-    if (! acceptsProduct (header->product))
+    if (!acceptsProduct (header->product))
         return;
 
     const int device = deviceIdChoice - 1;
@@ -123,7 +125,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         if (header->device != device)
             return;
     }
-    else if (header->device != device && ! (anyDevice && mayComeFromAnyDevice (header->type)))
+    else if (header->device != device && !(anyDevice && mayComeFromAnyDevice (header->type)))
     {
         return;
     }
@@ -134,7 +136,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    if (anyDevice && ! isPcm70() && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
+    if (anyDevice && !isPcm70() && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
         return;
 
     if (header->type == pcm91::typeFailure)
@@ -143,7 +145,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    if (header->type == pcm91::typePresetRecall && ! isPcm70())
+    if (header->type == pcm91::typePresetRecall && !isPcm70())
     {
         handleProgramChanged (*header);
         return;
@@ -167,8 +169,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    auto dump = isPcm70() ? pcm91::parsePCM70EffectDump (message, firmware())
-                          : pcm91::parseEffectDump (message);
+    auto dump = isPcm70() ? pcm91::parsePCM70EffectDump (message, firmware()) : pcm91::parseEffectDump (message);
     if (dump)
     {
         handleProgramDump (*dump, *header, now);

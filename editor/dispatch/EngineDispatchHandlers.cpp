@@ -18,8 +18,8 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
 {
     const int key = paramKey (received.type, received.offset);
 
-    const bool answered = awaitedType == pcm91::typeParameterValue && awaitedFirst == received.type
-                          && awaitedSecond == received.offset;
+    const bool answered =
+        awaitedType == pcm91::typeParameterValue && awaitedFirst == received.type && awaitedSecond == received.offset;
     if (answered)
         releaseRequestTracker();
 
@@ -33,7 +33,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
         {
             return; // an older reply overtaken by the local edit
         }
-        else if (answered && ! pending->second.confirmed)
+        else if (answered && !pending->second.confirmed)
         {
             pending->second.confirmed = true;
             pending->second.expiresMs = now + confirmedLocalLifetimeMs;
@@ -48,17 +48,17 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     values[key] = received.value;
 
     bool tempoChanged = false;
-    if (! isPcm70())
+    if (!isPcm70())
     {
         auto oldTempo = tempoFlags.find (key);
         tempoChanged = oldTempo == tempoFlags.end() || oldTempo->second != received.tempo;
         tempoFlags[key] = received.tempo;
     }
 
-    if (! changed && ! tempoChanged)
+    if (!changed && !tempoChanged)
         return;
 
-    if (! isPcm70())
+    if (!isPcm70())
         ui->rowsSetTempoMode (received.type, received.offset, received.tempo);
     ui->rowsShowValue (kindSysEx, received.type, received.offset, received.value);
 
@@ -68,13 +68,14 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
 
     displayCache.erase (key);
 
-    if (! answered)
+    if (!answered)
     {
         // Changed on the unit itself: its text is asked for, or all texts when it changes how others read.
         // Copies of the matching definitions only: the requests below must not see the list change under them.
         std::vector<ParamDef> matching;
         for (const auto& definition : definitions)
-            if (definition.kind == kindSysEx && definition.type == received.type && definition.offset == received.offset)
+            if (definition.kind == kindSysEx && definition.type == received.type
+                && definition.offset == received.offset)
                 matching.push_back (definition);
 
         for (const auto& definition : matching)
@@ -128,12 +129,12 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
 {
     const int key = paramKey (display.type, display.offset);
 
-    const bool answered = awaitedType == pcm91::typeParameterDisplay && awaitedFirst == display.type
-                          && awaitedSecond == display.offset;
+    const bool answered =
+        awaitedType == pcm91::typeParameterDisplay && awaitedFirst == display.type && awaitedSecond == display.offset;
     if (answered)
         releaseRequestTracker();
 
-    if (isSyncing() || isReadingBack() || ! answered)
+    if (isSyncing() || isReadingBack() || !answered)
         return;
 
     // A text asked for before the value, its tempo mode or the cache changed describes another value.
@@ -150,7 +151,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     {
         if (clock.nowMs() > pending->second.expiresMs)
             pendingLocal.erase (pending);
-        else if (! pending->second.confirmed)
+        else if (!pending->second.confirmed)
             return;
     }
 
@@ -167,8 +168,8 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
 {
     auto dump = received;
 
-    const bool answered = awaitedType == pcm91::typeEffectDump && awaitedFirst == dump.bank
-                          && awaitedSecond == dump.preset;
+    const bool answered =
+        awaitedType == pcm91::typeEffectDump && awaitedFirst == dump.bank && awaitedSecond == dump.preset;
     if (answered)
         releaseRequestTracker();
 
@@ -178,32 +179,33 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     if (isSyncing() && isPcm70())
     {
         pcm70Slot = pcm70::factorySlot (syncIndex, firmware());
-        if (! answered || ! activityState.sync.requestOutstanding || ! pcm70Slot || dump.preset != 50 || header.data[2] > 0x0F
-            || ! pcm70Slot->acceptsType (dump.programType))
+        if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50
+            || header.data[2] > 0x0F || !pcm70Slot->acceptsType (dump.programType))
             return;
 
         // The same sound again means the unit did not change program.
-        if (lastPcm70SyncDump && lastPcm70SyncDump->algorithm == dump.algorithm
-            && lastPcm70SyncDump->name == dump.name && lastPcm70SyncDump->type1 == dump.type1)
+        if (lastPcm70SyncDump && lastPcm70SyncDump->algorithm == dump.algorithm && lastPcm70SyncDump->name == dump.name
+            && lastPcm70SyncDump->type1 == dump.type1)
             return;
     }
     else if (isSyncing())
     {
-        if (! answered || ! activityState.sync.requestOutstanding || dump.bank != syncIndex / 50 || dump.preset != syncIndex % 50)
+        if (!answered || !activityState.sync.requestOutstanding || dump.bank != syncIndex / 50
+            || dump.preset != syncIndex % 50)
             return;
     }
     else if (readBackStep > 0)
     {
-        if (! isPcm70())
+        if (!isPcm70())
         {
-            if (! answered || readBackStep == 1)
+            if (!answered || readBackStep == 1)
                 return;
             const bool editBuffer = dump.bank == 0x7F && dump.preset == 0x7F;
-            if (! editBuffer && ! (dump.bank == bank && dump.preset == preset))
+            if (!editBuffer && !(dump.bank == bank && dump.preset == preset))
                 return;
         }
     }
-    else if (! answered && ! isPcm70())
+    else if (!answered && !isPcm70())
     {
         // Sent by the unit unasked: it shows its program, so select it first.
         if (dump.bank >= 0 && dump.bank <= factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
@@ -220,7 +222,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     endActivity (Activity::readBack, ActivityEnd::completed);
 
     auto applied = dump;
-    if (previousReadBackState == 0 && ! isSyncing() && dump.algorithm == algorithm)
+    if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == algorithm)
     {
         // An edit still in flight is not undone by an older dump.
         for (const auto& [key, pending] : pendingLocal)
@@ -273,7 +275,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         showProgramSelection();
     }
 
-    if (answered && ! isPcm70())
+    if (answered && !isPcm70())
     {
         if (algorithmDefinitions.count (dump.algorithm) > 0)
         {

@@ -76,9 +76,12 @@ pcmDisplay::Context EditorEngine::displayContextForPage (const juce::String& row
 
     switch (sideOfPage (rowPage))
     {
-        case Side::a: return displayContexts.sideA;
-        case Side::b: return displayContexts.sideB;
-        case Side::none: break;
+    case Side::a:
+        return displayContexts.sideA;
+    case Side::b:
+        return displayContexts.sideB;
+    case Side::none:
+        break;
     }
     return displayContexts.noSide;
 }
@@ -90,7 +93,8 @@ void EditorEngine::updateContextRoles()
 
     bool current = contextRoles.size() == definitions.size();
     for (size_t i = 0; current && i < definitions.size(); ++i)
-        current = sameText (contextRoles[i].name, definitions[i].name) && sameText (contextRoles[i].page, definitions[i].page);
+        current = sameText (contextRoles[i].name, definitions[i].name)
+                  && sameText (contextRoles[i].page, definitions[i].page);
     if (current)
         return;
 
@@ -143,7 +147,8 @@ void EditorEngine::refreshDisplayContexts()
         const auto& role = contextRoles[index];
 
         auto known = values.find (paramKey (definition));
-        const int value = known != values.end() ? known->second : definition.min + (definition.max - definition.min) / 2;
+        const int value =
+            known != values.end() ? known->second : definition.min + (definition.max - definition.min) / 2;
 
         auto& context = role.side == (int) Side::a   ? contexts.sideA
                         : role.side == (int) Side::b ? contexts.sideB

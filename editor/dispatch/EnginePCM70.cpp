@@ -19,7 +19,7 @@ constexpr int currentProgramNumber = 50;
 // Only the parameter message and the program dump come from the unit; a 0x3n message is one the
 // editor sends (or an echo of it) and is never taken as a failure reply, keyword dump or name.
 // The channel has already been matched by the caller.
-void EditorEngine::handlePCM70SysEx (const juce::MidiMessage &message, const pcm91::Header &header, double now)
+void EditorEngine::handlePCM70SysEx (const juce::MidiMessage& message, const pcm91::Header& header, double now)
 {
     if (auto value = pcm91::parsePCM70ParameterValue (message))
     {
@@ -27,7 +27,7 @@ void EditorEngine::handlePCM70SysEx (const juce::MidiMessage &message, const pcm
         return;
     }
 
-    if (auto dump = pcm91::parsePCM70EffectDump (message, firmware ()))
+    if (auto dump = pcm91::parsePCM70EffectDump (message, firmware()))
         handleProgramDump (*dump, header, now);
 }
 
@@ -52,8 +52,8 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
     bank = dump.bank;
     preset = dump.preset;
     presetDatabase[bank * 50 + preset] = dump;
-    postFactoryDatabaseSave (currentDatabaseTarget ());
-    showProgramSelection ();
+    postFactoryDatabaseSave (currentDatabaseTarget());
+    showProgramSelection();
 }
 
 } // namespace zelvano

@@ -25,7 +25,7 @@ struct HardwareDisplayCache
     {
         if (text.empty())
             return;
-        entries[key] = Entry { raw, tempo, text };
+        entries[key] = Entry{ raw, tempo, text };
     }
 
     const Entry* find (int key) const
@@ -39,4 +39,4 @@ struct HardwareDisplayCache
     bool empty() const { return entries.empty(); }
 };
 
-} // namespace pcm91
+} // namespace zelvano::pcm91

@@ -15,11 +15,11 @@ constexpr int maxReconnectAttempts = 12;
 juce::String logSafeName (const juce::String& name)
 {
     juce::String safe;
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        if (! control)
+        if (!control)
             safe += juce::String::charToString (c);
     }
     return safe.trim();
@@ -40,7 +40,7 @@ void matchSavedPort (int& selection, const juce::Array<juce::MidiDeviceInfo>& de
 {
     if (savedId.isEmpty() && savedName.isEmpty())
     {
-        if (! juce::isPositiveAndBelow (selection, devices.size()) && ! devices.isEmpty())
+        if (!juce::isPositiveAndBelow (selection, devices.size()) && !devices.isEmpty())
             selection = 0;
         return;
     }
@@ -74,17 +74,16 @@ juce::File EditorEngine::connectionLogFile() const
 
 void EditorEngine::logMidiConnection (const juce::String& text) const
 {
-    if (! connectionLogFolder.isDirectory() && ! connectionLogFolder.createDirectory().wasOk())
+    if (!connectionLogFolder.isDirectory() && !connectionLogFolder.createDirectory().wasOk())
         return;
 
     juce::FileOutputStream stream (connectionLogFile()); // appends
-    if (! stream.openedOk())
+    if (!stream.openedOk())
         return;
 
     // One line per entry, CR LF, UTF-8 without a byte-order mark.
-    const auto line = (juce::Time::getCurrentTime().toISO8601 (true) + " " + text)
-                          .replace ("\r\n", "\n")
-                          .replace ("\n", "\r\n");
+    const auto line =
+        (juce::Time::getCurrentTime().toISO8601 (true) + " " + text).replace ("\r\n", "\n").replace ("\n", "\r\n");
     stream.writeText (line + "\r\n", false, false, nullptr);
     stream.flush();
 }
@@ -93,7 +92,8 @@ void EditorEngine::logMidiConnection (const juce::String& text) const
 void EditorEngine::refreshMidiDevices()
 {
     const auto shownInput = hasSelectedInput() ? inputDevices.getReference (selectedInputIndex).name : juce::String();
-    const auto shownOutput = hasSelectedOutput() ? outputDevices.getReference (selectedOutputIndex).name : juce::String();
+    const auto shownOutput =
+        hasSelectedOutput() ? outputDevices.getReference (selectedOutputIndex).name : juce::String();
 
     inputDevices = ports.availableInputs();
     outputDevices = ports.availableOutputs();
@@ -143,7 +143,7 @@ void EditorEngine::connectMidi()
     endReads (ActivityEnd::reconnect);
     endActivity (Activity::initialRead, ActivityEnd::reconnect);
 
-    if (! hasSelectedInput() || ! hasSelectedOutput())
+    if (!hasSelectedInput() || !hasSelectedOutput())
     {
         logMidiConnection ("FAILED: select both input and output");
         updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
@@ -166,8 +166,8 @@ void EditorEngine::connectMidi()
     }
 
     logMidiConnection ("OUT opened; opening IN: " + logSafeName (input.name));
-    auto openedInput = pcm91::SafeMidiInput::openDevice (ports, input.identifier, this,
-                                                         [this] (const juce::String& text) { logMidiConnection (text); });
+    auto openedInput = pcm91::SafeMidiInput::openDevice (
+        ports, input.identifier, this, [this] (const juce::String& text) { logMidiConnection (text); });
     if (openedInput == nullptr)
     {
         logMidiConnection ("FAILED: input open returned null");
@@ -219,7 +219,7 @@ void EditorEngine::scheduleProjectReconnect (const juce::ValueTree& tree)
         return;
     }
 
-    if (! tree.hasProperty (ids::inputId) && ! tree.hasProperty (ids::inputName))
+    if (!tree.hasProperty (ids::inputId) && !tree.hasProperty (ids::inputName))
         return;
 
     if (reconnectRetryCount >= maxReconnectAttempts)

@@ -52,8 +52,7 @@ bool sameBytes (const juce::MidiMessage& a, const juce::MidiMessage& b)
            && std::memcmp (a.getRawData(), b.getRawData(), (size_t) a.getRawDataSize()) == 0;
 }
 
-template <typename Predicate>
-void removeFromQueue (std::deque<juce::MidiMessage>& queue, Predicate shouldRemove)
+template <typename Predicate> void removeFromQueue (std::deque<juce::MidiMessage>& queue, Predicate shouldRemove)
 {
     queue.erase (std::remove_if (queue.begin(), queue.end(), shouldRemove), queue.end());
 }
@@ -104,7 +103,7 @@ void EditorEngine::drainIncomingMidi()
 //==============================================================================
 void EditorEngine::tick()
 {
-    if (! firstTickDone)
+    if (!firstTickDone)
         oneTimeStartup();
 
     drainIncomingMidi();
@@ -122,7 +121,7 @@ void EditorEngine::tick()
     stepDisplayRefresh (now);
 
     const bool maySend = stepRequestTracking (now);
-    if (maySend && ! stepSend (now))
+    if (maySend && !stepSend (now))
         return;
 
     stepReady();
@@ -130,12 +129,13 @@ void EditorEngine::tick()
 
 bool EditorEngine::queueHoldsUnsentRecall() const
 {
-    return std::any_of (outgoing.begin(), outgoing.end(), [] (const juce::MidiMessage& m) { return isRecallMessage (m); });
+    return std::any_of (outgoing.begin(), outgoing.end(),
+                        [] (const juce::MidiMessage& m) { return isRecallMessage (m); });
 }
 
 void EditorEngine::stepInitialRead (double now)
 {
-    if (! isRunning (Activity::initialRead) || activityState.initialRead.dueMs > now)
+    if (!isRunning (Activity::initialRead) || activityState.initialRead.dueMs > now)
         return;
 
     endActivity (Activity::initialRead, ActivityEnd::completed);
@@ -149,7 +149,7 @@ void EditorEngine::stepInitialRead (double now)
 
 void EditorEngine::stepDisplayRefresh (double now)
 {
-    if (displayRefreshPending && ! isProjectRestorePending() && ! isSyncing() && ! isReadingBack() && isInputOpen()
+    if (displayRefreshPending && !isProjectRestorePending() && !isSyncing() && !isReadingBack() && isInputOpen()
         && isOutputOpen() && now >= requestHoldUntilMs)
     {
         displayRefreshPending = false;
@@ -168,14 +168,14 @@ bool EditorEngine::stepRequestTracking (double now)
             sendNotBeforeMs = now + unansweredBackoffMs;
         }
 
-        if (unansweredCount >= 3 && ! readsStopped)
+        if (unansweredCount >= 3 && !readsStopped)
             carryOutReadsStop();
         return false;
     }
 
     if (unansweredCount >= 3)
     {
-        if (! readsStopped)
+        if (!readsStopped)
             carryOutReadsStop();
         return false;
     }
@@ -197,7 +197,7 @@ void EditorEngine::carryOutReadsStop()
 bool EditorEngine::isRequestMessage (const juce::MidiMessage& message) const
 {
     auto header = headerOf (message);
-    if (! header)
+    if (!header)
         return false;
     if (header->type == pcm91::typeRequest)
         return true;
@@ -206,7 +206,7 @@ bool EditorEngine::isRequestMessage (const juce::MidiMessage& message) const
 
 bool EditorEngine::stepSend (double now)
 {
-    if (! isOutputOpen() || outgoing.empty() || now - lastSendMs < minimumSendGapMs)
+    if (!isOutputOpen() || outgoing.empty() || now - lastSendMs < minimumSendGapMs)
         return true;
 
     const auto message = outgoing.front();
@@ -225,7 +225,7 @@ bool EditorEngine::stepSend (double now)
 
         // The sync's own time-out runs from here, not from when the request joined the queue
         // behind the recall's echo window.
-        if (isSyncing() && activityState.sync.requestOutstanding && ! isPcm70() && awaitedType == pcm91::typeEffectDump
+        if (isSyncing() && activityState.sync.requestOutstanding && !isPcm70() && awaitedType == pcm91::typeEffectDump
             && awaitedFirst == syncIndex / 50 && awaitedSecond == syncIndex % 50)
             activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
 
@@ -250,7 +250,7 @@ bool EditorEngine::stepSend (double now)
     }
 
     const bool recall = isRecallMessage (message);
-    if (! request)
+    if (!request)
     {
         const double window = recall ? (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs) : echoWindowMs;
         raiseDuplexGuard (now + window);
@@ -275,7 +275,7 @@ bool EditorEngine::stepSend (double now)
 
 void EditorEngine::stepReady()
 {
-    if (readyPending && outgoing.empty() && awaitedType < 0 && unansweredCount <= 2 && ! displayRefreshPending
+    if (readyPending && outgoing.empty() && awaitedType < 0 && unansweredCount <= 2 && !displayRefreshPending
         && activity() == Activity::idle)
     {
         readyPending = false;
@@ -316,7 +316,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
     {
         clearDisplayCache();
-        if (! replayingHeldAutomation)
+        if (!replayingHeldAutomation)
             displayRefreshPending = true;
     }
     else
@@ -332,7 +332,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     publishAutomationValue (definition, value, true);
     if (definition.kind == kindSoftRow)
         publishSoftRowSiblings (definition, value);
-    if (! replayingHeldAutomation)
+    if (!replayingHeldAutomation)
         publishMidiSettings();
     refreshDisplayContexts();
 
@@ -348,7 +348,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (replayingHeldAutomation)
         return;
 
-    if (! isOutputOpen())
+    if (!isOutputOpen())
     {
         updateStatus ("Value changed locally - select MIDI output in Setup");
         return;
@@ -362,81 +362,89 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     switch (definition.kind)
     {
-        case kindCustomControl:
+    case kindCustomControl:
+    {
+        const bool singleControl = product == pcm91::productPCM80 || product == pcm91::productPCM81;
+        removeFromQueue (outgoing,
+                         [&] (const juce::MidiMessage& m)
+                         {
+                             auto h = headerOf (m);
+                             if (!h || h->type != pcm91::typeCustomControlValue)
+                                 return false;
+                             return singleControl || (h->size > 4 && h->data[4] == definition.offset);
+                         });
+        outgoing.push_front (pcm91::makeCustomControlValue (product, device, definition.offset, value));
+        break;
+    }
+
+    case kindKeyword:
+        removeFromQueue (outgoing,
+                         [] (const juce::MidiMessage& m)
+                         {
+                             auto h = headerOf (m);
+                             return h && h->type == pcm91::typeKeywordDump;
+                         });
+        outgoing.push_front (pcm91::makeKeywordDump (product, device, keywords));
+        break;
+
+    case kindSoftRow:
+    {
+        values[key] = value;
+        saveCurrentSoftPresetSnapshot();
+        const int channel = midiChannelForMachine (juce::jlimit (1, 4, definition.type));
+        removeFromQueue (
+            outgoing, [&] (const juce::MidiMessage& m)
+            { return m.isController() && m.getChannel() == channel && m.getControllerNumber() == definition.offset; });
+        outgoing.push_front (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, definition.offset),
+                                                                 juce::jlimit (0, 127, value)));
+        updateStatus (currentModelName() + " Machine " + juce::String (definition.type) + " " + definition.name + " = "
+                      + juce::String (value));
+        break;
+    }
+
+    default:
+    {
+        values[key] = value;
+        pendingLocal[key] = { value, now + pendingLocalLifetimeMs, false };
+
+        if (isPcm70())
         {
-            const bool singleControl = product == pcm91::productPCM80 || product == pcm91::productPCM81;
-            removeFromQueue (outgoing, [&] (const juce::MidiMessage& m) {
-                auto h = headerOf (m);
-                if (! h || h->type != pcm91::typeCustomControlValue)
-                    return false;
-                return singleControl || (h->size > 4 && h->data[4] == definition.offset);
-            });
-            outgoing.push_front (pcm91::makeCustomControlValue (product, device, definition.offset, value));
+            removeFromQueue (outgoing,
+                             [&] (const juce::MidiMessage& m)
+                             {
+                                 auto h = headerOf (m);
+                                 return h && h->product == 0x00 && h->type == 0x20 && h->size > 3
+                                        && h->data[3] == definition.offset;
+                             });
+            outgoing.push_front (pcm91::makePCM70ParameterValue (device, definition.offset, value));
             break;
         }
 
-        case kindKeyword:
-            removeFromQueue (outgoing, [] (const juce::MidiMessage& m) {
-                auto h = headerOf (m);
-                return h && h->type == pcm91::typeKeywordDump;
-            });
-            outgoing.push_front (pcm91::makeKeywordDump (product, device, keywords));
-            break;
+        removeFromQueue (outgoing,
+                         [&] (const juce::MidiMessage& m)
+                         {
+                             auto h = headerOf (m);
+                             if (!h || h->size < 7)
+                                 return false;
+                             if (h->type == pcm91::typeParameterValue)
+                                 return h->data[4] == definition.type && h->data[5] == definition.offset;
+                             if (h->type == pcm91::typeRequest)
+                                 return (h->data[4] == pcm91::typeParameterValue
+                                         || h->data[4] == pcm91::typeParameterDisplay)
+                                        && h->data[5] == definition.type && h->data[6] == definition.offset;
+                             return false;
+                         });
 
-        case kindSoftRow:
-        {
-            values[key] = value;
-            saveCurrentSoftPresetSnapshot();
-            const int channel = midiChannelForMachine (juce::jlimit (1, 4, definition.type));
-            removeFromQueue (outgoing, [&] (const juce::MidiMessage& m) {
-                return m.isController() && m.getChannel() == channel
-                       && m.getControllerNumber() == definition.offset;
-            });
-            outgoing.push_front (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, definition.offset),
-                                                                     juce::jlimit (0, 127, value)));
-            updateStatus (currentModelName() + " Machine " + juce::String (definition.type) + " "
-                          + definition.name + " = " + juce::String (value));
-            break;
-        }
-
-        default:
-        {
-            values[key] = value;
-            pendingLocal[key] = { value, now + pendingLocalLifetimeMs, false };
-
-            if (isPcm70())
-            {
-                removeFromQueue (outgoing, [&] (const juce::MidiMessage& m) {
-                    auto h = headerOf (m);
-                    return h && h->product == 0x00 && h->type == 0x20 && h->size > 3
-                           && h->data[3] == definition.offset;
-                });
-                outgoing.push_front (pcm91::makePCM70ParameterValue (device, definition.offset, value));
-                break;
-            }
-
-            removeFromQueue (outgoing, [&] (const juce::MidiMessage& m) {
-                auto h = headerOf (m);
-                if (! h || h->size < 7)
-                    return false;
-                if (h->type == pcm91::typeParameterValue)
-                    return h->data[4] == definition.type && h->data[5] == definition.offset;
-                if (h->type == pcm91::typeRequest)
-                    return (h->data[4] == pcm91::typeParameterValue || h->data[4] == pcm91::typeParameterDisplay)
-                           && h->data[5] == definition.type && h->data[6] == definition.offset;
-                return false;
-            });
-
-            auto tempo = tempoFlags.find (key);
-            const bool tempoMode = tempo != tempoFlags.end() ? tempo->second : definition.tempo;
-            const std::array<juce::uint8, 5> address { { (juce::uint8) definition.type, (juce::uint8) definition.offset,
-                                                         0, 0, 0 } };
-            outgoing.push_front (pcm91::makeDataRequest (product, device, pcm91::typeParameterDisplay, address));
-            outgoing.push_front (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue, address));
-            outgoing.push_front (pcm91::makeParameterValue (product, device, definition.type, definition.offset, value,
-                                                            tempoMode));
-            break;
-        }
+        auto tempo = tempoFlags.find (key);
+        const bool tempoMode = tempo != tempoFlags.end() ? tempo->second : definition.tempo;
+        const std::array<juce::uint8, 5> address{ { (juce::uint8) definition.type, (juce::uint8) definition.offset, 0,
+                                                    0, 0 } };
+        outgoing.push_front (pcm91::makeDataRequest (product, device, pcm91::typeParameterDisplay, address));
+        outgoing.push_front (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue, address));
+        outgoing.push_front (
+            pcm91::makeParameterValue (product, device, definition.type, definition.offset, value, tempoMode));
+        break;
+    }
     }
 }
 

@@ -23,10 +23,10 @@ void EditorEngine::startFactoryPresetSync()
         return;
     }
 
-    if (! isInputOpen() || ! isOutputOpen())
+    if (!isInputOpen() || !isOutputOpen())
     {
         connectMidi();
-        if (! isInputOpen() || ! isOutputOpen())
+        if (!isInputOpen() || !isOutputOpen())
         {
             updateStatus ("SYNC NOT STARTED - select both MIDI ports and try again");
             return;
@@ -73,7 +73,7 @@ void EditorEngine::startFactoryPresetSync()
 void EditorEngine::beginFactorySyncPreset()
 {
     const int count = factoryPresetCount();
-    if (! isSyncing() || syncIndex >= count)
+    if (!isSyncing() || syncIndex >= count)
         return;
 
     syncProgress = (double) (syncIndex + 1) / (double) count;
@@ -84,12 +84,12 @@ void EditorEngine::beginFactorySyncPreset()
     if (isPcm70())
     {
         const auto slot = pcm70::factorySlot (syncIndex, (pcm70::Firmware) pcm70Firmware);
-        if (! slot)
+        if (!slot)
             return;
         resetRequestTracker();
         // The request is timed from the moment this program change leaves (send loop).
-        queueMessage (juce::MidiMessage::programChange (juce::jlimit (1, 16, deviceIdChoice),
-                                                        slot->bank * 10 + 50 + slot->slot));
+        queueMessage (
+            juce::MidiMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), slot->bank * 10 + 50 + slot->slot));
         activityState.sync.requestOutstanding = false;
         activityState.sync.requestDueMs = 0.0;
         activityState.sync.deadlineMs = 0.0;
@@ -111,27 +111,28 @@ void EditorEngine::beginFactorySyncPreset()
 void EditorEngine::stepFactorySync (double now)
 {
     reportPostedDatabaseSaves();
-    if (! isSyncing())
+    if (!isSyncing())
         return;
 
     if (activityState.sync.requestDueMs > 0.0 && now >= activityState.sync.requestDueMs)
     {
         activityState.sync.requestDueMs = 0.0;
-        if (! activityState.sync.requestOutstanding)
+        if (!activityState.sync.requestOutstanding)
         {
             if (isPcm70())
-                queueMessage (pcm91::makePCM70EffectRequest ((juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1),
-                                                             true, 50));
+                queueMessage (
+                    pcm91::makePCM70EffectRequest ((juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1), true, 50));
             else
-                queueMessage (pcm91::makeDataRequest (currentProductCode(), deviceByte(), pcm91::typeEffectDump,
-                                                      { { (juce::uint8) (syncIndex / 50), (juce::uint8) (syncIndex % 50),
-                                                          0, 0, 0 } }));
+                queueMessage (pcm91::makeDataRequest (
+                    currentProductCode(), deviceByte(), pcm91::typeEffectDump,
+                    { { (juce::uint8) (syncIndex / 50), (juce::uint8) (syncIndex % 50), 0, 0, 0 } }));
             activityState.sync.requestOutstanding = true;
             activityState.sync.deadlineMs = now + syncRequestTimeoutMs;
         }
     }
 
-    if (! activityState.sync.requestOutstanding || activityState.sync.deadlineMs <= 0.0 || now < activityState.sync.deadlineMs)
+    if (!activityState.sync.requestOutstanding || activityState.sync.deadlineMs <= 0.0
+        || now < activityState.sync.deadlineMs)
         return;
 
     activityState.sync.requestOutstanding = false;
@@ -164,7 +165,7 @@ void EditorEngine::stepFactorySync (double now)
 
 void EditorEngine::advanceFactorySync()
 {
-    if (! isSyncing())
+    if (!isSyncing())
         return;
 
     const int count = factoryPresetCount();

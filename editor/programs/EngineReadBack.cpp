@@ -35,7 +35,7 @@ std::array<juce::uint8, 5> programAddress (int first, int second)
 
 bool isSpecificationRequest (const juce::MidiMessage& message)
 {
-    if (! message.isSysEx())
+    if (!message.isSysEx())
         return false;
     const auto header = pcm91::parseHeader (message);
     return header && header->type == pcm91::typeRequest && header->size >= 5
@@ -57,8 +57,12 @@ juce::String bankText (int model, int bank, int factoryBanks)
 
 juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset)
 {
-    const juce::uint8 data[] = { 0x06, product, device, pcm91::typePresetRecall,
-                                 (juce::uint8) juce::jlimit (0, 127, bank), (juce::uint8) juce::jlimit (0, 127, preset) };
+    const juce::uint8 data[] = { 0x06,
+                                 product,
+                                 device,
+                                 pcm91::typePresetRecall,
+                                 (juce::uint8) juce::jlimit (0, 127, bank),
+                                 (juce::uint8) juce::jlimit (0, 127, preset) };
     return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
 }
 
@@ -81,7 +85,7 @@ void EditorEngine::recallPreset()
     {
         const bool found = loadCurrentSoftPresetSnapshot();
         publishMidiSettings();
-        if (! isOutputOpen())
+        if (!isOutputOpen())
         {
             updateStatus (found ? "Preset parameters restored from local recall memory"
                                 : "Preset selected locally - connect MIDI to receive its parameters");
@@ -106,7 +110,7 @@ void EditorEngine::recallPreset()
         const auto dump = stored->second;
         applyEffectData (dump);
         publishMidiSettings();
-        if (! isOutputOpen())
+        if (!isOutputOpen())
         {
             updateStatus ("Preset loaded from local Device ID database");
             return;
@@ -115,7 +119,7 @@ void EditorEngine::recallPreset()
     else
     {
         publishMidiSettings();
-        if (! isOutputOpen())
+        if (!isOutputOpen())
         {
             updateStatus ("Preset data not synced - connect " + currentModelName() + " and run Factory Sync");
             return;
@@ -154,7 +158,8 @@ void EditorEngine::recallPreset()
         queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bank, preset));
     }
 
-    updateStatus ("Preset recall sent: " + currentModelName() + " " + bankText (model, bank, factoryBankCount()) + " / " + twoDigits (preset));
+    updateStatus ("Preset recall sent: " + currentModelName() + " " + bankText (model, bank, factoryBankCount()) + " / "
+                  + twoDigits (preset));
 
     // The PCM 70's first read is timed again when its program change actually leaves.
     activityState.begin (Activity::readBack);
@@ -169,33 +174,33 @@ void EditorEngine::stepReadBack (double now)
 
     switch (readBack.step)
     {
-        case 1:
-        case 2:
-        case 3:
-            requestCurrentEffect (true);
-            ++readBack.step;
-            readBack.deadlineMs = now + readBackRetryMs;
-            break;
+    case 1:
+    case 2:
+    case 3:
+        requestCurrentEffect (true);
+        ++readBack.step;
+        readBack.deadlineMs = now + readBackRetryMs;
+        break;
 
-        case 4:
-            requestCurrentEffect (false);
-            readBack.step = 5;
-            readBack.deadlineMs = now + readBackRetryMs;
-            break;
+    case 4:
+        requestCurrentEffect (false);
+        readBack.step = 5;
+        readBack.deadlineMs = now + readBackRetryMs;
+        break;
 
-        case 5:
-            endActivity (Activity::readBack, ActivityEnd::timedOut);
-            break;
+    case 5:
+        endActivity (Activity::readBack, ActivityEnd::timedOut);
+        break;
 
-        default:
-            readBack.deadlineMs = 0.0;
-            break;
+    default:
+        readBack.deadlineMs = 0.0;
+        break;
     }
 }
 
 void EditorEngine::requestCurrentEffect (bool current)
 {
-    if (! isOutputOpen())
+    if (!isOutputOpen())
         return;
 
     if (unansweredCount >= 3)
@@ -245,7 +250,7 @@ void EditorEngine::readHardwareSound()
     resetDuplexGuard();
     resetRequestTracker (true);
 
-    if (! isInputOpen() || ! isOutputOpen())
+    if (!isInputOpen() || !isOutputOpen())
     {
         connectMidi();
         publishMidiSettings();
@@ -259,13 +264,13 @@ void EditorEngine::readHardwareSound()
 
 void EditorEngine::resendCurrentState()
 {
-    if (! isOutputOpen())
+    if (!isOutputOpen())
     {
         updateStatus ("RESEND NOT SENT - select MIDI output in Setup");
         return;
     }
 
-    const bool sysExModel = ! isPcm70() && ! isSoftRowModel();
+    const bool sysExModel = !isPcm70() && !isSoftRowModel();
     if (sysExModel && algorithm != 0 && algorithmDefinitions.count (algorithm) == 0)
     {
         updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
@@ -287,7 +292,7 @@ void EditorEngine::resendCurrentState()
     {
         if (definition.kind == kindKeyword)
         {
-            if (keywordModel && ! keywordsQueued)
+            if (keywordModel && !keywordsQueued)
             {
                 queueMessage (pcm91::makeKeywordDump (product, device, keywords));
                 keywordsQueued = true;
@@ -298,7 +303,7 @@ void EditorEngine::resendCurrentState()
 
         const int key = paramKey (definition);
         const auto value = values.find (key);
-        if (value == values.end() || ! keysQueued.insert (key).second)
+        if (value == values.end() || !keysQueued.insert (key).second)
             continue;
         const int v = value->second;
 
@@ -352,7 +357,7 @@ void EditorEngine::setPCM70ProgramType (int programType)
     if (newPages.isEmpty())
         newPages.add ("Controls");
     pages = newPages;
-    if (! pages.contains (page))
+    if (!pages.contains (page))
         page = pages[0];
     algorithm = programType;
 }
@@ -370,7 +375,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     for (int i = 0; i < pcm91::type1Count; ++i)
     {
         values[0x100 + i] = dump.type1[(size_t) i];
-        if (! isPcm70())
+        if (!isPcm70())
             tempoFlags[0x100 + i] = dump.tempo[(size_t) i];
     }
     for (int j = 0; j < pcm91::type2Count; ++j)
@@ -411,18 +416,18 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     {
         // The list arrives with the specification load the dispatcher starts.
         definitions.clear();
-        pages = juce::StringArray { "Loading" };
+        pages = juce::StringArray{ "Loading" };
         page = "Loading";
     }
 
     ui->setAlgorithmTitle (algorithmName (algorithm));
 
-    if (! isPcm70() && ! definitions.empty())
+    if (!isPcm70() && !definitions.empty())
         refreshPagesFromParameters();
     refreshDisplayContexts(); // the rows the window rebuilds take them
     ui->parameterSetChanged();
 
-    if (! isProjectRestorePending())
+    if (!isProjectRestorePending())
     {
         for (const auto& definition : definitions)
         {
@@ -441,7 +446,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         }
     }
 
-    if (! isSyncing() && ! isProjectRestorePending())
+    if (!isSyncing() && !isProjectRestorePending())
         publishMidiSettings();
 }
 

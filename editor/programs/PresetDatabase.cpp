@@ -16,11 +16,11 @@ constexpr int type1Count = 110;
 constexpr int type2Count = 32;
 
 // What a program dump can carry; anything beyond it in a file was never read from a unit.
-constexpr int lastKey = 127 * 50 + 49;   // bank and program bytes
-constexpr int lastAlgorithm = 255;       // one byte of the dump
-constexpr int lastKeyword = 49;          // 50 keyword names
-constexpr int lastValue = 65535;         // 16-bit words
-constexpr int lastPcm70Value = 1023;     // 10-bit fields
+constexpr int lastKey = 127 * 50 + 49; // bank and program bytes
+constexpr int lastAlgorithm = 255;     // one byte of the dump
+constexpr int lastKeyword = 49;        // 50 keyword names
+constexpr int lastValue = 65535;       // 16-bit words
+constexpr int lastPcm70Value = 1023;   // 10-bit fields
 constexpr int firstPcm70Type = 4;
 
 // JUCE's var conversion, except that numbers outside the int range saturate instead of
@@ -39,22 +39,19 @@ int toInt (const juce::var& v)
         return static_cast<int> (d);
     }
     if (v.isInt64())
-        return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
-                                                            std::numeric_limits<int>::max(),
-                                                            static_cast<juce::int64> (v)));
+        return static_cast<int> (juce::jlimit<juce::int64> (
+            std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), static_cast<juce::int64> (v)));
     return static_cast<int> (v);
 }
 
-template <typename Dest>
-void readIntArray (const juce::var& source, Dest& dest, int count, int maximum)
+template <typename Dest> void readIntArray (const juce::var& source, Dest& dest, int count, int maximum)
 {
     if (const auto* array = source.getArray())
         for (int i = 0; i < juce::jmin (count, array->size()); ++i)
             dest[(size_t) i] = juce::jlimit (0, maximum, toInt (array->getReference (i)));
 }
 
-template <typename Source>
-juce::var intArray (const Source& source, int count)
+template <typename Source> juce::var intArray (const Source& source, int count)
 {
     juce::Array<juce::var> out;
     out.ensureStorageAllocated (count);
@@ -104,7 +101,7 @@ juce::var algorithmObject (int id, const std::vector<ParamDef>& definitions)
 pcm91::EffectDump readPreset (const juce::var& element, int key, const PresetDatabase::Target& target)
 {
     const bool pcm70 = target.model == modelPCM70;
-    pcm91::EffectDump dump {};
+    pcm91::EffectDump dump{};
     dump.bank = key / 50;
     dump.preset = key % 50;
     const int algorithm = toInt (element.getProperty ("algorithm", 0));
@@ -162,13 +159,14 @@ juce::File PresetDatabase::defaultFolder()
 juce::String PresetDatabase::modelText (int model)
 {
     if (model >= modelPCM70 && model <= modelPCM96)
-        return "PCM" + juce::String (model == modelPCM70   ? 70
-                                     : model == modelPCM80 ? 80
-                                     : model == modelPCM81 ? 81
-                                     : model == modelPCM90 ? 90
-                                     : model == modelPCM91 ? 91
-                                     : model == modelPCM92 ? 92
-                                                           : 96);
+        return "PCM"
+               + juce::String (model == modelPCM70   ? 70
+                               : model == modelPCM80 ? 80
+                               : model == modelPCM81 ? 81
+                               : model == modelPCM90 ? 90
+                               : model == modelPCM91 ? 91
+                               : model == modelPCM92 ? 92
+                                                     : 96);
     return "PCM";
 }
 
@@ -250,7 +248,7 @@ std::string PresetDatabase::toText (const Target& target, const Presets& presets
     for (const auto& [key, dump] : presets)
     {
         auto& written = cache.presetTexts[key];
-        if (written.text.empty() || ! sameWrittenContent (written.dump, dump))
+        if (written.text.empty() || !sameWrittenContent (written.dump, dump))
         {
             written.dump = dump;
             written.text = juce::JSON::toString (presetObject (key, dump), true, 15).toStdString();
@@ -264,7 +262,7 @@ std::string PresetDatabase::toText (const Target& target, const Presets& presets
     bool first = true;
     for (const auto& entry : cache.presetTexts)
     {
-        if (! first)
+        if (!first)
             text += ", ";
         first = false;
         text += entry.second.text;
@@ -293,7 +291,7 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
         result.message = "could not be read (" + parsed.getErrorMessage() + ")";
         return result;
     }
-    if (! root.isObject() || ! root.getProperty ("presets", {}).isArray())
+    if (!root.isObject() || !root.getProperty ("presets", {}).isArray())
     {
         result.message = "is not a preset database";
         return result;
@@ -339,7 +337,7 @@ PresetDatabase::LoadResult PresetDatabase::fromBytes (const juce::MemoryBlock& b
                                                       Presets& presets, Algorithms& algorithms)
 {
     juce::String text;
-    if (! storage::decodeText (bytes, text))
+    if (!storage::decodeText (bytes, text))
     {
         LoadResult result;
         result.outcome = LoadOutcome::unusable;
@@ -390,7 +388,10 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     if (problem == storage::ReadProblem::none)
     {
         const auto sameTarget = [&target] (const Target& t)
-        { return t.model == target.model && t.deviceIdChoice == target.deviceIdChoice && t.pcm70Firmware == target.pcm70Firmware; };
+        {
+            return t.model == target.model && t.deviceIdChoice == target.deviceIdChoice
+                   && t.pcm70Firmware == target.pcm70Firmware;
+        };
         if (cache == nullptr)
         {
             result = fromText (text, target, presets, algorithms);
@@ -398,7 +399,7 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
         else
         {
             // Parsed into the cache's own maps, then added as fromText adds: a later entry of a key wins.
-            if (cache->file != file || ! sameTarget (cache->target) || cache->text != text)
+            if (cache->file != file || !sameTarget (cache->target) || cache->text != text)
             {
                 *cache = {};
                 cache->result = fromText (text, target, cache->presets, cache->algorithms);
@@ -450,7 +451,7 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     juce::String existing;
     const auto problem = stillOurs() ? storage::ReadProblem::missing : storage::readTextFile (file, existing);
     if (problem != storage::ReadProblem::missing
-        && (problem != storage::ReadProblem::none || ! isUsableText (existing, target)))
+        && (problem != storage::ReadProblem::none || !isUsableText (existing, target)))
     {
         if (presets.empty() && algorithms.empty())
         {
@@ -460,11 +461,12 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
         }
         // Keep what could not be read before the file is replaced; if even that fails, keep the
         // old file and write nothing.
-        const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.json")
-                              .getNonexistentSibling (false);
+        const auto copy =
+            file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.json").getNonexistentSibling (false);
         if (storage::keepCopy (file, copy).failed())
         {
-            result.message = "Preset database " + file.getFileName() + " not saved - could not keep a copy of the unreadable file";
+            result.message =
+                "Preset database " + file.getFileName() + " not saved - could not keep a copy of the unreadable file";
             return result;
         }
         result.keptCopy = copy;
@@ -489,7 +491,7 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
         result.message = "Preset database " + file.getFileName() + " not saved - write failed (" + written.reason + ")";
         return result;
     }
-    if (! written.ok())
+    if (!written.ok())
     {
         result.message = "Preset database " + file.getFileName() + " not saved - could not replace the file ("
                          + written.reason + ")";
@@ -526,8 +528,8 @@ void PresetDatabaseWriter::post (const PresetDatabase::Target& target, PresetDat
 {
     {
         std::lock_guard<std::mutex> hold (lock);
-        Job job { target, std::move (presets), std::move (algorithms) };
-        if (! pending.empty() && PresetDatabase::fileName (pending.back().target) == PresetDatabase::fileName (target))
+        Job job{ target, std::move (presets), std::move (algorithms) };
+        if (!pending.empty() && PresetDatabase::fileName (pending.back().target) == PresetDatabase::fileName (target))
             pending.back() = std::move (job);
         else
             pending.push_back (std::move (job));
@@ -540,7 +542,7 @@ PresetDatabase::SaveResult PresetDatabaseWriter::save (const PresetDatabase::Tar
                                                        const PresetDatabase::Algorithms& algorithms)
 {
     std::unique_lock<std::mutex> hold (lock);
-    changed.wait (hold, [this] { return pending.empty() && ! writing; });
+    changed.wait (hold, [this] { return pending.empty() && !writing; });
     // Holding the lock keeps the thread from starting another write meanwhile.
     return database.save (target, presets, algorithms, &cache);
 }
@@ -548,14 +550,14 @@ PresetDatabase::SaveResult PresetDatabaseWriter::save (const PresetDatabase::Tar
 void PresetDatabaseWriter::waitUntilWritten()
 {
     std::unique_lock<std::mutex> hold (lock);
-    changed.wait (hold, [this] { return pending.empty() && ! writing; });
+    changed.wait (hold, [this] { return pending.empty() && !writing; });
 }
 
 std::vector<PresetDatabase::SaveResult> PresetDatabaseWriter::takeResults (bool* idle)
 {
     std::lock_guard<std::mutex> hold (lock);
     if (idle != nullptr)
-        *idle = pending.empty() && ! writing;
+        *idle = pending.empty() && !writing;
     return std::exchange (results, {});
 }
 
@@ -564,7 +566,7 @@ void PresetDatabaseWriter::run()
     std::unique_lock<std::mutex> hold (lock);
     for (;;)
     {
-        changed.wait (hold, [this] { return ! pending.empty() || stopping; });
+        changed.wait (hold, [this] { return !pending.empty() || stopping; });
         if (pending.empty())
             return; // stopping with nothing left to write
 

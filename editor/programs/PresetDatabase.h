@@ -46,9 +46,9 @@ public:
 
     enum class LoadOutcome
     {
-        loaded,     // the file was read (it may have held no entries)
-        noFile,     // nothing on disk and nothing to seed from: the maps are unchanged
-        unusable    // the file exists but is broken, cut short, foreign or of an old PCM 70 map
+        loaded,  // the file was read (it may have held no entries)
+        noFile,  // nothing on disk and nothing to seed from: the maps are unchanged
+        unusable // the file exists but is broken, cut short, foreign or of an old PCM 70 map
     };
 
     struct LoadResult
@@ -63,9 +63,9 @@ public:
     struct SaveResult
     {
         bool written = false;
-        bool skipped = false;       // nothing to save over an unusable file
-        juce::File keptCopy;        // where an unusable file was kept before it was replaced
-        juce::String message;       // empty on success
+        bool skipped = false; // nothing to save over an unusable file
+        juce::File keptCopy;  // where an unusable file was kept before it was replaced
+        juce::String message; // empty on success
     };
 
     // What one writer keeps between its saves so that a save costs what changed (a sync saves

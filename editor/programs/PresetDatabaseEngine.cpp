@@ -24,7 +24,8 @@ void EditorEngine::loadFactoryDatabase()
     // A posted save of this file may still be on its way: read what it writes.
     finishPostedDatabaseSaves();
     PresetDatabase database (presetDatabaseFolder);
-    const auto result = database.load (currentDatabaseTarget(), presetDatabase, algorithmDefinitions, &databaseLoadCache);
+    const auto result =
+        database.load (currentDatabaseTarget(), presetDatabase, algorithmDefinitions, &databaseLoadCache);
     if (result.message.isNotEmpty())
     {
         // A file that could not be used is worth telling: its programs are not shown.
@@ -87,10 +88,10 @@ void EditorEngine::reportSave (const PresetDatabase::SaveResult& result)
 {
     if (result.keptCopy != juce::File())
         logMidiConnection ("Preset database: unreadable file kept as " + result.keptCopy.getFileName());
-    if (! result.written && result.message.isNotEmpty())
+    if (!result.written && result.message.isNotEmpty())
     {
         logMidiConnection (result.message);
-        if (! result.skipped)
+        if (!result.skipped)
             updateStatus (result.message);
     }
 }

@@ -18,17 +18,17 @@ juce::String fixed (double value, int decimals)
 
     const bool negative = scaled < 0;
     const long long magnitude = negative ? -scaled : scaled;
-    const long long unit = (long long)scale;
+    const long long unit = (long long) scale;
     auto fraction = juce::String (magnitude % unit).paddedLeft ('0', decimals);
     return (negative ? "-" : "") + juce::String (magnitude / unit) + "." + fraction;
 }
 
-bool isPcm70Caption (const juce::String &name)
+bool isPcm70Caption (const juce::String& name)
 {
-    return name.length () > 4 && name[1] == '.' && name[3] == ' ';
+    return name.length() > 4 && name[1] == '.' && name[3] == ' ';
 }
 
-juce::String softRow (const juce::String &name, int displayMin, int displayMax, int r)
+juce::String softRow (const juce::String& name, int displayMin, int displayMax, int r)
 {
     const double t = juce::jlimit (0.0, 1.0, double (r) / 127.0);
     const double lo = displayMin, hi = displayMax;
@@ -39,7 +39,7 @@ juce::String softRow (const juce::String &name, int displayMin, int displayMax, 
         e = lo + (hi - lo) * t;
 
     // Whole numbers round half to even, as the unit does.
-    auto whole = [] (double v) { return juce::String ((long long)std::nearbyint (v)); };
+    auto whole = [] (double v) { return juce::String ((long long) std::nearbyint (v)); };
 
     if (name == "Infinite")
         return e < 0.5 ? "Off" : "On";
@@ -64,12 +64,12 @@ juce::String softRow (const juce::String &name, int displayMin, int displayMax, 
     return whole (e);
 }
 
-juce::String pcm70 (const juce::String &name, int min, int r)
+juce::String pcm70 (const juce::String& name, int min, int r)
 {
     juce::String label;
     const int run = name.indexOf ("  ");
     if (run >= 0)
-        label = name.substring (run).trim ();
+        label = name.substring (run).trim();
 
     const int d = r - min;
     if (label.equalsIgnoreCase ("MIX"))
@@ -108,10 +108,10 @@ juce::String pcm70 (const juce::String &name, int min, int r)
     return juce::String (r);
 }
 
-Formatter choose (const zelvano::ParamDef &def, int model)
+Formatter choose (const zelvano::ParamDef& def, int model)
 {
     const auto name = def.name;
-    auto has = [&name] (const char *word) { return name.containsIgnoreCase (word); };
+    auto has = [&name] (const char* word) { return name.containsIgnoreCase (word); };
 
     if (def.kind == zelvano::kindSoftRow && def.hasDisplayRange)
     {
@@ -136,12 +136,12 @@ Formatter choose (const zelvano::ParamDef &def, int model)
 
     struct Suffix
     {
-        const char *word;
-        const char *unit;
+        const char* word;
+        const char* unit;
     };
-    static constexpr Suffix suffixes[] = {{"(ms)", " ms"}, {"(Hz)", " Hz"},     {"(dB)", " dB"},
-                                          {"(%)", " %"},   {"(cent)", " cent"}, {"(m)", " m"}};
-    for (const auto &s : suffixes)
+    static constexpr Suffix suffixes[] = { { "(ms)", " ms" }, { "(Hz)", " Hz" },     { "(dB)", " dB" },
+                                           { "(%)", " %" },   { "(cent)", " cent" }, { "(m)", " m" } };
+    for (const auto& s : suffixes)
         if (has (s.word))
         {
             const juce::String unit (s.unit);
@@ -154,16 +154,16 @@ Formatter choose (const zelvano::ParamDef &def, int model)
     if (def.min == 0 && def.max == 1)
         return onOff;
     if (def.min == 0 && def.max == 100)
-        for (auto *word : {"Mix", "Diffusion", "Depth", "Feedback", "Level", "Spread", "Shape", "Definition"})
+        for (auto* word : { "Mix", "Diffusion", "Depth", "Feedback", "Level", "Spread", "Shape", "Definition" })
             if (has (word))
                 return [] (int r) { return juce::String (r) + " %"; };
     return {};
 }
-juce::String rangeText (const zelvano::ParamDef &def, int model, const pcmDisplay::Context &context)
+juce::String rangeText (const zelvano::ParamDef& def, int model, const pcmDisplay::Context& context)
 {
     using namespace zelvano;
-    const auto &name = def.name;
-    const auto &page = def.page;
+    const auto& name = def.name;
+    const auto& page = def.page;
 
     if (def.kind == kindKeyword)
         return "KeyWord";
@@ -190,7 +190,7 @@ juce::String rangeText (const zelvano::ParamDef &def, int model, const pcmDispla
         }
         auto text = lo + " - " + hi;
         const auto unit = pcmDisplay::explicitUnit (name);
-        if (!unit.isEmpty ())
+        if (!unit.isEmpty())
             text << " " << unit;
         return text;
     }
@@ -200,51 +200,51 @@ juce::String rangeText (const zelvano::ParamDef &def, int model, const pcmDispla
     if (lo && hi)
         return *lo + " - " + *hi;
     const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
-    if (!unit.isEmpty ())
+    if (!unit.isEmpty())
         return unit;
     return juce::String (def.min) + " - " + juce::String (def.max);
 }
 
-juce::String displayValuePart (const juce::String &text, const juce::String &name)
+juce::String displayValuePart (const juce::String& text, const juce::String& name)
 {
-    auto t = text.trim ();
-    const auto nm = name.trim ();
+    auto t = text.trim();
+    const auto nm = name.trim();
 
-    if (nm.isNotEmpty () && t.startsWithIgnoreCase (nm))
+    if (nm.isNotEmpty() && t.startsWithIgnoreCase (nm))
     {
-        t = t.substring (nm.length ()).trim ();
+        t = t.substring (nm.length()).trim();
         // "Name: value", "Name = value", "Name : = value": no separator or blank stays in front.
         while (t.startsWithChar (':') || t.startsWithChar ('='))
-            t = t.substring (1).trimStart ();
+            t = t.substring (1).trimStart();
         return t;
     }
 
-    if (t.length () < 2)
+    if (t.length() < 2)
         return t;
 
     // "Name     value": keep what follows the last wide gap.
     int from = -1;
-    for (int i = 0; i < t.length (); ++i)
+    for (int i = 0; i < t.length(); ++i)
     {
         if (!juce::CharacterFunctions::isWhitespace (t[i]))
             continue;
         int end = i;
-        while (end < t.length () && juce::CharacterFunctions::isWhitespace (t[end]))
+        while (end < t.length() && juce::CharacterFunctions::isWhitespace (t[end]))
             ++end;
-        if (end - i >= 2 && end < t.length ())
+        if (end - i >= 2 && end < t.length())
             from = end;
         i = end - 1;
     }
-    return from >= 0 ? t.substring (from).trim () : t;
+    return from >= 0 ? t.substring (from).trim() : t;
 }
 
-juce::String displayTextToShow (const juce::String &text, const zelvano::ParamDef &def, int model)
+juce::String displayTextToShow (const juce::String& text, const zelvano::ParamDef& def, int model)
 {
     const auto value = displayValuePart (text, def.name);
-    if (value.isEmpty ())
+    if (value.isEmpty())
         return {};
     const bool plain = def.kind == zelvano::kindSysEx || def.kind == zelvano::kindSoftRow;
     return pcmDisplay::hardwareValue (value, pcmDisplay::unit (model, def.name, def.page, def.max, plain, def.tempo));
 }
 
-} // namespace rowFormat
+} // namespace zelvano::rowFormat

@@ -13,30 +13,30 @@ namespace zelvano::rowFormat
 using Formatter = std::function<juce::String (int)>;
 
 // The formatter for a definition; empty means "the plain number".
-Formatter choose (const zelvano::ParamDef &def, int model);
+Formatter choose (const zelvano::ParamDef& def, int model);
 
 // value with exactly that many decimals, halves rounded away from zero, always with a point.
 juce::String fixed (double value, int decimals);
 
 // Soft-row value r (0..127) mapped onto displayMin..displayMax and written by the unit named in `name`.
-juce::String softRow (const juce::String &name, int displayMin, int displayMax, int r);
+juce::String softRow (const juce::String& name, int displayMin, int displayMax, int r);
 
 // PCM 70 value r for a caption like "1.2  PDELAY" whose range starts at min.
-juce::String pcm70 (const juce::String &name, int min, int r);
+juce::String pcm70 (const juce::String& name, int min, int r);
 
 // True for PCM 70 captions: "d.d " at the start and longer than 4 characters.
-bool isPcm70Caption (const juce::String &name);
+bool isPcm70Caption (const juce::String& name);
 
 // The range line of a row: "KeyWord", "CC n", the display range of a soft row, the value texts of
 // min and max, the unit alone, or "min - max".
-juce::String rangeText (const zelvano::ParamDef &def, int model, const pcmDisplay::Context &context);
+juce::String rangeText (const zelvano::ParamDef& def, int model, const pcmDisplay::Context& context);
 
 // The value part of a display text the unit sent for the parameter `name`: the text after the
 // name and its ":" / "=" separators, or after the last gap of two or more blanks; empty when
 // nothing is left.
-juce::String displayValuePart (const juce::String &text, const juce::String &name);
+juce::String displayValuePart (const juce::String& text, const juce::String& name);
 
 // The text a row shows for a received display text (its value part with the row's unit), or an
 // empty text when the display text holds no value.
-juce::String displayTextToShow (const juce::String &text, const zelvano::ParamDef &def, int model);
-} // namespace rowFormat
+juce::String displayTextToShow (const juce::String& text, const zelvano::ParamDef& def, int model);
+} // namespace zelvano::rowFormat

@@ -16,12 +16,12 @@ namespace zelvano
 // Message thread only, except handleIncomingMidiMessage (a MIDI input thread).
 class Session : private juce::Timer
 {
-  public:
+public:
     // Everything the session reaches outside itself, handed in once by the shell that owns it.
     struct Environment
     {
-        pcmIo::PortSystem &ports;
-        pcmIo::Clock &clock;
+        pcmIo::PortSystem& ports;
+        pcmIo::Clock& clock;
         juce::File presetDatabaseFolder;
         juce::File connectionLogFolder;
         juce::File userLibraryFolder;
@@ -39,57 +39,57 @@ class Session : private juce::Timer
     // the tick; nothing is connected until settings are restored or the user connects.
     explicit Session (Environment environment);
     // Stops the tick and closes the connection; the library goes after the engine stops using it.
-    ~Session () override;
+    ~Session() override;
 
-    EditorEngine &engine () noexcept { return editorEngine; }
-    const EditorEngine &engine () const noexcept { return editorEngine; }
-    UserPresetManager &library () noexcept { return *userPresets; }
-    const UserPresetManager &library () const noexcept { return *userPresets; }
+    EditorEngine& engine() noexcept { return editorEngine; }
+    const EditorEngine& engine() const noexcept { return editorEngine; }
+    UserPresetManager& library() noexcept { return *userPresets; }
+    const UserPresetManager& library() const noexcept { return *userPresets; }
 
     // The 8 ms tick's body; tests stop the timer and call it by hand.
-    void tick () { editorEngine.tick (); }
-    void stopTicking () { stopTimer (); }
-    bool isTicking () const { return isTimerRunning (); }
+    void tick() { editorEngine.tick(); }
+    void stopTicking() { stopTimer(); }
+    bool isTicking() const { return isTimerRunning(); }
 
     // The open window, or null when it closes (it hands back what it showed). The window is the
     // engine's Ui while attached and must detach before it goes.
-    void attachWindow (EditorEngine::Ui &window);
-    void detachWindow (const ShownTexts &lastShown);
-    const ShownTexts &shownTexts () const noexcept { return headless.texts; }
-    bool hasWindow () const noexcept { return windowAttached; }
+    void attachWindow (EditorEngine::Ui& window);
+    void detachWindow (const ShownTexts& lastShown);
+    const ShownTexts& shownTexts() const noexcept { return headless.texts; }
+    bool hasWindow() const noexcept { return windowAttached; }
 
     // The host's side, the same with or without a window.
-    void applyAutomationValue (const juce::String &id, int value) { editorEngine.applyAutomationValue (id, value); }
-    void restoreMidiSettings (const juce::ValueTree &tree) { editorEngine.restoreMidiSettings (tree); }
-    void publishMidiSettings () { editorEngine.publishMidiSettings (); }
+    void applyAutomationValue (const juce::String& id, int value) { editorEngine.applyAutomationValue (id, value); }
+    void restoreMidiSettings (const juce::ValueTree& tree) { editorEngine.restoreMidiSettings (tree); }
+    void publishMidiSettings() { editorEngine.publishMidiSettings(); }
 
     // The current sound as a USER_SOUND, read from the engine's state.
-    juce::ValueTree captureUserSound () const;
+    juce::ValueTree captureUserSound() const;
 
     // Any MIDI input thread.
-    void handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message)
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
     {
         editorEngine.handleIncomingMidiMessage (source, message);
     }
 
-  private:
+private:
     // The engine's Ui while no window is open: keeps the texts a window would have shown.
     struct Headless : EditorEngine::Ui
     {
-        void showStatus (const juce::String &text) override
+        void showStatus (const juce::String& text) override
         {
             texts.status = text;
             if (text == "READY")
                 texts.state = text;
         }
-        void setStateText (const juce::String &text) override { texts.state = text; }
-        void setProgress (const juce::String &text, double) override { texts.progress = text; }
-        void setAlgorithmTitle (const juce::String &text) override { texts.algorithmTitle = text; }
+        void setStateText (const juce::String& text) override { texts.state = text; }
+        void setProgress (const juce::String& text, double) override { texts.progress = text; }
+        void setAlgorithmTitle (const juce::String& text) override { texts.algorithmTitle = text; }
         ShownTexts texts;
     };
 
-    void timerCallback () override { tick (); }
-    void wireLibrary ();
+    void timerCallback() override { tick(); }
+    void wireLibrary();
 
     Headless headless;
     bool windowAttached = false;

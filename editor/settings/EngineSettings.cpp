@@ -23,21 +23,21 @@ using settingsTrees::readInt;
 constexpr int defaultModel = modelPCM91;
 constexpr int lastSoftAlgorithm = 11;
 
-int modelFrom (const juce::ValueTree &tree)
+int modelFrom (const juce::ValueTree& tree)
 {
-    return juce::jlimit ((int)modelPCM70, (int)modelPCM96, readInt (tree, ids::model, defaultModel));
+    return juce::jlimit ((int) modelPCM70, (int) modelPCM96, readInt (tree, ids::model, defaultModel));
 }
 
-int firmwareFrom (const juce::ValueTree &tree)
+int firmwareFrom (const juce::ValueTree& tree)
 {
     return readInt (tree, ids::pcm70Firmware, pcm70::firmware3) == pcm70::firmware2 ? pcm70::firmware2
                                                                                     : pcm70::firmware3;
 }
 
 // Selected id of the Device ID combo for a stored "deviceId" (the item index).
-int deviceIdChoiceFrom (const juce::ValueTree &tree, int model)
+int deviceIdChoiceFrom (const juce::ValueTree& tree, int model)
 {
-    const int items = juce::jmax (1, programLists::deviceIdItems (model).size ());
+    const int items = juce::jmax (1, programLists::deviceIdItems (model).size());
     return juce::jlimit (0, items - 1, readInt (tree, ids::deviceId, 0)) + 1;
 }
 
@@ -51,26 +51,26 @@ int lastStoredAlgorithm (int model)
     return -1;
 }
 
-void replaceChild (juce::ValueTree &tree, const juce::Identifier &type, const juce::ValueTree &replacement)
+void replaceChild (juce::ValueTree& tree, const juce::Identifier& type, const juce::ValueTree& replacement)
 {
-    for (auto old = tree.getChildWithName (type); old.isValid (); old = tree.getChildWithName (type))
+    for (auto old = tree.getChildWithName (type); old.isValid(); old = tree.getChildWithName (type))
         tree.removeChild (old, nullptr);
     tree.appendChild (replacement, nullptr);
 }
 
 // The heading after a snapshot: the algorithm's name where the model knows it, else the
 // model's own idle heading, so it never reads "ALGORITHM -1".
-juce::String headingAfterSnapshot (const EditorEngine &e)
+juce::String headingAfterSnapshot (const EditorEngine& e)
 {
-    const auto modelName = e.currentModelName ();
-    if (e.isSoftRowModel ())
+    const auto modelName = e.currentModelName();
+    if (e.isSoftRowModel())
     {
-        const auto name = softRowAlgorithmNames ()[e.getSoftAlgorithmChoice () - 1];
-        return name.isEmpty () ? modelName + " READY" : modelName + " " + name.toUpperCase ();
+        const auto name = softRowAlgorithmNames()[e.getSoftAlgorithmChoice() - 1];
+        return name.isEmpty() ? modelName + " READY" : modelName + " " + name.toUpperCase();
     }
 
     int first = 0, last = -1;
-    switch (e.getModel ())
+    switch (e.getModel())
     {
     case modelPCM70:
         first = 4;
@@ -78,60 +78,60 @@ juce::String headingAfterSnapshot (const EditorEngine &e)
         break;
     case modelPCM80:
     case modelPCM81:
-        last = pcm80Names ().size () - 1;
+        last = pcm80Names().size() - 1;
         break;
     case modelPCM90:
         last = 4;
         break;
     case modelPCM91:
-        last = pcm90Names ().size () - 1;
+        last = pcm90Names().size() - 1;
         break;
     default:
         break;
     }
-    if (e.getAlgorithm () >= first && e.getAlgorithm () <= last)
-        return e.algorithmName (e.getAlgorithm ());
+    if (e.getAlgorithm() >= first && e.getAlgorithm() <= last)
+        return e.algorithmName (e.getAlgorithm());
     return modelName + " READY";
 }
 
 // MIDI_SETTINGS as a publish writes it, from a copy of the last one.
-juce::ValueTree buildSettingsTree (const EditorEngine &e)
+juce::ValueTree buildSettingsTree (const EditorEngine& e)
 {
-    auto tree =
-        e.getMidiSettings ().hasType (ids::midiSettings) ? e.getMidiSettings ().createCopy () : juce::ValueTree (ids::midiSettings);
+    auto tree = e.getMidiSettings().hasType (ids::midiSettings) ? e.getMidiSettings().createCopy()
+                                                                : juce::ValueTree (ids::midiSettings);
 
-    if (e.hasSelectedInput ())
+    if (e.hasSelectedInput())
     {
-        const auto &input = e.getInputDevices ().getReference (e.getSelectedInputIndex ());
+        const auto& input = e.getInputDevices().getReference (e.getSelectedInputIndex());
         tree.setProperty (ids::inputId, input.identifier, nullptr);
         tree.setProperty (ids::inputName, input.name, nullptr);
     }
-    if (e.hasSelectedOutput ())
+    if (e.hasSelectedOutput())
     {
-        const auto &output = e.getOutputDevices ().getReference (e.getSelectedOutputIndex ());
+        const auto& output = e.getOutputDevices().getReference (e.getSelectedOutputIndex());
         tree.setProperty (ids::outputId, output.identifier, nullptr);
         tree.setProperty (ids::outputName, output.name, nullptr);
     }
 
-    replaceChild (tree, ids::parameterState, e.captureParameterSnapshot ());
+    replaceChild (tree, ids::parameterState, e.captureParameterSnapshot());
 
-    if (const auto &state = e.getUserLibraryHooks ().state)
-        if (auto library = state (); library.isValid ())
-            replaceChild (tree, ids::userPresets, library.createCopy ());
+    if (const auto& state = e.getUserLibraryHooks().state)
+        if (auto library = state(); library.isValid())
+            replaceChild (tree, ids::userPresets, library.createCopy());
 
-    tree.setProperty (ids::bankNumber, e.getBank (), nullptr);
-    tree.setProperty (ids::preset, e.getPreset (), nullptr);
-    tree.setProperty (ids::algorithm, e.getAlgorithm (), nullptr);
-    tree.setProperty (ids::model, e.getModel (), nullptr);
-    tree.setProperty (ids::pcm70Firmware, e.getPcm70Firmware (), nullptr);
-    tree.setProperty (ids::deviceId, e.getDeviceIdChoice () < 2 ? 0 : e.getDeviceIdChoice () - 1, nullptr);
-    tree.setProperty (ids::connected, e.isInputOpen () && e.isOutputOpen (), nullptr);
+    tree.setProperty (ids::bankNumber, e.getBank(), nullptr);
+    tree.setProperty (ids::preset, e.getPreset(), nullptr);
+    tree.setProperty (ids::algorithm, e.getAlgorithm(), nullptr);
+    tree.setProperty (ids::model, e.getModel(), nullptr);
+    tree.setProperty (ids::pcm70Firmware, e.getPcm70Firmware(), nullptr);
+    tree.setProperty (ids::deviceId, e.getDeviceIdChoice() < 2 ? 0 : e.getDeviceIdChoice() - 1, nullptr);
+    tree.setProperty (ids::connected, e.isInputOpen() && e.isOutputOpen(), nullptr);
     return tree;
 }
 } // namespace
 
 //==============================================================================
-juce::ValueTree EditorEngine::captureParameterSnapshot () const
+juce::ValueTree EditorEngine::captureParameterSnapshot() const
 {
     juce::ValueTree state (ids::parameterState);
     state.setProperty (ids::algorithm, algorithm, nullptr);
@@ -139,23 +139,23 @@ juce::ValueTree EditorEngine::captureParameterSnapshot () const
     state.setProperty (ids::machine, machineChoice, nullptr);
     for (int n = 0; n < 4; ++n)
     {
-        state.setProperty (ids::keywordSlot (n), keywords[(size_t)n], nullptr);
-        state.setProperty (ids::machineAlgorithmSlot (n), machineAlgorithm[(size_t)n], nullptr);
+        state.setProperty (ids::keywordSlot (n), keywords[(size_t) n], nullptr);
+        state.setProperty (ids::machineAlgorithmSlot (n), machineAlgorithm[(size_t) n], nullptr);
     }
 
-    for (const auto &definition : definitions)
+    for (const auto& definition : definitions)
         state.appendChild (settingsTrees::makeParam (definition, values, tempoFlags, displayCache), nullptr);
     return state;
 }
 
-void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
+void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 {
     auto content = settingsTrees::readSnapshot (tree);
     if (!content)
         return; // wrong type, no children or not one valid PARAM: nothing changes
 
-    clearDisplayCache ();
-    for (const auto &shown : content->displays)
+    clearDisplayCache();
+    for (const auto& shown : content->displays)
         displayCache.store (shown.key, shown.raw, shown.tempo, shown.text);
 
     definitions = std::move (content->definitions);
@@ -168,86 +168,86 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree &tree)
     if (algorithm >= 0)
     {
         std::vector<ParamDef> algorithmRows;
-        for (const auto &definition : definitions)
+        for (const auto& definition : definitions)
             if (definition.kind == kindSysEx)
                 algorithmRows.push_back (definition);
-        if (!algorithmRows.empty ())
+        if (!algorithmRows.empty())
             algorithmDefinitions[algorithm] = std::move (algorithmRows);
     }
 
     for (int n = 0; n < 4; ++n)
     {
-        keywords[(size_t)n] = readInt (tree, ids::keywordSlot (n), 0);
-        machineAlgorithm[(size_t)n] =
+        keywords[(size_t) n] = readInt (tree, ids::keywordSlot (n), 0);
+        machineAlgorithm[(size_t) n] =
             juce::jlimit (1, lastSoftAlgorithm, readInt (tree, ids::machineAlgorithmSlot (n), 1));
     }
 
     machineChoice = juce::jlimit (1, 4, readInt (tree, ids::machine, 1));
-    page = tree.hasProperty (ids::page) ? tree.getProperty (ids::page).toString () : juce::String ("Time");
-    softAlgorithmChoice = machineAlgorithm[(size_t)(machineChoice - 1)];
+    page = tree.hasProperty (ids::page) ? tree.getProperty (ids::page).toString() : juce::String ("Time");
+    softAlgorithmChoice = machineAlgorithm[(size_t) (machineChoice - 1)];
 
-    refreshPagesFromParameters ();
-    refreshDisplayContexts ();
-    ui->machineSelectionChanged ();
+    refreshPagesFromParameters();
+    refreshDisplayContexts();
+    ui->machineSelectionChanged();
     ui->setAlgorithmTitle (headingAfterSnapshot (*this));
-    ui->parameterSetChanged ();
+    ui->parameterSetChanged();
 
     // The PCM 92/96 rows are those of the machine and algorithm: the page must be one of that
     // list, or no row would show.
-    if (isSoftRowModel ())
+    if (isSoftRowModel())
     {
         const auto shown = page;
-        refreshPagesFromParameters ();
+        refreshPagesFromParameters();
         if (page != shown)
-            ui->parameterSetChanged ();
+            ui->parameterSetChanged();
     }
 }
 
 //==============================================================================
-void EditorEngine::publishMidiSettings ()
+void EditorEngine::publishMidiSettings()
 {
     if (publishHeldForDrain)
     {
         publishWanted = true;
         return;
     }
-    if (restoringSettings || isProjectRestorePending ())
+    if (restoringSettings || isProjectRestorePending())
         return;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
-    if (reconnectRetryAtMs > 0.0 && !(isInputOpen () && isOutputOpen ()))
+    if (reconnectRetryAtMs > 0.0 && !(isInputOpen() && isOutputOpen()))
         return;
 
     midiSettings = buildSettingsTree (*this);
     if (automationCallbacks.midiSettingsChanged)
-        automationCallbacks.midiSettingsChanged (midiSettings.createCopy ());
+        automationCallbacks.midiSettingsChanged (midiSettings.createCopy());
 }
 
-void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree &tree)
+void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
 {
-    if (hasSelectedInput () && userLibrary.globalInput)
+    if (hasSelectedInput() && userLibrary.globalInput)
         userLibrary.globalInput (inputDevices.getReference (selectedInputIndex).identifier);
 
     const auto presets = tree.getChildWithName (ids::userPresets);
-    if (!presets.isValid () || !userLibrary.restore)
+    if (!presets.isValid() || !userLibrary.restore)
         return;
-    if (userLibrary.state && presets.isEquivalentTo (userLibrary.state ()))
+    if (userLibrary.state && presets.isEquivalentTo (userLibrary.state()))
         return; // the same library: leave it (and its file) alone
-    userLibrary.restore (presets.createCopy ());
+    userLibrary.restore (presets.createCopy());
 }
 
-void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
+void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
 {
     if (!tree.hasType (ids::midiSettings))
         return;
 
     // A copy first: tree may be midiSettings itself, which this replaces.
-    const auto saved = tree.createCopy ();
+    const auto saved = tree.createCopy();
     const juce::ScopedValueSetter<bool> restoring (restoringSettings, true);
     const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
 
-    closeMidiConnection ();
-    midiSettings = saved.createCopy ();
+    closeMidiConnection();
+    midiSettings = saved.createCopy();
 
     auto switchTo = [this] (int newModel) { configureModel (newModel); };
 
@@ -263,20 +263,20 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
     const bool hasProgram = saved.hasProperty (ids::bankNumber) && saved.hasProperty (ids::preset);
     if (hasProgram)
     {
-        const int bankItems = juce::jmax (1, programLists::bankItems (model).size ());
+        const int bankItems = juce::jmax (1, programLists::bankItems (model).size());
         bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
 
-        const auto &database = presetDatabase;
+        const auto& database = presetDatabase;
         const int programItems =
-            programLists::programItems (catalogue (),
+            programLists::programItems (catalogue(),
                                         [&database] (int key)
                                         {
                                             auto it = database.find (key);
-                                            return it != database.end () ? it->second.name : juce::String ();
+                                            return it != database.end() ? it->second.name : juce::String();
                                         })
-                .size ();
+                .size();
         preset = juce::jlimit (0, juce::jmax (0, programItems - 1), readInt (saved, ids::preset, 0));
-        showProgramSelection ();
+        showProgramSelection();
 
         if (!applyStoredPreset (bank, preset))
         {
@@ -293,17 +293,17 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree &tree)
     }
 
     const auto state = saved.getChildWithName (ids::parameterState);
-    pendingParameterState = state.isValid () ? state.createCopy () : juce::ValueTree ();
+    pendingParameterState = state.isValid() ? state.createCopy() : juce::ValueTree();
     restoreParameterSnapshot (pendingParameterState);
 
-    refreshMidiDevices ();
+    refreshMidiDevices();
     restoreUserPresetLibrary (saved);
     connectForSavedSettings (saved, hasProgram);
 }
 
 // Connects to the saved ports and, with a saved program, recalls it and arms the project
 // restore; otherwise schedules the next attempt while the saved ports stay closed.
-void EditorEngine::connectForSavedSettings (const juce::ValueTree &saved, bool recallSavedProgram)
+void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram)
 {
     const bool namesPort = saved.hasProperty (ids::inputId) || saved.hasProperty (ids::inputName);
     if (!namesPort && !readBool (saved, ids::connected, false))
@@ -312,7 +312,7 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree &saved, bool r
         return;
     }
 
-    if (!hasSelectedInput () || !hasSelectedOutput ())
+    if (!hasSelectedInput() || !hasSelectedOutput())
     {
         scheduleProjectReconnect (saved);
         // Said only when an attempt is really coming.
@@ -323,12 +323,12 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree &saved, bool r
         return;
     }
 
-    connectMidi ();
+    connectMidi();
 
-    if (recallSavedProgram && isInputOpen () && isOutputOpen ())
+    if (recallSavedProgram && isInputOpen() && isOutputOpen())
     {
         endActivity (Activity::initialRead, ActivityEnd::superseded);
-        recallPreset ();
+        recallPreset();
 
         // A snapshot with values is what the unit gets: it wins over a stored dump the recall
         // may have shown, and the read-back is not needed. One without values (a fresh
@@ -339,15 +339,15 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree &saved, bool r
             endActivity (Activity::readBack, ActivityEnd::superseded);
         }
 
-        heldAutomation.clear (); // anything still held belongs to a restore that was given up
+        heldAutomation.clear();                         // anything still held belongs to a restore that was given up
         activityState.begin (Activity::projectRestore); // around the recall's read-back, when it runs
-        activityState.restore.notBeforeMs = clock.nowMs () + projectRestoreDelayMs;
+        activityState.restore.notBeforeMs = clock.nowMs() + projectRestoreDelayMs;
     }
 
     scheduleProjectReconnect (saved);
 }
 
-void EditorEngine::retrySavedMidiConnection ()
+void EditorEngine::retrySavedMidiConnection()
 {
     // The attempt works from the state as it is now (model, program, edits, a port the user
     // picked meanwhile), not from the tree restored before, so it rolls nothing back.
@@ -356,27 +356,27 @@ void EditorEngine::retrySavedMidiConnection ()
         const juce::ScopedValueSetter<bool> restoring (restoringSettings, true);
         const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
 
-        closeMidiConnection ();
-        midiSettings = current.createCopy ();
+        closeMidiConnection();
+        midiSettings = current.createCopy();
         const auto state = current.getChildWithName (ids::parameterState);
-        pendingParameterState = state.isValid () ? state.createCopy () : juce::ValueTree ();
+        pendingParameterState = state.isValid() ? state.createCopy() : juce::ValueTree();
 
-        refreshMidiDevices ();
+        refreshMidiDevices();
         connectForSavedSettings (current, true);
     }
 
     // What changed while the attempt was scheduled goes out now, unless it is still held
     // back (another attempt scheduled, or the project restore armed, which publishes itself).
-    publishMidiSettings ();
+    publishMidiSettings();
 }
 
 //==============================================================================
-juce::String EditorEngine::automationIdFor (const ParamDef &definition) const
+juce::String EditorEngine::automationIdFor (const ParamDef& definition) const
 {
     return pcmAutomation::automationIdFor (model, algorithm, machineAlgorithm, definition);
 }
 
-void EditorEngine::publishAutomationValue (const ParamDef &definition, int value, bool gesture)
+void EditorEngine::publishAutomationValue (const ParamDef& definition, int value, bool gesture)
 {
     if (applyingAutomation || !automationCallbacks.parameterEdited)
         return;
@@ -384,17 +384,17 @@ void EditorEngine::publishAutomationValue (const ParamDef &definition, int value
     automationCallbacks.parameterEdited (automationIdFor (definition), clamped, gesture);
 }
 
-void EditorEngine::applyAutomationValue (const juce::String &id, int value)
+void EditorEngine::applyAutomationValue (const juce::String& id, int value)
 {
-    if (isProjectRestorePending ())
+    if (isProjectRestorePending())
     {
         heldAutomation[id] = value; // the newest value per id wins
         return;
     }
 
-    auto match = std::find_if (definitions.begin (), definitions.end (),
-                               [this, &id] (const ParamDef &d) { return automationIdFor (d) == id; });
-    if (match == definitions.end ())
+    auto match = std::find_if (definitions.begin(), definitions.end(),
+                               [this, &id] (const ParamDef& d) { return automationIdFor (d) == id; });
+    if (match == definitions.end())
         return; // a parameter of another model, algorithm or machine
 
     const auto definition = *match; // sendParameter may rebuild the list
@@ -408,28 +408,28 @@ void EditorEngine::applyAutomationValue (const juce::String &id, int value)
 //==============================================================================
 // Timer steps
 
-void EditorEngine::replayHeldAutomation ()
+void EditorEngine::replayHeldAutomation()
 {
     const auto held = std::exchange (heldAutomation, {});
     const juce::ScopedValueSetter<bool> replaying (replayingHeldAutomation, true);
-    for (const auto &[id, value] : held) // ascending id order
+    for (const auto& [id, value] : held) // ascending id order
         applyAutomationValue (id, value);
 }
 
-void EditorEngine::oneTimeStartup ()
+void EditorEngine::oneTimeStartup()
 {
     firstTickDone = true;
 
     // Held values are replayed (not held again) and published before the restore.
-    const bool wasPending = isProjectRestorePending ();
+    const bool wasPending = isProjectRestorePending();
     const auto pendingRestore = activityState.restore;
     activityState.remove (Activity::projectRestore);
-    replayHeldAutomation ();
-    publishMidiSettings ();
+    replayHeldAutomation();
+    publishMidiSettings();
 
     if (midiSettings.hasType (ids::midiSettings))
     {
-        restoreMidiSettings (midiSettings.createCopy ());
+        restoreMidiSettings (midiSettings.createCopy());
     }
     else if (wasPending)
     {
@@ -440,16 +440,16 @@ void EditorEngine::oneTimeStartup ()
 
 void EditorEngine::stepProjectRestore (double now)
 {
-    if (!isProjectRestorePending () || now < activityState.restore.notBeforeMs || isReadingBack ()
-        || queueHoldsUnsentRecall ())
+    if (!isProjectRestorePending() || now < activityState.restore.notBeforeMs || isReadingBack()
+        || queueHoldsUnsentRecall())
         return;
 
     endActivity (Activity::projectRestore, ActivityEnd::completed);
     if (settingsTrees::snapshotCarriesValues (pendingParameterState)) // else the read-back's values stay
         restoreParameterSnapshot (pendingParameterState);
-    replayHeldAutomation (); // nothing is pending now: recorded here, re-sent with the rest below
-    resendCurrentState ();
-    publishMidiSettings ();
+    replayHeldAutomation(); // nothing is pending now: recorded here, re-sent with the rest below
+    resendCurrentState();
+    publishMidiSettings();
 }
 
 } // namespace zelvano

@@ -13,7 +13,7 @@
 
 namespace zelvano::hostState
 {
-const juce::Identifier automationStateType { "ZELVANO_AUTOMATION" };
+const juce::Identifier automationStateType{ "ZELVANO_AUTOMATION" };
 
 namespace
 {
@@ -486,7 +486,7 @@ juce::ValueTree readChecked (const char* text, size_t length)
     // A text that is not strict UTF-8, cut short, nested too deeply or with any parse error is
     // refused as a whole (see storage::parseXml).
     auto xml = storage::parseXml (text, length);
-    if (xml == nullptr || ! xml->hasTagName (automationStateType.toString()))
+    if (xml == nullptr || !xml->hasTagName (automationStateType.toString()))
         return {};
     return juce::ValueTree::fromXml (*xml);
 }

@@ -10,25 +10,25 @@ namespace zelvano::settingsTrees
 
 namespace
 {
-constexpr juce::int64 intMin = std::numeric_limits<int>::min ();
-constexpr juce::int64 intMax = std::numeric_limits<int>::max ();
+constexpr juce::int64 intMin = std::numeric_limits<int>::min();
+constexpr juce::int64 intMax = std::numeric_limits<int>::max();
 
 int saturate (juce::int64 value) noexcept
 {
-    return (int)juce::jlimit (intMin, intMax, value);
+    return (int) juce::jlimit (intMin, intMax, value);
 }
 
 // "-12", " 7 ", "+3"; no decimals, exponents or trailing text.
-std::optional<int> parseDecimalInteger (const juce::String &text)
+std::optional<int> parseDecimalInteger (const juce::String& text)
 {
-    auto t = text.trim ();
+    auto t = text.trim();
     bool negative = false;
     if (t.startsWithChar ('-') || t.startsWithChar ('+'))
     {
         negative = t[0] == '-';
         t = t.substring (1);
     }
-    if (t.isEmpty () || !t.containsOnly ("0123456789"))
+    if (t.isEmpty() || !t.containsOnly ("0123456789"))
         return std::nullopt;
 
     juce::int64 magnitude = 0;
@@ -41,7 +41,7 @@ std::optional<int> parseDecimalInteger (const juce::String &text)
     return saturate (negative ? -magnitude : magnitude);
 }
 
-bool isParam (const juce::ValueTree &child)
+bool isParam (const juce::ValueTree& child)
 {
     return child.hasType (ids::param);
 }
@@ -52,7 +52,7 @@ struct StoredDefinition
     std::optional<int> raw;
 };
 
-std::optional<StoredDefinition> readDefinition (const juce::ValueTree &child)
+std::optional<StoredDefinition> readDefinition (const juce::ValueTree& child)
 {
     const int kind = readInt (child, ids::kind, 0);
     const int type = readInt (child, ids::type, 0);
@@ -63,9 +63,9 @@ std::optional<StoredDefinition> readDefinition (const juce::ValueTree &child)
         return std::nullopt;
 
     StoredDefinition stored;
-    auto &d = stored.definition;
-    d.page = child.getProperty (ids::page).toString ();
-    d.name = child.getProperty (ids::name).toString ();
+    auto& d = stored.definition;
+    d.page = child.getProperty (ids::page).toString();
+    d.name = child.getProperty (ids::name).toString();
     d.type = type;
     d.offset = offset;
     d.max = max;
@@ -82,41 +82,41 @@ std::optional<StoredDefinition> readDefinition (const juce::ValueTree &child)
 } // namespace
 
 //==============================================================================
-std::optional<int> intValue (const juce::var &value)
+std::optional<int> intValue (const juce::var& value)
 {
-    if (value.isInt () || value.isBool ())
-        return (int)value;
-    if (value.isInt64 ())
-        return saturate ((juce::int64)value);
-    if (value.isDouble ())
+    if (value.isInt() || value.isBool())
+        return (int) value;
+    if (value.isInt64())
+        return saturate ((juce::int64) value);
+    if (value.isDouble())
     {
-        const double d = (double)value;
+        const double d = (double) value;
         if (std::isnan (d))
             return std::nullopt;
-        if (d >= (double)intMax)
-            return (int)intMax;
-        if (d <= (double)intMin)
-            return (int)intMin;
-        return (int)d;
+        if (d >= (double) intMax)
+            return (int) intMax;
+        if (d <= (double) intMin)
+            return (int) intMin;
+        return (int) d;
     }
-    if (value.isString ())
-        return parseDecimalInteger (value.toString ());
+    if (value.isString())
+        return parseDecimalInteger (value.toString());
     return std::nullopt;
 }
 
-int readInt (const juce::ValueTree &tree, const juce::Identifier &property, int fallback)
+int readInt (const juce::ValueTree& tree, const juce::Identifier& property, int fallback)
 {
     return intValue (tree.getProperty (property)).value_or (fallback);
 }
 
-bool readBool (const juce::ValueTree &tree, const juce::Identifier &property, bool fallback)
+bool readBool (const juce::ValueTree& tree, const juce::Identifier& property, bool fallback)
 {
     const auto value = tree.getProperty (property);
-    if (value.isBool ())
-        return (bool)value;
-    if (value.isString ())
+    if (value.isBool())
+        return (bool) value;
+    if (value.isString())
     {
-        const auto text = value.toString ().trim ();
+        const auto text = value.toString().trim();
         if (text.equalsIgnoreCase ("true"))
             return true;
         if (text.equalsIgnoreCase ("false"))
@@ -128,12 +128,12 @@ bool readBool (const juce::ValueTree &tree, const juce::Identifier &property, bo
 }
 
 //==============================================================================
-juce::ValueTree makeParam (const ParamDef &definition, const std::map<int, int> &values,
-                           const std::map<int, bool> &tempoFlags, const pcm91::HardwareDisplayCache &displayCache)
+juce::ValueTree makeParam (const ParamDef& definition, const std::map<int, int>& values,
+                           const std::map<int, bool>& tempoFlags, const pcm91::HardwareDisplayCache& displayCache)
 {
     const int key = paramKey (definition);
     auto learnt = tempoFlags.find (key);
-    const bool tempo = learnt != tempoFlags.end () ? learnt->second : definition.tempo;
+    const bool tempo = learnt != tempoFlags.end() ? learnt->second : definition.tempo;
 
     juce::ValueTree param (ids::param);
     param.setProperty (ids::page, definition.page, nullptr);
@@ -152,25 +152,25 @@ juce::ValueTree makeParam (const ParamDef &definition, const std::map<int, int> 
         return param;
 
     auto value = values.find (key);
-    if (value == values.end ())
+    if (value == values.end())
         return param;
 
-    if (const auto *cached = displayCache.find (key); cached != nullptr && cached->raw == value->second &&
-                                                      cached->tempo == tempo && !cached->hardwareDisplay.empty ())
-        param.setProperty (ids::hardwareDisplay, juce::String::fromUTF8 (cached->hardwareDisplay.c_str ()), nullptr);
+    if (const auto* cached = displayCache.find (key);
+        cached != nullptr && cached->raw == value->second && cached->tempo == tempo && !cached->hardwareDisplay.empty())
+        param.setProperty (ids::hardwareDisplay, juce::String::fromUTF8 (cached->hardwareDisplay.c_str()), nullptr);
 
     param.setProperty (ids::raw, value->second, nullptr);
     return param;
 }
 
 //==============================================================================
-std::optional<SnapshotContent> readSnapshot (const juce::ValueTree &tree)
+std::optional<SnapshotContent> readSnapshot (const juce::ValueTree& tree)
 {
-    if (!tree.hasType (ids::parameterState) || tree.getNumChildren () == 0)
+    if (!tree.hasType (ids::parameterState) || tree.getNumChildren() == 0)
         return std::nullopt;
 
     SnapshotContent content;
-    for (const auto &child : tree)
+    for (const auto& child : tree)
     {
         if (!isParam (child))
             continue;
@@ -178,7 +178,7 @@ std::optional<SnapshotContent> readSnapshot (const juce::ValueTree &tree)
         if (!stored)
             continue;
 
-        const auto &d = stored->definition;
+        const auto& d = stored->definition;
         content.definitions.push_back (d);
         if (d.kind == kindKeyword)
             continue; // the key is the custom control's; the keyword's own value is a tree property
@@ -189,30 +189,30 @@ std::optional<SnapshotContent> readSnapshot (const juce::ValueTree &tree)
         content.tempoFlags[key] = d.tempo;
     }
 
-    if (content.definitions.empty ())
+    if (content.definitions.empty())
         return std::nullopt;
 
     // Display texts are kept for every child that has one, valid definition or not; a text
     // only shows while its raw value and tempo flag match, so nothing wrong can appear.
-    for (const auto &child : tree)
+    for (const auto& child : tree)
     {
         if (!isParam (child) || !child.hasProperty (ids::raw) || !child.hasProperty (ids::hardwareDisplay))
             continue;
         const auto raw = intValue (child.getProperty (ids::raw));
-        const auto text = child.getProperty (ids::hardwareDisplay).toString ().toStdString ();
-        const juce::int64 key = (juce::int64)readInt (child, ids::type, 0) * 256 + readInt (child, ids::offset, 0);
-        if (!raw || text.empty () || key < intMin || key > intMax)
+        const auto text = child.getProperty (ids::hardwareDisplay).toString().toStdString();
+        const juce::int64 key = (juce::int64) readInt (child, ids::type, 0) * 256 + readInt (child, ids::offset, 0);
+        if (!raw || text.empty() || key < intMin || key > intMax)
             continue;
-        content.displays.push_back ({(int)key, *raw, readBool (child, ids::tempo, false), text});
+        content.displays.push_back ({ (int) key, *raw, readBool (child, ids::tempo, false), text });
     }
 
     return content;
 }
 
-bool snapshotCarriesValues (const juce::ValueTree &tree)
+bool snapshotCarriesValues (const juce::ValueTree& tree)
 {
     auto content = readSnapshot (tree);
-    return content && !content->values.empty ();
+    return content && !content->values.empty();
 }
 
 } // namespace zelvano::settingsTrees

@@ -19,18 +19,18 @@ namespace zelvano::settingsTrees
 // A stored number: ints, bools and finite doubles (truncated) as they are, text only
 // when it is a plain decimal integer; numbers beyond int are saturated. Anything else
 // (missing, other text, NaN, objects) gives nothing.
-std::optional<int> intValue (const juce::var &value);
-int readInt (const juce::ValueTree &tree, const juce::Identifier &property, int fallback);
+std::optional<int> intValue (const juce::var& value);
+int readInt (const juce::ValueTree& tree, const juce::Identifier& property, int fallback);
 
 // Bools, numbers (non-zero is true) and the texts "true"/"false"/"1"/"0"; else the fallback.
-bool readBool (const juce::ValueTree &tree, const juce::Identifier &property, bool fallback);
+bool readBool (const juce::ValueTree& tree, const juce::Identifier& property, bool fallback);
 
 // The PARAM of one definition. tempoFlags decides "tempo" where it has the key; the
 // display text is written only when it belongs to the current value and that tempo.
 // A keyword slot (kind 2) gets neither "raw" nor "hardwareDisplay": its value is one of
 // the four keyword values, and its key belongs to the custom control of the same number.
-juce::ValueTree makeParam (const ParamDef &definition, const std::map<int, int> &values,
-                           const std::map<int, bool> &tempoFlags, const pcm91::HardwareDisplayCache &displayCache);
+juce::ValueTree makeParam (const ParamDef& definition, const std::map<int, int>& values,
+                           const std::map<int, bool>& tempoFlags, const pcm91::HardwareDisplayCache& displayCache);
 
 struct CachedDisplay
 {
@@ -50,9 +50,9 @@ struct SnapshotContent
 };
 
 // Nothing when tree is no PARAMETER_STATE or not one PARAM in it is a valid definition.
-std::optional<SnapshotContent> readSnapshot (const juce::ValueTree &tree);
+std::optional<SnapshotContent> readSnapshot (const juce::ValueTree& tree);
 
 // Whether a PARAMETER_STATE holds a raw value for at least one valid definition (a
 // snapshot of a fresh editor holds the definitions alone).
-bool snapshotCarriesValues (const juce::ValueTree &tree);
+bool snapshotCarriesValues (const juce::ValueTree& tree);
 } // namespace zelvano::settingsTrees

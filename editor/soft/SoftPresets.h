@@ -35,7 +35,7 @@ inline int machineAlgorithmKey (int presetKey, int machine) noexcept
 bool isSoftRowValueKey (int key) noexcept;
 
 // The Soft Row entries of a value map.
-std::map<int, int> softRowValues (const std::map<int, int> &values);
+std::map<int, int> softRowValues (const std::map<int, int>& values);
 
 // A machine algorithm from anywhere (combo, memory, saved state) as an algorithm id 1..11.
 inline int clampAlgorithm (int algorithm) noexcept

@@ -21,10 +21,10 @@ std::array<juce::uint8, 5> parameterAddress (int type, int offset)
 // A data request still in the queue for this wanted type (and, when given, this type and offset).
 bool isQueuedRequest (const juce::MidiMessage& message, int wantedType, int type = -1, int offset = -1)
 {
-    if (! message.isSysEx())
+    if (!message.isSysEx())
         return false;
     const auto header = pcm91::parseHeader (message);
-    if (! header || header->type != pcm91::typeRequest || header->size < 7 || header->data[4] != wantedType)
+    if (!header || header->type != pcm91::typeRequest || header->size < 7 || header->data[4] != wantedType)
         return false;
     return type < 0 || (header->data[5] == type && header->data[6] == offset);
 }
@@ -32,7 +32,7 @@ bool isQueuedRequest (const juce::MidiMessage& message, int wantedType, int type
 
 void EditorEngine::requestVisibleValues()
 {
-    if (! isOutputOpen() || isSyncing() || isReadingBack() || isSoftRowModel())
+    if (!isOutputOpen() || isSyncing() || isReadingBack() || isSoftRowModel())
         return;
 
     if (unansweredCount >= 3)
@@ -64,7 +64,7 @@ void EditorEngine::requestVisibleValues()
 
 void EditorEngine::requestParameterDisplay (const ParamDef& definition)
 {
-    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack()
+    if (!isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack()
         || definition.kind != kindSysEx)
         return;
 
@@ -78,7 +78,7 @@ void EditorEngine::requestParameterDisplay (const ParamDef& definition)
 
 void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
 {
-    if (! isInputOpen() || ! isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack())
+    if (!isInputOpen() || !isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack())
         return;
 
     if (unansweredCount >= 3)
@@ -94,9 +94,9 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
     {
         if (definition.kind != kindSysEx || definition.min >= definition.max)
             continue;
-        if (! asked.insert (paramKey (definition)).second)
+        if (!asked.insert (paramKey (definition)).second)
             continue;
-        if (! displaysOnly)
+        if (!displaysOnly)
             queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue,
                                                   parameterAddress (definition.type, definition.offset)));
         requestParameterDisplay (definition);
@@ -107,7 +107,7 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
 void EditorEngine::requestCurrentParameterSpecs()
 {
     auto& load = activityState.specLoad;
-    if (! isOutputOpen() || isPcm70() || isSoftRowModel() || algorithm < 0 || load.algorithm == algorithm)
+    if (!isOutputOpen() || isPcm70() || isSoftRowModel() || algorithm < 0 || load.algorithm == algorithm)
         return;
 
     if ((model == modelPCM90 && algorithm <= 4) || (model == modelPCM91 && algorithm <= 14))

@@ -20,7 +20,7 @@ constexpr juce::uint32 rangeGrey = 0xff99999f;
 constexpr juce::uint32 valueOutline = 0xff55555a;
 
 // Font of that height, bold or plain, and that text colour.
-void styleLabel (juce::Label &label, float height, juce::Colour colour, bool bold);
+void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bold);
 
 // A combo's text as drawn in its box: the whole text when it fits at the smallest font and the
 // narrowest squeeze below, else cut so that the part telling it apart from its siblings stays.
@@ -36,21 +36,21 @@ constexpr float comboMinimumHorizontalScale = 0.85f;
 constexpr float comboSmallestFontHeight = 12.0f;
 
 // width in pixels of the text area; siblings = the combo's item texts (the text itself may be among them).
-FittedComboText fitComboText (const juce::String &text, const juce::Font &font, float width,
-                              const juce::StringArray &siblings);
+FittedComboText fitComboText (const juce::String& text, const juce::Font& font, float width,
+                              const juce::StringArray& siblings);
 
 // Popup menus of a combo read their colours from the look-and-feel, not from the combo,
 // so combos get this one. White menu, black text, accent highlight. The box's text is fitted
 // (fitComboText), with the full text as its tooltip when it had to be cut.
 class ComboLookAndFeel final : public juce::LookAndFeel_V4
 {
-  public:
-    ComboLookAndFeel ();
+public:
+    ComboLookAndFeel();
 
-    juce::Label *createComboBoxTextBox (juce::ComboBox &) override;
-    void drawLabel (juce::Graphics &, juce::Label &) override;
+    juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
 };
 
 // Combo colours plus the shared menu look-and-feel (which must outlive the combo).
-void styleCombo (juce::ComboBox &combo, ComboLookAndFeel &lookAndFeel);
-} // namespace editorStyle
+void styleCombo (juce::ComboBox& combo, ComboLookAndFeel& lookAndFeel);
+} // namespace zelvano::editorStyle

@@ -10,8 +10,7 @@ namespace zelvano::pcmGraph
 
 // The editor's rows of the shown page as the graph reads them, in order. rows is any range of pointers
 // (or smart pointers) to zelvano::ParamRow, e.g. a juce::OwnedArray<zelvano::ParamRow>.
-template <typename RowRange>
-std::vector<Row> rowsOf (const RowRange& rows)
+template <typename RowRange> std::vector<Row> rowsOf (const RowRange& rows)
 {
     std::vector<Row> out;
     for (const auto& r : rows)
@@ -19,4 +18,4 @@ std::vector<Row> rowsOf (const RowRange& rows)
     return out;
 }
 
-} // namespace pcmGraph
+} // namespace zelvano::pcmGraph

@@ -9,21 +9,21 @@ namespace zelvano
 
 namespace
 {
-void styleHeaderValue (juce::Label &label)
+void styleHeaderValue (juce::Label& label)
 {
     editorStyle::styleLabel (label, 16.0f, juce::Colour (editorStyle::accent), true);
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::backgroundColourId, juce::Colour (editorStyle::headerValueBackground));
 }
 
-void styleCaption (juce::Label &label, float height)
+void styleCaption (juce::Label& label, float height)
 {
     editorStyle::styleLabel (label, height, juce::Colour (editorStyle::captionGrey), true);
 }
 } // namespace
 
-MainComponent::MainComponent (Session &sessionToShow)
-    : session (sessionToShow), engine (sessionToShow.engine ()),
+MainComponent::MainComponent (Session& sessionToShow)
+    : session (sessionToShow), engine (sessionToShow.engine()),
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
@@ -33,38 +33,38 @@ MainComponent::MainComponent (Session &sessionToShow)
     addAndMakeVisible (contentHost);
     productLabel.setText ("ZELVANO", juce::dontSendNotification);
 
-    const std::pair<juce::Label *, const char *> captions[] = {{&channelCaption, "CH"},
-                                                               {&bankCaption, "BANK"},
-                                                               {&programCaption, "PROG"},
-                                                               {&bankComboCaption, "BANK"},
-                                                               {&presetComboCaption, "PRESET"},
-                                                               {&modelComboCaption, "MODEL"},
-                                                               {&machineCaption, "MACHINE"},
-                                                               {&algorithmCaption, "ALGORITHM"},
-                                                               {&firmwareCaption, "PCM70 firmware"},
-                                                               {&midiInCaption, "Direct MIDI In"},
-                                                               {&midiOutCaption, "Direct MIDI Out"},
-                                                               {&deviceIdCaption, "Device ID"}};
-    for (auto &[label, text] : captions)
+    const std::pair<juce::Label*, const char*> captions[] = { { &channelCaption, "CH" },
+                                                              { &bankCaption, "BANK" },
+                                                              { &programCaption, "PROG" },
+                                                              { &bankComboCaption, "BANK" },
+                                                              { &presetComboCaption, "PRESET" },
+                                                              { &modelComboCaption, "MODEL" },
+                                                              { &machineCaption, "MACHINE" },
+                                                              { &algorithmCaption, "ALGORITHM" },
+                                                              { &firmwareCaption, "PCM70 firmware" },
+                                                              { &midiInCaption, "Direct MIDI In" },
+                                                              { &midiOutCaption, "Direct MIDI Out" },
+                                                              { &deviceIdCaption, "Device ID" } };
+    for (auto& [label, text] : captions)
         label->setText (text, juce::dontSendNotification);
 
-    for (auto *c : std::initializer_list<juce::Component *>{
+    for (auto* c : std::initializer_list<juce::Component*>{
              &productLabel,   &channelCaption,   &bankCaption,      &programCaption,     &channelValue,
              &bankValue,      &programValue,     &bankComboCaption, &presetComboCaption, &modelComboCaption,
              &bankCombo,      &presetCombo,      &modelCombo,       &userPresetsButton,  &resendButton,
              &dumpButton,     &setupButton,      &algorithmTitle,   &stateLabel,         &graph,
              &machineCaption, &algorithmCaption, &machineCombo,     &algorithmCombo,     &tabBar,
-             &rowArea,        &versionLabel})
+             &rowArea,        &versionLabel })
         contentHost.addAndMakeVisible (c);
 
     editorStyle::styleLabel (productLabel, 22.0f, juce::Colours::white, true);
-    for (auto *l :
-         {&channelCaption, &bankCaption, &programCaption, &bankComboCaption, &presetComboCaption, &modelComboCaption})
+    for (auto* l :
+         { &channelCaption, &bankCaption, &programCaption, &bankComboCaption, &presetComboCaption, &modelComboCaption })
     {
         styleCaption (*l, 10.5f);
         l->setJustificationType (juce::Justification::centred);
     }
-    for (auto *l : {&channelValue, &bankValue, &programValue})
+    for (auto* l : { &channelValue, &bankValue, &programValue })
         styleHeaderValue (*l);
     editorStyle::styleLabel (algorithmTitle, 12.0f, juce::Colour (editorStyle::accent), true);
     algorithmTitle.setJustificationType (juce::Justification::centredLeft);
@@ -73,47 +73,47 @@ MainComponent::MainComponent (Session &sessionToShow)
     styleCaption (machineCaption, 10.0f);
     styleCaption (algorithmCaption, 10.0f);
     editorStyle::styleLabel (versionLabel, 10.0f, juce::Colour (editorStyle::versionGrey), false);
-    for (auto *c :
-         {&bankCombo, static_cast<juce::ComboBox *> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo})
+    for (auto* c :
+         { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo })
         editorStyle::styleCombo (*c, comboLookAndFeel);
 
     for (int m = 1; m <= 4; ++m)
         machineCombo.addItem ("Machine " + juce::String (m), m);
-    const auto algorithms = softRowAlgorithmNames ();
-    for (int i = 0; i < algorithms.size (); ++i)
+    const auto algorithms = softRowAlgorithmNames();
+    for (int i = 0; i < algorithms.size(); ++i)
         algorithmCombo.addItem (algorithms[i], i + 1);
     machineCombo.setSelectedId (1, juce::dontSendNotification);
     algorithmCombo.setSelectedId (1, juce::dontSendNotification);
-    for (auto *c :
-         std::initializer_list<juce::Component *>{&machineCombo, &algorithmCombo, &machineCaption, &algorithmCaption})
+    for (auto* c :
+         std::initializer_list<juce::Component*>{ &machineCombo, &algorithmCombo, &machineCaption, &algorithmCaption })
         c->setVisible (false);
 
     for (int m = modelPCM70; m <= modelPCM96; ++m)
         modelCombo.addItem (ModelCatalogue::modelComboCaption (m), m);
-    modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
+    modelCombo.setSelectedId (engine.getModel(), juce::dontSendNotification);
 
-    populateBankCombo ();
-    populatePresetCombo ();
+    populateBankCombo();
+    populatePresetCombo();
 
     // The combos ask; the engine's selection is the truth and the combos follow it.
-    bankCombo.onChange = [this] { engine.selectBank (juce::jmax (0, bankCombo.getSelectedItemIndex ())); };
-    modelCombo.onChange = [this] { engine.selectModel (modelCombo.getSelectedId ()); };
-    machineCombo.onChange = [this] { engine.selectSoftMachine (machineCombo.getSelectedId ()); };
-    algorithmCombo.onChange = [this] { engine.selectSoftAlgorithm (algorithmCombo.getSelectedId ()); };
-    presetCombo.onReselect = [this] { engine.recallPreset (); };
-    presetCombo.onChange = [this] { engine.selectProgram (juce::jmax (0, presetCombo.getSelectedItemIndex ())); };
-    userPresetsButton.onClick = [this] { showUserPresetMenu (); };
-    resendButton.onClick = [this] { engine.resendCurrentState (); };
+    bankCombo.onChange = [this] { engine.selectBank (juce::jmax (0, bankCombo.getSelectedItemIndex())); };
+    modelCombo.onChange = [this] { engine.selectModel (modelCombo.getSelectedId()); };
+    machineCombo.onChange = [this] { engine.selectSoftMachine (machineCombo.getSelectedId()); };
+    algorithmCombo.onChange = [this] { engine.selectSoftAlgorithm (algorithmCombo.getSelectedId()); };
+    presetCombo.onReselect = [this] { engine.recallPreset(); };
+    presetCombo.onChange = [this] { engine.selectProgram (juce::jmax (0, presetCombo.getSelectedItemIndex())); };
+    userPresetsButton.onClick = [this] { showUserPresetMenu(); };
+    resendButton.onClick = [this] { engine.resendCurrentState(); };
     dumpButton.setTooltip ("Hardware Dump: read the current hardware sound into the plugin");
-    dumpButton.onClick = [this] { engine.readHardwareSound (); };
+    dumpButton.onClick = [this] { engine.readHardwareSound(); };
     setupButton.setClickingTogglesState (true);
-    setupButton.onClick = [this] { showSetup (setupButton.getToggleState ()); };
+    setupButton.onClick = [this] { showSetup (setupButton.getToggleState()); };
 
     contentHost.addChildComponent (setupPanel);
-    for (auto *c : std::initializer_list<juce::Component *>{&midiInCaption, &midiOutCaption, &deviceIdCaption,
+    for (auto* c : std::initializer_list<juce::Component*>{ &midiInCaption, &midiOutCaption, &deviceIdCaption,
                                                             &midiInCombo, &midiOutCombo, &deviceIdCombo, &refreshButton,
                                                             &connectButton, &backButton, &syncButton, &progressBar,
-                                                            &statusLabel, &firmwareCaption, &firmwareCombo})
+                                                            &statusLabel, &firmwareCaption, &firmwareCombo })
         setupPanel.addAndMakeVisible (c);
 
     editorStyle::styleLabel (firmwareCaption, 12.0f, juce::Colours::white, false);
@@ -121,10 +121,10 @@ MainComponent::MainComponent (Session &sessionToShow)
     firmwareCombo.setTooltip ("Select the firmware installed in the PCM70. This does not update the hardware ROM.");
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware2), 2);
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware3), 3);
-    firmwareCombo.setSelectedId (engine.getPcm70Firmware (), juce::dontSendNotification);
-    firmwareCombo.onChange = [this] { engine.selectFirmware (firmwareCombo.getSelectedId ()); };
+    firmwareCombo.setSelectedId (engine.getPcm70Firmware(), juce::dontSendNotification);
+    firmwareCombo.onChange = [this] { engine.selectFirmware (firmwareCombo.getSelectedId()); };
 
-    for (auto *l : {&midiInCaption, &midiOutCaption, &deviceIdCaption})
+    for (auto* l : { &midiInCaption, &midiOutCaption, &deviceIdCaption })
         editorStyle::styleLabel (*l, 11.0f, juce::Colours::white, false);
     editorStyle::styleLabel (statusLabel, 12.0f, juce::Colour (editorStyle::accent), true);
     statusLabel.setJustificationType (juce::Justification::topLeft);
@@ -132,69 +132,69 @@ MainComponent::MainComponent (Session &sessionToShow)
     progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (editorStyle::comboBackground));
     progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (editorStyle::accent));
     progressBar.setPercentageDisplay (true);
-    for (auto *c : {&midiInCombo, &midiOutCombo, &deviceIdCombo})
+    for (auto* c : { &midiInCombo, &midiOutCombo, &deviceIdCombo })
         editorStyle::styleCombo (*c, comboLookAndFeel);
     const auto ids = programLists::deviceIdItems (modelPCM91);
-    for (int i = 0; i < ids.size (); ++i)
+    for (int i = 0; i < ids.size(); ++i)
         deviceIdCombo.addItem (ids[i], i + 1);
     deviceIdCombo.setSelectedId (1, juce::dontSendNotification);
 
-    deviceIdCombo.onChange = [this] { engine.selectDeviceId (deviceIdCombo.getSelectedId ()); };
-    midiInCombo.onChange = [this] { engine.selectInputPort (midiInCombo.getSelectedItemIndex ()); };
-    midiOutCombo.onChange = [this] { engine.selectOutputPort (midiOutCombo.getSelectedItemIndex ()); };
-    refreshButton.onClick = [this] { engine.refreshMidiDevices (); };
-    connectButton.onClick = [this] { engine.connect (); };
-    syncButton.onClick = [this] { engine.startFactoryPresetSync (); };
-    backButton.onClick = [this] { backToControl (); };
+    deviceIdCombo.onChange = [this] { engine.selectDeviceId (deviceIdCombo.getSelectedId()); };
+    midiInCombo.onChange = [this] { engine.selectInputPort (midiInCombo.getSelectedItemIndex()); };
+    midiOutCombo.onChange = [this] { engine.selectOutputPort (midiOutCombo.getSelectedItemIndex()); };
+    refreshButton.onClick = [this] { engine.refreshMidiDevices(); };
+    connectButton.onClick = [this] { engine.connect(); };
+    syncButton.onClick = [this] { engine.startFactoryPresetSync(); };
+    backButton.onClick = [this] { backToControl(); };
 
     // Attached first: rebuilding the rows asks the engine for their cached display texts.
     session.attachWindow (*this);
-    showSessionState ();
+    showSessionState();
 }
 
-MainComponent::~MainComponent ()
+MainComponent::~MainComponent()
 {
     // The session, its connection and its tick keep running; it keeps what this window showed.
-    session.detachWindow ({statusLabel.getText (), stateLabel.getText (), algorithmTitle.getText (), progressText});
-    for (auto *c : {&bankCombo, static_cast<juce::ComboBox *> (&presetCombo), &modelCombo, &machineCombo,
-                    &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo})
+    session.detachWindow ({ statusLabel.getText(), stateLabel.getText(), algorithmTitle.getText(), progressText });
+    for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
+                     &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);
 }
 
-void MainComponent::showSessionState ()
+void MainComponent::showSessionState()
 {
     // The engine as it stands: nothing is reset or sent, so a window opened mid-session leaves the
     // exchange with the unit alone.
-    modelConfigured ();
-    setChannelText (engine.channelHeaderText ());
-    midiDevicesChanged ();
-    if (engine.isSyncing ())
+    modelConfigured();
+    setChannelText (engine.channelHeaderText());
+    midiDevicesChanged();
+    if (engine.isSyncing())
         setSyncButtonEnabled (false);
 
-    const auto &shown = session.shownTexts ();
-    if (shown.algorithmTitle.isNotEmpty ())
+    const auto& shown = session.shownTexts();
+    if (shown.algorithmTitle.isNotEmpty())
         algorithmTitle.setText (shown.algorithmTitle, juce::dontSendNotification);
-    if (shown.progress.isNotEmpty ())
-        setProgress (shown.progress, engine.getSyncProgress ());
+    if (shown.progress.isNotEmpty())
+        setProgress (shown.progress, engine.getSyncProgress());
     updateStatus (shown.status);
-    if (stateLabel.getText ().isEmpty ())
+    if (stateLabel.getText().isEmpty())
         stateLabel.setText (shown.state, juce::dontSendNotification);
 }
 
-void MainComponent::handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message)
+void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
 {
     engine.handleIncomingMidiMessage (source, message);
 }
 
 //==============================================================================
-void MainComponent::paint (juce::Graphics &g)
+void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
 }
 
-void MainComponent::ContentHost::paint (juce::Graphics &g)
+void MainComponent::ContentHost::paint (juce::Graphics& g)
 {
-    const float w = (float)getWidth (), h = (float)getHeight ();
+    const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Colour content (editorStyle::contentBackground);
 
     g.fillAll (juce::Colours::black);
@@ -212,14 +212,14 @@ void MainComponent::ContentHost::paint (juce::Graphics &g)
     g.drawRoundedRectangle (panel, 5.0f, 2.0f);
 }
 
-void MainComponent::SetupPanel::paint (juce::Graphics &g)
+void MainComponent::SetupPanel::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds ().toFloat ();
+    const auto bounds = getLocalBounds().toFloat();
     g.setColour (juce::Colour (editorStyle::setupPanel));
     g.fillRoundedRectangle (bounds, 6.0f);
 
     auto inner = bounds.reduced (1.0f);
-    inner.setSize (juce::jmax (0.0f, inner.getWidth ()), juce::jmax (0.0f, inner.getHeight ()));
+    inner.setSize (juce::jmax (0.0f, inner.getWidth()), juce::jmax (0.0f, inner.getHeight()));
     g.setColour (juce::Colour (editorStyle::accent));
     g.drawRoundedRectangle (inner, 6.0f, 2.0f);
 }
@@ -231,45 +231,45 @@ void MainComponent::showSetup (bool show)
     if (!show)
         return;
 
-    engine.refreshMidiDevices ();
+    engine.refreshMidiDevices();
     setupPanel.toFront (true);
 }
 
-void MainComponent::backToControl ()
+void MainComponent::backToControl()
 {
     setupButton.setToggleState (false, juce::dontSendNotification);
     setupPanel.setVisible (false);
 }
 
-void MainComponent::showUserPresetMenu ()
+void MainComponent::showUserPresetMenu()
 {
     userPresetMenu.show (userPresetsButton);
 }
 
 //==============================================================================
-void MainComponent::sendParameter (const ParamDef &definition, int value)
+void MainComponent::sendParameter (const ParamDef& definition, int value)
 {
     engine.sendParameter (definition, value);
 }
 
-void MainComponent::applyAutomationValue (const juce::String &id, int value)
+void MainComponent::applyAutomationValue (const juce::String& id, int value)
 {
     engine.applyAutomationValue (id, value);
 }
 
-void MainComponent::restoreMidiSettings (const juce::ValueTree &tree)
+void MainComponent::restoreMidiSettings (const juce::ValueTree& tree)
 {
     engine.restoreMidiSettings (tree);
 }
 
-void MainComponent::publishMidiSettings ()
+void MainComponent::publishMidiSettings()
 {
-    engine.publishMidiSettings ();
+    engine.publishMidiSettings();
 }
 
-std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList ()
+std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList()
 {
-    return pcmAutomation::createAutomationParameterList ();
+    return pcmAutomation::createAutomationParameterList();
 }
 
 } // namespace zelvano

@@ -22,11 +22,9 @@ namespace zelvano
 // application, which outlive it) and mirrors the engine's state into widgets; the engine reports
 // back through its Ui interface while the window is open. Message thread only, except
 // handleIncomingMidiMessage (any MIDI input thread; it goes straight to the engine).
-class MainComponent : public juce::Component,
-                      public juce::MidiInputCallback,
-                      private zelvano::EditorEngine::Ui
+class MainComponent : public juce::Component, public juce::MidiInputCallback, private zelvano::EditorEngine::Ui
 {
-  public:
+public:
     using ParamDef = zelvano::ParamDef;
     using DeviceModel = int; // zelvano::DeviceModel numbers, 0 = none
     using ParamRow = zelvano::ParamRow;
@@ -37,105 +35,105 @@ class MainComponent : public juce::Component,
     // The drawing surface of fixed size; MainComponent scales it as a whole.
     class ContentHost : public juce::Component
     {
-      public:
-        void paint (juce::Graphics &g) override;
+    public:
+        void paint (juce::Graphics& g) override;
     };
 
     // Holds the MIDI setup widgets; lies over the parameter area while shown.
     class SetupPanel : public juce::Component
     {
-      public:
-        void paint (juce::Graphics &g) override;
+    public:
+        void paint (juce::Graphics& g) override;
     };
 
     // Shows the session's current state at once and becomes its engine's Ui until destroyed; the
     // session must outlive the window.
-    explicit MainComponent (zelvano::Session &session);
-    ~MainComponent () override;
+    explicit MainComponent (zelvano::Session& session);
+    ~MainComponent() override;
 
-    void paint (juce::Graphics &g) override;
-    void resized () override;
-    void handleIncomingMidiMessage (juce::MidiInput *source, const juce::MidiMessage &message) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     // Status line and header indicator (the engine's rule decides what the indicator shows).
-    void updateStatus (const juce::String &text) { engine.updateStatus (text); }
+    void updateStatus (const juce::String& text) { engine.updateStatus (text); }
     void showSetup (bool show);
-    void showUserPresetMenu ();
-    void selectPage (const juce::String &page) { engine.selectPage (page); }
+    void showUserPresetMenu();
+    void selectPage (const juce::String& page) { engine.selectPage (page); }
 
     // Model switch (the engine's command; the window rebuilds through Ui::modelConfigured).
     void configureModel (DeviceModel newModel) { engine.configureModel (newModel); }
     // The lists, tabs and rows, filled from the engine's state.
-    void populateBankCombo ();
-    void populatePresetCombo ();
-    void rebuildTabs ();
-    void rebuildParameters ();
+    void populateBankCombo();
+    void populatePresetCombo();
+    void rebuildTabs();
+    void rebuildParameters();
     // Feeds the graph from a row; chosen is true after a click or user edit of that row.
-    void updateParameterGraph (ParamRow &row, bool chosen);
+    void updateParameterGraph (ParamRow& row, bool chosen);
 
     // Forwarded to the engine; the plug-in's side of the editor.
-    void sendParameter (const ParamDef &definition, int value);
-    void applyAutomationValue (const juce::String &id, int value);
-    void restoreMidiSettings (const juce::ValueTree &tree);
-    void publishMidiSettings ();
-    juce::ValueTree captureParameterSnapshot () const { return engine.captureParameterSnapshot (); }
-    void restoreParameterSnapshot (const juce::ValueTree &tree) { engine.restoreParameterSnapshot (tree); }
-    void restoreUserPresetLibrary (const juce::ValueTree &tree) { engine.restoreUserPresetLibrary (tree); }
-    void publishAutomationValue (const ParamDef &definition, int value, bool gesture)
+    void sendParameter (const ParamDef& definition, int value);
+    void applyAutomationValue (const juce::String& id, int value);
+    void restoreMidiSettings (const juce::ValueTree& tree);
+    void publishMidiSettings();
+    juce::ValueTree captureParameterSnapshot() const { return engine.captureParameterSnapshot(); }
+    void restoreParameterSnapshot (const juce::ValueTree& tree) { engine.restoreParameterSnapshot (tree); }
+    void restoreUserPresetLibrary (const juce::ValueTree& tree) { engine.restoreUserPresetLibrary (tree); }
+    void publishAutomationValue (const ParamDef& definition, int value, bool gesture)
     {
         engine.publishAutomationValue (definition, value, gesture);
     }
     // Every automation parameter of every model, in host order; needs no instance, any thread.
-    static std::vector<AutomationParameter> createAutomationParameterList ();
+    static std::vector<AutomationParameter> createAutomationParameterList();
 
-    zelvano::Session &getSession () noexcept { return session; }
-    zelvano::EditorEngine &getEngine () noexcept { return engine; }
-    zelvano::UserPresetManager *getUserPresets () noexcept { return &session.library (); }
-    juce::String currentModelName () const { return engine.currentModelName (); }
+    zelvano::Session& getSession() noexcept { return session; }
+    zelvano::EditorEngine& getEngine() noexcept { return engine; }
+    zelvano::UserPresetManager* getUserPresets() noexcept { return &session.library(); }
+    juce::String currentModelName() const { return engine.currentModelName(); }
 
     // Fixed design size of the drawing surface.
     static constexpr int designWidth = 688;
     static constexpr int designHeight = 720;
 
-  private:
+private:
     // EditorEngine::Ui
-    void showStatus (const juce::String &text) override;
-    void setStateText (const juce::String &text) override;
+    void showStatus (const juce::String& text) override;
+    void setStateText (const juce::String& text) override;
     void setSyncButtonEnabled (bool enabled) override;
-    void setProgress (const juce::String &text, double fraction) override;
-    void setAlgorithmTitle (const juce::String &text) override;
-    void parameterSetChanged () override;
-    void valuesChanged () override;
-    void programSelectionChanged () override;
-    void midiDevicesChanged () override;
+    void setProgress (const juce::String& text, double fraction) override;
+    void setAlgorithmTitle (const juce::String& text) override;
+    void parameterSetChanged() override;
+    void valuesChanged() override;
+    void programSelectionChanged() override;
+    void midiDevicesChanged() override;
     void rowsShowValue (int kind, int type, int offset, int value) override;
     void rowsSetTempoMode (int type, int offset, bool tempo) override;
-    void rowsSetDisplayText (int type, int offset, const juce::String &text) override;
-    void rowsSetName (int offset, const juce::String &name) override;
-    void displayContextsChanged () override;
-    void modelConfigured () override;
-    void machineSelectionChanged () override;
-    void setChannelText (const juce::String &text) override;
+    void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
+    void rowsSetName (int offset, const juce::String& name) override;
+    void displayContextsChanged() override;
+    void modelConfigured() override;
+    void machineSelectionChanged() override;
+    void setChannelText (const juce::String& text) override;
 
-    bool isSoftRowModel () const noexcept { return engine.isSoftRowModel (); }
-    void fillDeviceIdCombo ();
-    void showModelWidgets ();
-    void mirrorEngineSelection ();
-    void writeHeaderValues ();
+    bool isSoftRowModel() const noexcept { return engine.isSoftRowModel(); }
+    void fillDeviceIdCombo();
+    void showModelWidgets();
+    void mirrorEngineSelection();
+    void writeHeaderValues();
     // The session's current state into every widget, without changing it (a window opened mid-session).
-    void showSessionState ();
-    void layoutSetupPanel ();
-    void layoutTabsAndRows ();
+    void showSessionState();
+    void layoutSetupPanel();
+    void layoutTabsAndRows();
 
-    void backToControl ();
+    void backToControl();
 
     // Not owned: the session (engine and user library) outlives the window.
-    zelvano::Session &session;
-    zelvano::EditorEngine &engine;
-    zelvano::UserPresetMenu userPresetMenu{session.library ()};
+    zelvano::Session& session;
+    zelvano::EditorEngine& engine;
+    zelvano::UserPresetMenu userPresetMenu{ session.library() };
     // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;
-    juce::TooltipWindow tooltipWindow{nullptr, 700}; // tooltips of the value labels and buttons
+    juce::TooltipWindow tooltipWindow{ nullptr, 700 }; // tooltips of the value labels and buttons
 
     // Widgets, in construction order.
     ContentHost contentHost;
@@ -146,8 +144,8 @@ class MainComponent : public juce::Component,
     PresetRecallCombo presetCombo;
     juce::Label firmwareCaption;
     juce::ComboBox firmwareCombo;
-    juce::TextButton userPresetsButton{"User Presets"}, resendButton{"Resend"}, dumpButton{"Dump"},
-        setupButton{"Setup"};
+    juce::TextButton userPresetsButton{ "User Presets" }, resendButton{ "Resend" }, dumpButton{ "Dump" },
+        setupButton{ "Setup" };
     juce::Label algorithmTitle, stateLabel;
     PCMParameterGraph graph;
     juce::Label machineCaption, algorithmCaption;
@@ -157,10 +155,11 @@ class MainComponent : public juce::Component,
     SetupPanel setupPanel;
     juce::Label midiInCaption, midiOutCaption, deviceIdCaption;
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
-    juce::TextButton refreshButton{"Refresh"}, connectButton{"Connect"}, backButton{"Back to Control"}, syncButton;
+    juce::TextButton refreshButton{ "Refresh" }, connectButton{ "Connect" }, backButton{ "Back to Control" },
+        syncButton;
     // The bar reads the engine's sync progress in place and never writes it (JUCE wants a non-const
     // reference only because it keeps one).
-    juce::ProgressBar progressBar{const_cast<double &> (engine.getSyncProgress ())};
+    juce::ProgressBar progressBar{ const_cast<double&> (engine.getSyncProgress()) };
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 

@@ -6,79 +6,78 @@ namespace zelvano
 // The engine's calls back into the window: what to show. The widgets' handlers only ask the
 // engine (MainComponent.cpp).
 
-
 //==============================================================================
 // EditorEngine::Ui
 
-void MainComponent::showStatus (const juce::String &text)
+void MainComponent::showStatus (const juce::String& text)
 {
     statusLabel.setText (text, juce::dontSendNotification);
 }
 
-void MainComponent::setStateText (const juce::String &text)
+void MainComponent::setStateText (const juce::String& text)
 {
     stateLabel.setText (text, juce::dontSendNotification);
 }
 
 void MainComponent::setSyncButtonEnabled (bool enabled)
 {
-    syncButton.setEnabled (enabled && !isSoftRowModel ());
+    syncButton.setEnabled (enabled && !isSoftRowModel());
 }
 
-void MainComponent::setProgress (const juce::String &text, double fraction)
+void MainComponent::setProgress (const juce::String& text, double fraction)
 {
     juce::ignoreUnused (fraction); // the bar reads the engine's value itself
     progressText = text;
     progressBar.setTextToDisplay (text);
 }
 
-void MainComponent::setAlgorithmTitle (const juce::String &text)
+void MainComponent::setAlgorithmTitle (const juce::String& text)
 {
     algorithmTitle.setText (text, juce::dontSendNotification);
 }
 
-void MainComponent::parameterSetChanged ()
+void MainComponent::parameterSetChanged()
 {
-    mirrorEngineSelection ();
-    rebuildTabs ();
-    rebuildParameters ();
+    mirrorEngineSelection();
+    rebuildTabs();
+    rebuildParameters();
 }
 
-void MainComponent::valuesChanged ()
+void MainComponent::valuesChanged()
 {
-    for (auto *row : rows)
-        row->setRawValue (engine.rowValueFor (row->getDefinition ()));
+    for (auto* row : rows)
+        row->setRawValue (engine.rowValueFor (row->getDefinition()));
 }
 
-void MainComponent::programSelectionChanged ()
+void MainComponent::programSelectionChanged()
 {
-    mirrorEngineSelection ();
-    populatePresetCombo ();
-    writeHeaderValues ();
+    mirrorEngineSelection();
+    populatePresetCombo();
+    writeHeaderValues();
 }
 
-void MainComponent::midiDevicesChanged ()
+void MainComponent::midiDevicesChanged()
 {
-    auto fill = [] (juce::ComboBox &combo, const juce::Array<juce::MidiDeviceInfo> &devices, int selected,
-                    const juce::String &kind)
+    auto fill = [] (juce::ComboBox& combo, const juce::Array<juce::MidiDeviceInfo>& devices, int selected,
+                    const juce::String& kind)
     {
         // With ports listed an empty box asks for a choice; with none it says none was found.
-        combo.setTextWhenNothingSelected (devices.isEmpty () ? "No MIDI " + kind + " port found"
-                                                             : "Select a MIDI " + kind + " port");
+        combo.setTextWhenNothingSelected (devices.isEmpty() ? "No MIDI " + kind + " port found"
+                                                            : "Select a MIDI " + kind + " port");
         combo.setTextWhenNoChoicesAvailable ("No MIDI " + kind + " port found");
         combo.clear (juce::dontSendNotification);
-        for (int i = 0; i < devices.size (); ++i)
+        for (int i = 0; i < devices.size(); ++i)
             combo.addItem (devices.getReference (i).name, i + 1);
-        if (juce::isPositiveAndBelow (selected, devices.size ()))
+        if (juce::isPositiveAndBelow (selected, devices.size()))
             combo.setSelectedItemIndex (selected, juce::dontSendNotification);
     };
-    fill (midiInCombo, engine.getInputDevices (), engine.getSelectedInputIndex (), "input");
-    fill (midiOutCombo, engine.getOutputDevices (), engine.getSelectedOutputIndex (), "output");
+    fill (midiInCombo, engine.getInputDevices(), engine.getSelectedInputIndex(), "input");
+    fill (midiOutCombo, engine.getOutputDevices(), engine.getSelectedOutputIndex(), "output");
 }
 
 namespace
 {
-bool rowMatches (const ParamDef &def, int kind, int type, int offset)
+bool rowMatches (const ParamDef& def, int kind, int type, int offset)
 {
     if (def.kind != kind || def.offset != offset)
         return false;
@@ -88,64 +87,64 @@ bool rowMatches (const ParamDef &def, int kind, int type, int offset)
 
 void MainComponent::rowsShowValue (int kind, int type, int offset, int value)
 {
-    for (auto *row : rows)
-        if (rowMatches (row->getDefinition (), kind, type, offset))
+    for (auto* row : rows)
+        if (rowMatches (row->getDefinition(), kind, type, offset))
             row->setRawValue (value);
 }
 
 void MainComponent::rowsSetTempoMode (int type, int offset, bool tempo)
 {
-    for (auto *row : rows)
-        if (rowMatches (row->getDefinition (), kindSysEx, type, offset))
+    for (auto* row : rows)
+        if (rowMatches (row->getDefinition(), kindSysEx, type, offset))
             row->setTempoMode (tempo);
 }
 
-void MainComponent::rowsSetDisplayText (int type, int offset, const juce::String &text)
+void MainComponent::rowsSetDisplayText (int type, int offset, const juce::String& text)
 {
-    for (auto *row : rows)
-        if (rowMatches (row->getDefinition (), kindSysEx, type, offset))
+    for (auto* row : rows)
+        if (rowMatches (row->getDefinition(), kindSysEx, type, offset))
             row->setDisplayText (text);
 }
 
-void MainComponent::rowsSetName (int offset, const juce::String &name)
+void MainComponent::rowsSetName (int offset, const juce::String& name)
 {
-    for (auto *row : rows)
-        if (rowMatches (row->getDefinition (), kindCustomControl, 0, offset))
+    for (auto* row : rows)
+        if (rowMatches (row->getDefinition(), kindCustomControl, 0, offset))
             row->setName (name);
 }
 
-void MainComponent::modelConfigured ()
+void MainComponent::modelConfigured()
 {
-    modelCombo.setSelectedId (engine.getModel (), juce::dontSendNotification);
-    firmwareCombo.setSelectedId (engine.getPcm70Firmware () == 2 ? 2 : 3, juce::dontSendNotification);
-    machineSelectionChanged ();
-    fillDeviceIdCombo ();
-    showModelWidgets ();
-    populateBankCombo ();
-    populatePresetCombo ();
-    writeHeaderValues ();
-    rebuildTabs ();
-    rebuildParameters ();
+    modelCombo.setSelectedId (engine.getModel(), juce::dontSendNotification);
+    firmwareCombo.setSelectedId (engine.getPcm70Firmware() == 2 ? 2 : 3, juce::dontSendNotification);
+    machineSelectionChanged();
+    fillDeviceIdCombo();
+    showModelWidgets();
+    populateBankCombo();
+    populatePresetCombo();
+    writeHeaderValues();
+    rebuildTabs();
+    rebuildParameters();
 }
 
-void MainComponent::setChannelText (const juce::String &text)
+void MainComponent::setChannelText (const juce::String& text)
 {
     channelValue.setText (text, juce::dontSendNotification);
 }
 
-void MainComponent::machineSelectionChanged ()
+void MainComponent::machineSelectionChanged()
 {
-    machineCombo.setSelectedId (juce::jlimit (1, 4, engine.getMachineChoice ()), juce::dontSendNotification);
-    if (algorithmCombo.indexOfItemId (engine.getSoftAlgorithmChoice ()) >= 0)
-        algorithmCombo.setSelectedId (engine.getSoftAlgorithmChoice (), juce::dontSendNotification);
+    machineCombo.setSelectedId (juce::jlimit (1, 4, engine.getMachineChoice()), juce::dontSendNotification);
+    if (algorithmCombo.indexOfItemId (engine.getSoftAlgorithmChoice()) >= 0)
+        algorithmCombo.setSelectedId (engine.getSoftAlgorithmChoice(), juce::dontSendNotification);
 }
 
-void MainComponent::displayContextsChanged ()
+void MainComponent::displayContextsChanged()
 {
-    if (isSoftRowModel ())
+    if (isSoftRowModel())
         return; // soft rows keep the contexts they have
-    for (auto *row : rows)
-        row->setDisplayContext (engine.displayContextForPage (row->getDefinition ().page));
+    for (auto* row : rows)
+        row->setDisplayContext (engine.displayContextForPage (row->getDefinition().page));
 }
 
 } // namespace zelvano

@@ -13,10 +13,10 @@ int tabLines (int pageCount)
 }
 } // namespace
 
-void MainComponent::resized ()
+void MainComponent::resized()
 {
-    contentHost.setTransform (juce::AffineTransform::scale ((float)getWidth () / (float)designWidth,
-                                                            (float)getHeight () / (float)designHeight));
+    contentHost.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth,
+                                                            (float) getHeight() / (float) designHeight));
     contentHost.setBounds (0, 0, designWidth, designHeight);
 
     productLabel.setBounds (12, 8, 300, 30);
@@ -44,42 +44,42 @@ void MainComponent::resized ()
     algorithmCaption.setBounds (180, 264, 150, 14);
     algorithmCombo.setBounds (180, 279, 195, 28);
 
-    const int top = isSoftRowModel () ? 314 : 266;
-    const int lines = tabLines (tabButtons.size ());
+    const int top = isSoftRowModel() ? 314 : 266;
+    const int lines = tabLines (tabButtons.size());
     tabBar.setBounds (12, top, 676, 27 * lines + 4);
     rowArea.setBounds (12, top + 27 * lines + 8, 676, 664 - top - 27 * lines);
     versionLabel.setBounds (12, 683, 676, 20);
-    setupPanel.setBounds (115, 80, 470, engine.isPcm70 () ? 587 : 555);
+    setupPanel.setBounds (115, 80, 470, engine.isPcm70() ? 587 : 555);
 
-    layoutTabsAndRows ();
-    layoutSetupPanel ();
+    layoutTabsAndRows();
+    layoutSetupPanel();
 
     // The whole layout sits 6 px left of the constants above; every child was placed just now,
     // so the shift never accumulates.
-    for (auto *child : contentHost.getChildren ())
-        child->setTopLeftPosition (child->getX () - 6, child->getY ());
+    for (auto* child : contentHost.getChildren())
+        child->setTopLeftPosition (child->getX() - 6, child->getY());
 }
 
-void MainComponent::layoutTabsAndRows ()
+void MainComponent::layoutTabsAndRows()
 {
-    const int w = (tabBar.getWidth () - 12) / 4;
-    for (int i = 0; i < tabButtons.size (); ++i)
+    const int w = (tabBar.getWidth() - 12) / 4;
+    for (int i = 0; i < tabButtons.size(); ++i)
         tabButtons[i]->setBounds ((w + 4) * (i % 4), 27 * (i / 4), w, 25);
 
-    const int n = rows.size ();
+    const int n = rows.size();
     if (n == 0)
         return;
 
     const int lines = juce::jmin (4, (n + 2) / 3);
-    const int rowHeight = rowArea.getHeight () / lines;
-    const int rowWidth = rowArea.getWidth () / 3;
+    const int rowHeight = rowArea.getHeight() / lines;
+    const int rowWidth = rowArea.getWidth() / 3;
     for (int i = 0; i < n; ++i)
         rows[i]->setBounds ((i % 3) * rowWidth, (i / 3) * rowHeight, rowWidth, rowHeight);
 }
 
-void MainComponent::layoutSetupPanel ()
+void MainComponent::layoutSetupPanel()
 {
-    const int d = engine.isPcm70 () ? 32 : 0;
+    const int d = engine.isPcm70() ? 32 : 0;
 
     backButton.setBounds (350, 16, 100, 30);
     midiInCaption.setBounds (20, 62, 430, 18);

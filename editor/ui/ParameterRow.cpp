@@ -5,7 +5,7 @@
 
 namespace zelvano
 {
-ParamRow::ParamRow ()
+ParamRow::ParamRow()
 {
     editorStyle::styleLabel (caption, 11.5f, juce::Colours::white, true);
     editorStyle::styleLabel (rangeLabel, 10.0f, juce::Colour (editorStyle::rangeGrey), false);
@@ -18,28 +18,28 @@ ParamRow::ParamRow ()
     valueLabel.setMinimumHorizontalScale (0.55f);
     valueLabel.setTooltip ("Drag or wheel to adjust; Shift + wheel: one step; double-click to type a value");
 
-    for (auto *label : {&caption, &rangeLabel, static_cast<juce::Label *> (&valueLabel)})
+    for (auto* label : { &caption, &rangeLabel, static_cast<juce::Label*> (&valueLabel) })
     {
         addAndMakeVisible (*label);
         label->addMouseListener (this, false);
     }
 }
 
-ParamRow::~ParamRow ()
+ParamRow::~ParamRow()
 {
-    for (auto *label : {&caption, &rangeLabel, static_cast<juce::Label *> (&valueLabel)})
+    for (auto* label : { &caption, &rangeLabel, static_cast<juce::Label*> (&valueLabel) })
         label->removeMouseListener (this);
 }
 
-juce::String ParamRow::captionText () const
+juce::String ParamRow::captionText() const
 {
-    return pcmDisplay::label (model, def.name, def.page, def.max, plainKind (), def.tempo);
+    return pcmDisplay::label (model, def.name, def.page, def.max, plainKind(), def.tempo);
 }
 
-void ParamRow::installFormatter ()
+void ParamRow::installFormatter()
 {
     auto chosen = rowFormat::choose (def, model);
-    if (!plainKind ())
+    if (!plainKind())
     {
         valueLabel.setFormatter (std::move (chosen));
         return;
@@ -49,31 +49,31 @@ void ParamRow::installFormatter ()
     valueLabel.setFormatter (
         [this, chosen] (int r) -> juce::String
         {
-            if (auto it = hardwareTexts.find (r); it != hardwareTexts.end ())
+            if (auto it = hardwareTexts.find (r); it != hardwareTexts.end())
                 return it->second;
-            const auto &name = def.name;
-            const auto &page = def.page;
+            const auto& name = def.name;
+            const auto& page = def.page;
             if (auto known = pcmDisplay::knownValue (model, name, page, def.min, def.max, r, def.tempo, context))
                 return *known;
             if (model <= modelPCM91)
             {
                 const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
-                if (!unit.isEmpty ())
+                if (!unit.isEmpty())
                     return juce::String (r) + " " + unit;
             }
             return chosen ? chosen (r) : juce::String (r);
         });
 }
 
-void ParamRow::setDefinition (const ParamDef &definition, int value, int deviceModel, EditHandler onEdited)
+void ParamRow::setDefinition (const ParamDef& definition, int value, int deviceModel, EditHandler onEdited)
 {
     def = definition;
     model = deviceModel;
-    hardwareTexts.clear ();
+    hardwareTexts.clear();
     edited = std::move (onEdited);
-    caption.setText (captionText (), juce::dontSendNotification);
-    refreshRangeText ();
-    installFormatter ();
+    caption.setText (captionText(), juce::dontSendNotification);
+    refreshRangeText();
+    installFormatter();
     valueLabel.setRange (def.min, juce::jmax (def.max, def.min + 1), value);
 
     valueLabel.onValueChanged = [this] (int newValue)
@@ -100,19 +100,19 @@ void ParamRow::setRawValue (int value)
     changed (false);
 }
 
-void ParamRow::setDisplayText (const juce::String &text)
+void ParamRow::setDisplayText (const juce::String& text)
 {
     const auto shown = rowFormat::displayTextToShow (text, def, model);
-    if (shown.isEmpty ())
+    if (shown.isEmpty())
         return;
 
-    hardwareTexts[valueLabel.getRawValue ()] = shown;
-    if (!valueLabel.isBeingEdited ())
+    hardwareTexts[valueLabel.getRawValue()] = shown;
+    if (!valueLabel.isBeingEdited())
         valueLabel.setText (shown, juce::dontSendNotification);
     changed (false);
 }
 
-void ParamRow::setDisplayContext (const pcmDisplay::Context &newContext)
+void ParamRow::setDisplayContext (const pcmDisplay::Context& newContext)
 {
     if (newContext == context)
         return;
@@ -120,11 +120,11 @@ void ParamRow::setDisplayContext (const pcmDisplay::Context &newContext)
     context = newContext;
     if (model == modelPCM70 || pcmDisplay::compact (def.name) == "midrt" || pcmDisplay::compact (def.name) == "spread")
     {
-        hardwareTexts.clear ();
-        valueLabel.setRawValue (valueLabel.getRawValue (), false);
+        hardwareTexts.clear();
+        valueLabel.setRawValue (valueLabel.getRawValue(), false);
         changed (false);
     }
-    refreshRangeText ();
+    refreshRangeText();
 }
 
 void ParamRow::setTempoMode (bool tempo)
@@ -132,41 +132,41 @@ void ParamRow::setTempoMode (bool tempo)
     if (tempo == def.tempo)
         return;
     def.tempo = tempo;
-    hardwareTexts.clear ();
+    hardwareTexts.clear();
     setName (def.name);
 }
 
-void ParamRow::setName (const juce::String &newName)
+void ParamRow::setName (const juce::String& newName)
 {
-    if (newName.isEmpty ())
+    if (newName.isEmpty())
         return;
 
     def.name = newName;
-    caption.setText (captionText (), juce::dontSendNotification);
-    valueLabel.setRawValue (valueLabel.getRawValue (), false);
-    refreshRangeText ();
+    caption.setText (captionText(), juce::dontSendNotification);
+    valueLabel.setRawValue (valueLabel.getRawValue(), false);
+    refreshRangeText();
     changed (false);
 }
 
-void ParamRow::refreshRangeText ()
+void ParamRow::refreshRangeText()
 {
     rangeLabel.setText (rowFormat::rangeText (def, model, context), juce::dontSendNotification);
 }
 
-void ParamRow::mouseDown (const juce::MouseEvent &)
+void ParamRow::mouseDown (const juce::MouseEvent&)
 {
     changed (true);
 }
 
-void ParamRow::paint (juce::Graphics &g)
+void ParamRow::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (editorStyle::rowLine));
-    g.drawHorizontalLine (getHeight () - 1, 3.0f, (float)getWidth () - 3.0f);
+    g.drawHorizontalLine (getHeight() - 1, 3.0f, (float) getWidth() - 3.0f);
 }
 
-void ParamRow::resized ()
+void ParamRow::resized()
 {
-    auto area = getLocalBounds ().reduced (6, 5);
+    auto area = getLocalBounds().reduced (6, 5);
     caption.setBounds (area.removeFromTop (18));
     rangeLabel.setBounds (area.removeFromTop (16));
     area.removeFromTop (2);

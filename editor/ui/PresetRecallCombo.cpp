@@ -3,15 +3,15 @@
 namespace zelvano
 {
 
-PresetRecallCombo::~PresetRecallCombo () = default;
+PresetRecallCombo::~PresetRecallCombo() = default;
 
-void PresetRecallCombo::showPopup ()
+void PresetRecallCombo::showPopup()
 {
-    const int selected = getSelectedId ();
+    const int selected = getSelectedId();
 
-    for (juce::PopupMenu::MenuItemIterator it (*getRootMenu (), true); it.next ();)
+    for (juce::PopupMenu::MenuItemIterator it (*getRootMenu(), true); it.next();)
     {
-        auto &item = it.getItem ();
+        auto& item = it.getItem();
         if (selected == 0)
         {
             item.action = nullptr;
@@ -21,14 +21,14 @@ void PresetRecallCombo::showPopup ()
             // The action runs after the menu closed; the combo may be gone or changed by then.
             item.action = [weak = juce::Component::SafePointer<PresetRecallCombo> (this), selected]
             {
-                if (auto *combo = weak.getComponent ())
-                    if (combo->getSelectedId () == selected && combo->onReselect)
-                        combo->onReselect ();
+                if (auto* combo = weak.getComponent())
+                    if (combo->getSelectedId() == selected && combo->onReselect)
+                        combo->onReselect();
             };
         }
     }
 
-    juce::ComboBox::showPopup ();
+    juce::ComboBox::showPopup();
 }
 
 } // namespace zelvano

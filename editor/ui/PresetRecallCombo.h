@@ -10,13 +10,13 @@ namespace zelvano
 // user can recall the same program again; other choices go through the ordinary change handler.
 class PresetRecallCombo : public juce::ComboBox
 {
-  public:
-    PresetRecallCombo () = default;
-    ~PresetRecallCombo () override;
+public:
+    PresetRecallCombo() = default;
+    ~PresetRecallCombo() override;
 
-    void showPopup () override;
+    void showPopup() override;
 
-    std::function<void ()> onReselect;
+    std::function<void()> onReselect;
 };
 
 } // namespace zelvano

@@ -21,7 +21,10 @@ PCMParameterGraph::PCMParameterGraph (pcmIo::Clock& c) : clock (c)
     setInterceptsMouseClicks (false, false);
 }
 
-PCMParameterGraph::~PCMParameterGraph() { stopTimer(); }
+PCMParameterGraph::~PCMParameterGraph()
+{
+    stopTimer();
+}
 
 void PCMParameterGraph::show (const pcmGraph::State& state, const juce::String& newTitle,
                               const juce::String& newValueText, int newKey, int newRowKind)
@@ -29,7 +32,7 @@ void PCMParameterGraph::show (const pcmGraph::State& state, const juce::String& 
     auto next = pcmGraph::geometry (state);
     const bool sameRow = newKey == key && newRowKind == rowKind;
 
-    if (sameRow && ! geometry.traces.empty())
+    if (sameRow && !geometry.traces.empty())
     {
         geometry = std::move (next);
         title = newTitle;
@@ -38,7 +41,7 @@ void PCMParameterGraph::show (const pcmGraph::State& state, const juce::String& 
         return;
     }
 
-    if (getWidth() > 0 && getHeight() > 0 && ! geometry.traces.empty())
+    if (getWidth() > 0 && getHeight() > 0 && !geometry.traces.empty())
     {
         // The snapshot is what the plot shows right now, a half-done fade included.
         juce::Image snapshot (juce::Image::ARGB, getWidth(), getHeight(), true);
@@ -202,7 +205,7 @@ void PCMParameterGraph::paint (juce::Graphics& g)
 
     const auto& ticks = geometry.ticks;
 
-    if (! ticks.empty())
+    if (!ticks.empty())
     {
         // The first and last labels are pinned to the plot's edges whatever their x.
         const int width = getWidth();
@@ -214,8 +217,8 @@ void PCMParameterGraph::paint (juce::Graphics& g)
                 g.drawText (ticks[i].label, width - 44, footerTop, 42, footerHeight, juce::Justification::centredRight,
                             true);
             else
-                g.drawText (ticks[i].label, juce::roundToInt (ticks[i].x * (float) (width - 4) + 2.0f) - 25,
-                            footerTop, 50, footerHeight, juce::Justification::centred, true);
+                g.drawText (ticks[i].label, juce::roundToInt (ticks[i].x * (float) (width - 4) + 2.0f) - 25, footerTop,
+                            50, footerHeight, juce::Justification::centred, true);
         }
     }
     else

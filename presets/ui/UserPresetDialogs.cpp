@@ -30,7 +30,7 @@ void runModal (juce::AlertWindow* window, std::function<void (int)> onResult)
 
 void UserPresetMenu::renameDialog (int index, bool bank)
 {
-    if (! juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
+    if (!juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
         return;
 
     auto* window = makeDialog (bank ? "Rename User Bank" : "Rename User Preset", bank ? "Bank name" : "Preset name");
@@ -61,15 +61,15 @@ void UserPresetMenu::renameDialog (int index, bool bank)
 
 void UserPresetMenu::routingDialog (int index, bool bank)
 {
-    if (! juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
+    if (!juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
         return;
 
     const auto devices = library.availableInputs();
     const auto& route = bank ? library.routes[(size_t) index] : library.slots[(size_t) index].route;
     const bool ownRoute = bank || library.slots[(size_t) index].override;
 
-    auto* window = makeDialog (bank ? "User Bank MIDI Routing" : "User Preset MIDI Routing",
-                               "Hardware MIDI input and channel");
+    auto* window =
+        makeDialog (bank ? "User Bank MIDI Routing" : "User Preset MIDI Routing", "Hardware MIDI input and channel");
 
     juce::StringArray deviceItems (bank ? "Global Direct MIDI In" : "Use Bank Setting");
     int deviceChoice = 1;
@@ -124,7 +124,7 @@ void UserPresetMenu::routingDialog (int index, bool bank)
 
 void UserPresetMenu::noteDialog (int slot)
 {
-    if (! juce::isPositiveAndBelow (slot, UserPresetManager::slotCount))
+    if (!juce::isPositiveAndBelow (slot, UserPresetManager::slotCount))
         return;
 
     const auto& s = library.slots[(size_t) slot];
@@ -159,13 +159,13 @@ void UserPresetMenu::noteDialog (int slot)
 //==============================================================================
 void UserPresetMenu::transferFile (int index, bool bank, bool import)
 {
-    if (! juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
+    if (!juce::isPositiveAndBelow (index, bank ? UserPresetManager::bankCount : UserPresetManager::slotCount))
         return;
 
     // The previous chooser, if any, goes now.
-    chooser = std::make_unique<juce::FileChooser> (
-        import ? "Import PCM User Preset/Bank" : "Export PCM User Preset/Bank", library.file().getParentDirectory(),
-        "*.pcmuser.xml", true);
+    chooser =
+        std::make_unique<juce::FileChooser> (import ? "Import PCM User Preset/Bank" : "Export PCM User Preset/Bank",
+                                             library.file().getParentDirectory(), "*.pcmuser.xml", true);
 
     const int flags = import ? (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles)
                              : (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -173,11 +173,11 @@ void UserPresetMenu::transferFile (int index, bool bank, bool import)
 
     juce::WeakReference<UserPresetMenu> weak (this);
     chooser->launchAsync (flags,
-                              [weak, index, bank, import] (const juce::FileChooser& finished)
-                              {
-                                  if (auto* self = weak.get())
-                                      self->finishTransfer (index, bank, import, finished.getResult());
-                              });
+                          [weak, index, bank, import] (const juce::FileChooser& finished)
+                          {
+                              if (auto* self = weak.get())
+                                  self->finishTransfer (index, bank, import, finished.getResult());
+                          });
 }
 
 void UserPresetMenu::finishTransfer (int index, bool bank, bool import, const juce::File& chosen)
@@ -193,7 +193,7 @@ void UserPresetMenu::finishTransfer (int index, bool bank, bool import, const ju
     }
 
     const auto target = pcmPresets::exportTargetFor (chosen);
-    if (target == chosen || ! target.exists() || library.exportRefusal (target).isNotEmpty())
+    if (target == chosen || !target.exists() || library.exportRefusal (target).isNotEmpty())
     {
         library.writeExport (index, bank, target);
         reopenMenu();

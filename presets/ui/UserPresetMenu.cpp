@@ -31,7 +31,7 @@ juce::String triggerLine (const UserPresetManager::Slot& slot)
 
 juce::String inputLine (const UserPresetManager::Slot& slot)
 {
-    if (! slot.override)
+    if (!slot.override)
         return "Input: Use Bank Setting";
     return "Input: " + slot.route.inputName + " / Ch " + juce::String (slot.route.channel);
 }
@@ -81,7 +81,7 @@ juce::PopupMenu buildUserPresetMenu (const UserPresetManager& library)
     }
     return root;
 }
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets
 
 namespace zelvano
 {
@@ -91,15 +91,15 @@ void UserPresetMenu::show (juce::Component& target)
     const juce::Component::SafePointer<juce::Component> safeTarget (&target);
 
     juce::WeakReference<UserPresetMenu> weak (this);
-    pcmPresets::buildUserPresetMenu (library).showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (&target),
-        [weak, safeTarget] (int id)
-        {
-            auto* self = weak.get();
-            if (id == 0 || self == nullptr || safeTarget.getComponent() == nullptr)
-                return;
-            self->perform (id);
-        });
+    pcmPresets::buildUserPresetMenu (library).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                                                             [weak, safeTarget] (int id)
+                                                             {
+                                                                 auto* self = weak.get();
+                                                                 if (id == 0 || self == nullptr
+                                                                     || safeTarget.getComponent() == nullptr)
+                                                                     return;
+                                                                 self->perform (id);
+                                                             });
 }
 
 void UserPresetMenu::reopenMenu()
@@ -132,57 +132,57 @@ void UserPresetMenu::perform (int id)
 
     switch (id / 1000)
     {
-        case recallId / 1000:
-            library.lastRecalled = s;
-            if (slot.isFilled() && library.recall)
-                library.recall (slot.sound.createCopy());
-            reopenMenu();
-            return;
+    case recallId / 1000:
+        library.lastRecalled = s;
+        if (slot.isFilled() && library.recall)
+            library.recall (slot.sound.createCopy());
+        reopenMenu();
+        return;
 
-        case saveId / 1000:
-            // A capture that yields nothing must not empty a filled slot.
-            if (library.capture)
-                if (auto sound = library.capture(); sound.isValid())
-                    slot.sound = sound.createCopy();
-            library.commit();
-            reopenMenu();
-            return;
+    case saveId / 1000:
+        // A capture that yields nothing must not empty a filled slot.
+        if (library.capture)
+            if (auto sound = library.capture(); sound.isValid())
+                slot.sound = sound.createCopy();
+        library.commit();
+        reopenMenu();
+        return;
 
-        case renamePresetId / 1000:
-            return renameDialog (s, false);
+    case renamePresetId / 1000:
+        return renameDialog (s, false);
 
-        case noteDialogId / 1000:
-            return noteDialog (s);
+    case noteDialogId / 1000:
+        return noteDialog (s);
 
-        case learnId / 1000:
-            library.learnIndex = s;
-            if (library.status)
-                library.status ("User preset: waiting for MIDI Note/Velocity");
-            reopenMenu();
-            return;
+    case learnId / 1000:
+        library.learnIndex = s;
+        if (library.status)
+            library.status ("User preset: waiting for MIDI Note/Velocity");
+        reopenMenu();
+        return;
 
-        case clearTriggerId / 1000:
-            slot.note = -1;
-            slot.velocity = -1;
-            if (library.learnIndex == s)
-                library.learnIndex = -1;
-            library.commit();
-            reopenMenu();
-            return;
+    case clearTriggerId / 1000:
+        slot.note = -1;
+        slot.velocity = -1;
+        if (library.learnIndex == s)
+            library.learnIndex = -1;
+        library.commit();
+        reopenMenu();
+        return;
 
-        case presetRoutingId / 1000:
-            return routingDialog (s, false);
+    case presetRoutingId / 1000:
+        return routingDialog (s, false);
 
-        case cleanId / 1000:
-            library.resetSlot (s);
-            if (library.learnIndex == s)
-                library.learnIndex = -1;
-            library.commit();
-            reopenMenu();
-            return;
+    case cleanId / 1000:
+        library.resetSlot (s);
+        if (library.learnIndex == s)
+            library.learnIndex = -1;
+        library.commit();
+        reopenMenu();
+        return;
 
-        default:
-            return;
+    default:
+        return;
     }
 }
 } // namespace zelvano

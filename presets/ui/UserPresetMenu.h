@@ -9,20 +9,20 @@ namespace zelvano::pcmPresets
 // Ids of the library menu's items; s is a slot 0..63 (bank x 16 + preset), b a bank 0..3.
 enum MenuIds
 {
-    recallId = 1000,         // + s
-    saveId = 2000,           // + s
-    renamePresetId = 3000,   // + s
-    noteDialogId = 4000,     // + s
-    learnId = 5000,          // + s
-    clearTriggerId = 6000,   // + s
-    presetRoutingId = 7000,  // + s
-    cleanId = 8000,          // + s
-    bankRoutingId = 9000,    // + b
-    exportPresetId = 10000,  // + s
-    importPresetId = 11000,  // + s
-    exportBankId = 12000,    // + b
-    importBankId = 13000,    // + b
-    renameBankId = 14000,    // + b
+    recallId = 1000,        // + s
+    saveId = 2000,          // + s
+    renamePresetId = 3000,  // + s
+    noteDialogId = 4000,    // + s
+    learnId = 5000,         // + s
+    clearTriggerId = 6000,  // + s
+    presetRoutingId = 7000, // + s
+    cleanId = 8000,         // + s
+    bankRoutingId = 9000,   // + b
+    exportPresetId = 10000, // + s
+    importPresetId = 11000, // + s
+    exportBankId = 12000,   // + b
+    importBankId = 13000,   // + b
+    renameBankId = 14000,   // + b
     // The disabled information lines need ids of their own; perform ignores them.
     bankInputLineId = 15000, // + b
     triggerLineId = 16000,   // + s
@@ -37,7 +37,7 @@ juce::String presetMenuTitle (const zelvano::UserPresetManager& library, int slo
 juce::String bankInputLine (const zelvano::UserPresetManager::Route& route);
 juce::String triggerLine (const zelvano::UserPresetManager::Slot& slot);
 juce::String inputLine (const zelvano::UserPresetManager::Slot& slot);
-} // namespace pcmPresets
+} // namespace zelvano::pcmPresets
 
 namespace zelvano
 {

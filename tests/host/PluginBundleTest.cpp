@@ -347,14 +347,14 @@ TEST_F (PluginHost, ClassIdsAreTheVst2CompatibleOnes)
     instance->getExtensions (visitor);
     auto* component = visitor.component;
     ASSERT_NE (component, nullptr);
-    Steinberg::TUID controllerId {};
+    Steinberg::TUID controllerId{};
     ASSERT_EQ (component->getControllerClassId (controllerId), Steinberg::kResultOk);
     EXPECT_EQ (hex (controllerId), goldenControllerId);
 
     // The factory's own list: one processor class and one controller class, with those ids.
     juce::DynamicLibrary module;
     ASSERT_TRUE (module.open (ZELVANO_VST3_BINARY));
-    using GetFactory = Steinberg::IPluginFactory* (PLUGIN_API*) ();
+    using GetFactory = Steinberg::IPluginFactory*(PLUGIN_API*) ();
     auto getFactory = reinterpret_cast<GetFactory> (module.getFunction ("GetPluginFactory"));
     ASSERT_NE (getFactory, nullptr);
     auto* factory = getFactory();
@@ -362,7 +362,7 @@ TEST_F (PluginHost, ClassIdsAreTheVst2CompatibleOnes)
     std::map<juce::String, juce::String> idsByCategory;
     for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
     {
-        Steinberg::PClassInfo info {};
+        Steinberg::PClassInfo info{};
         if (factory->getClassInfo (i, &info) == Steinberg::kResultOk)
             idsByCategory[juce::String (info.category)] = hex (info.cid);
     }
@@ -394,8 +394,9 @@ TEST_F (PluginHost, StateCarriesTheVst2BankRecord)
     // The plug-in version: major, minor and patch of the project version, a byte each.
     const auto version = juce::StringArray::fromTokens (ZELVANO_VERSION_STRING, ".", "");
     ASSERT_EQ (version.size(), 3);
-    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 20),
-               (juce::uint32) ((version[0].getIntValue() << 16) | (version[1].getIntValue() << 8) | version[2].getIntValue()));
+    EXPECT_EQ (
+        juce::ByteOrder::bigEndianInt (bank + 20),
+        (juce::uint32) ((version[0].getIntValue() << 16) | (version[1].getIntValue() << 8) | version[2].getIntValue()));
     for (size_t i = 24; i < 156; ++i)
         EXPECT_EQ (bank[i], 0) << "reserved byte " << i;
     EXPECT_EQ (juce::ByteOrder::bigEndianInt (bank + 156), (juce::uint32) chunkSize);

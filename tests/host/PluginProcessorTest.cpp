@@ -59,14 +59,16 @@ protected:
     std::unique_ptr<ZelvanoAudioProcessor> makeProcessor()
     {
         unit.setTicker ({});
-        return std::make_unique<ZelvanoAudioProcessor> ([this] (MainComponent::AutomationCallbacks callbacks) {
-            auto session = std::make_unique<zelvano::Session> (zelvano::Session::Environment {
-                unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"), folder.getChildFile ("library"),
-                std::move (callbacks) });
-            session->stopTicking(); // ticks are driven by the simulated unit
-            unit.setTicker ([s = session.get()] { s->tick(); });
-            return session;
-        });
+        return std::make_unique<ZelvanoAudioProcessor> (
+            [this] (MainComponent::AutomationCallbacks callbacks)
+            {
+                auto session = std::make_unique<zelvano::Session> (
+                    zelvano::Session::Environment{ unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
+                                                   folder.getChildFile ("library"), std::move (callbacks) });
+                session->stopTicking(); // ticks are driven by the simulated unit
+                unit.setTicker ([s = session.get()] { s->tick(); });
+                return session;
+            });
     }
 
     zelvano::EditorEngine& engine() { return processor->getSession()->engine(); }
@@ -125,10 +127,14 @@ protected:
         processor->setStateInformation (state.getData(), (int) state.getSize());
         processor->handleAsyncUpdate();
         ASSERT_TRUE (engine().isOutputOpen());
-        ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty()
-                                                     && zelvano::EngineTestAccess::activityState (engine()).readBack.step == 0; },
-                                     20000));
-        unit.step (3000); // replies, display texts and read-backs settle
+        ASSERT_TRUE (unit.stepUntil (
+            [this]
+            {
+                return !engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty()
+                       && zelvano::EngineTestAccess::activityState (engine()).readBack.step == 0;
+            },
+            20000));
+        unit.step (3000);  // replies, display texts and read-backs settle
         expectNoWidgets(); // restoring the host's state builds no widget
     }
 
@@ -182,7 +188,7 @@ protected:
     }
 
     pcmIo::ManualClock clock;
-    SimulatedUnit unit { clock };
+    SimulatedUnit unit{ clock };
     juce::File folder;
     std::unique_ptr<ZelvanoAudioProcessor> processor;
 };
@@ -191,7 +197,8 @@ protected:
 TEST (PluginProcessorLayout, EveryHostParameterHasARealRange)
 {
     // A single-valued record would make AudioParameterInt's normalised value NaN: it is widened.
-    std::vector<MainComponent::AutomationParameter> list { { "fixed", "Fixed", 5, 5, 5 }, { "span", "Span", 0, 127, 63 } };
+    std::vector<MainComponent::AutomationParameter> list{ { "fixed", "Fixed", 5, 5, 5 },
+                                                          { "span", "Span", 0, 127, 63 } };
     auto layout = ZelvanoAudioProcessor::createParameterLayout (list);
     struct Shell : juce::AudioProcessor
     {
@@ -255,9 +262,12 @@ TEST_F (PluginProcessorTest, BusLayouts)
         Set in, out;
         bool accepted;
     } cases[] = {
-        { Set::mono(), Set::mono(), true },         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },      { Set::stereo(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::disabled(), Set::stereo(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
     };
     for (const auto& c : cases)
     {
@@ -371,7 +381,8 @@ TEST_F (PluginProcessorTest, HostChangeDuringAnEditorEchoIsNotSwallowed)
     // The editor passes the value the host already has; meanwhile the host's automation thread
     // reports a change of the same parameter.
     HostRecorder host;
-    host.duringChange = [&] (int index) {
+    host.duringChange = [&] (int index)
+    {
         if (index != t.index)
             return;
         std::thread automation ([&] { processor->parameterChanged (t.id, (float) v); });
@@ -437,7 +448,7 @@ TEST_F (PluginProcessorTest, SnapshotRestoreIsNotUndoneByAnUpdateInsideTheRestor
     EXPECT_EQ (juce::roundToInt (processor->getParameterState().getRawParameterValue (id)->load()), 30);
 
     processor->handleAsyncUpdate();
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending(); }, 20000));
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine().isProjectRestorePending(); }, 20000));
     unit.step (2000);
     const int key = def->type * 256 + def->offset;
     ASSERT_EQ (engine().getValues().count (key), 1u);
@@ -624,7 +635,8 @@ TEST_F (PluginProcessorTest, DamagedStateTextIsIgnored)
 
     std::vector<std::pair<std::string, std::string>> cases;
     for (int tenth = 1; tenth < 10; ++tenth)
-        cases.emplace_back ("cut at " + std::to_string (tenth) + "/10", text.substr (0, text.size() * (size_t) tenth / 10));
+        cases.emplace_back ("cut at " + std::to_string (tenth) + "/10",
+                            text.substr (0, text.size() * (size_t) tenth / 10));
     const auto rootEnd = text.rfind ("</ZELVANO_AUTOMATION>");
     ASSERT_NE (rootEnd, std::string::npos);
     cases.emplace_back ("cut inside the root's closing tag", text.substr (0, text.size() - 1));
@@ -633,8 +645,10 @@ TEST_F (PluginProcessorTest, DamagedStateTextIsIgnored)
     cases.emplace_back ("cut inside an inner closing tag", text.substr (0, settingsEnd + 10));
     for (const int depth : { 40, 50000 })
         cases.emplace_back ("nested " + std::to_string (depth) + " deep",
-                            text.substr (0, rootEnd) + repeated ("<X>", depth) + repeated ("</X>", depth) + text.substr (rootEnd));
-    cases.emplace_back ("entities", "<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY e \"x\">]>" + text.substr (text.find ("<ZELVANO")));
+                            text.substr (0, rootEnd) + repeated ("<X>", depth) + repeated ("</X>", depth)
+                                + text.substr (rootEnd));
+    cases.emplace_back ("entities",
+                        "<!DOCTYPE ZELVANO_AUTOMATION [<!ENTITY e \"x\">]>" + text.substr (text.find ("<ZELVANO")));
 
     for (const auto& [label, xml] : cases)
     {
@@ -685,19 +699,19 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
     unit.step (2000);
     ASSERT_EQ (unit.valueOf (t.def.type, t.def.offset), edited);
     const auto sent = unit.received.size();
-    const auto shownStatus = WindowTestAccess { *controls }.statusLabel().getText();
+    const auto shownStatus = WindowTestAccess{ *controls }.statusLabel().getText();
     window = nullptr;
     expectNoWidgets();
     EXPECT_TRUE (engine().isOutputOpen());
     EXPECT_TRUE (engine().isInputOpen());
-    EXPECT_EQ (engine().getValues ().at (key), edited);
+    EXPECT_EQ (engine().getValues().at (key), edited);
 
     // The session keeps ticking without a window: a change made on the unit still arrives (once the
     // edit's own echo window is over).
     unit.step (8000);
     unit.frontPanelValue (t.def.type, t.def.offset, edited + 1);
     unit.step (2000);
-    EXPECT_EQ (engine().getValues ().at (key), edited + 1);
+    EXPECT_EQ (engine().getValues().at (key), edited + 1);
 
     // A new window shows the session as it stands, and opening it sends nothing.
     const auto beforeReopen = unit.received.size();
@@ -705,15 +719,15 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
     controls = processor->getControls();
     ASSERT_NE (controls, nullptr);
     EXPECT_EQ (controls->getParentComponent(), window.get());
-    WindowTestAccess shown { *controls };
+    WindowTestAccess shown{ *controls };
     // The status the session kept while no window was open (the unit's change), not the start-up text.
     const auto keptStatus = processor->getSession()->shownTexts().status;
     EXPECT_NE (keptStatus, shownStatus);
     EXPECT_EQ (shown.statusLabel().getText(), keptStatus);
     EXPECT_NE (shown.statusLabel().getText(), "Select Direct MIDI In and Out, then Connect");
-    EXPECT_EQ (shown.modelCombo().getSelectedId(), engine().getModel ());
-    EXPECT_EQ (shown.bankCombo().getSelectedId(), engine().getBank () + 1);
-    EXPECT_EQ (shown.presetCombo().getSelectedId(), engine().getPreset () + 1);
+    EXPECT_EQ (shown.modelCombo().getSelectedId(), engine().getModel());
+    EXPECT_EQ (shown.bankCombo().getSelectedId(), engine().getBank() + 1);
+    EXPECT_EQ (shown.presetCombo().getSelectedId(), engine().getPreset() + 1);
     bool rowFound = false;
     for (auto* row : shown.rows())
         if (row->getDefinition().type == t.def.type && row->getDefinition().offset == t.def.offset
@@ -724,7 +738,7 @@ TEST_F (PluginProcessorTest, ClosingAndReopeningTheWindowKeepsTheConnectionAndTh
             // The unit's own text for that value, from the display cache, at once.
             EXPECT_EQ (row->getValueText(), "V" + juce::String (edited + 1));
         }
-    EXPECT_TRUE (rowFound) << engine().getPage () << " / " << t.def.page;
+    EXPECT_TRUE (rowFound) << engine().getPage() << " / " << t.def.page;
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), beforeReopen); // nothing was applied or re-sent
     EXPECT_GE (beforeReopen, sent);
@@ -753,15 +767,18 @@ TEST_F (PluginProcessorTest, ProcessBlockPassesAudioThrough)
 TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterTheProjectRestore)
 {
     const auto defs = zelvano::makePCM90AlgorithmParameters (0);
-    const auto match = std::find_if (defs.begin(), defs.end(), [] (const ParamDef& d) { return d.kind == 0 && d.max >= 40; });
+    const auto match =
+        std::find_if (defs.begin(), defs.end(), [] (const ParamDef& d) { return d.kind == 0 && d.max >= 40; });
     ASSERT_NE (match, defs.end());
     const auto id = pcmAutomation::automationIdFor (zelvano::modelPCM91, 0, { { 1, 1, 1, 1 } }, *match);
     const auto state = stateWith (projectSettings(), { { id, 30 } });
     processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->handleAsyncUpdate();
     ASSERT_TRUE (engine().isOutputOpen());
-    ASSERT_TRUE (unit.stepUntil ([this] { return ! engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty(); },
-                                 60000));
+    ASSERT_TRUE (unit.stepUntil (
+        [this]
+        { return !engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty(); },
+        60000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);
     EXPECT_EQ (unit.valueOf (match->type, match->offset), 30);

@@ -24,8 +24,8 @@ public:
     static constexpr int dataSize = 341;
     static constexpr int nameOffset = 3;
     static constexpr int nameLength = 14;
-    static constexpr int patchOffset = 17;  // parameters 60..89, one plain byte each
-    static constexpr int slotOffset = 47;   // slot k of the 10-bit program parameters at 47 + 2k
+    static constexpr int patchOffset = 17; // parameters 60..89, one plain byte each
+    static constexpr int slotOffset = 47;  // slot k of the 10-bit program parameters at 47 + 2k
 
     explicit PCM70DumpBuilder (int programType = 7, int programNumber = 0)
     {
@@ -35,9 +35,21 @@ public:
         setName ("");
     }
 
-    PCM70DumpBuilder& setProgramType (int type) { bytes[0] = (uint8_t) type; return *this; }
-    PCM70DumpBuilder& setProgram (int number) { program = number; return *this; }
-    PCM70DumpBuilder& setChannel (int zeroBased) { channel = zeroBased & 0x0F; return *this; }
+    PCM70DumpBuilder& setProgramType (int type)
+    {
+        bytes[0] = (uint8_t) type;
+        return *this;
+    }
+    PCM70DumpBuilder& setProgram (int number)
+    {
+        program = number;
+        return *this;
+    }
+    PCM70DumpBuilder& setChannel (int zeroBased)
+    {
+        channel = zeroBased & 0x0F;
+        return *this;
+    }
 
     // 14 characters, padded with blanks.
     PCM70DumpBuilder& setName (const char* text)
@@ -100,8 +112,9 @@ public:
     // The System Exclusive data without F0 and F7.
     std::vector<uint8_t> data() const
     {
-        std::vector<uint8_t> d { 0x06, 0x00, (uint8_t) channel, (uint8_t) program, (uint8_t) (334 >> 7),
-                                 (uint8_t) (334 & 0x7F) };
+        std::vector<uint8_t> d{
+            0x06, 0x00, (uint8_t) channel, (uint8_t) program, (uint8_t) (334 >> 7), (uint8_t) (334 & 0x7F)
+        };
         for (auto b : bytes)
         {
             d.push_back ((uint8_t) (b >> 4));
@@ -137,7 +150,7 @@ private:
         bytes[(size_t) offset + 1] = (uint8_t) ((value >> 8) & 0x03);
     }
 
-    std::array<uint8_t, decodedSize> bytes {};
+    std::array<uint8_t, decodedSize> bytes{};
     int program = 0;
     int channel = 0;
 };

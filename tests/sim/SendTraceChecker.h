@@ -84,7 +84,7 @@ public:
     {
         const auto what = describe (message);
 
-        if (! sentMessages.empty() && nowMs - sentMessages.back().timeMs < 50.0)
+        if (!sentMessages.empty() && nowMs - sentMessages.back().timeMs < 50.0)
             fail (nowMs, what, "less than 50 ms after the previous message");
 
         if (awaited && nowMs >= awaited->deadlineMs)
@@ -117,8 +117,8 @@ public:
         if (dataRequest)
         {
             const int wanted = header->data[4];
-            awaited = Awaited { wanted, header->data[5], header->data[6], nowMs,
-                                nowMs + (wanted == 0x02 ? 5000.0 : 1500.0) };
+            awaited =
+                Awaited{ wanted, header->data[5], header->data[6], nowMs, nowMs + (wanted == 0x02 ? 5000.0 : 1500.0) };
         }
 
         sentMessages.push_back ({ nowMs, message });
@@ -126,7 +126,7 @@ public:
 
     void delivered (double nowMs, const juce::MidiMessage& message) override
     {
-        if (! awaited)
+        if (!awaited)
             return;
         // The editor reads a reply in the tick it arrives, before it looks at the deadline.
         if (nowMs >= awaited->deadlineMs + 8.0)
@@ -159,7 +159,7 @@ private:
     static bool answers (const juce::MidiMessage& reply, const Awaited& request)
     {
         const auto header = pcm91::parseHeader (reply);
-        if (! header)
+        if (!header)
             return false;
         const auto* d = header->data;
         const int size = header->size;
@@ -169,13 +169,17 @@ private:
             return false;
         switch (request.wanted)
         {
-            case 0x0B:
-            case 0x16:
-            case 0x17:
-            case 0x02: return size >= 6 && d[4] == request.first && d[5] == request.second;
-            case 0x1C: return size >= 5 && d[4] == request.first;
-            case 0x1D: return true;
-            default: return false;
+        case 0x0B:
+        case 0x16:
+        case 0x17:
+        case 0x02:
+            return size >= 6 && d[4] == request.first && d[5] == request.second;
+        case 0x1C:
+            return size >= 5 && d[4] == request.first;
+        case 0x1D:
+            return true;
+        default:
+            return false;
         }
     }
 

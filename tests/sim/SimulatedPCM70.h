@@ -20,7 +20,7 @@ namespace sim
 // playing (and dumping) the same sound whatever program is asked for.
 class PCM70Responder : public UnitResponder
 {
-  public:
+public:
     struct Sound
     {
         int programType = 7;
@@ -33,25 +33,25 @@ class PCM70Responder : public UnitResponder
 
     // Replaces the unit's responder with a new PCM 70 (factory programs loaded, playing the first)
     // and returns it; the unit owns it.
-    static PCM70Responder &install (SimulatedUnit &unit, int firmware, int channel = 0);
+    static PCM70Responder& install (SimulatedUnit& unit, int firmware, int channel = 0);
 
-    void respond (const juce::MidiMessage &message, SimulatedUnit &unit) override;
+    void respond (const juce::MidiMessage& message, SimulatedUnit& unit) override;
 
     //==============================================================================
     // The factory program of one bank and slot: its factory name, a program type the bank holds
     // and a distinct value for every parameter the type describes, within its range.
     static Sound factorySound (int firmware, int bank, int slot);
     // The factory program of every slot of the firmware under its program number.
-    void loadFactoryPrograms ();
+    void loadFactoryPrograms();
     static int factoryProgramNumber (int bank, int slot) { return bank * 10 + 50 + slot; }
 
     // The dump of a sound as the unit sends it: command 0x0n (current) or 0x1n (stored).
-    juce::MidiMessage makeDump (const Sound &sound, int programNumber, bool stored, int onChannel) const;
-    juce::MidiMessage makeCurrentDump () const { return makeDump (current, 50, false, channel); }
+    juce::MidiMessage makeDump (const Sound& sound, int programNumber, bool stored, int onChannel) const;
+    juce::MidiMessage makeCurrentDump() const { return makeDump (current, 50, false, channel); }
 
     //==============================================================================
     // Front panel: a parameter turned on the unit, reported on the channel given (-1 = its own).
-    void frontPanelValue (SimulatedUnit &unit, int parameter, int value, int onChannel = -1);
+    void frontPanelValue (SimulatedUnit& unit, int parameter, int value, int onChannel = -1);
 
     //==============================================================================
     int firmware;

@@ -18,7 +18,7 @@ namespace sim
 // changes as the unit does, unasked.
 class SimulatedPCM92 : public UnitResponder
 {
-  public:
+public:
     struct Machine
     {
         int bankSelect = -1; // last bank select received or sent, -1 = none
@@ -30,17 +30,17 @@ class SimulatedPCM92 : public UnitResponder
     explicit SimulatedPCM92 (int firstChannel = 1) : baseChannel (firstChannel) {}
 
     // Makes a new one the unit's responder; the unit owns it.
-    static SimulatedPCM92 &installOn (SimulatedUnit &unit, int baseChannel = 1);
+    static SimulatedPCM92& installOn (SimulatedUnit& unit, int baseChannel = 1);
 
-    void respond (const juce::MidiMessage &message, SimulatedUnit &unit) override;
+    void respond (const juce::MidiMessage& message, SimulatedUnit& unit) override;
 
     // Machine 0..4 talking on a channel 1..16; -1 when none does.
     int machineOnChannel (int channel) const noexcept;
     int channelOfMachine (int machine) const noexcept;
 
     // Front panel: a Soft Row knob turned, or a program chosen (bank select, then program change).
-    void frontPanelSoftRow (SimulatedUnit &unit, int machine, int controller, int value, double delayMs = 0.0);
-    void frontPanelProgram (SimulatedUnit &unit, int machine, int midiBank, int program, double delayMs = 0.0);
+    void frontPanelSoftRow (SimulatedUnit& unit, int machine, int controller, int value, double delayMs = 0.0);
+    void frontPanelProgram (SimulatedUnit& unit, int machine, int midiBank, int program, double delayMs = 0.0);
 
     int baseChannel;
     std::array<Machine, 5> machines;

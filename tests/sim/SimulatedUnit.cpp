@@ -15,11 +15,16 @@ juce::uint8 productOfModel (int model)
 {
     switch (model)
     {
-        case zelvano::modelPCM80: return 0x07;
-        case zelvano::modelPCM81: return 0x10;
-        case zelvano::modelPCM90: return 0x08;
-        case zelvano::modelPCM91: return 0x11;
-        default: return 0x00;
+    case zelvano::modelPCM80:
+        return 0x07;
+    case zelvano::modelPCM81:
+        return 0x10;
+    case zelvano::modelPCM90:
+        return 0x08;
+    case zelvano::modelPCM91:
+        return 0x11;
+    default:
+        return 0x00;
     }
 }
 
@@ -80,7 +85,7 @@ public:
     }
     void startBackgroundThread() override
     {
-        if (! threadRunning)
+        if (!threadRunning)
             ++unit.runningSenders;
         threadRunning = true;
     }
@@ -104,10 +109,7 @@ private:
 
 //==============================================================================
 SimulatedUnit::SimulatedUnit (pcmIo::ManualClock& clockToUse, int unitModel, int unitDeviceId)
-    : model (unitModel),
-      deviceId (unitDeviceId),
-      product (productOfModel (unitModel)),
-      clock (clockToUse)
+    : model (unitModel), deviceId (unitDeviceId), product (productOfModel (unitModel)), clock (clockToUse)
 {
     responder = std::make_unique<SysExResponder>();
     displayText = [] (int, int, int raw, bool tempo) { return "V" + juce::String (raw) + (tempo ? " BPM" : ""); };
@@ -141,7 +143,7 @@ std::unique_ptr<pcmIo::InputPort> SimulatedUnit::openInput (const juce::String& 
     const bool listed = std::any_of (extraInputs.begin(), extraInputs.end(),
                                      [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; })
                         || (portsPresent && identifier == inputId);
-    if (! listed || inputBusy)
+    if (!listed || inputBusy)
         return nullptr;
     return std::make_unique<Input> (*this, callback);
 }
@@ -151,7 +153,7 @@ std::unique_ptr<pcmIo::OutputPort> SimulatedUnit::openOutput (const juce::String
     const bool listed = std::any_of (extraOutputs.begin(), extraOutputs.end(),
                                      [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; })
                         || (portsPresent && identifier == outputId);
-    if (! listed || outputBusy)
+    if (!listed || outputBusy)
         return nullptr;
     return std::make_unique<Output> (*this);
 }
@@ -172,7 +174,7 @@ void SimulatedUnit::deliver()
         const auto message = toUnit[i].message;
         toUnit.erase (toUnit.begin() + (std::ptrdiff_t) i);
         received.push_back ({ now, message });
-        if (responder != nullptr && ! silent)
+        if (responder != nullptr && !silent)
             responder->respond (message, *this);
     }
 
@@ -246,10 +248,12 @@ int SimulatedUnit::countReceived (const std::function<bool (const juce::MidiMess
 
 int SimulatedUnit::countRequests (int wantedType) const
 {
-    return countReceived ([wantedType] (const juce::MidiMessage& m) {
-        auto header = pcm91::parseHeader (m);
-        return header && header->type == 0x7F && header->size >= 5 && header->data[4] == wantedType;
-    });
+    return countReceived (
+        [wantedType] (const juce::MidiMessage& m)
+        {
+            auto header = pcm91::parseHeader (m);
+            return header && header->type == 0x7F && header->size >= 5 && header->data[4] == wantedType;
+        });
 }
 
 //==============================================================================
@@ -279,7 +283,8 @@ juce::MidiMessage SimulatedUnit::makeDump (int bankByte, int presetByte) const
     const bool pcm80Layout = product == 0x07 || product == 0x10;
     std::vector<juce::uint8> decoded ((size_t) (pcm80Layout ? 706 : 1168), 0);
 
-    auto put16 = [&decoded] (int at, int value) {
+    auto put16 = [&decoded] (int at, int value)
+    {
         decoded[(size_t) at] = (juce::uint8) (value & 0xFF);
         decoded[(size_t) at + 1] = (juce::uint8) ((value >> 8) & 0xFF);
     };
@@ -313,8 +318,9 @@ juce::MidiMessage SimulatedUnit::makeDump (int bankByte, int presetByte) const
         }
     }
 
-    std::vector<juce::uint8> bytes { 0x06, product, replyDevice(), 0x02, (juce::uint8) bankByte,
-                                     (juce::uint8) presetByte };
+    std::vector<juce::uint8> bytes{
+        0x06, product, replyDevice(), 0x02, (juce::uint8) bankByte, (juce::uint8) presetByte
+    };
     for (auto d : decoded)
     {
         bytes.push_back ((juce::uint8) (d & 0x0F));
@@ -328,7 +334,7 @@ juce::MidiMessage SimulatedUnit::makeDump (int bankByte, int presetByte) const
 juce::MidiMessage SysExResponder::makeDisplayText (juce::uint8 product, juce::uint8 device, int type, int offset,
                                                    const juce::String& text)
 {
-    std::vector<juce::uint8> bytes { 0x06, product, device, 0x17, (juce::uint8) type, (juce::uint8) offset };
+    std::vector<juce::uint8> bytes{ 0x06, product, device, 0x17, (juce::uint8) type, (juce::uint8) offset };
     putText (bytes, text, 20);
     return sysEx (bytes);
 }
@@ -336,8 +342,9 @@ juce::MidiMessage SysExResponder::makeDisplayText (juce::uint8 product, juce::ui
 juce::MidiMessage SysExResponder::makeSpec (juce::uint8 product, juce::uint8 device, int type, int offset, int flags,
                                             const juce::String& row, const juce::String& name, int maxValue)
 {
-    std::vector<juce::uint8> bytes { 0x06, product, device, 0x16, (juce::uint8) type, (juce::uint8) offset,
-                                     (juce::uint8) flags };
+    std::vector<juce::uint8> bytes{
+        0x06, product, device, 0x16, (juce::uint8) type, (juce::uint8) offset, (juce::uint8) flags
+    };
     putText (bytes, row, 12);
     putText (bytes, name, 12);
     putNibble16 (bytes, maxValue);
@@ -349,7 +356,7 @@ juce::MidiMessage SysExResponder::makeSpec (juce::uint8 product, juce::uint8 dev
 juce::MidiMessage SysExResponder::makeCustomControlName (juce::uint8 product, juce::uint8 device, int index,
                                                          const juce::String& name)
 {
-    std::vector<juce::uint8> bytes { 0x06, product, device, 0x1C, (juce::uint8) index };
+    std::vector<juce::uint8> bytes{ 0x06, product, device, 0x1C, (juce::uint8) index };
     putText (bytes, name, 20);
     bytes.push_back (0);
     return sysEx (bytes);
@@ -367,7 +374,7 @@ juce::MidiMessage SysExResponder::makeProgramChanged (juce::uint8 product, juce:
 
 void SysExResponder::respond (const juce::MidiMessage& message, SimulatedUnit& unit)
 {
-    if (! message.isSysEx())
+    if (!message.isSysEx())
         return;
     const auto* data = message.getSysExData();
     const int size = message.getSysExDataSize();
@@ -390,47 +397,48 @@ void SysExResponder::respond (const juce::MidiMessage& message, SimulatedUnit& u
         const int key = zelvano::paramKey (a0, a1);
         switch (wanted)
         {
-            case 0x0B:
-                unit.reply (pcm91::makeParameterValue (product, device, a0, a1, unit.valueOf (a0, a1), unit.tempoOf (a0, a1)));
-                break;
-            case 0x17:
-                unit.reply (makeDisplayText (product, device, a0, a1,
-                                             unit.displayText (a0, a1, unit.valueOf (a0, a1), unit.tempoOf (a0, a1))));
-                break;
-            case 0x16:
-                if (auto spec = unit.specs.find (key); spec != unit.specs.end())
-                    unit.reply (makeSpec (product, device, a0, a1, 0, spec->second.row, spec->second.name,
-                                          spec->second.maxValue));
-                else
-                    unit.reply (makeFailure (product, device));
-                break;
-            case 0x02:
-                if (a0 == 0x7F && a1 == 0x7F)
-                {
-                    unit.reply (unit.makeDump (0x7F, 0x7F));
-                }
-                else if (auto stored = unit.storedPrograms.find (a0 * 50 + a1); stored != unit.storedPrograms.end())
-                {
-                    const auto keep = unit.current;
-                    unit.current = stored->second;
-                    unit.reply (unit.makeDump (a0, a1));
-                    unit.current = keep;
-                }
-                else
-                {
-                    unit.reply (makeFailure (product, device));
-                }
-                break;
-            case 0x1C:
-                for (auto& [index, name] : unit.customControlNames)
-                    unit.reply (makeCustomControlName (product, device, index, name));
-                break;
-            case 0x1D:
-                unit.reply (pcm91::makeKeywordDump (product, device, unit.current.keywords));
-                break;
-            default:
+        case 0x0B:
+            unit.reply (
+                pcm91::makeParameterValue (product, device, a0, a1, unit.valueOf (a0, a1), unit.tempoOf (a0, a1)));
+            break;
+        case 0x17:
+            unit.reply (makeDisplayText (product, device, a0, a1,
+                                         unit.displayText (a0, a1, unit.valueOf (a0, a1), unit.tempoOf (a0, a1))));
+            break;
+        case 0x16:
+            if (auto spec = unit.specs.find (key); spec != unit.specs.end())
+                unit.reply (
+                    makeSpec (product, device, a0, a1, 0, spec->second.row, spec->second.name, spec->second.maxValue));
+            else
                 unit.reply (makeFailure (product, device));
-                break;
+            break;
+        case 0x02:
+            if (a0 == 0x7F && a1 == 0x7F)
+            {
+                unit.reply (unit.makeDump (0x7F, 0x7F));
+            }
+            else if (auto stored = unit.storedPrograms.find (a0 * 50 + a1); stored != unit.storedPrograms.end())
+            {
+                const auto keep = unit.current;
+                unit.current = stored->second;
+                unit.reply (unit.makeDump (a0, a1));
+                unit.current = keep;
+            }
+            else
+            {
+                unit.reply (makeFailure (product, device));
+            }
+            break;
+        case 0x1C:
+            for (auto& [index, name] : unit.customControlNames)
+                unit.reply (makeCustomControlName (product, device, index, name));
+            break;
+        case 0x1D:
+            unit.reply (pcm91::makeKeywordDump (product, device, unit.current.keywords));
+            break;
+        default:
+            unit.reply (makeFailure (product, device));
+            break;
         }
         return;
     }

@@ -73,8 +73,8 @@ public:
     {
         int algorithm = 0;
         juce::String name;
-        std::array<int, 4> keywords { { 0, 0, 0, 0 } };
-        std::map<int, int> values;  // key type x 256 + offset
+        std::array<int, 4> keywords{ { 0, 0, 0, 0 } };
+        std::map<int, int> values; // key type x 256 + offset
         std::map<int, bool> tempo;
     };
 
@@ -102,7 +102,8 @@ public:
     // PortSystem
     juce::Array<juce::MidiDeviceInfo> availableInputs() override;
     juce::Array<juce::MidiDeviceInfo> availableOutputs() override;
-    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) override;
+    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String& identifier,
+                                                 juce::MidiInputCallback* callback) override;
     std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String& identifier) override;
 
     //==============================================================================
@@ -147,8 +148,8 @@ public:
     juce::uint8 product;
     int currentBank = 0, currentPreset = 0;
     Program current;
-    std::map<int, Program> storedPrograms;  // key bank x 50 + preset
-    std::map<int, Spec> specs;              // key type x 256 + offset; missing ones fail
+    std::map<int, Program> storedPrograms; // key bank x 50 + preset
+    std::map<int, Spec> specs;             // key type x 256 + offset; missing ones fail
     std::map<int, juce::String> customControlNames;
     std::map<int, int> customControls;
     // Display text of a value; by default "V" + the raw value (+ " BPM" in tempo mode).

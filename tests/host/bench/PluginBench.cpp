@@ -51,8 +51,7 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
-template <typename Fn>
-double secondsPerCall (Fn&& fn, int calls)
+template <typename Fn> double secondsPerCall (Fn&& fn, int calls)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i)
@@ -189,7 +188,7 @@ Hosted& floorBundle()
 
 double cpuSeconds()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
@@ -265,7 +264,7 @@ juce::MemoryBlock ownChunk (bool withSettings)
 {
     namespace ids = zelvano::ids;
     auto root = everyValueSet ("ZELVANO_AUTOMATION");
-    if (! withSettings)
+    if (!withSettings)
     {
         juce::MemoryBlock chunk;
         juce::AudioProcessor::copyXmlToBinary (root, chunk);
@@ -321,12 +320,13 @@ struct FullStates
 FullStates& fullStates (bool withSettings)
 {
     static FullStates cache[2];
-    static bool made[2] {};
+    static bool made[2]{};
     auto& states = cache[withSettings ? 1 : 0];
     if (made[withSettings ? 1 : 0])
         return states;
     made[withSettings ? 1 : 0] = true;
-    states = [withSettings] {
+    states = [withSettings]
+    {
         FullStates s;
         {
             auto instance = ours().load();
@@ -351,14 +351,15 @@ void report (benchmark::State& state, const char* what, double oursSeconds, doub
 {
     state.counters[juce::String (what).toStdString() + "_ours"] = oursSeconds * unit;
     state.counters[juce::String (what).toStdString() + "_floor"] = floorSeconds * unit;
-    state.counters[juce::String (what).toStdString() + "_ratio"] = floorSeconds > 0.0 ? oursSeconds / floorSeconds : 0.0;
+    state.counters[juce::String (what).toStdString() + "_ratio"] =
+        floorSeconds > 0.0 ? oursSeconds / floorSeconds : 0.0;
 }
 } // namespace
 
 // Instantiation (CPU time of the process, ms) and destruction (wall time, ms) of each bundle.
 static void BM_HostedInstantiateAndDestroy (benchmark::State& state)
 {
-    double create[2] {}, destroy[2] {};
+    double create[2]{}, destroy[2]{};
     int rounds = 0;
     for (auto _ : state)
     {
@@ -392,7 +393,7 @@ static void BM_HostedProcessBlock (benchmark::State& state)
     juce::MidiBuffer midi;
     a->prepareToPlay (48000.0, buffer.getNumSamples());
     b->prepareToPlay (48000.0, buffer.getNumSamples());
-    double t[2] {};
+    double t[2]{};
     int round = 0;
     for (auto _ : state)
     {
@@ -421,16 +422,19 @@ static void BM_HostedStateSave (benchmark::State& state)
     auto b = floorBundle().load();
     a->setStateInformation (full.ours.getData(), (int) full.ours.getSize());
     b->setStateInformation (full.floor.getData(), (int) full.floor.getSize());
-    double t[2] {};
+    double t[2]{};
     juce::MemoryBlock saved[2];
     for (auto _ : state)
     {
         juce::AudioPluginInstance* which[] = { a.get(), b.get() };
         for (int k = 0; k < 2; ++k)
-            t[k] += secondsPerCall ([&] {
-                saved[k].reset();
-                which[k]->getStateInformation (saved[k]);
-            }, 3);
+            t[k] += secondsPerCall (
+                [&]
+                {
+                    saved[k].reset();
+                    which[k]->getStateInformation (saved[k]);
+                },
+                3);
     }
     report (state, "save_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
     state.counters["component_bytes_ours"] = (double) componentOf (saved[0]).getSize();
@@ -446,14 +450,14 @@ static void BM_HostedStateRestore (benchmark::State& state)
     auto& full = fullStates (state.range (0) != 0);
     auto a = ours().load();
     auto b = floorBundle().load();
-    double t[2] {};
+    double t[2]{};
     for (auto _ : state)
     {
         juce::AudioPluginInstance* which[] = { a.get(), b.get() };
         const juce::MemoryBlock* blocks[] = { &full.ours, &full.floor };
         for (int k = 0; k < 2; ++k)
-            t[k] += secondsPerCall ([&] { which[k]->setStateInformation (blocks[k]->getData(), (int) blocks[k]->getSize()); },
-                                    3);
+            t[k] += secondsPerCall (
+                [&] { which[k]->setStateInformation (blocks[k]->getData(), (int) blocks[k]->getSize()); }, 3);
     }
     report (state, "restore_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
 }
