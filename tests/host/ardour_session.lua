@@ -47,8 +47,13 @@ for i = 0, 1 do
 	print ("connect capture " .. (i + 1) .. ": " .. tostring (inputs:audio (i):connect ("system:capture_" .. (i + 1))))
 end
 s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep (1000000)
-local peak = track:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak)
+-- The dummy backend runs when the machine lets it: wait for the signal, for up to 20 s on a busy one.
+local peak = -200
+for _ = 1, 200 do
+	ARDOUR.LuaAPI.usleep (100000)
+	peak = track:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak)
+	if peak >= -40 then break end
+end
 s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (200000)
 print (string.format ("peak: %.2f dBFS", peak))
