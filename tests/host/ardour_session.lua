@@ -41,10 +41,19 @@ print ("plug-in: " .. plugin:display_name ())
 
 -- Hear the input through the plug-in (the dummy capture ports carry a -18 dBFS sine).
 track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+-- The track was made with its inputs auto-connected: Ardour connects them to the capture ports on a
+-- thread of its own. Changing the connections from here while it works races inside Ardour (it
+-- crashed there now and then), so only look until they are made.
 local inputs = track:input ()
-inputs:disconnect_all (nil)
 for i = 0, 1 do
-	print ("connect capture " .. (i + 1) .. ": " .. tostring (inputs:audio (i):connect ("system:capture_" .. (i + 1))))
+	local connected = false
+	for _ = 1, 200 do
+		connected = inputs:audio (i):connected_to ("system:capture_" .. (i + 1))
+		if connected then break end
+		ARDOUR.LuaAPI.usleep (100000)
+	end
+	print ("connect capture " .. (i + 1) .. ": " .. tostring (connected))
+	if not connected then fail ("input " .. (i + 1) .. " not connected to system:capture_" .. (i + 1)) end
 end
 s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 -- The dummy backend runs when the machine lets it: wait for the signal, for up to 20 s on a busy one.
