@@ -24,6 +24,12 @@ juce::MidiMessage wholeMessage (const uint8_t* bytes, size_t length)
         padded[i] = bytes[i];
     return juce::MidiMessage (padded, wanted, 0.0);
 }
+// Every message queued is handled: a drain stops at its work budget, the next one goes on.
+void drainAll (zelvano::EditorEngine& engine)
+{
+    while (zelvano::EngineTestAccess::receiveQueue (engine).size() > 0)
+        zelvano::EngineTestAccess::drainIncomingMidi (engine);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -32,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     fuzzing::FreshEngine fresh (zelvano::modelPCM70 + data[0] % 7);
     auto& engine = fresh.engine;
-    // Past every echo window, so the gate lets the message through.
+    // Past every echo window, so the gate lets the message through; the queue open as a connected
+    // input leaves it.
     fresh.clock.advance (10000.0);
+    zelvano::EngineTestAccess::receiveQueue (engine).open();
 
     for (size_t at = 1; at < size;)
     {
@@ -45,11 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         if (length == 0)
             continue;
-        zelvano::EngineTestAccess::processIncomingMidi (
-            engine, wholeMessage (data + at, length),
-            zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
+        // In by the input callback and out through the tick's drain, as the unit's messages go: the
+        // drain folds the settings publish of a burst into one.
+        engine.handleIncomingMidiMessage (nullptr, wholeMessage (data + at, length));
         at += length;
+        if (zelvano::EngineTestAccess::receiveQueue (engine).size() >= 1024)
+            drainAll (engine);
     }
+    drainAll (engine);
 
     // Nothing drains the queue without a send loop; what the handlers queued is dropped here.
     zelvano::EngineTestAccess::outgoing (engine).clear();
