@@ -46,18 +46,13 @@ void EditorEngine::updateStatus (const juce::String& text)
 //==============================================================================
 void EditorEngine::releaseRequestTracker()
 {
-    awaitedType = -1;
-    unansweredCount = 0;
-    sendNotBeforeMs = clock.nowMs() + engineTiming::afterAnswerMs;
+    requests.release (clock.nowMs() + engineTiming::afterAnswerMs);
 }
 
 void EditorEngine::resetRequestTracker (bool delayNextSend)
 {
-    awaitedType = -1;
-    unansweredCount = 0;
-    readsStopped = false;
     const auto now = clock.nowMs();
-    sendNotBeforeMs = delayNextSend ? now + engineTiming::afterAnswerMs : now;
+    requests.reset (delayNextSend ? now + engineTiming::afterAnswerMs : now);
 }
 
 void EditorEngine::raiseDuplexGuard (double untilMs)

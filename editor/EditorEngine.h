@@ -5,6 +5,8 @@
 
 #include "editor/EngineActivity.h"
 #include "editor/dispatch/HardwareDisplayCache.h"
+#include "editor/link/OutgoingQueue.h"
+#include "editor/link/RequestTracker.h"
 #include "editor/programs/PresetDatabase.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -191,7 +193,7 @@ public:
 
     //==============================================================================
     // Request tracker
-    bool isRequestAwaited() const noexcept { return awaitedType >= 0; }
+    bool isRequestAwaited() const noexcept { return requests.isAwaiting(); }
 
     //==============================================================================
     // What the engine is doing. activity() is the outer activity; activityStep() a read running
@@ -353,7 +355,7 @@ private:
     // Send loop and connection
     void drainIncomingMidi();
     // Appends at the back; a data request identical to one already queued is dropped.
-    void queueMessage (const juce::MidiMessage& message);
+    void queueMessage (OutgoingMessage message) { outgoing.append (std::move (message)); }
     void beginLocalMidiEdit();
     void retryProjectMidiConnection (double now);
     void logMidiConnection (const juce::String& text) const;
@@ -466,16 +468,8 @@ private:
     std::array<int, 16> lastBankSelect{ { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
 
     // Outgoing queue and request tracker
-    std::deque<juce::MidiMessage> outgoing;
-    int awaitedType = -1;
-    int awaitedFirst = 0;
-    int awaitedSecond = 0;
-    double requestDeadlineMs = 0.0;
-    int unansweredCount = 0;
-    double sendNotBeforeMs = 0.0;
-    bool readsStopped = false;
-    double lastSendMs = 0.0;
-    double requestHoldUntilMs = 0.0;
+    OutgoingQueue outgoing;
+    RequestTracker requests;
     PendingDisplayRequest pendingDisplayRequest;
     std::map<int, PendingLocalParameter> pendingLocal;
     bool readyPending = false;
@@ -583,8 +577,6 @@ private:
     void carryOutReadsStop();
     // The factory sync's part of endActivity; a completion's status follows its last save's result.
     bool endFactorySync (ActivityEnd reason);
-    bool queueHoldsUnsentRecall() const;
-    bool isRequestMessage (const juce::MidiMessage& message) const;
 
     // Settings restore (EngineSettings.cpp)
     void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);

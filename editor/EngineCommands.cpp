@@ -167,7 +167,7 @@ std::optional<juce::String> EditorEngine::stateIndicatorFor (const juce::String&
 
     if (isReadingHardware())
         return juce::String ("READING");
-    if (isOutputOpen() && unansweredCount < 3)
+    if (isOutputOpen() && !requests.hasGivenUp())
         return std::nullopt; // connected and healthy: the indicator shows only READY and READING
     return status;
 }

@@ -128,8 +128,8 @@ TEST_F (EngineDispatch, UnaskedValueChangesStateAndAsksForItsText)
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM91 parameter received: T1 #5 = 33");
     ASSERT_FALSE (ui.shownValues.empty());
     EXPECT_EQ (ui.shownValues.back().value, 33);
-    const bool asked = std::any_of (zelvano::EngineTestAccess::outgoing (*engine).begin(),
-                                    zelvano::EngineTestAccess::outgoing (*engine).end(),
+    const auto queuedMessages = zelvano::EngineTestAccess::outgoingMessages (*engine);
+    const bool asked = std::any_of (queuedMessages.begin(), queuedMessages.end(),
                                     [] (const juce::MidiMessage& m) { return isRequestFor (m, 0x17, 1, 5); })
                        || unit.countRequests (0x17) == 1;
     EXPECT_TRUE (asked);
@@ -316,7 +316,8 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
         const auto selections = ui.programSelections;
         zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 1, now() + 9000.0, false };
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
-        zelvano::EngineTestAccess::outgoing (*engine).push_back (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
+        zelvano::EngineTestAccess::outgoing (*engine).append (
+            zelvano::EngineTestAccess::typed (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } })));
         zelvano::EngineTestAccess::raiseDuplexGuard (
             *engine, 0.0); // keep the queued messages from leaving before the message arrives
         engine->handleIncomingMidiMessage (nullptr,

@@ -162,11 +162,7 @@ protected:
 
     double now() const { return clock.nowMs(); }
 
-    std::vector<juce::MidiMessage> queued() const
-    {
-        const auto& outgoing = zelvano::EngineTestAccess::outgoing (*engine);
-        return { outgoing.begin(), outgoing.end() };
-    }
+    std::vector<juce::MidiMessage> queued() const { return zelvano::EngineTestAccess::outgoingMessages (*engine); }
 
     juce::StringArray logLines() const
     {

@@ -390,7 +390,7 @@ TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
         zelvano::EngineTestAccess::outgoing (*engine).clear();
         engine->sendParameter (makeDef ("Soft Row", "Mix", c.machine, 50, 127, zelvano::kindSoftRow), 99);
         ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-        const auto& m = zelvano::EngineTestAccess::outgoing (*engine).front();
+        const auto m = zelvano::EngineTestAccess::outgoing (*engine).front().message;
         EXPECT_TRUE (m.isController());
         EXPECT_EQ (m.getChannel(), c.channel);
         EXPECT_EQ (m.getControllerNumber(), 50);

@@ -40,20 +40,66 @@ struct EngineTestAccess
     static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softMachineAlgorithms; }
 
     // Outgoing queue and request tracker.
-    static std::deque<juce::MidiMessage>& outgoing (Engine& e) noexcept { return e.outgoing; }
-    static int& awaitedType (Engine& e) noexcept { return e.awaitedType; }
-    static int& awaitedFirst (Engine& e) noexcept { return e.awaitedFirst; }
-    static int& awaitedSecond (Engine& e) noexcept { return e.awaitedSecond; }
-    static double& requestDeadlineMs (Engine& e) noexcept { return e.requestDeadlineMs; }
-    static int& unansweredCount (Engine& e) noexcept { return e.unansweredCount; }
-    static double& sendNotBeforeMs (Engine& e) noexcept { return e.sendNotBeforeMs; }
-    static bool& readsStopped (Engine& e) noexcept { return e.readsStopped; }
-    static double& lastSendMs (Engine& e) noexcept { return e.lastSendMs; }
-    static double& requestHoldUntilMs (Engine& e) noexcept { return e.requestHoldUntilMs; }
+    static OutgoingQueue& outgoing (Engine& e) noexcept { return e.outgoing; }
+    // The queue's messages, front first.
+    static std::vector<juce::MidiMessage> outgoingMessages (const Engine& e)
+    {
+        std::vector<juce::MidiMessage> messages;
+        for (const auto& entry : e.outgoing)
+            messages.push_back (entry.message);
+        return messages;
+    }
+    static int& awaitedType (Engine& e) noexcept { return e.requests.awaitedType; }
+    static int& awaitedFirst (Engine& e) noexcept { return e.requests.awaitedFirst; }
+    static int& awaitedSecond (Engine& e) noexcept { return e.requests.awaitedSecond; }
+    static double& requestDeadlineMs (Engine& e) noexcept { return e.requests.deadlineMs; }
+    static int& unansweredCount (Engine& e) noexcept { return e.requests.unanswered; }
+    static double& sendNotBeforeMs (Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
+    static bool& readsStopped (Engine& e) noexcept { return e.requests.readsStopped; }
+    static double& lastSendMs (Engine& e) noexcept { return e.requests.lastSendMs; }
+    static double& requestHoldUntilMs (Engine& e) noexcept { return e.requests.holdUntilMs; }
     static Engine::PendingDisplayRequest& pendingDisplayRequest (Engine& e) noexcept { return e.pendingDisplayRequest; }
     static std::map<int, Engine::PendingLocalParameter>& pendingLocal (Engine& e) noexcept { return e.pendingLocal; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
-    static void queueMessage (Engine& e, const juce::MidiMessage& message) { e.queueMessage (message); }
+    static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
+    // Tests build their messages as bytes; the engine's builders write what each is down beside it,
+    // as this does from the bytes.
+    static void queueMessage (Engine& e, const juce::MidiMessage& message) { e.queueMessage (typed (message)); }
+    static OutgoingMessage typed (const juce::MidiMessage& message)
+    {
+        using Kind = OutgoingMessage::Kind;
+        OutgoingMessage m;
+        m.message = message;
+        if (message.isProgramChange())
+            m.kind = Kind::recall;
+        else if (message.isController())
+        {
+            m.kind = Kind::controller;
+            m.first = message.getChannel();
+            m.second = message.getControllerNumber();
+        }
+        else if (const auto h = message.isSysEx() ? pcm91::parseHeader (message) : std::nullopt)
+        {
+            if (h->product == pcm91::productPCM70)
+            {
+                if (h->type == 0x20 && h->size > 3)
+                    m = { Kind::pcm70Value, -1, h->data[3], 0, message };
+                else if (h->type == 0x60 || h->type == 0x61)
+                    m = { Kind::pcm70Request, h->type, 0, 0, message };
+            }
+            else if (h->type == pcm91::typeRequest && h->size >= 7)
+                m = { Kind::request, h->data[4], h->data[5], h->data[6], message };
+            else if (h->type == pcm91::typeParameterValue && h->size >= 6)
+                m = { Kind::parameterValue, h->data[4], h->data[5], 0, message };
+            else if (h->type == pcm91::typeCustomControlValue)
+                m = { Kind::customControl, -1, h->size > 5 ? h->data[4] : 0, 0, message };
+            else if (h->type == pcm91::typeKeywordDump)
+                m.kind = Kind::keywordDump;
+            else if (h->type == pcm91::typePresetRecall)
+                m.kind = Kind::recall;
+        }
+        return m;
+    }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
     // Receive path and dispatch.

@@ -118,7 +118,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     // The user's own program is recalled and read back.
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
     ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 0, 0));
+    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front().message, 0, 0));
 }
 
 TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)

@@ -35,7 +35,7 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
     // The stored copy is shown at once, and the recall is the one thing queued.
     EXPECT_EQ (engine->getValues().at (0x100), 199);
     ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 1, 7));
+    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front().message, 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
 
@@ -164,7 +164,7 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
     ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-    EXPECT_TRUE (isRequestFor (zelvano::EngineTestAccess::outgoing (*engine).front(), 0x02, 0x7F, 0x7F));
+    EXPECT_TRUE (isRequestFor (zelvano::EngineTestAccess::outgoing (*engine).front().message, 0x02, 0x7F, 0x7F));
 
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 4; }, 5000.0));
     EXPECT_EQ (engine->getValues().at (0x105), unit.current.values.at (0x105));

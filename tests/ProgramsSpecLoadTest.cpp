@@ -261,7 +261,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
 
     EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
     EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
-    for (const auto& m : zelvano::EngineTestAccess::outgoing (*engine))
+    for (const auto& m : zelvano::EngineTestAccess::outgoingMessages (*engine))
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);
     EXPECT_LE (requestsFor (unit, 0x16).size(), askedBefore + 1); // at most the one already on its way

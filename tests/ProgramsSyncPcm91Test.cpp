@@ -149,7 +149,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_EQ (requestsFor (unit, 0x02).size(), (size_t) factoryCount);
     // The user's own program is recalled next.
     ASSERT_FALSE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front(), 0, 0));
+    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front().message, 0, 0));
 
     // Each program costs its recall, the echo window, the reply and the pacing: about 1.3 s.
     EXPECT_LT (syncMs, factoryCount * 1400.0);

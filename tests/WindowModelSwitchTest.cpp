@@ -206,7 +206,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         // The connection stays; the only thing queued is the request for the unit's current program.
         EXPECT_TRUE (e.isOutputOpen());
         EXPECT_EQ (zelvano::EngineTestAccess::outgoing (e).size(), 1u);
-        for (const auto& m : zelvano::EngineTestAccess::outgoing (e))
+        for (const auto& m : zelvano::EngineTestAccess::outgoingMessages (e))
             EXPECT_FALSE (m.isProgramChange());
     }
 }

@@ -194,10 +194,10 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
 
 void EditorEngine::handleFailureReply (double now)
 {
-    if (awaitedType < 0)
+    if (!requests.isAwaiting())
         return;
 
-    const bool wasSpecRequest = awaitedType == pcm91::typeParameterSpec;
+    const bool wasSpecRequest = requests.awaits (pcm91::typeParameterSpec);
     releaseRequestTracker();
     if (wasSpecRequest)
     {

@@ -18,8 +18,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
 {
     const int key = paramKey (received.type, received.offset);
 
-    const bool answered =
-        awaitedType == pcm91::typeParameterValue && awaitedFirst == received.type && awaitedSecond == received.offset;
+    const bool answered = requests.awaits (pcm91::typeParameterValue, received.type, received.offset);
     if (answered)
         releaseRequestTracker();
 
@@ -129,8 +128,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
 {
     const int key = paramKey (display.type, display.offset);
 
-    const bool answered =
-        awaitedType == pcm91::typeParameterDisplay && awaitedFirst == display.type && awaitedSecond == display.offset;
+    const bool answered = requests.awaits (pcm91::typeParameterDisplay, display.type, display.offset);
     if (answered)
         releaseRequestTracker();
 
@@ -168,8 +166,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
 {
     auto dump = received;
 
-    const bool answered =
-        awaitedType == pcm91::typeEffectDump && awaitedFirst == dump.bank && awaitedSecond == dump.preset;
+    const bool answered = requests.awaits (pcm91::typeEffectDump, dump.bank, dump.preset);
     if (answered)
         releaseRequestTracker();
 
@@ -295,7 +292,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
 
 void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
 {
-    if (awaitedType != pcm91::typeParameterSpec || awaitedFirst != spec.type || awaitedSecond != spec.offset)
+    if (!requests.awaits (pcm91::typeParameterSpec, spec.type, spec.offset))
         return;
     releaseRequestTracker();
 
@@ -319,7 +316,7 @@ void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double
 
 void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
 {
-    if (awaitedType == pcm91::typeKeywordDump)
+    if (requests.awaits (pcm91::typeKeywordDump))
         releaseRequestTracker();
 
     keywords = dump.keywords;
@@ -332,7 +329,7 @@ void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
 
 void EditorEngine::handleCustomControlName (const pcm91::CustomControlName& controlName)
 {
-    if (awaitedType == pcm91::typeCustomControlName && awaitedFirst == controlName.index)
+    if (requests.awaits (pcm91::typeCustomControlName, controlName.index))
         releaseRequestTracker();
 
     ui->rowsSetName (controlName.index, controlName.name);

@@ -27,35 +27,6 @@ constexpr double localEditHoldMs = 600.0;
 constexpr double pendingLocalLifetimeMs = 15000.0;
 constexpr double pcm70ProgramSettleMs = 750.0;
 
-std::optional<pcm91::Header> headerOf (const juce::MidiMessage& message)
-{
-    return message.isSysEx() ? pcm91::parseHeader (message) : std::nullopt;
-}
-
-bool isDataRequest (const juce::MidiMessage& message)
-{
-    auto header = headerOf (message);
-    return header && header->type == pcm91::typeRequest;
-}
-
-bool isRecallMessage (const juce::MidiMessage& message)
-{
-    if (message.isProgramChange())
-        return true;
-    auto header = headerOf (message);
-    return header && header->type == pcm91::typePresetRecall;
-}
-
-bool sameBytes (const juce::MidiMessage& a, const juce::MidiMessage& b)
-{
-    return a.getRawDataSize() == b.getRawDataSize()
-           && std::memcmp (a.getRawData(), b.getRawData(), (size_t) a.getRawDataSize()) == 0;
-}
-
-template <typename Predicate> void removeFromQueue (std::deque<juce::MidiMessage>& queue, Predicate shouldRemove)
-{
-    queue.erase (std::remove_if (queue.begin(), queue.end(), shouldRemove), queue.end());
-}
 } // namespace
 
 //==============================================================================
@@ -127,12 +98,6 @@ void EditorEngine::tick()
     stepReady();
 }
 
-bool EditorEngine::queueHoldsUnsentRecall() const
-{
-    return std::any_of (outgoing.begin(), outgoing.end(),
-                        [] (const juce::MidiMessage& m) { return isRecallMessage (m); });
-}
-
 void EditorEngine::stepInitialRead (double now)
 {
     if (!isRunning (Activity::initialRead) || activityState.initialRead.dueMs > now)
@@ -150,7 +115,7 @@ void EditorEngine::stepInitialRead (double now)
 void EditorEngine::stepDisplayRefresh (double now)
 {
     if (displayRefreshPending && !isProjectRestorePending() && !isSyncing() && !isReadingBack() && isInputOpen()
-        && isOutputOpen() && now >= requestHoldUntilMs)
+        && isOutputOpen() && !requests.requestsHeld (now))
     {
         displayRefreshPending = false;
         requestAllParameterDisplays (false);
@@ -159,33 +124,15 @@ void EditorEngine::stepDisplayRefresh (double now)
 
 bool EditorEngine::stepRequestTracking (double now)
 {
-    if (awaitedType >= 0)
-    {
-        if (now >= requestDeadlineMs)
-        {
-            awaitedType = -1;
-            ++unansweredCount;
-            sendNotBeforeMs = now + unansweredBackoffMs;
-        }
-
-        if (unansweredCount >= 3 && !readsStopped)
-            carryOutReadsStop();
-        return false;
-    }
-
-    if (unansweredCount >= 3)
-    {
-        if (!readsStopped)
-            carryOutReadsStop();
-        return false;
-    }
-
-    return now >= sendNotBeforeMs;
+    const bool maySend = requests.check (now, unansweredBackoffMs);
+    if (requests.readsStopDue())
+        carryOutReadsStop();
+    return maySend;
 }
 
 void EditorEngine::carryOutReadsStop()
 {
-    readsStopped = true;
+    requests.markReadsStopped();
     outgoing.clear();
     pendingLocal.clear();
     endReads (ActivityEnd::readsStopped);
@@ -194,62 +141,46 @@ void EditorEngine::carryOutReadsStop()
     updateStatus ("MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend");
 }
 
-bool EditorEngine::isRequestMessage (const juce::MidiMessage& message) const
-{
-    auto header = headerOf (message);
-    if (!header)
-        return false;
-    if (header->type == pcm91::typeRequest)
-        return true;
-    return isPcm70() && (header->type == 0x60 || header->type == 0x61);
-}
-
 bool EditorEngine::stepSend (double now)
 {
-    if (!isOutputOpen() || outgoing.empty() || now - lastSendMs < minimumSendGapMs)
+    if (!isOutputOpen() || outgoing.empty() || !requests.gapElapsed (now, minimumSendGapMs))
         return true;
 
-    const auto message = outgoing.front();
-    const auto header = headerOf (message);
-    const bool request = isRequestMessage (message);
+    const auto entry = outgoing.front();
+    const bool request = entry.isRequest();
 
-    if (request && (duplexGuard.ignoreUntilMs.load() > now || now < requestHoldUntilMs))
+    if (request && (duplexGuard.ignoreUntilMs.load() > now || requests.requestsHeld (now)))
         return false;
 
-    if (request && header->type == pcm91::typeRequest && header->size >= 7)
+    if (entry.kind == OutgoingMessage::Kind::request)
     {
-        awaitedType = header->data[4];
-        awaitedFirst = header->data[5];
-        awaitedSecond = header->data[6];
-        requestDeadlineMs = now + (awaitedType == pcm91::typeEffectDump ? dumpRequestTimeoutMs : requestTimeoutMs);
+        const bool dump = entry.what == pcm91::typeEffectDump;
+        requests.await (entry.what, entry.first, entry.second, now + (dump ? dumpRequestTimeoutMs : requestTimeoutMs));
 
         // The sync's own time-out runs from here, not from when the request joined the queue
         // behind the recall's echo window.
-        if (isSyncing() && activityState.sync.requestOutstanding && !isPcm70() && awaitedType == pcm91::typeEffectDump
-            && awaitedFirst == syncIndex / 50 && awaitedSecond == syncIndex % 50)
+        if (isSyncing() && activityState.sync.requestOutstanding && !isPcm70() && dump && entry.first == syncIndex / 50
+            && entry.second == syncIndex % 50)
             activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
 
-        if (awaitedType == pcm91::typeParameterDisplay)
+        if (entry.what == pcm91::typeParameterDisplay)
         {
-            const int key = awaitedFirst * 256 + awaitedSecond;
+            const int key = entry.first * 256 + entry.second;
             auto value = values.find (key);
             auto tempo = tempoFlags.find (key);
             pendingDisplayRequest = { displayCacheGeneration, key, value != values.end() ? value->second : -1,
                                       tempo != tempoFlags.end() && tempo->second };
         }
     }
-    else if (request && isPcm70() && isSyncing() && header->type == 0x60)
+    else if (entry.kind == OutgoingMessage::Kind::pcm70Request && isSyncing() && entry.what == 0x60)
     {
         // The PCM 70 answers its current-program request with program number 50.
-        awaitedType = pcm91::typeEffectDump;
-        awaitedFirst = 0;
-        awaitedSecond = 50;
-        requestDeadlineMs = now + dumpRequestTimeoutMs;
+        requests.await (pcm91::typeEffectDump, 0, 50, now + dumpRequestTimeoutMs);
         activityState.sync.requestOutstanding = true;
         activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
     }
 
-    const bool recall = isRecallMessage (message);
+    const bool recall = entry.isRecall();
     if (!request)
     {
         const double window = recall ? (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs) : echoWindowMs;
@@ -258,10 +189,10 @@ bool EditorEngine::stepSend (double now)
             activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
     }
 
-    midiOutput->sendSoon (message, outputLeadMs);
-    outgoing.pop_front();
+    midiOutput->sendSoon (entry.message, outputLeadMs);
+    outgoing.popFront();
 
-    if (isPcm70() && message.isProgramChange())
+    if (isPcm70() && entry.message.isProgramChange())
     {
         if (isSyncing())
             activityState.sync.requestDueMs = now + pcm70ProgramSettleMs;
@@ -269,13 +200,13 @@ bool EditorEngine::stepSend (double now)
             activityState.readBack.deadlineMs = now + pcm70ProgramSettleMs;
     }
 
-    lastSendMs = now;
+    requests.sent (now);
     return true;
 }
 
 void EditorEngine::stepReady()
 {
-    if (readyPending && outgoing.empty() && awaitedType < 0 && unansweredCount <= 2 && !displayRefreshPending
+    if (readyPending && outgoing.empty() && !requests.isAwaiting() && !requests.hasGivenUp() && !displayRefreshPending
         && activity() == Activity::idle)
     {
         readyPending = false;
@@ -284,16 +215,6 @@ void EditorEngine::stepReady()
 }
 
 //==============================================================================
-void EditorEngine::queueMessage (const juce::MidiMessage& message)
-{
-    if (isDataRequest (message)
-        && std::any_of (outgoing.begin(), outgoing.end(),
-                        [&message] (const juce::MidiMessage& queued) { return sameBytes (queued, message); }))
-        return;
-
-    outgoing.push_back (message);
-}
-
 void EditorEngine::beginLocalMidiEdit()
 {
     const auto now = clock.nowMs();
@@ -301,9 +222,9 @@ void EditorEngine::beginLocalMidiEdit()
 
     resetRequestTracker();
     pendingDisplayRequest.key = -1;
-    requestHoldUntilMs = now + localEditHoldMs;
+    requests.holdRequestsUntil (now + localEditHoldMs);
 
-    removeFromQueue (outgoing, [this] (const juce::MidiMessage& m) { return isRequestMessage (m); });
+    outgoing.removeRequests();
 
     endReads (ActivityEnd::localEdit);
     endActivity (Activity::factorySync, ActivityEnd::localEdit);
@@ -336,7 +257,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
         publishMidiSettings();
     refreshDisplayContexts();
 
-    if (unansweredCount > 2)
+    if (requests.hasGivenUp())
         resetRequestTracker (true);
 
     if (isProjectRestorePending())
@@ -365,26 +286,14 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     case kindCustomControl:
     {
         const bool singleControl = product == pcm91::productPCM80 || product == pcm91::productPCM81;
-        removeFromQueue (outgoing,
-                         [&] (const juce::MidiMessage& m)
-                         {
-                             auto h = headerOf (m);
-                             if (!h || h->type != pcm91::typeCustomControlValue)
-                                 return false;
-                             return singleControl || (h->size > 4 && h->data[4] == definition.offset);
-                         });
-        outgoing.push_front (pcm91::makeCustomControlValue (product, device, definition.offset, value));
+        outgoing.removeCustomControlValues (definition.offset, singleControl);
+        outgoing.prepend (OutgoingMessage::customControl (product, device, definition.offset, value));
         break;
     }
 
     case kindKeyword:
-        removeFromQueue (outgoing,
-                         [] (const juce::MidiMessage& m)
-                         {
-                             auto h = headerOf (m);
-                             return h && h->type == pcm91::typeKeywordDump;
-                         });
-        outgoing.push_front (pcm91::makeKeywordDump (product, device, keywords));
+        outgoing.removeKeywordDumps();
+        outgoing.prepend (OutgoingMessage::keywordDump (product, device, keywords));
         break;
 
     case kindSoftRow:
@@ -392,11 +301,9 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
         values[key] = value;
         saveCurrentSoftPresetSnapshot();
         const int channel = midiChannelForMachine (juce::jlimit (1, 4, definition.type));
-        removeFromQueue (
-            outgoing, [&] (const juce::MidiMessage& m)
-            { return m.isController() && m.getChannel() == channel && m.getControllerNumber() == definition.offset; });
-        outgoing.push_front (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, definition.offset),
-                                                                 juce::jlimit (0, 127, value)));
+        outgoing.removeControllers (channel, definition.offset);
+        outgoing.prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),
+                                                       juce::jlimit (0, 127, value)));
         updateStatus (currentModelName() + " Machine " + juce::String (definition.type) + " " + definition.name + " = "
                       + juce::String (value));
         break;
@@ -409,40 +316,21 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
         if (isPcm70())
         {
-            removeFromQueue (outgoing,
-                             [&] (const juce::MidiMessage& m)
-                             {
-                                 auto h = headerOf (m);
-                                 return h && h->product == 0x00 && h->type == 0x20 && h->size > 3
-                                        && h->data[3] == definition.offset;
-                             });
-            outgoing.push_front (pcm91::makePCM70ParameterValue (device, definition.offset, value));
+            outgoing.removePcm70Values (definition.offset);
+            outgoing.prepend (OutgoingMessage::pcm70Value (device, definition.offset, value));
             break;
         }
 
-        removeFromQueue (outgoing,
-                         [&] (const juce::MidiMessage& m)
-                         {
-                             auto h = headerOf (m);
-                             if (!h || h->size < 7)
-                                 return false;
-                             if (h->type == pcm91::typeParameterValue)
-                                 return h->data[4] == definition.type && h->data[5] == definition.offset;
-                             if (h->type == pcm91::typeRequest)
-                                 return (h->data[4] == pcm91::typeParameterValue
-                                         || h->data[4] == pcm91::typeParameterDisplay)
-                                        && h->data[5] == definition.type && h->data[6] == definition.offset;
-                             return false;
-                         });
+        outgoing.removeParameterTraffic (definition.type, definition.offset);
 
         auto tempo = tempoFlags.find (key);
         const bool tempoMode = tempo != tempoFlags.end() ? tempo->second : definition.tempo;
         const std::array<juce::uint8, 5> address{ { (juce::uint8) definition.type, (juce::uint8) definition.offset, 0,
                                                     0, 0 } };
-        outgoing.push_front (pcm91::makeDataRequest (product, device, pcm91::typeParameterDisplay, address));
-        outgoing.push_front (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue, address));
-        outgoing.push_front (
-            pcm91::makeParameterValue (product, device, definition.type, definition.offset, value, tempoMode));
+        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterDisplay, address));
+        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterValue, address));
+        outgoing.prepend (
+            OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, value, tempoMode));
         break;
     }
     }

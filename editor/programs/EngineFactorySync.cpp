@@ -52,7 +52,7 @@ void EditorEngine::startFactoryPresetSync()
         readyPending = false;
         pendingLocal.clear();
         resetDuplexGuard();
-        requestHoldUntilMs = 0.0;
+        requests.releaseHold();
     }
 
     // A read in progress ends before the sync takes its place.
@@ -89,7 +89,7 @@ void EditorEngine::beginFactorySyncPreset()
         resetRequestTracker();
         // The request is timed from the moment this program change leaves (send loop).
         queueMessage (
-            juce::MidiMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), slot->bank * 10 + 50 + slot->slot));
+            OutgoingMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), slot->bank * 10 + 50 + slot->slot));
         activityState.sync.requestOutstanding = false;
         activityState.sync.requestDueMs = 0.0;
         activityState.sync.deadlineMs = 0.0;
@@ -100,7 +100,7 @@ void EditorEngine::beginFactorySyncPreset()
 
     const int bankNumber = syncIndex / 50;
     const int program = syncIndex % 50;
-    queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bankNumber, program));
+    queueMessage (OutgoingMessage::presetRecall (currentProductCode(), deviceByte(), bankNumber, program));
     activityState.sync.requestOutstanding = false;
     activityState.sync.requestDueMs = clock.nowMs() + engineTiming::syncRequestDelayMs;
     activityState.sync.deadlineMs = 0.0;
@@ -121,9 +121,9 @@ void EditorEngine::stepFactorySync (double now)
         {
             if (isPcm70())
                 queueMessage (
-                    pcm91::makePCM70EffectRequest ((juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1), true, 50));
+                    OutgoingMessage::pcm70Request ((juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1), true, 50));
             else
-                queueMessage (pcm91::makeDataRequest (
+                queueMessage (OutgoingMessage::request (
                     currentProductCode(), deviceByte(), pcm91::typeEffectDump,
                     { { (juce::uint8) (syncIndex / 50), (juce::uint8) (syncIndex % 50), 0, 0, 0 } }));
             activityState.sync.requestOutstanding = true;

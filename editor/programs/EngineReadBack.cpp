@@ -33,15 +33,6 @@ std::array<juce::uint8, 5> programAddress (int first, int second)
     return { { (juce::uint8) juce::jlimit (0, 127, first), (juce::uint8) juce::jlimit (0, 127, second), 0, 0, 0 } };
 }
 
-bool isSpecificationRequest (const juce::MidiMessage& message)
-{
-    if (!message.isSysEx())
-        return false;
-    const auto header = pcm91::parseHeader (message);
-    return header && header->type == pcm91::typeRequest && header->size >= 5
-           && header->data[4] == pcm91::typeParameterSpec;
-}
-
 // The bank combo's item text of a PCM 70 to PCM 91 bank.
 juce::String bankText (int model, int bank, int factoryBanks)
 {
@@ -97,8 +88,8 @@ void EditorEngine::recallPreset()
         const int machine = isSystemMidiBank (number) ? 0 : selectedSoftMachine();
         raiseDuplexGuard (now + recallEchoWindowMs);
         const int channel = midiChannelForMachine (machine);
-        queueMessage (juce::MidiMessage::controllerEvent (channel, 32, juce::jlimit (0, 127, number)));
-        queueMessage (juce::MidiMessage::programChange (channel, juce::jlimit (0, 127, preset)));
+        queueMessage (OutgoingMessage::controller (channel, 32, juce::jlimit (0, 127, number)));
+        queueMessage (OutgoingMessage::programChange (channel, juce::jlimit (0, 127, preset)));
         updateStatus ("Preset recall sent: " + currentModelName() + " bank " + juce::String (number) + " / "
                       + juce::String (preset) + " / MIDI Ch " + juce::String (channel));
         return;
@@ -149,13 +140,13 @@ void EditorEngine::recallPreset()
             }
             program = bank * 10 + 50 + preset;
         }
-        queueMessage (juce::MidiMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), program));
+        queueMessage (OutgoingMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), program));
         logMidiConnection ("PCM70 Program Change " + juce::String (program) + " on channel "
                            + juce::String (deviceIdChoice) + " (PCM70 PGM CHANGE must be FIX)");
     }
     else
     {
-        queueMessage (makePresetRecallMessage (currentProductCode(), deviceByte(), bank, preset));
+        queueMessage (OutgoingMessage::presetRecall (currentProductCode(), deviceByte(), bank, preset));
     }
 
     updateStatus ("Preset recall sent: " + currentModelName() + " " + bankText (model, bank, factoryBankCount()) + " / "
@@ -203,7 +194,7 @@ void EditorEngine::requestCurrentEffect (bool current)
     if (!isOutputOpen())
         return;
 
-    if (unansweredCount >= 3)
+    if (requests.hasGivenUp())
         resetRequestTracker (true);
 
     if (isSoftRowModel())
@@ -216,13 +207,13 @@ void EditorEngine::requestCurrentEffect (bool current)
     if (isPcm70())
     {
         const auto channel = (juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1);
-        queueMessage (pcm91::makePCM70EffectRequest (channel, true, 50));
+        queueMessage (OutgoingMessage::pcm70Request (channel, true, 50));
         updateStatus ("Reading current PCM70 program");
         return;
     }
 
-    queueMessage (pcm91::makeDataRequest (currentProductCode(), deviceByte(), pcm91::typeEffectDump,
-                                          current ? programAddress (0x7F, 0x7F) : programAddress (bank, preset)));
+    queueMessage (OutgoingMessage::request (currentProductCode(), deviceByte(), pcm91::typeEffectDump,
+                                            current ? programAddress (0x7F, 0x7F) : programAddress (bank, preset)));
     updateStatus (current ? "Reading current " + currentModelName() + " edit buffer"
                           : "Reading selected preset data from " + currentModelName());
 }
@@ -294,7 +285,7 @@ void EditorEngine::resendCurrentState()
         {
             if (keywordModel && !keywordsQueued)
             {
-                queueMessage (pcm91::makeKeywordDump (product, device, keywords));
+                queueMessage (OutgoingMessage::keywordDump (product, device, keywords));
                 keywordsQueued = true;
                 ++count;
             }
@@ -309,25 +300,25 @@ void EditorEngine::resendCurrentState()
 
         if (definition.kind == kindCustomControl)
         {
-            queueMessage (pcm91::makeCustomControlValue (product, device, definition.offset, v));
+            queueMessage (OutgoingMessage::customControl (product, device, definition.offset, v));
         }
         else if (definition.kind == kindSoftRow)
         {
-            queueMessage (juce::MidiMessage::controllerEvent (midiChannelForMachine (definition.type),
-                                                              juce::jlimit (0, 127, definition.offset),
-                                                              juce::jlimit (0, 127, v)));
+            queueMessage (OutgoingMessage::controller (midiChannelForMachine (definition.type),
+                                                       juce::jlimit (0, 127, definition.offset),
+                                                       juce::jlimit (0, 127, v)));
         }
         else if (isPcm70())
         {
             const auto channel = (juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1);
-            queueMessage (pcm91::makePCM70ParameterValue (channel, definition.offset, v));
+            queueMessage (OutgoingMessage::pcm70Value (channel, definition.offset, v));
         }
         else
         {
             const auto tempo = tempoFlags.find (key);
             pendingLocal[key] = { v, now + resendPendingLifetimeMs, false };
-            queueMessage (pcm91::makeParameterValue (product, device, definition.type, definition.offset, v,
-                                                     tempo != tempoFlags.end() && tempo->second));
+            queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
+                                                           tempo != tempoFlags.end() && tempo->second));
         }
         ++count;
     }
@@ -387,7 +378,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         // A load for the algorithm this dump replaced: drop it whole, so nothing of it is left
         // to refuse or hold up the next load.
         endActivity (Activity::specLoad, ActivityEnd::superseded);
-        outgoing.erase (std::remove_if (outgoing.begin(), outgoing.end(), isSpecificationRequest), outgoing.end());
+        outgoing.removeRequestsFor (pcm91::typeParameterSpec);
     }
 
     const bool pcm90Family = model == modelPCM90 || model == modelPCM91;

@@ -441,7 +441,7 @@ void EditorEngine::oneTimeStartup()
 void EditorEngine::stepProjectRestore (double now)
 {
     if (!isProjectRestorePending() || now < activityState.restore.notBeforeMs || isReadingBack()
-        || queueHoldsUnsentRecall())
+        || outgoing.holdsRecall())
         return;
 
     endActivity (Activity::projectRestore, ActivityEnd::completed);

@@ -18,16 +18,6 @@ std::array<juce::uint8, 5> parameterAddress (int type, int offset)
     return { { (juce::uint8) juce::jlimit (0, 127, type), (juce::uint8) juce::jlimit (0, 127, offset), 0, 0, 0 } };
 }
 
-// A data request still in the queue for this wanted type (and, when given, this type and offset).
-bool isQueuedRequest (const juce::MidiMessage& message, int wantedType, int type = -1, int offset = -1)
-{
-    if (!message.isSysEx())
-        return false;
-    const auto header = pcm91::parseHeader (message);
-    if (!header || header->type != pcm91::typeRequest || header->size < 7 || header->data[4] != wantedType)
-        return false;
-    return type < 0 || (header->data[5] == type && header->data[6] == offset);
-}
 } // namespace
 
 void EditorEngine::requestVisibleValues()
@@ -35,7 +25,7 @@ void EditorEngine::requestVisibleValues()
     if (!isOutputOpen() || isSyncing() || isReadingBack() || isSoftRowModel())
         return;
 
-    if (unansweredCount >= 3)
+    if (requests.hasGivenUp())
         resetRequestTracker (true);
 
     if (isPcm70())
@@ -50,15 +40,16 @@ void EditorEngine::requestVisibleValues()
     {
         if (definition.kind != kindSysEx)
             continue;
-        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue,
-                                              parameterAddress (definition.type, definition.offset)));
+        queueMessage (OutgoingMessage::request (product, device, pcm91::typeParameterValue,
+                                                parameterAddress (definition.type, definition.offset)));
         requestParameterDisplay (definition);
     }
 
     if (page == "Custom" && (model == modelPCM90 || model == modelPCM91))
     {
-        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeCustomControlName, parameterAddress (0, 0)));
-        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeKeywordDump, parameterAddress (0, 0)));
+        queueMessage (
+            OutgoingMessage::request (product, device, pcm91::typeCustomControlName, parameterAddress (0, 0)));
+        queueMessage (OutgoingMessage::request (product, device, pcm91::typeKeywordDump, parameterAddress (0, 0)));
     }
 }
 
@@ -68,12 +59,11 @@ void EditorEngine::requestParameterDisplay (const ParamDef& definition)
         || definition.kind != kindSysEx)
         return;
 
-    for (const auto& queued : outgoing)
-        if (isQueuedRequest (queued, pcm91::typeParameterDisplay, definition.type, definition.offset))
-            return;
+    if (outgoing.holdsRequest (pcm91::typeParameterDisplay, definition.type, definition.offset))
+        return;
 
-    queueMessage (pcm91::makeDataRequest (currentProductCode(), deviceByte(), pcm91::typeParameterDisplay,
-                                          parameterAddress (definition.type, definition.offset)));
+    queueMessage (OutgoingMessage::request (currentProductCode(), deviceByte(), pcm91::typeParameterDisplay,
+                                            parameterAddress (definition.type, definition.offset)));
 }
 
 void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
@@ -81,7 +71,7 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
     if (!isInputOpen() || !isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack())
         return;
 
-    if (unansweredCount >= 3)
+    if (requests.hasGivenUp())
         resetRequestTracker (true);
 
     readyPending = true;
@@ -97,8 +87,8 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
         if (!asked.insert (paramKey (definition)).second)
             continue;
         if (!displaysOnly)
-            queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterValue,
-                                                  parameterAddress (definition.type, definition.offset)));
+            queueMessage (OutgoingMessage::request (product, device, pcm91::typeParameterValue,
+                                                    parameterAddress (definition.type, definition.offset)));
         requestParameterDisplay (definition);
     }
 }
@@ -121,9 +111,11 @@ void EditorEngine::requestCurrentParameterSpecs()
     const auto device = deviceByte();
     const int type1Offsets = (model == modelPCM80 || model == modelPCM81) ? 110 : 86;
     for (int offset = 0; offset < type1Offsets; ++offset)
-        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterSpec, parameterAddress (1, offset)));
+        queueMessage (
+            OutgoingMessage::request (product, device, pcm91::typeParameterSpec, parameterAddress (1, offset)));
     for (int offset = 0; offset < pcm91::type2Count; ++offset)
-        queueMessage (pcm91::makeDataRequest (product, device, pcm91::typeParameterSpec, parameterAddress (2, offset)));
+        queueMessage (
+            OutgoingMessage::request (product, device, pcm91::typeParameterSpec, parameterAddress (2, offset)));
 
     load.settleDeadlineMs = clock.nowMs() + specLoadSettleMs;
 }
@@ -140,12 +132,9 @@ void EditorEngine::stepSpecLoad (double now)
             endActivity (Activity::specLoad, ActivityEnd::completed);
     }
 
-    if (load.settleDeadlineMs <= 0.0 || now < load.settleDeadlineMs || awaitedType == pcm91::typeParameterSpec)
+    if (load.settleDeadlineMs <= 0.0 || now < load.settleDeadlineMs || requests.awaits (pcm91::typeParameterSpec)
+        || outgoing.holdsRequest (pcm91::typeParameterSpec))
         return;
-
-    for (const auto& queued : outgoing)
-        if (isQueuedRequest (queued, pcm91::typeParameterSpec))
-            return;
 
     load.settleDeadlineMs = 0.0;
     finishDynamicParameterLoad();
