@@ -6,6 +6,7 @@
 #include "editor/EngineActivity.h"
 #include "editor/dispatch/HardwareDisplayCache.h"
 #include "editor/link/OutgoingQueue.h"
+#include "editor/programs/FactorySyncWalk.h"
 #include "editor/link/RequestTracker.h"
 #include "editor/programs/PresetDatabase.h"
 #include "model/AutomationIds.h"
@@ -55,7 +56,7 @@ public:
         // The state indicator alone ("READING").
         virtual void setStateText (const juce::String& text) { juce::ignoreUnused (text); }
         virtual void setSyncButtonEnabled (bool enabled) { juce::ignoreUnused (enabled); }
-        // Progress bar of the factory sync: its text and syncProgress (0..1).
+        // Progress bar of the factory sync: its text and getSyncProgress() (0..1).
         virtual void setProgress (const juce::String& text, double fraction) { juce::ignoreUnused (text, fraction); }
         virtual void setAlgorithmTitle (const juce::String& text) { juce::ignoreUnused (text); }
         // definitions / pages / page changed: rebuild tabs and rows from the engine.
@@ -278,7 +279,7 @@ public:
     int getSelectedOutputIndex() const noexcept { return selectedOutputIndex; }
     const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
     // The factory sync's progress (0..1); the window's bar reads it in place.
-    const double& getSyncProgress() const noexcept { return syncProgress; }
+    const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 
@@ -500,13 +501,8 @@ private:
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
 
-    // Factory sync bookkeeping (the running flags and times are activityState.sync)
-    int syncIndex = 0;
-    int syncRetries = 0;
-    std::optional<pcm91::EffectDump> lastPcm70SyncDump;
-    double syncProgress = 0.0;
-    std::vector<int> syncSkippedKeys;  // factory programs this sync gave up on
-    PresetDatabase::Target syncTarget; // the file the running sync fills
+    // Where the factory sync is (the running flags and times are activityState.sync)
+    FactorySyncWalk syncWalk;
     // A completed sync's last save is written off the message thread; its status line (one text
     // for a stored file, one for a failed save) waits for that write.
     struct SyncCompletionTexts

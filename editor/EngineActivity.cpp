@@ -47,16 +47,16 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
 {
     activityState.remove (Activity::factorySync);
     ui->setSyncButtonEnabled (true);
-    postFactoryDatabaseSave (syncTarget);
+    postFactoryDatabaseSave (syncWalk.fileToFill());
 
     switch (reason)
     {
     case ActivityEnd::superseded:
-        ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncProgress);
+        ui->setProgress ("SYNC STOPPED - PRESET SELECTED", syncWalk.progress());
         break;
 
     case ActivityEnd::localEdit:
-        ui->setProgress ("SYNC STOPPED - PARAMETER EDITED", syncProgress);
+        ui->setProgress ("SYNC STOPPED - PARAMETER EDITED", syncWalk.progress());
         break;
 
     case ActivityEnd::completed:
@@ -65,13 +65,12 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
         outgoing.clear();
         resetRequestTracker();
 
-        syncProgress = 1.0;
-        ui->setProgress (juce::String (count) + " / " + juce::String (count) + " (100%)", syncProgress);
+        syncWalk.complete();
+        ui->setProgress (juce::String (count) + " / " + juce::String (count) + " (100%)", syncWalk.progress());
 
         // Each program was either stored or skipped; a skipped one keeps the copy an earlier sync stored.
-        const int skipped = (int) syncSkippedKeys.size();
+        const int skipped = syncWalk.skippedCount();
         const int stored = count - skipped;
-        syncSkippedKeys.clear();
 
         recallPreset(); // recalls and reads back the user's program
         const SyncCompletionTexts texts{
@@ -87,7 +86,7 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
 
     case ActivityEnd::timedOut: // the PCM 70 did not change program three times
         recallPreset();
-        updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncIndex + 1) + "/"
+        updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncWalk.index() + 1) + "/"
                       + juce::String (factoryPresetCount())
                       + " - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
         break;

@@ -14,7 +14,7 @@ void EditorEngine::configureModel (int newModel)
     clampProgram();
     ui->modelConfigured();
     showChannel();
-    ui->setProgress (programLists::idleProgressText (factoryPresetCount()), syncProgress);
+    ui->setProgress (programLists::idleProgressText (factoryPresetCount()), syncWalk.progress());
 
     if (isInputOpen() && isOutputOpen())
         requestCurrentEffect (true);

@@ -127,9 +127,9 @@ struct EngineTestAccess
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
-    static int& syncIndex (Engine& e) noexcept { return e.syncIndex; }
-    static std::optional<pcm91::EffectDump>& lastPcm70SyncDump (Engine& e) noexcept { return e.lastPcm70SyncDump; }
-    static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncTarget; }
+    static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
+    static std::optional<pcm91::EffectDump>& lastPcm70SyncDump (Engine& e) noexcept { return e.syncWalk.lastPcm70Dump; }
+    static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncWalk.target; }
 
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }

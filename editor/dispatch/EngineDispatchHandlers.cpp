@@ -175,20 +175,18 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     const int readBackStep = activityState.readBack.step;
     if (isSyncing() && isPcm70())
     {
-        pcm70Slot = pcm70::factorySlot (syncIndex, firmware());
+        pcm70Slot = pcm70::factorySlot (syncWalk.index(), firmware());
         if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50
             || header.data[2] > 0x0F || !pcm70Slot->acceptsType (dump.programType))
             return;
 
         // The same sound again means the unit did not change program.
-        if (lastPcm70SyncDump && lastPcm70SyncDump->algorithm == dump.algorithm && lastPcm70SyncDump->name == dump.name
-            && lastPcm70SyncDump->type1 == dump.type1)
+        if (syncWalk.repeatsLastPcm70Dump (dump))
             return;
     }
     else if (isSyncing())
     {
-        if (!answered || !activityState.sync.requestOutstanding || dump.bank != syncIndex / 50
-            || dump.preset != syncIndex % 50)
+        if (!answered || !activityState.sync.requestOutstanding || !syncWalk.reads (dump.bank, dump.preset))
             return;
     }
     else if (readBackStep > 0)
@@ -238,9 +236,9 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
 
     if (isSyncing() && activityState.sync.requestOutstanding)
     {
-        const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : syncIndex;
+        const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : syncWalk.index();
         if (isPcm70())
-            lastPcm70SyncDump = dump;
+            syncWalk.keepPcm70Dump (dump);
         dump.bank = key / 50;
         dump.preset = key % 50;
         presetDatabase[key] = dump;

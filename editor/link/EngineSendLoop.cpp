@@ -159,8 +159,8 @@ bool EditorEngine::stepSend (double now)
 
         // The sync's own time-out runs from here, not from when the request joined the queue
         // behind the recall's echo window.
-        if (isSyncing() && activityState.sync.requestOutstanding && !isPcm70() && dump && entry.first == syncIndex / 50
-            && entry.second == syncIndex % 50)
+        if (isSyncing() && activityState.sync.requestOutstanding && !isPcm70() && dump
+            && syncWalk.reads (entry.first, entry.second))
             activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
 
         if (entry.what == pcm91::typeParameterDisplay)

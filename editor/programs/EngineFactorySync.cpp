@@ -35,10 +35,8 @@ void EditorEngine::startFactoryPresetSync()
 
     // Every stored program stays until its replacement arrives, and learnt parameter lists stay
     // (synced dumps do not learn them again), so a sync that does not finish loses nothing.
-    syncSkippedKeys.clear();
     syncCompletionStatus.reset();
-    syncTarget = { model, deviceIdChoice, pcm70Firmware };
-    lastPcm70SyncDump.reset();
+    syncWalk.start ({ model, deviceIdChoice, pcm70Firmware });
 
     // A pending first read or project restore would mix the user's program into the walk; the
     // host values held for that restore must not be replayed by a later one.
@@ -58,10 +56,7 @@ void EditorEngine::startFactoryPresetSync()
     // A read in progress ends before the sync takes its place.
     endReads (ActivityEnd::superseded);
     activityState.begin (Activity::factorySync);
-    syncIndex = 0;
-    syncRetries = 0;
-    syncProgress = 0.0;
-    ui->setProgress ("STARTING SYNC...", syncProgress);
+    ui->setProgress ("STARTING SYNC...", syncWalk.progress());
 
     outgoing.clear();
     resetRequestTracker();
@@ -73,13 +68,14 @@ void EditorEngine::startFactoryPresetSync()
 void EditorEngine::beginFactorySyncPreset()
 {
     const int count = factoryPresetCount();
-    if (!isSyncing() || syncIndex >= count)
+    if (!isSyncing() || syncWalk.isDone (count))
         return;
 
-    syncProgress = (double) (syncIndex + 1) / (double) count;
+    const int syncIndex = syncWalk.index();
+    syncWalk.showProgram (count);
     ui->setProgress (juce::String (syncIndex + 1) + " / " + juce::String (count) + " ("
-                         + juce::String (syncProgress * 100.0, 1) + "%)",
-                     syncProgress);
+                         + juce::String (syncWalk.progress() * 100.0, 1) + "%)",
+                     syncWalk.progress());
 
     if (isPcm70())
     {
@@ -125,7 +121,7 @@ void EditorEngine::stepFactorySync (double now)
             else
                 queueMessage (OutgoingMessage::request (
                     currentProductCode(), deviceByte(), pcm91::typeEffectDump,
-                    { { (juce::uint8) (syncIndex / 50), (juce::uint8) (syncIndex % 50), 0, 0, 0 } }));
+                    { { (juce::uint8) (syncWalk.index() / 50), (juce::uint8) (syncWalk.index() % 50), 0, 0, 0 } }));
             activityState.sync.requestOutstanding = true;
             activityState.sync.deadlineMs = now + syncRequestTimeoutMs;
         }
@@ -142,24 +138,22 @@ void EditorEngine::stepFactorySync (double now)
     {
         resetRequestTracker();
         outgoing.clear();
-        if (syncRetries >= syncTriesPerProgram - 1)
+        if (!syncWalk.nextTry (syncTriesPerProgram))
         {
             endActivity (Activity::factorySync, ActivityEnd::timedOut);
             return;
         }
-        ++syncRetries;
         beginFactorySyncPreset();
         return;
     }
 
-    ++syncRetries;
-    if (syncRetries < syncTriesPerProgram)
+    if (syncWalk.nextTry (syncTriesPerProgram))
     {
         beginFactorySyncPreset();
         return;
     }
 
-    syncSkippedKeys.push_back (syncIndex);
+    syncWalk.skip();
     advanceFactorySync();
 }
 
@@ -169,14 +163,10 @@ void EditorEngine::advanceFactorySync()
         return;
 
     const int count = factoryPresetCount();
-    ++syncIndex;
-    syncRetries = 0;
-    if (syncIndex % 10 == 0 && syncIndex < count) // the end of the sync saves at once, below
-        postFactoryDatabaseSave (syncTarget);
+    if (syncWalk.advance (count)) // the end of the sync saves at once, below
+        postFactoryDatabaseSave (syncWalk.fileToFill());
 
-    syncProgress = count < 1 ? 0.0 : juce::jlimit (0.0, 1.0, (double) syncIndex / (double) count);
-
-    if (syncIndex < count)
+    if (!syncWalk.isDone (count))
     {
         beginFactorySyncPreset();
         return;

@@ -25,7 +25,7 @@ void EditorEngine::resetForModel (int newModel)
     endReads (ActivityEnd::modelChange);
     resetRequestTracker();
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
-    syncProgress = 0.0;
+    syncWalk.resetProgress();
 
     clearOutgoing();
     values.clear();
