@@ -6,6 +6,7 @@
 #include "editor/EngineActivity.h"
 #include "editor/dispatch/HardwareDisplayCache.h"
 #include "editor/programs/PresetDatabase.h"
+#include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -424,7 +425,7 @@ private:
     void softBaseChannelChanged (int previousChoice);
     // The Soft Row values now held belong to the current bank and program (after a model switch
     // or a snapshot restore replaced them).
-    void adoptCurrentSoftPresetKey() noexcept { softValuesOwnerKey = -1; }
+    void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrent(); }
     // Rows on other pages that share an edited Soft Row's controller share its value: their host
     // parameters follow (no gesture).
     void publishSoftRowSiblings (const ParamDef& edited, int value);
@@ -456,14 +457,8 @@ private:
     std::map<int, int> values;
     std::map<int, bool> tempoFlags;
     std::array<int, 4> keywords{ { 0, 0, 0, 0 } };
-    // PCM 92/96 local recall memory: soft preset key -> (Soft Row value key -> raw value), and
-    // soft preset key x 10 + machine -> algorithm id. Never cleared while the engine lives.
-    std::map<int, std::map<int, int>> softPresetSnapshots;
-    std::map<int, int> softMachineAlgorithms;
-    // The soft preset the held Soft Row values belong to, -1 = the current one. The bank combo
-    // changes the current key while the unit stays on the program being left.
-    int softValuesOwnerKey = -1;
-    std::array<int, 16> lastBankSelect{ { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
+    // PCM 92/96 local recall memory and the bank selects it reads a program change by.
+    SoftRowMemory softRows;
 
     // Outgoing queue and request tracker
     std::deque<juce::MidiMessage> outgoing;

@@ -36,8 +36,8 @@ struct EngineTestAccess
     static std::map<int, int>& values (Engine& e) noexcept { return e.values; }
     static std::map<int, bool>& tempoFlags (Engine& e) noexcept { return e.tempoFlags; }
     static std::array<int, 4>& keywords (Engine& e) noexcept { return e.keywords; }
-    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softPresetSnapshots; }
-    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softMachineAlgorithms; }
+    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softRows.snapshots; }
+    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softRows.algorithms; }
 
     // Outgoing queue and request tracker.
     static std::deque<juce::MidiMessage>& outgoing (Engine& e) noexcept { return e.outgoing; }
