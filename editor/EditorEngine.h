@@ -6,6 +6,7 @@
 #include "editor/EngineActivity.h"
 #include "editor/dispatch/HardwareDisplayCache.h"
 #include "editor/programs/PresetDatabase.h"
+#include "editor/programs/ProgramStore.h"
 #include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -265,11 +266,11 @@ public:
     const std::map<int, int>& getValues() const noexcept { return values; }
     const std::map<int, bool>& getTempoFlags() const noexcept { return tempoFlags; }
     const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
-    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return presetDatabase; }
+    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return programStore.programs(); }
     // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
     const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept
     {
-        return algorithmDefinitions;
+        return programStore.learntDefinitions();
     }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
@@ -515,14 +516,9 @@ private:
         juce::String saved, notSaved;
     };
     std::optional<SyncCompletionTexts> syncCompletionStatus;
-    bool lastPostedSaveStored = true; // the outcome of the latest posted save reported
 
-    // Preset database
-    std::map<int, pcm91::EffectDump> presetDatabase;
-    std::map<int, std::vector<ParamDef>> algorithmDefinitions;
-    // Writes every save (a sync's periodic ones on its own thread); made on first use.
-    std::unique_ptr<PresetDatabaseWriter> databaseWriter;
-    PresetDatabase::LoadCache databaseLoadCache; // the text and entries of the file last loaded
+    // Preset database: its programs and learnt lists, and their files.
+    ProgramStore programStore;
 
     // Settings trees and project restore
     juce::ValueTree midiSettings{ ids::midiSettings };
@@ -541,7 +537,6 @@ private:
 
     pcmIo::PortSystem& ports;
     pcmIo::Clock& clock;
-    const juce::File presetDatabaseFolder;
     const juce::File connectionLogFolder;
 
     // Names of the connection log and its folder under the documents folder.
@@ -573,7 +568,6 @@ private:
     // thread; a failure is reported on a later tick.
     void postFactoryDatabaseSave (const PresetDatabase::Target& target);
     void reportPostedDatabaseSaves();
-    PresetDatabaseWriter& writer();
     void reportSave (const PresetDatabase::SaveResult& result);
     void carryOutReadsStop();
     // The factory sync's part of endActivity; a completion's status follows its last save's result.

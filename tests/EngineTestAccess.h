@@ -86,10 +86,10 @@ struct EngineTestAccess
     static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncTarget; }
 
     // Preset database.
-    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }
+    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }
     static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
     {
-        return e.algorithmDefinitions;
+        return e.programStore.algorithms;
     }
     static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
     static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }
