@@ -9,6 +9,8 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/link/RequestTracker.h"
 #include "editor/programs/PresetDatabase.h"
+#include "editor/programs/ProgramStore.h"
+#include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -267,11 +269,11 @@ public:
     const std::map<int, int>& getValues() const noexcept { return values; }
     const std::map<int, bool>& getTempoFlags() const noexcept { return tempoFlags; }
     const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
-    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return presetDatabase; }
+    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return programStore.programs(); }
     // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
     const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept
     {
-        return algorithmDefinitions;
+        return programStore.learntDefinitions();
     }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
@@ -427,7 +429,7 @@ private:
     void softBaseChannelChanged (int previousChoice);
     // The Soft Row values now held belong to the current bank and program (after a model switch
     // or a snapshot restore replaced them).
-    void adoptCurrentSoftPresetKey() noexcept { softValuesOwnerKey = -1; }
+    void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrent(); }
     // Rows on other pages that share an edited Soft Row's controller share its value: their host
     // parameters follow (no gesture).
     void publishSoftRowSiblings (const ParamDef& edited, int value);
@@ -459,14 +461,8 @@ private:
     std::map<int, int> values;
     std::map<int, bool> tempoFlags;
     std::array<int, 4> keywords{ { 0, 0, 0, 0 } };
-    // PCM 92/96 local recall memory: soft preset key -> (Soft Row value key -> raw value), and
-    // soft preset key x 10 + machine -> algorithm id. Never cleared while the engine lives.
-    std::map<int, std::map<int, int>> softPresetSnapshots;
-    std::map<int, int> softMachineAlgorithms;
-    // The soft preset the held Soft Row values belong to, -1 = the current one. The bank combo
-    // changes the current key while the unit stays on the program being left.
-    int softValuesOwnerKey = -1;
-    std::array<int, 16> lastBankSelect{ { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 } };
+    // PCM 92/96 local recall memory and the bank selects it reads a program change by.
+    SoftRowMemory softRows;
 
     // Outgoing queue and request tracker
     OutgoingQueue outgoing;
@@ -510,14 +506,9 @@ private:
         juce::String saved, notSaved;
     };
     std::optional<SyncCompletionTexts> syncCompletionStatus;
-    bool lastPostedSaveStored = true; // the outcome of the latest posted save reported
 
-    // Preset database
-    std::map<int, pcm91::EffectDump> presetDatabase;
-    std::map<int, std::vector<ParamDef>> algorithmDefinitions;
-    // Writes every save (a sync's periodic ones on its own thread); made on first use.
-    std::unique_ptr<PresetDatabaseWriter> databaseWriter;
-    PresetDatabase::LoadCache databaseLoadCache; // the text and entries of the file last loaded
+    // Preset database: its programs and learnt lists, and their files.
+    ProgramStore programStore;
 
     // Settings trees and project restore
     juce::ValueTree midiSettings{ ids::midiSettings };
@@ -536,7 +527,6 @@ private:
 
     pcmIo::PortSystem& ports;
     pcmIo::Clock& clock;
-    const juce::File presetDatabaseFolder;
     const juce::File connectionLogFolder;
 
     // Names of the connection log and its folder under the documents folder.
@@ -568,7 +558,6 @@ private:
     // thread; a failure is reported on a later tick.
     void postFactoryDatabaseSave (const PresetDatabase::Target& target);
     void reportPostedDatabaseSaves();
-    PresetDatabaseWriter& writer();
     void reportSave (const PresetDatabase::SaveResult& result);
     void carryOutReadsStop();
     // The factory sync's part of endActivity; a completion's status follows its last save's result.

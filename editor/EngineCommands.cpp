@@ -137,8 +137,8 @@ juce::StringArray EditorEngine::programListItems() const
     return programLists::programItems (catalogue(),
                                        [this] (int key)
                                        {
-                                           auto it = presetDatabase.find (key);
-                                           return it != presetDatabase.end() ? it->second.name : juce::String();
+                                           const auto* stored = programStore.find (key);
+                                           return stored != nullptr ? stored->name : juce::String();
                                        });
 }
 

@@ -36,8 +36,8 @@ struct EngineTestAccess
     static std::map<int, int>& values (Engine& e) noexcept { return e.values; }
     static std::map<int, bool>& tempoFlags (Engine& e) noexcept { return e.tempoFlags; }
     static std::array<int, 4>& keywords (Engine& e) noexcept { return e.keywords; }
-    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softPresetSnapshots; }
-    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softMachineAlgorithms; }
+    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softRows.snapshots; }
+    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softRows.algorithms; }
 
     // Outgoing queue and request tracker.
     static OutgoingQueue& outgoing (Engine& e) noexcept { return e.outgoing; }
@@ -132,10 +132,10 @@ struct EngineTestAccess
     static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncWalk.target; }
 
     // Preset database.
-    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.presetDatabase; }
+    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }
     static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
     {
-        return e.algorithmDefinitions;
+        return e.programStore.algorithms;
     }
     static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
     static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }

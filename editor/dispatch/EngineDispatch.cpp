@@ -62,7 +62,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
 
         if (controller == 32)
         {
-            lastBankSelect[(size_t) (channel - 1)] = value;
+            softRows.noteBankSelect (channel, value);
             return;
         }
 
@@ -86,7 +86,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
 
     saveCurrentSoftPresetSnapshot();
 
-    const int bankSelect = lastBankSelect[(size_t) (channel - 1)];
+    const int bankSelect = softRows.lastBankSelect (channel);
     int bankIndex = -1;
     if (bankSelect >= 72 && bankSelect <= 77)
         bankIndex = bankSelect - 72;

@@ -241,7 +241,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
             syncWalk.keepPcm70Dump (dump);
         dump.bank = key / 50;
         dump.preset = key % 50;
-        presetDatabase[key] = dump;
+        programStore.put (key, dump);
 
         activityState.sync.requestOutstanding = false;
         activityState.sync.deadlineMs = 0.0;
@@ -265,14 +265,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         }
         bank = dump.bank;
         preset = dump.preset;
-        presetDatabase[bank * 50 + preset] = dump;
+        programStore.put (bank * 50 + preset, dump);
         postFactoryDatabaseSave (currentDatabaseTarget());
         showProgramSelection();
     }
 
     if (answered && !isPcm70())
     {
-        if (algorithmDefinitions.count (dump.algorithm) > 0)
+        if (programStore.hasLearnt (dump.algorithm))
         {
             requestAllParameterDisplays (true);
             if (previousReadBackState > 0)

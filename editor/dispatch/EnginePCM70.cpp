@@ -51,7 +51,7 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
 
     bank = dump.bank;
     preset = dump.preset;
-    presetDatabase[bank * 50 + preset] = dump;
+    programStore.put (bank * 50 + preset, dump);
     postFactoryDatabaseSave (currentDatabaseTarget());
     showProgramSelection();
 }

@@ -95,10 +95,9 @@ void EditorEngine::recallPreset()
         return;
     }
 
-    const auto stored = presetDatabase.find (bank * 50 + preset);
-    if (stored != presetDatabase.end())
+    if (const auto* stored = programStore.find (bank * 50 + preset))
     {
-        const auto dump = stored->second;
+        const auto dump = *stored;
         applyEffectData (dump);
         publishMidiSettings();
         if (!isOutputOpen())
@@ -262,7 +261,7 @@ void EditorEngine::resendCurrentState()
     }
 
     const bool sysExModel = !isPcm70() && !isSoftRowModel();
-    if (sysExModel && algorithm != 0 && algorithmDefinitions.count (algorithm) == 0)
+    if (sysExModel && algorithm != 0 && !programStore.hasLearnt (algorithm))
     {
         updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
         return;
@@ -331,10 +330,10 @@ void EditorEngine::resendCurrentState()
 //==============================================================================
 bool EditorEngine::applyStoredPreset (int bankNumber, int presetNumber)
 {
-    const auto stored = presetDatabase.find (bankNumber * 50 + presetNumber);
-    if (stored == presetDatabase.end())
+    const auto* stored = programStore.find (bankNumber * 50 + presetNumber);
+    if (stored == nullptr)
         return false;
-    const auto dump = stored->second;
+    const auto dump = *stored;
     applyEffectData (dump);
     return true;
 }
@@ -383,12 +382,12 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
 
     const bool pcm90Family = model == modelPCM90 || model == modelPCM91;
     const int builtInLast = model == modelPCM90 ? 4 : 14;
-    const auto learnt = algorithmDefinitions.find (algorithm);
+    const auto* learnt = programStore.learnt (algorithm);
 
     if (pcm90Family && algorithm >= 0 && algorithm <= builtInLast)
     {
         definitions = makePCM90AlgorithmParameters (algorithm);
-        algorithmDefinitions[algorithm] = algorithmRowsOf (definitions);
+        programStore.learn (algorithm, algorithmRowsOf (definitions));
         // Nothing is learnt for a built-in list; a load that is only due stays due.
         auto& load = activityState.specLoad;
         load.received.clear();
@@ -396,9 +395,9 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         if (load.dueMs <= 0.0 && load.algorithm < 0)
             endActivity (Activity::specLoad, ActivityEnd::superseded);
     }
-    else if (learnt != algorithmDefinitions.end())
+    else if (learnt != nullptr)
     {
-        auto list = learnt->second;
+        auto list = *learnt;
         for (auto& row : nonAlgorithmRowsForModel (model))
             list.push_back (row);
         definitions = std::move (list);

@@ -19,7 +19,7 @@ namespace zelvano
 // The per-model, per-device-ID file of programs read from a PCM 70 to PCM 91 and of parameter
 // lists learnt from the unit. One JSON object on one line, "format" 5.
 //
-// The maps themselves belong to the caller (the editor engine keeps them as members); this class
+// The maps themselves belong to the caller (the engine's ProgramStore keeps them); this class
 // names the file, reads it into the maps and writes them out. Message thread only.
 //
 // Stored programs are never thrown away by accident: a file that cannot be read, is cut short or

@@ -1,8 +1,7 @@
 // The engine's side of the preset database: which file belongs to the current selection, and
-// reading and writing its two maps.
+// telling the user what loading and saving it (ProgramStore) came to.
 
 #include "editor/EditorEngine.h"
-#include "editor/programs/PresetDatabase.h"
 
 #include <utility>
 
@@ -16,16 +15,14 @@ PresetDatabase::Target EditorEngine::currentDatabaseTarget() const
 
 juce::File EditorEngine::factoryDatabaseFile() const
 {
-    return PresetDatabase (presetDatabaseFolder).fileFor (currentDatabaseTarget());
+    return programStore.fileFor (currentDatabaseTarget());
 }
 
 void EditorEngine::loadFactoryDatabase()
 {
     // A posted save of this file may still be on its way: read what it writes.
     finishPostedDatabaseSaves();
-    PresetDatabase database (presetDatabaseFolder);
-    const auto result =
-        database.load (currentDatabaseTarget(), presetDatabase, algorithmDefinitions, &databaseLoadCache);
+    const auto result = programStore.load (currentDatabaseTarget());
     if (result.message.isNotEmpty())
     {
         // A file that could not be used is worth telling: its programs are not shown.
@@ -39,16 +36,9 @@ bool EditorEngine::saveFactoryDatabase()
     return saveFactoryDatabaseTo (currentDatabaseTarget());
 }
 
-PresetDatabaseWriter& EditorEngine::writer()
-{
-    if (databaseWriter == nullptr)
-        databaseWriter = std::make_unique<PresetDatabaseWriter> (presetDatabaseFolder);
-    return *databaseWriter;
-}
-
 bool EditorEngine::saveFactoryDatabaseTo (const PresetDatabase::Target& target)
 {
-    const auto result = writer().save (target, presetDatabase, algorithmDefinitions);
+    const auto result = programStore.saveNow (target);
     reportPostedDatabaseSaves();
     reportSave (result);
     return result.written || result.skipped;
@@ -56,31 +46,25 @@ bool EditorEngine::saveFactoryDatabaseTo (const PresetDatabase::Target& target)
 
 void EditorEngine::postFactoryDatabaseSave (const PresetDatabase::Target& target)
 {
-    writer().post (target, presetDatabase, algorithmDefinitions);
+    programStore.post (target);
 }
 
 void EditorEngine::finishPostedDatabaseSaves()
 {
-    if (databaseWriter != nullptr)
-        databaseWriter->waitUntilWritten();
+    programStore.waitUntilPostedWritten();
     reportPostedDatabaseSaves();
 }
 
 void EditorEngine::reportPostedDatabaseSaves()
 {
-    if (databaseWriter == nullptr)
-        return;
-    bool idle = false;
-    for (const auto& result : databaseWriter->takeResults (&idle))
-    {
-        lastPostedSaveStored = result.written || result.skipped;
+    const auto posted = programStore.takePostedResults();
+    for (const auto& result : posted.results)
         reportSave (result);
-    }
     // The sync's last save was the latest one posted: once all are written its outcome is known.
-    if (idle && syncCompletionStatus)
+    if (posted.idle && syncCompletionStatus)
     {
         const auto texts = *std::exchange (syncCompletionStatus, std::nullopt);
-        updateStatus (lastPostedSaveStored ? texts.saved : texts.notSaved);
+        updateStatus (programStore.lastPostedSaveStored() ? texts.saved : texts.notSaved);
     }
 }
 

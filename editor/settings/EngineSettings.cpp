@@ -172,7 +172,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
             if (definition.kind == kindSysEx)
                 algorithmRows.push_back (definition);
         if (!algorithmRows.empty())
-            algorithmDefinitions[algorithm] = std::move (algorithmRows);
+            programStore.learn (algorithm, std::move (algorithmRows));
     }
 
     for (int n = 0; n < 4; ++n)
@@ -266,7 +266,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
         const int bankItems = juce::jmax (1, programLists::bankItems (model).size());
         bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
 
-        const auto& database = presetDatabase;
+        const auto& database = programStore.programs();
         const int programItems =
             programLists::programItems (catalogue(),
                                         [&database] (int key)

@@ -34,8 +34,7 @@ void EditorEngine::resetForModel (int newModel)
     tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
     keywords = { { 0, 0, 0, 0 } };
-    presetDatabase.clear();
-    algorithmDefinitions.clear();
+    programStore.clear();
 
     // The same position in the new list where it exists (a PCM 70 takes the last channel for a high ID).
     const int deviceItems = programLists::deviceIdItems (newModel).size();
@@ -78,7 +77,7 @@ void EditorEngine::resetForModel (int newModel)
     {
         ui->setAlgorithmTitle (modelName + " READY");
         loadFactoryDatabase();
-        seedPCM90AlgorithmDefinitions (newModel, algorithmDefinitions);
+        programStore.learnBuiltIn (newModel);
         if (newModel == modelPCM90 || newModel == modelPCM91)
             ui->setAlgorithmTitle (algorithmName (algorithm) + " - OFFLINE MAP");
         else

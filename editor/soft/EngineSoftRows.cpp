@@ -4,9 +4,8 @@
 #include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
-// The PCM 92/96 local recall memory (the unit cannot be asked for a program, so the editor keeps
-// what it last set or received for each one) and the machine profile: rows, pages, heading and
-// channel of the selected machine and algorithm. Message thread only.
+// The engine's side of the PCM 92/96 local recall memory (SoftRowMemory keeps it) and the machine
+// profile: rows, pages, heading and channel of the selected machine and algorithm. Message thread only.
 
 namespace zelvano
 {
@@ -18,22 +17,8 @@ int EditorEngine::currentSoftPresetKey() const
 
 void EditorEngine::saveCurrentSoftPresetSnapshot()
 {
-    if (!isSoftRowModel())
-        return;
-
-    // The bank combo moves the current key while the unit (and so the values held) stays on the
-    // program being left: file under the program the values belong to.
-    const bool ownerHolds = softValuesOwnerKey >= 0 && softPresets::modelOfKey (softValuesOwnerKey) == model;
-    const int key = ownerHolds ? softValuesOwnerKey : currentSoftPresetKey();
-    softValuesOwnerKey = key;
-
-    auto snapshot = softPresets::softRowValues (values);
-    if (!snapshot.empty())
-        softPresetSnapshots[key] = std::move (snapshot);
-
-    for (int m = 1; m <= softPresets::machineCount; ++m)
-        softMachineAlgorithms[softPresets::machineAlgorithmKey (key, m)] =
-            softPresets::clampAlgorithm (machineAlgorithm[(size_t) (m - 1)]);
+    if (isSoftRowModel())
+        softRows.file (model, currentSoftPresetKey(), values, machineAlgorithm);
 }
 
 bool EditorEngine::loadCurrentSoftPresetSnapshot()
@@ -41,24 +26,8 @@ bool EditorEngine::loadCurrentSoftPresetSnapshot()
     if (!isSoftRowModel())
         return false;
 
-    const int key = currentSoftPresetKey();
-    const auto snapshot = softPresetSnapshots.find (key);
-    const bool found = snapshot != softPresetSnapshots.end();
-
-    for (int m = 1; m <= softPresets::machineCount; ++m)
-        if (auto stored = softMachineAlgorithms.find (softPresets::machineAlgorithmKey (key, m));
-            stored != softMachineAlgorithms.end())
-            machineAlgorithm[(size_t) (m - 1)] = softPresets::clampAlgorithm (stored->second);
-
+    const bool found = softRows.recall (currentSoftPresetKey(), values, machineAlgorithm);
     softAlgorithmChoice = softPresets::clampAlgorithm (machineAlgorithm[(size_t) (selectedSoftMachine() - 1)]);
-
-    for (auto it = values.begin(); it != values.end();)
-        it = softPresets::isSoftRowValueKey (it->first) ? values.erase (it) : std::next (it);
-    if (found)
-        for (const auto& [valueKey, value] : snapshot->second)
-            values[valueKey] = value;
-
-    softValuesOwnerKey = key;
     rebuildSoftModelProfile (true);
     return found;
 }
@@ -70,8 +39,7 @@ void EditorEngine::softBaseChannelChanged (int previousChoice)
 
     // Other channels are other machines (or another unit): what is held stays with the old
     // channel's program.
-    if (softValuesOwnerKey < 0 || softPresets::modelOfKey (softValuesOwnerKey) != model)
-        softValuesOwnerKey = softPresets::presetKey (model, previousChoice, bank, preset);
+    softRows.claimUnlessOwned (model, softPresets::presetKey (model, previousChoice, bank, preset));
     saveCurrentSoftPresetSnapshot();
     loadCurrentSoftPresetSnapshot();
 }

@@ -149,7 +149,7 @@ void EditorEngine::finishDynamicParameterLoad()
         // Leaving the load marked as running would keep ignoring the unit's 0x7F replies.
         endActivity (Activity::specLoad, ActivityEnd::completed);
         definitions = makeRandomHallParameters();
-        algorithmDefinitions[0] = algorithmRowsOf (definitions);
+        programStore.learn (0, algorithmRowsOf (definitions));
         refreshPagesFromParameters();
         refreshDisplayContexts();
         ui->parameterSetChanged();
@@ -181,7 +181,7 @@ void EditorEngine::finishDynamicParameterLoad()
 
     if (algorithm >= 0)
     {
-        algorithmDefinitions[algorithm] = algorithmRowsOf (definitions);
+        programStore.learn (algorithm, algorithmRowsOf (definitions));
         postFactoryDatabaseSave (currentDatabaseTarget());
     }
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "editor/programs/PresetDatabase.h"
+
+#include <memory>
+#include <vector>
+
+namespace zelvano
+{
+
+// The programs read from a PCM 70 to PCM 91 and the parameter lists learnt from it, with the
+// files they are kept in (PresetDatabase). Saves from the tick are posted to a writer thread
+// so the message thread never waits for the disk; the caller reports what the saves return.
+// Message thread only.
+class ProgramStore
+{
+public:
+    using Target = PresetDatabase::Target;
+    using Presets = PresetDatabase::Presets;
+    using Algorithms = PresetDatabase::Algorithms;
+
+    explicit ProgramStore (juce::File folder);
+    ~ProgramStore(); // writes what is still posted
+
+    juce::File fileFor (const Target& target) const;
+
+    // Adds the target's file to what is held (PresetDatabase::load); a file whose text did not
+    // change since the last load is not parsed again. Finish the posted saves first.
+    PresetDatabase::LoadResult load (const Target& target);
+    // Forgets every program and learnt list (a model switch); the files stay.
+    void clear();
+
+    // Programs by bank x 50 + program.
+    const Presets& programs() const noexcept { return presets; }
+    const pcm91::EffectDump* find (int key) const;
+    void put (int key, const pcm91::EffectDump& dump);
+
+    // The parameter lists learnt from the unit, by algorithm.
+    const Algorithms& learntDefinitions() const noexcept { return algorithms; }
+    const std::vector<ParamDef>* learnt (int algorithm) const;
+    bool hasLearnt (int algorithm) const { return algorithms.count (algorithm) > 0; }
+    void learn (int algorithm, std::vector<ParamDef> rows);
+    // The PCM 90/91's built-in lists in place of what was learnt for those algorithms.
+    void learnBuiltIn (int model);
+
+    // Writes the target's file now, once every posted save is on disk.
+    PresetDatabase::SaveResult saveNow (const Target& target);
+    // A snapshot of what is held, written to the target's file on the writer thread.
+    void post (const Target& target);
+    // Returns once every posted save is written.
+    void waitUntilPostedWritten();
+
+    struct Posted
+    {
+        std::vector<PresetDatabase::SaveResult> results; // oldest first
+        bool idle = false; // every save posted so far was written (false while nothing ever was)
+    };
+    // The results of posted saves written since the last call.
+    Posted takePostedResults();
+    // Whether the latest posted save taken was written (or had nothing to write).
+    bool lastPostedSaveStored() const noexcept { return lastPostedStored; }
+
+private:
+    friend struct EngineTestAccess;
+
+    PresetDatabaseWriter& writer();
+
+    const juce::File folder;
+    Presets presets;
+    Algorithms algorithms;
+    PresetDatabase::LoadCache loadCache; // the text and entries of the file last loaded
+    // Writes every save (a sync's periodic ones on its own thread); made on first use.
+    std::unique_ptr<PresetDatabaseWriter> databaseWriter;
+    bool lastPostedStored = true;
+};
+
+} // namespace zelvano
