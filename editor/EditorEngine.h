@@ -4,7 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/EngineActivity.h"
-#include "editor/dispatch/HardwareDisplayCache.h"
+#include "editor/dispatch/DisplayTexts.h"
 #include "editor/programs/PresetDatabase.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -112,12 +112,6 @@ public:
         int key = -1; // -1 = none
         int raw = -1;
         bool tempo = false;
-    };
-
-    // Display contexts per side of the algorithm (PCM 80..91), or the one PCM 70 context.
-    struct DisplayContexts
-    {
-        pcmDisplay::Context sideA, sideB, noSide;
     };
 
     //==============================================================================
@@ -368,7 +362,7 @@ private:
     // Dispatch (message thread, from drainIncomingMidi)
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
     // Display cache and contexts
-    void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
+    void clearDisplayCache(); // empties the cache and bumps its generation
     void refreshDisplayContexts();
 
     // Request tracker
@@ -493,15 +487,9 @@ private:
     double reconnectRetryAtMs = 0.0;
     int reconnectRetryCount = 0;
 
-    // Display cache
-    pcm91::HardwareDisplayCache displayCache;
-    int displayCacheGeneration = 0;
-    DisplayContexts displayContexts;
-    pcmDisplay::Context pcm70Context;
+    // Display cache and contexts
+    DisplayTexts displayTexts;
     bool displayRefreshPending = false;
-    // While a tick drains received messages the contexts are worked out once, at the end.
-    bool contextsHeldForDrain = false;
-    bool contextsWanted = false;
 
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
@@ -610,19 +598,6 @@ private:
 
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);
-
-    // What each definition is to the display contexts (Size, Link or neither, and its side),
-    // parallel to definitions and worked out again only when a name or page there is replaced:
-    // compacting every name for every received value was most of a busy tick.
-    struct ContextRole
-    {
-        juce::String name, page; // shared with the definition: same text buffer = unchanged
-        int role = 0;            // 0 none, 1 size, 2 link
-        int side = 0;            // 0 no side, 1 A, 2 B
-    };
-    std::vector<ContextRole> contextRoles;
-    std::vector<size_t> contextSources; // indices of the Size and Link definitions, list order
-    void updateContextRoles();
 
     Ui nullUi;
     Ui* ui = &nullUi;

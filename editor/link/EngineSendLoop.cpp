@@ -77,7 +77,7 @@ void EditorEngine::drainIncomingMidi()
         return;
 
     publishHeldForDrain = true;
-    contextsHeldForDrain = true;
+    displayTexts.holdForDrain();
     const double startMs = clock.nowMs();
     double work = 0.0;
     bool first = true;
@@ -92,9 +92,8 @@ void EditorEngine::drainIncomingMidi()
             break;
     }
     publishHeldForDrain = false;
-    contextsHeldForDrain = false;
 
-    if (std::exchange (contextsWanted, false))
+    if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
     if (std::exchange (publishWanted, false))
         publishMidiSettings();
@@ -234,7 +233,7 @@ bool EditorEngine::stepSend (double now)
             const int key = awaitedFirst * 256 + awaitedSecond;
             auto value = values.find (key);
             auto tempo = tempoFlags.find (key);
-            pendingDisplayRequest = { displayCacheGeneration, key, value != values.end() ? value->second : -1,
+            pendingDisplayRequest = { displayTexts.generation(), key, value != values.end() ? value->second : -1,
                                       tempo != tempoFlags.end() && tempo->second };
         }
     }
@@ -321,7 +320,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     }
     else
     {
-        displayCache.erase (key);
+        displayTexts.erase (key);
     }
 
     if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)

@@ -144,7 +144,7 @@ juce::ValueTree EditorEngine::captureParameterSnapshot() const
     }
 
     for (const auto& definition : definitions)
-        state.appendChild (settingsTrees::makeParam (definition, values, tempoFlags, displayCache), nullptr);
+        state.appendChild (settingsTrees::makeParam (definition, values, tempoFlags, displayTexts.entries()), nullptr);
     return state;
 }
 
@@ -156,7 +156,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 
     clearDisplayCache();
     for (const auto& shown : content->displays)
-        displayCache.store (shown.key, shown.raw, shown.tempo, shown.text);
+        displayTexts.store (shown.key, shown.raw, shown.tempo, shown.text);
 
     definitions = std::move (content->definitions);
     values = std::move (content->values);
