@@ -6,8 +6,8 @@ namespace zelvano
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : automationCallbacks (std::move (callbacks)), ports (portSystem), clock (clockToUse),
-      presetDatabaseFolder (std::move (databaseFolder)), connectionLogFolder (std::move (logFolder))
+    : unitPorts (portSystem, std::move (logFolder)), automationCallbacks (std::move (callbacks)), clock (clockToUse),
+      presetDatabaseFolder (std::move (databaseFolder))
 {
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/EngineActivity.h"
 #include "editor/dispatch/DisplayTexts.h"
+#include "editor/link/UnitPorts.h"
 #include "editor/programs/PresetDatabase.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -159,17 +160,11 @@ public:
     // Connection
     void refreshMidiDevices();
     juce::File connectionLogFile() const;
-    bool isInputOpen() const noexcept { return midiInput != nullptr; }
-    bool isOutputOpen() const noexcept { return midiOutput != nullptr; }
+    bool isInputOpen() const noexcept { return unitPorts.isInputOpen(); }
+    bool isOutputOpen() const noexcept { return unitPorts.isOutputOpen(); }
     // The selected ports of the setup panel (index into inputDevices / outputDevices, -1 = none).
-    bool hasSelectedInput() const noexcept
-    {
-        return juce::isPositiveAndBelow (selectedInputIndex, inputDevices.size());
-    }
-    bool hasSelectedOutput() const noexcept
-    {
-        return juce::isPositiveAndBelow (selectedOutputIndex, outputDevices.size());
-    }
+    bool hasSelectedInput() const noexcept { return unitPorts.hasSelectedInput(); }
+    bool hasSelectedOutput() const noexcept { return unitPorts.hasSelectedOutput(); }
     // Closes the pair: receive queue, input, output (restore and shutdown).
     void closeMidiConnection();
 
@@ -264,10 +259,10 @@ public:
     {
         return algorithmDefinitions;
     }
-    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
-    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
-    int getSelectedInputIndex() const noexcept { return selectedInputIndex; }
-    int getSelectedOutputIndex() const noexcept { return selectedOutputIndex; }
+    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return unitPorts.inputs(); }
+    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
+    int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
+    int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
     // The factory sync's progress (0..1); the window's bar reads it in place.
     const double& getSyncProgress() const noexcept { return syncProgress; }
@@ -478,14 +473,8 @@ private:
     ReceiveQueue receiveQueue;
     pcm91::MidiDuplexGuard duplexGuard;
 
-    // Connection
-    juce::Array<juce::MidiDeviceInfo> inputDevices, outputDevices;
-    int selectedInputIndex = -1;
-    int selectedOutputIndex = -1;
-    std::unique_ptr<pcm91::SafeMidiInput> midiInput;
-    std::unique_ptr<pcmIo::OutputPort> midiOutput;
-    double reconnectRetryAtMs = 0.0;
-    int reconnectRetryCount = 0;
+    // Connection: the ports, the reconnect schedule and the connection log
+    UnitPorts unitPorts;
 
     // Display cache and contexts
     DisplayTexts displayTexts;
@@ -532,13 +521,8 @@ private:
     AutomationCallbacks automationCallbacks;
     UserLibraryHooks userLibrary;
 
-    pcmIo::PortSystem& ports;
     pcmIo::Clock& clock;
     const juce::File presetDatabaseFolder;
-    const juce::File connectionLogFolder;
-
-    // Names of the connection log and its folder under the documents folder.
-    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_" ZELVANO_VERSION_STRING ".log";
 
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load

@@ -68,8 +68,8 @@ struct EngineTestAccess
     }
 
     // Connection: the project reconnect's schedule.
-    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.reconnectRetryAtMs; }
-    static int& reconnectRetryCount (Engine& e) noexcept { return e.reconnectRetryCount; }
+    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
+    static int& reconnectRetryCount (Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
 
     // Display cache.
     static pcm91::HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }

@@ -257,7 +257,7 @@ bool EditorEngine::stepSend (double now)
             activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
     }
 
-    midiOutput->sendSoon (message, outputLeadMs);
+    unitPorts.send (message, outputLeadMs);
     outgoing.pop_front();
 
     if (isPcm70() && message.isProgramChange())
