@@ -16,7 +16,6 @@
 #include "protocol/MidiPorts.h"
 #include "protocol/MidiReceiveQueue.h"
 #include "protocol/PCM91SysEx.h"
-#include "protocol/SafeMidiInput.h"
 
 #include <array>
 #include <deque>
