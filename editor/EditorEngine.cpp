@@ -6,8 +6,8 @@ namespace zelvano
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : programStore (std::move (databaseFolder)), automationCallbacks (std::move (callbacks)), ports (portSystem),
-      clock (clockToUse), connectionLogFolder (std::move (logFolder))
+    : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)),
+      automationCallbacks (std::move (callbacks)), clock (clockToUse)
 {
 }
 

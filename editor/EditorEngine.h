@@ -4,10 +4,11 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/EngineActivity.h"
-#include "editor/dispatch/HardwareDisplayCache.h"
+#include "editor/dispatch/DisplayTexts.h"
 #include "editor/link/OutgoingQueue.h"
-#include "editor/programs/FactorySyncWalk.h"
 #include "editor/link/RequestTracker.h"
+#include "editor/link/UnitPorts.h"
+#include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
 #include "editor/soft/SoftRowMemory.h"
@@ -20,7 +21,6 @@
 #include "protocol/MidiPorts.h"
 #include "protocol/MidiReceiveQueue.h"
 #include "protocol/PCM91SysEx.h"
-#include "protocol/SafeMidiInput.h"
 
 #include <array>
 #include <deque>
@@ -119,12 +119,6 @@ public:
         bool tempo = false;
     };
 
-    // Display contexts per side of the algorithm (PCM 80..91), or the one PCM 70 context.
-    struct DisplayContexts
-    {
-        pcmDisplay::Context sideA, sideB, noSide;
-    };
-
     //==============================================================================
     // presetDatabaseFolder holds the preset database files; connectionLogFolder the
     // connection log. Both are created when first written.
@@ -170,17 +164,11 @@ public:
     // Connection
     void refreshMidiDevices();
     juce::File connectionLogFile() const;
-    bool isInputOpen() const noexcept { return midiInput != nullptr; }
-    bool isOutputOpen() const noexcept { return midiOutput != nullptr; }
+    bool isInputOpen() const noexcept { return unitPorts.isInputOpen(); }
+    bool isOutputOpen() const noexcept { return unitPorts.isOutputOpen(); }
     // The selected ports of the setup panel (index into inputDevices / outputDevices, -1 = none).
-    bool hasSelectedInput() const noexcept
-    {
-        return juce::isPositiveAndBelow (selectedInputIndex, inputDevices.size());
-    }
-    bool hasSelectedOutput() const noexcept
-    {
-        return juce::isPositiveAndBelow (selectedOutputIndex, outputDevices.size());
-    }
+    bool hasSelectedInput() const noexcept { return unitPorts.hasSelectedInput(); }
+    bool hasSelectedOutput() const noexcept { return unitPorts.hasSelectedOutput(); }
     // Closes the pair: receive queue, input, output (restore and shutdown).
     void closeMidiConnection();
 
@@ -275,10 +263,10 @@ public:
     {
         return programStore.learntDefinitions();
     }
-    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return inputDevices; }
-    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return outputDevices; }
-    int getSelectedInputIndex() const noexcept { return selectedInputIndex; }
-    int getSelectedOutputIndex() const noexcept { return selectedOutputIndex; }
+    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return unitPorts.inputs(); }
+    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
+    int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
+    int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
     // The factory sync's progress (0..1); the window's bar reads it in place.
     const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
@@ -373,7 +361,7 @@ private:
     // Dispatch (message thread, from drainIncomingMidi)
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
     // Display cache and contexts
-    void clearDisplayCache(); // empties the cache and bumps displayCacheGeneration
+    void clearDisplayCache(); // empties the cache and bumps its generation
     void refreshDisplayContexts();
 
     // Request tracker
@@ -475,24 +463,12 @@ private:
     ReceiveQueue receiveQueue;
     pcm91::MidiDuplexGuard duplexGuard;
 
-    // Connection
-    juce::Array<juce::MidiDeviceInfo> inputDevices, outputDevices;
-    int selectedInputIndex = -1;
-    int selectedOutputIndex = -1;
-    std::unique_ptr<pcm91::SafeMidiInput> midiInput;
-    std::unique_ptr<pcmIo::OutputPort> midiOutput;
-    double reconnectRetryAtMs = 0.0;
-    int reconnectRetryCount = 0;
+    // Connection: the ports, the reconnect schedule and the connection log
+    UnitPorts unitPorts;
 
-    // Display cache
-    pcm91::HardwareDisplayCache displayCache;
-    int displayCacheGeneration = 0;
-    DisplayContexts displayContexts;
-    pcmDisplay::Context pcm70Context;
+    // Display cache and contexts
+    DisplayTexts displayTexts;
     bool displayRefreshPending = false;
-    // While a tick drains received messages the contexts are worked out once, at the end.
-    bool contextsHeldForDrain = false;
-    bool contextsWanted = false;
 
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
@@ -525,12 +501,7 @@ private:
     AutomationCallbacks automationCallbacks;
     UserLibraryHooks userLibrary;
 
-    pcmIo::PortSystem& ports;
     pcmIo::Clock& clock;
-    const juce::File connectionLogFolder;
-
-    // Names of the connection log and its folder under the documents folder.
-    static constexpr const char* connectionLogFileName = "MIDI_CONNECT_" ZELVANO_VERSION_STRING ".log";
 
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
@@ -587,19 +558,6 @@ private:
 
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);
-
-    // What each definition is to the display contexts (Size, Link or neither, and its side),
-    // parallel to definitions and worked out again only when a name or page there is replaced:
-    // compacting every name for every received value was most of a busy tick.
-    struct ContextRole
-    {
-        juce::String name, page; // shared with the definition: same text buffer = unchanged
-        int role = 0;            // 0 none, 1 size, 2 link
-        int side = 0;            // 0 no side, 1 A, 2 B
-    };
-    std::vector<ContextRole> contextRoles;
-    std::vector<size_t> contextSources; // indices of the Size and Link definitions, list order
-    void updateContextRoles();
 
     Ui nullUi;
     Ui* ui = &nullUi;

@@ -90,13 +90,13 @@ void EditorEngine::selectPage (const juce::String& newPage)
 
 void EditorEngine::selectInputPort (int index)
 {
-    selectedInputIndex = index;
+    unitPorts.selectInput (index);
     publishMidiSettings();
 }
 
 void EditorEngine::selectOutputPort (int index)
 {
-    selectedOutputIndex = index;
+    unitPorts.selectOutput (index);
     publishMidiSettings();
 }
 

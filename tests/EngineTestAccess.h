@@ -114,12 +114,12 @@ struct EngineTestAccess
     }
 
     // Connection: the project reconnect's schedule.
-    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.reconnectRetryAtMs; }
-    static int& reconnectRetryCount (Engine& e) noexcept { return e.reconnectRetryCount; }
+    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
+    static int& reconnectRetryCount (Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
 
     // Display cache.
-    static pcm91::HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayCache; }
-    static int& displayCacheGeneration (Engine& e) noexcept { return e.displayCacheGeneration; }
+    static pcm91::HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
+    static int& displayCacheGeneration (Engine& e) noexcept { return e.displayTexts.cacheGeneration; }
     static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
     static void clearDisplayCache (Engine& e) { e.clearDisplayCache(); }
     static void refreshDisplayContexts (Engine& e) { e.refreshDisplayContexts(); }

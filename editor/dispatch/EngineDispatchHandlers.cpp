@@ -65,7 +65,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
         if (definition.kind == kindSysEx && definition.type == received.type && definition.offset == received.offset)
             publishAutomationValue (definition, received.value, false);
 
-    displayCache.erase (key);
+    displayTexts.erase (key);
 
     if (!answered)
     {
@@ -140,7 +140,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     auto tempo = tempoFlags.find (key);
     const bool currentTempo = tempo != tempoFlags.end() && tempo->second;
     if (key != pendingDisplayRequest.key || value == values.end() || value->second != pendingDisplayRequest.raw
-        || pendingDisplayRequest.generation != displayCacheGeneration || currentTempo != pendingDisplayRequest.tempo)
+        || pendingDisplayRequest.generation != displayTexts.generation() || currentTempo != pendingDisplayRequest.tempo)
         return;
 
     pendingDisplayRequest.key = -1;
@@ -153,7 +153,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
             return;
     }
 
-    displayCache.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
+    displayTexts.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
 
     logMidiConnection ("DISPLAY T" + juce::String (display.type) + " #" + juce::String (display.offset)
                        + " raw=" + juce::String (value->second) + " text=" + display.text);

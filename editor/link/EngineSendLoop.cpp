@@ -48,7 +48,7 @@ void EditorEngine::drainIncomingMidi()
         return;
 
     publishHeldForDrain = true;
-    contextsHeldForDrain = true;
+    displayTexts.holdForDrain();
     const double startMs = clock.nowMs();
     double work = 0.0;
     bool first = true;
@@ -63,9 +63,8 @@ void EditorEngine::drainIncomingMidi()
             break;
     }
     publishHeldForDrain = false;
-    contextsHeldForDrain = false;
 
-    if (std::exchange (contextsWanted, false))
+    if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
     if (std::exchange (publishWanted, false))
         publishMidiSettings();
@@ -168,7 +167,7 @@ bool EditorEngine::stepSend (double now)
             const int key = entry.first * 256 + entry.second;
             auto value = values.find (key);
             auto tempo = tempoFlags.find (key);
-            pendingDisplayRequest = { displayCacheGeneration, key, value != values.end() ? value->second : -1,
+            pendingDisplayRequest = { displayTexts.generation(), key, value != values.end() ? value->second : -1,
                                       tempo != tempoFlags.end() && tempo->second };
         }
     }
@@ -189,7 +188,7 @@ bool EditorEngine::stepSend (double now)
             activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
     }
 
-    midiOutput->sendSoon (entry.message, outputLeadMs);
+    unitPorts.send (entry.message, outputLeadMs);
     outgoing.popFront();
 
     if (isPcm70() && entry.message.isProgramChange())
@@ -242,7 +241,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     }
     else
     {
-        displayCache.erase (key);
+        displayTexts.erase (key);
     }
 
     if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)

@@ -227,8 +227,7 @@ void EditorEngine::readHardwareSound()
 
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
     heldAutomation.clear();
-    reconnectRetryAtMs = 0.0; // the project's reconnect retry is cancelled
-    reconnectRetryCount = 0;
+    unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
     pendingLocal.clear();
     displayRefreshPending = false;
     endActivity (Activity::initialRead, ActivityEnd::userStop);

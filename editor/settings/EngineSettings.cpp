@@ -144,7 +144,7 @@ juce::ValueTree EditorEngine::captureParameterSnapshot() const
     }
 
     for (const auto& definition : definitions)
-        state.appendChild (settingsTrees::makeParam (definition, values, tempoFlags, displayCache), nullptr);
+        state.appendChild (settingsTrees::makeParam (definition, values, tempoFlags, displayTexts.entries()), nullptr);
     return state;
 }
 
@@ -156,7 +156,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 
     clearDisplayCache();
     for (const auto& shown : content->displays)
-        displayCache.store (shown.key, shown.raw, shown.tempo, shown.text);
+        displayTexts.store (shown.key, shown.raw, shown.tempo, shown.text);
 
     definitions = std::move (content->definitions);
     values = std::move (content->values);
@@ -215,7 +215,7 @@ void EditorEngine::publishMidiSettings()
         return;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
-    if (reconnectRetryAtMs > 0.0 && !(isInputOpen() && isOutputOpen()))
+    if (unitPorts.isReconnectScheduled() && !(isInputOpen() && isOutputOpen()))
         return;
 
     midiSettings = buildSettingsTree (*this);
@@ -226,7 +226,7 @@ void EditorEngine::publishMidiSettings()
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
 {
     if (hasSelectedInput() && userLibrary.globalInput)
-        userLibrary.globalInput (inputDevices.getReference (selectedInputIndex).identifier);
+        userLibrary.globalInput (unitPorts.selectedInputIdentifier());
 
     const auto presets = tree.getChildWithName (ids::userPresets);
     if (!presets.isValid() || !userLibrary.restore)
@@ -316,7 +316,7 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool r
     {
         scheduleProjectReconnect (saved);
         // Said only when an attempt is really coming.
-        if (reconnectRetryAtMs > 0.0)
+        if (unitPorts.isReconnectScheduled())
             updateStatus ("Saved MIDI port is unavailable - automatic reconnect pending");
         else if (!namesPort)
             updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
