@@ -5,6 +5,7 @@
 
 #include "editor/EngineActivity.h"
 #include "editor/dispatch/DisplayTexts.h"
+#include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
 #include "editor/link/RequestTracker.h"
 #include "editor/link/UnitPorts.h"
@@ -102,13 +103,6 @@ public:
 
     using ParamDef = zelvano::ParamDef;
     using ReceiveQueue = pcm91::MidiReceiveQueue<juce::MidiMessage>;
-
-    struct PendingLocalParameter
-    {
-        int value = 0;          // raw value sent
-        double expiresMs = 0.0; // sent + 15000, confirmed + 6000
-        bool confirmed = false;
-    };
 
     // The display-text request that left last; the reply is taken only while all of it still holds.
     struct PendingDisplayRequest
@@ -456,7 +450,7 @@ private:
     OutgoingQueue outgoing;
     RequestTracker requests;
     PendingDisplayRequest pendingDisplayRequest;
-    std::map<int, PendingLocalParameter> pendingLocal;
+    LocalEdits pendingLocal;
     bool readyPending = false;
 
     // Receive path

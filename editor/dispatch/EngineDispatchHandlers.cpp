@@ -22,22 +22,8 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     if (answered)
         releaseRequestTracker();
 
-    if (auto pending = pendingLocal.find (key); pending != pendingLocal.end())
-    {
-        if (now > pending->second.expiresMs)
-        {
-            pendingLocal.erase (pending);
-        }
-        else if (received.value != pending->second.value)
-        {
-            return; // an older reply overtaken by the local edit
-        }
-        else if (answered && !pending->second.confirmed)
-        {
-            pending->second.confirmed = true;
-            pending->second.expiresMs = now + confirmedLocalLifetimeMs;
-        }
-    }
+    if (pendingLocal.overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
+        return; // an older reply overtaken by the local edit
 
     if (isSyncing() || isReadingBack())
         return;
@@ -145,13 +131,8 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
 
     pendingDisplayRequest.key = -1;
 
-    if (auto pending = pendingLocal.find (key); pending != pendingLocal.end())
-    {
-        if (clock.nowMs() > pending->second.expiresMs)
-            pendingLocal.erase (pending);
-        else if (!pending->second.confirmed)
-            return;
-    }
+    if (pendingLocal.holdsTextOf (key, clock.nowMs()))
+        return;
 
     displayTexts.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
 
@@ -220,15 +201,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == algorithm)
     {
         // An edit still in flight is not undone by an older dump.
-        for (const auto& [key, pending] : pendingLocal)
-        {
-            if (now > pending.expiresMs)
-                continue;
-            if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
-                applied.type1[(size_t) (key - 0x100)] = pending.value;
-            else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
-                applied.type2[(size_t) (key - 0x200)] = pending.value;
-        }
+        pendingLocal.forEachLive (now,
+                                  [&applied] (int key, int value)
+                                  {
+                                      if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
+                                          applied.type1[(size_t) (key - 0x100)] = value;
+                                      else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
+                                          applied.type2[(size_t) (key - 0x200)] = value;
+                                  });
     }
 
     applyEffectData (applied);

@@ -311,7 +311,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     default:
     {
         values[key] = value;
-        pendingLocal[key] = { value, now + pendingLocalLifetimeMs, false };
+        pendingLocal.sent (key, value, now + pendingLocalLifetimeMs);
 
         if (isPcm70())
         {

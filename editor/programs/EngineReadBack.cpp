@@ -314,7 +314,7 @@ void EditorEngine::resendCurrentState()
         else
         {
             const auto tempo = tempoFlags.find (key);
-            pendingLocal[key] = { v, now + resendPendingLifetimeMs, false };
+            pendingLocal.sent (key, v, now + resendPendingLifetimeMs);
             queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
                                                            tempo != tempoFlags.end() && tempo->second));
         }
