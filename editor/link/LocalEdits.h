@@ -27,20 +27,15 @@ public:
     // The answer to a request that carries the edit's own value confirms it for confirmedLifetimeMs.
     bool overtakes (int key, int received, bool answered, double now, double confirmedLifetimeMs)
     {
-        const auto edit = edits.find (key);
-        if (edit == edits.end())
+        auto* edit = liveEdit (key, now);
+        if (edit == nullptr)
             return false;
-        if (now > edit->second.expiresMs)
-        {
-            edits.erase (edit);
-            return false;
-        }
-        if (received != edit->second.value)
+        if (received != edit->value)
             return true;
-        if (answered && !edit->second.confirmed)
+        if (answered && !edit->confirmed)
         {
-            edit->second.confirmed = true;
-            edit->second.expiresMs = now + confirmedLifetimeMs;
+            edit->confirmed = true;
+            edit->expiresMs = now + confirmedLifetimeMs;
         }
         return false;
     }
@@ -48,15 +43,8 @@ public:
     // The unit's text for key waits while an edit of it is unconfirmed.
     bool holdsTextOf (int key, double now)
     {
-        const auto edit = edits.find (key);
-        if (edit == edits.end())
-            return false;
-        if (now > edit->second.expiresMs)
-        {
-            edits.erase (edit);
-            return false;
-        }
-        return !edit->second.confirmed;
+        const auto* edit = liveEdit (key, now);
+        return edit != nullptr && !edit->confirmed;
     }
 
     // Each edit still alive, as (key, value): what a dump read is overlaid with.
@@ -69,6 +57,20 @@ public:
 
 private:
     friend struct EngineTestAccess;
+
+    // The edit of key while it lives; an expired one is forgotten.
+    Edit* liveEdit (int key, double now)
+    {
+        const auto edit = edits.find (key);
+        if (edit == edits.end())
+            return nullptr;
+        if (now > edit->second.expiresMs)
+        {
+            edits.erase (edit);
+            return nullptr;
+        }
+        return &edit->second;
+    }
 
     std::map<int, Edit> edits;
 };
