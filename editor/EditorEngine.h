@@ -11,6 +11,7 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
+#include "editor/settings/SavedSettings.h"
 #include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -267,7 +268,7 @@ public:
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
     int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
-    const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
+    const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
     // The factory sync's progress (0..1); the window's bar reads it in place.
     const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
@@ -487,14 +488,8 @@ private:
     ProgramStore programStore;
 
     // Settings trees and project restore
-    juce::ValueTree midiSettings{ ids::midiSettings };
-    bool restoringSettings = false;
-    // While a tick drains received messages, publishes are folded into one at the end of the
-    // drain: a burst of values from the unit would otherwise rebuild the whole tree per value.
-    bool publishHeldForDrain = false;
-    bool publishWanted = false;
+    SavedSettings savedSettings;
     bool applyingAutomation = false;
-    juce::ValueTree pendingParameterState;
     std::map<juce::String, int> heldAutomation;
     bool replayingHeldAutomation = false;
     bool firstTickDone = false;

@@ -47,7 +47,7 @@ void EditorEngine::drainIncomingMidi()
     if (receiveQueue.size() == 0)
         return;
 
-    publishHeldForDrain = true;
+    savedSettings.holdForDrain();
     displayTexts.holdForDrain();
     const double startMs = clock.nowMs();
     double work = 0.0;
@@ -62,11 +62,10 @@ void EditorEngine::drainIncomingMidi()
         if (clock.nowMs() - startMs >= drainBudgetMs)
             break;
     }
-    publishHeldForDrain = false;
 
     if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
-    if (std::exchange (publishWanted, false))
+    if (savedSettings.releaseAfterDrain())
         publishMidiSettings();
 }
 

@@ -206,21 +206,16 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 //==============================================================================
 void EditorEngine::publishMidiSettings()
 {
-    if (publishHeldForDrain)
-    {
-        publishWanted = true;
-        return;
-    }
-    if (restoringSettings || isProjectRestorePending())
+    if (!savedSettings.mayPublish() || isProjectRestorePending())
         return;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
     if (unitPorts.isReconnectScheduled() && !(isInputOpen() && isOutputOpen()))
         return;
 
-    midiSettings = buildSettingsTree (*this);
+    savedSettings.replace (buildSettingsTree (*this));
     if (automationCallbacks.midiSettingsChanged)
-        automationCallbacks.midiSettingsChanged (midiSettings.createCopy());
+        automationCallbacks.midiSettingsChanged (savedSettings.tree().createCopy());
 }
 
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
@@ -241,13 +236,13 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     if (!tree.hasType (ids::midiSettings))
         return;
 
-    // A copy first: tree may be midiSettings itself, which this replaces.
+    // A copy first: tree may be the saved settings' own, which this replaces.
     const auto saved = tree.createCopy();
-    const juce::ScopedValueSetter<bool> restoring (restoringSettings, true);
+    const auto restoring = savedSettings.restoring();
     const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
 
     closeMidiConnection();
-    midiSettings = saved.createCopy();
+    savedSettings.replace (saved.createCopy());
 
     auto switchTo = [this] (int newModel) { configureModel (newModel); };
 
@@ -292,9 +287,8 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
         }
     }
 
-    const auto state = saved.getChildWithName (ids::parameterState);
-    pendingParameterState = state.isValid() ? state.createCopy() : juce::ValueTree();
-    restoreParameterSnapshot (pendingParameterState);
+    savedSettings.keepPendingSnapshot (saved);
+    restoreParameterSnapshot (savedSettings.pendingSnapshot());
 
     refreshMidiDevices();
     restoreUserPresetLibrary (saved);
@@ -333,9 +327,9 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool r
         // A snapshot with values is what the unit gets: it wins over a stored dump the recall
         // may have shown, and the read-back is not needed. One without values (a fresh
         // editor's) would only blank the program: the read-back of the recall fills it instead.
-        if (settingsTrees::snapshotCarriesValues (pendingParameterState))
+        if (settingsTrees::snapshotCarriesValues (savedSettings.pendingSnapshot()))
         {
-            restoreParameterSnapshot (pendingParameterState);
+            restoreParameterSnapshot (savedSettings.pendingSnapshot());
             endActivity (Activity::readBack, ActivityEnd::superseded);
         }
 
@@ -353,13 +347,12 @@ void EditorEngine::retrySavedMidiConnection()
     // picked meanwhile), not from the tree restored before, so it rolls nothing back.
     {
         const auto current = buildSettingsTree (*this);
-        const juce::ScopedValueSetter<bool> restoring (restoringSettings, true);
+        const auto restoring = savedSettings.restoring();
         const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
 
         closeMidiConnection();
-        midiSettings = current.createCopy();
-        const auto state = current.getChildWithName (ids::parameterState);
-        pendingParameterState = state.isValid() ? state.createCopy() : juce::ValueTree();
+        savedSettings.replace (current.createCopy());
+        savedSettings.keepPendingSnapshot (current);
 
         refreshMidiDevices();
         connectForSavedSettings (current, true);
@@ -427,9 +420,9 @@ void EditorEngine::oneTimeStartup()
     replayHeldAutomation();
     publishMidiSettings();
 
-    if (midiSettings.hasType (ids::midiSettings))
+    if (savedSettings.tree().hasType (ids::midiSettings))
     {
-        restoreMidiSettings (midiSettings.createCopy());
+        restoreMidiSettings (savedSettings.tree().createCopy());
     }
     else if (wasPending)
     {
@@ -445,8 +438,8 @@ void EditorEngine::stepProjectRestore (double now)
         return;
 
     endActivity (Activity::projectRestore, ActivityEnd::completed);
-    if (settingsTrees::snapshotCarriesValues (pendingParameterState)) // else the read-back's values stay
-        restoreParameterSnapshot (pendingParameterState);
+    if (settingsTrees::snapshotCarriesValues (savedSettings.pendingSnapshot())) // else the read-back's values stay
+        restoreParameterSnapshot (savedSettings.pendingSnapshot());
     replayHeldAutomation(); // nothing is pending now: recorded here, re-sent with the rest below
     resendCurrentState();
     publishMidiSettings();
