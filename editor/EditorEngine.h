@@ -11,6 +11,7 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
+#include "editor/settings/HostAutomation.h"
 #include "editor/settings/SavedSettings.h"
 #include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
@@ -487,13 +488,10 @@ private:
     // Preset database: its programs and learnt lists, and their files.
     ProgramStore programStore;
 
-    // Settings trees and project restore
+    // Settings trees and project restore, and the host's side of automation
     SavedSettings savedSettings;
-    bool applyingAutomation = false;
-    std::map<juce::String, int> heldAutomation;
-    bool replayingHeldAutomation = false;
+    HostAutomation hostAutomation;
     bool firstTickDone = false;
-    AutomationCallbacks automationCallbacks;
     UserLibraryHooks userLibrary;
 
     pcmIo::Clock& clock;
@@ -531,7 +529,7 @@ private:
 
     // Settings restore (EngineSettings.cpp)
     void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
-    void replayHeldAutomation(); // takes heldAutomation out and applies it, ascending id order
+    void replayHeldAutomation(); // takes the held host values out and applies them, ascending id order
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;

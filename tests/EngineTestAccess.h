@@ -165,9 +165,9 @@ struct EngineTestAccess
     // Settings restore and host automation.
     static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.savedSettings.settings; }
     static bool& restoringSettings (Engine& e) noexcept { return e.savedSettings.restoringNow; }
-    static bool& applyingAutomation (Engine& e) noexcept { return e.applyingAutomation; }
-    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.heldAutomation; }
-    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept { return e.automationCallbacks; }
+    static bool& applyingAutomation (Engine& e) noexcept { return e.hostAutomation.applying; }
+    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.hostAutomation.held; }
+    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept { return e.hostAutomation.hostCallbacks; }
 };
 
 } // namespace zelvano

@@ -235,7 +235,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
     {
         clearDisplayCache();
-        if (!replayingHeldAutomation)
+        if (!hostAutomation.isReplayingHeld())
             displayRefreshPending = true;
     }
     else
@@ -251,7 +251,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     publishAutomationValue (definition, value, true);
     if (definition.kind == kindSoftRow)
         publishSoftRowSiblings (definition, value);
-    if (!replayingHeldAutomation)
+    if (!hostAutomation.isReplayingHeld())
         publishMidiSettings();
     refreshDisplayContexts();
 
@@ -260,11 +260,11 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     if (isProjectRestorePending())
     {
-        heldAutomation[automationIdFor (definition)] = value;
+        hostAutomation.hold (automationIdFor (definition), value);
         return;
     }
 
-    if (replayingHeldAutomation)
+    if (hostAutomation.isReplayingHeld())
         return;
 
     if (!isOutputOpen())

@@ -214,8 +214,7 @@ void EditorEngine::publishMidiSettings()
         return;
 
     savedSettings.replace (buildSettingsTree (*this));
-    if (automationCallbacks.midiSettingsChanged)
-        automationCallbacks.midiSettingsChanged (savedSettings.tree().createCopy());
+    hostAutomation.publishSettings (savedSettings.tree());
 }
 
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
@@ -239,7 +238,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     // A copy first: tree may be the saved settings' own, which this replaces.
     const auto saved = tree.createCopy();
     const auto restoring = savedSettings.restoring();
-    const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
+    const auto applying = hostAutomation.applyingFromHost();
 
     closeMidiConnection();
     savedSettings.replace (saved.createCopy());
@@ -333,7 +332,7 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool r
             endActivity (Activity::readBack, ActivityEnd::superseded);
         }
 
-        heldAutomation.clear();                         // anything still held belongs to a restore that was given up
+        hostAutomation.dropHeld();                      // anything still held belongs to a restore that was given up
         activityState.begin (Activity::projectRestore); // around the recall's read-back, when it runs
         activityState.restore.notBeforeMs = clock.nowMs() + projectRestoreDelayMs;
     }
@@ -348,7 +347,7 @@ void EditorEngine::retrySavedMidiConnection()
     {
         const auto current = buildSettingsTree (*this);
         const auto restoring = savedSettings.restoring();
-        const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
+        const auto applying = hostAutomation.applyingFromHost();
 
         closeMidiConnection();
         savedSettings.replace (current.createCopy());
@@ -371,17 +370,15 @@ juce::String EditorEngine::automationIdFor (const ParamDef& definition) const
 
 void EditorEngine::publishAutomationValue (const ParamDef& definition, int value, bool gesture)
 {
-    if (applyingAutomation || !automationCallbacks.parameterEdited)
-        return;
-    const int clamped = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
-    automationCallbacks.parameterEdited (automationIdFor (definition), clamped, gesture);
+    if (hostAutomation.publishesEdits()) // the id is worked out only for a host that takes it
+        hostAutomation.publishEdit (automationIdFor (definition), definition, value, gesture);
 }
 
 void EditorEngine::applyAutomationValue (const juce::String& id, int value)
 {
     if (isProjectRestorePending())
     {
-        heldAutomation[id] = value; // the newest value per id wins
+        hostAutomation.hold (id, value); // the newest value per id wins
         return;
     }
 
@@ -393,7 +390,7 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
     const auto definition = *match; // sendParameter may rebuild the list
     const int v = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
 
-    const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
+    const auto applying = hostAutomation.applyingFromHost();
     ui->rowsShowValue (definition.kind, definition.type, definition.offset, v);
     sendParameter (definition, v);
 }
@@ -403,8 +400,8 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
 
 void EditorEngine::replayHeldAutomation()
 {
-    const auto held = std::exchange (heldAutomation, {});
-    const juce::ScopedValueSetter<bool> replaying (replayingHeldAutomation, true);
+    const auto held = hostAutomation.takeHeld();
+    const auto replaying = hostAutomation.replayingHeld();
     for (const auto& [id, value] : held) // ascending id order
         applyAutomationValue (id, value);
 }
