@@ -7,7 +7,7 @@ namespace zelvano
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
     : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)),
-      automationCallbacks (std::move (callbacks)), clock (clockToUse)
+      hostAutomation (std::move (callbacks)), clock (clockToUse)
 {
 }
 

@@ -12,6 +12,8 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
+#include "editor/settings/HostAutomation.h"
+#include "editor/settings/SavedSettings.h"
 #include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -261,7 +263,7 @@ public:
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
     int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
-    const juce::ValueTree& getMidiSettings() const noexcept { return midiSettings; }
+    const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
     // The factory sync's progress (0..1); the window's bar reads it in place.
     const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
@@ -480,19 +482,10 @@ private:
     // Preset database: its programs and learnt lists, and their files.
     ProgramStore programStore;
 
-    // Settings trees and project restore
-    juce::ValueTree midiSettings{ ids::midiSettings };
-    bool restoringSettings = false;
-    // While a tick drains received messages, publishes are folded into one at the end of the
-    // drain: a burst of values from the unit would otherwise rebuild the whole tree per value.
-    bool publishHeldForDrain = false;
-    bool publishWanted = false;
-    bool applyingAutomation = false;
-    juce::ValueTree pendingParameterState;
-    std::map<juce::String, int> heldAutomation;
-    bool replayingHeldAutomation = false;
+    // Settings trees and project restore, and the host's side of automation
+    SavedSettings savedSettings;
+    HostAutomation hostAutomation;
     bool firstTickDone = false;
-    AutomationCallbacks automationCallbacks;
     UserLibraryHooks userLibrary;
 
     pcmIo::Clock& clock;
@@ -530,7 +523,7 @@ private:
 
     // Settings restore (EngineSettings.cpp)
     void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
-    void replayHeldAutomation(); // takes heldAutomation out and applies it, ascending id order
+    void replayHeldAutomation(); // takes the held host values out and applies them, ascending id order
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;

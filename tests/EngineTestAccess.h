@@ -163,11 +163,11 @@ struct EngineTestAccess
     static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.adoptCurrentSoftPresetKey(); }
 
     // Settings restore and host automation.
-    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.midiSettings; }
-    static bool& restoringSettings (Engine& e) noexcept { return e.restoringSettings; }
-    static bool& applyingAutomation (Engine& e) noexcept { return e.applyingAutomation; }
-    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.heldAutomation; }
-    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept { return e.automationCallbacks; }
+    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.savedSettings.settings; }
+    static bool& restoringSettings (Engine& e) noexcept { return e.savedSettings.restoringNow; }
+    static bool& applyingAutomation (Engine& e) noexcept { return e.hostAutomation.applying; }
+    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.hostAutomation.held; }
+    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept { return e.hostAutomation.hostCallbacks; }
 };
 
 } // namespace zelvano

@@ -22,9 +22,10 @@ void EditorEngine::logMidiConnection (const juce::String& text) const
 //==============================================================================
 void EditorEngine::refreshMidiDevices()
 {
+    const auto& saved = savedSettings.tree();
     unitPorts.refresh (
-        { midiSettings.getProperty (ids::inputId).toString(), midiSettings.getProperty (ids::inputName).toString() },
-        { midiSettings.getProperty (ids::outputId).toString(), midiSettings.getProperty (ids::outputName).toString() });
+        { saved.getProperty (ids::inputId).toString(), saved.getProperty (ids::inputName).toString() },
+        { saved.getProperty (ids::outputId).toString(), saved.getProperty (ids::outputName).toString() });
 
     ui->midiDevicesChanged();
     updateStatus ("MIDI devices refreshed");

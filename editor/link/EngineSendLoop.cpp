@@ -47,7 +47,7 @@ void EditorEngine::drainIncomingMidi()
     if (receiveQueue.size() == 0)
         return;
 
-    publishHeldForDrain = true;
+    savedSettings.holdForDrain();
     displayTexts.holdForDrain();
     const double startMs = clock.nowMs();
     double work = 0.0;
@@ -62,11 +62,10 @@ void EditorEngine::drainIncomingMidi()
         if (clock.nowMs() - startMs >= drainBudgetMs)
             break;
     }
-    publishHeldForDrain = false;
 
     if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
-    if (std::exchange (publishWanted, false))
+    if (savedSettings.releaseAfterDrain())
         publishMidiSettings();
 }
 
@@ -236,7 +235,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
     {
         clearDisplayCache();
-        if (!replayingHeldAutomation)
+        if (!hostAutomation.isReplayingHeld())
             displayRefreshPending = true;
     }
     else
@@ -252,7 +251,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     publishAutomationValue (definition, value, true);
     if (definition.kind == kindSoftRow)
         publishSoftRowSiblings (definition, value);
-    if (!replayingHeldAutomation)
+    if (!hostAutomation.isReplayingHeld())
         publishMidiSettings();
     refreshDisplayContexts();
 
@@ -261,11 +260,11 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     if (isProjectRestorePending())
     {
-        heldAutomation[automationIdFor (definition)] = value;
+        hostAutomation.hold (automationIdFor (definition), value);
         return;
     }
 
-    if (replayingHeldAutomation)
+    if (hostAutomation.isReplayingHeld())
         return;
 
     if (!isOutputOpen())

@@ -65,7 +65,7 @@ void EditorEngine::recallPreset()
     clearDisplayCache();
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
-    heldAutomation.clear();
+    hostAutomation.dropHeld();
     pendingLocal.clear();
 
     endActivity (Activity::factorySync, ActivityEnd::superseded);
@@ -226,7 +226,7 @@ void EditorEngine::readHardwareSound()
     }
 
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
-    heldAutomation.clear();
+    hostAutomation.dropHeld();
     unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
     pendingLocal.clear();
     displayRefreshPending = false;

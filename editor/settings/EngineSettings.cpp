@@ -206,21 +206,15 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 //==============================================================================
 void EditorEngine::publishMidiSettings()
 {
-    if (publishHeldForDrain)
-    {
-        publishWanted = true;
-        return;
-    }
-    if (restoringSettings || isProjectRestorePending())
+    if (!savedSettings.mayPublish() || isProjectRestorePending())
         return;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
     if (unitPorts.isReconnectScheduled() && !(isInputOpen() && isOutputOpen()))
         return;
 
-    midiSettings = buildSettingsTree (*this);
-    if (automationCallbacks.midiSettingsChanged)
-        automationCallbacks.midiSettingsChanged (midiSettings.createCopy());
+    savedSettings.replace (buildSettingsTree (*this));
+    hostAutomation.publishSettings (savedSettings.tree());
 }
 
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
@@ -241,13 +235,13 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     if (!tree.hasType (ids::midiSettings))
         return;
 
-    // A copy first: tree may be midiSettings itself, which this replaces.
+    // A copy first: tree may be the saved settings' own, which this replaces.
     const auto saved = tree.createCopy();
-    const juce::ScopedValueSetter<bool> restoring (restoringSettings, true);
-    const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
+    const auto restoring = savedSettings.restoring();
+    const auto applying = hostAutomation.applyingFromHost();
 
     closeMidiConnection();
-    midiSettings = saved.createCopy();
+    savedSettings.replace (saved.createCopy());
 
     auto switchTo = [this] (int newModel) { configureModel (newModel); };
 
@@ -292,9 +286,8 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
         }
     }
 
-    const auto state = saved.getChildWithName (ids::parameterState);
-    pendingParameterState = state.isValid() ? state.createCopy() : juce::ValueTree();
-    restoreParameterSnapshot (pendingParameterState);
+    savedSettings.keepPendingSnapshot (saved);
+    restoreParameterSnapshot (savedSettings.pendingSnapshot());
 
     refreshMidiDevices();
     restoreUserPresetLibrary (saved);
@@ -333,13 +326,13 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool r
         // A snapshot with values is what the unit gets: it wins over a stored dump the recall
         // may have shown, and the read-back is not needed. One without values (a fresh
         // editor's) would only blank the program: the read-back of the recall fills it instead.
-        if (settingsTrees::snapshotCarriesValues (pendingParameterState))
+        if (settingsTrees::snapshotCarriesValues (savedSettings.pendingSnapshot()))
         {
-            restoreParameterSnapshot (pendingParameterState);
+            restoreParameterSnapshot (savedSettings.pendingSnapshot());
             endActivity (Activity::readBack, ActivityEnd::superseded);
         }
 
-        heldAutomation.clear();                         // anything still held belongs to a restore that was given up
+        hostAutomation.dropHeld();                      // anything still held belongs to a restore that was given up
         activityState.begin (Activity::projectRestore); // around the recall's read-back, when it runs
         activityState.restore.notBeforeMs = clock.nowMs() + projectRestoreDelayMs;
     }
@@ -353,13 +346,12 @@ void EditorEngine::retrySavedMidiConnection()
     // picked meanwhile), not from the tree restored before, so it rolls nothing back.
     {
         const auto current = buildSettingsTree (*this);
-        const juce::ScopedValueSetter<bool> restoring (restoringSettings, true);
-        const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
+        const auto restoring = savedSettings.restoring();
+        const auto applying = hostAutomation.applyingFromHost();
 
         closeMidiConnection();
-        midiSettings = current.createCopy();
-        const auto state = current.getChildWithName (ids::parameterState);
-        pendingParameterState = state.isValid() ? state.createCopy() : juce::ValueTree();
+        savedSettings.replace (current.createCopy());
+        savedSettings.keepPendingSnapshot (current);
 
         refreshMidiDevices();
         connectForSavedSettings (current, true);
@@ -378,17 +370,15 @@ juce::String EditorEngine::automationIdFor (const ParamDef& definition) const
 
 void EditorEngine::publishAutomationValue (const ParamDef& definition, int value, bool gesture)
 {
-    if (applyingAutomation || !automationCallbacks.parameterEdited)
-        return;
-    const int clamped = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
-    automationCallbacks.parameterEdited (automationIdFor (definition), clamped, gesture);
+    if (hostAutomation.publishesEdits()) // the id is worked out only for a host that takes it
+        hostAutomation.publishEdit (automationIdFor (definition), definition, value, gesture);
 }
 
 void EditorEngine::applyAutomationValue (const juce::String& id, int value)
 {
     if (isProjectRestorePending())
     {
-        heldAutomation[id] = value; // the newest value per id wins
+        hostAutomation.hold (id, value); // the newest value per id wins
         return;
     }
 
@@ -400,7 +390,7 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
     const auto definition = *match; // sendParameter may rebuild the list
     const int v = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
 
-    const juce::ScopedValueSetter<bool> applying (applyingAutomation, true);
+    const auto applying = hostAutomation.applyingFromHost();
     ui->rowsShowValue (definition.kind, definition.type, definition.offset, v);
     sendParameter (definition, v);
 }
@@ -410,8 +400,8 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
 
 void EditorEngine::replayHeldAutomation()
 {
-    const auto held = std::exchange (heldAutomation, {});
-    const juce::ScopedValueSetter<bool> replaying (replayingHeldAutomation, true);
+    const auto held = hostAutomation.takeHeld();
+    const auto replaying = hostAutomation.replayingHeld();
     for (const auto& [id, value] : held) // ascending id order
         applyAutomationValue (id, value);
 }
@@ -427,9 +417,9 @@ void EditorEngine::oneTimeStartup()
     replayHeldAutomation();
     publishMidiSettings();
 
-    if (midiSettings.hasType (ids::midiSettings))
+    if (savedSettings.tree().hasType (ids::midiSettings))
     {
-        restoreMidiSettings (midiSettings.createCopy());
+        restoreMidiSettings (savedSettings.tree().createCopy());
     }
     else if (wasPending)
     {
@@ -445,8 +435,8 @@ void EditorEngine::stepProjectRestore (double now)
         return;
 
     endActivity (Activity::projectRestore, ActivityEnd::completed);
-    if (settingsTrees::snapshotCarriesValues (pendingParameterState)) // else the read-back's values stay
-        restoreParameterSnapshot (pendingParameterState);
+    if (settingsTrees::snapshotCarriesValues (savedSettings.pendingSnapshot())) // else the read-back's values stay
+        restoreParameterSnapshot (savedSettings.pendingSnapshot());
     replayHeldAutomation(); // nothing is pending now: recorded here, re-sent with the rest below
     resendCurrentState();
     publishMidiSettings();

@@ -16,7 +16,7 @@ void EditorEngine::resetForModel (int newModel)
     clearDisplayCache();
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::modelChange);
-    heldAutomation.clear();
+    hostAutomation.dropHeld();
 
     model = newModel;
     bank = 0;
