@@ -18,7 +18,7 @@ struct OfflineEditor
                       .getChildFile ("zelvano_window_bench_" + juce::Uuid().toString()))
     {
         unit.setPortsPresent (false);
-        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks{}, unit, clock, folder.getChildFile ("db"),
+        editor = windowTest::makeEditor (zelvano::AutomationCallbacks{}, unit, clock, folder.getChildFile ("db"),
                                          folder.getChildFile ("log"), folder.getChildFile ("library"));
     }
 
@@ -41,8 +41,8 @@ void modelSwitch (benchmark::State& state)
     const int model = (int) state.range (0);
     for (auto _ : state)
     {
-        e.editor->configureModel (model);
-        e.editor->configureModel (zelvano::modelPCM91);
+        e.editor->getSession().engine().configureModel (model);
+        e.editor->getSession().engine().configureModel (zelvano::modelPCM91);
     }
     state.SetItemsProcessed (2 * state.iterations());
 }
@@ -57,7 +57,7 @@ BENCHMARK (modelSwitch)
 void repaintEditor (benchmark::State& state)
 {
     OfflineEditor e;
-    e.editor->configureModel ((int) state.range (0));
+    e.editor->getSession().engine().configureModel ((int) state.range (0));
     juce::Image image (juce::Image::ARGB, MainComponent::designWidth, MainComponent::designHeight, true);
     for (auto _ : state)
     {

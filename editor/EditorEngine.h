@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/EngineActivity.h"
+#include "editor/SessionCommands.h"
 #include "editor/dispatch/DisplayTexts.h"
 #include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
@@ -45,7 +46,7 @@ namespace zelvano
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback
+class EditorEngine : public juce::MidiInputCallback, public SessionCommands
 {
 public:
     //==============================================================================
@@ -134,7 +135,7 @@ public:
     // Send loop
     void tick(); // the 8 ms timer's body
     // A value the user, a row or the host changed: recorded, published and queued for the unit.
-    void sendParameter (const ParamDef& definition, int value);
+    void sendParameter (const ParamDef& definition, int value) override;
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
@@ -158,7 +159,7 @@ public:
 
     //==============================================================================
     // Connection
-    void refreshMidiDevices();
+    void refreshMidiDevices() override;
     juce::File connectionLogFile() const;
     bool isInputOpen() const noexcept { return unitPorts.isInputOpen(); }
     bool isOutputOpen() const noexcept { return unitPorts.isOutputOpen(); }
@@ -171,7 +172,7 @@ public:
     //==============================================================================
     // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
     // Tells the Ui the cached texts of the current page's rows.
-    void applyCachedHardwareDisplays();
+    void applyCachedHardwareDisplays() override;
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
     std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
@@ -200,7 +201,7 @@ public:
     }
 
     // Shows a status text, and in the state indicator what stateIndicatorFor gives.
-    void updateStatus (const juce::String& text);
+    void updateStatus (const juce::String& text) override;
     // The header indicator's text for a status text: "READY" for "READY", "READING" while the
     // engine reads from the unit, nothing (keep the shown text) while connected and healthy, and
     // the status text itself otherwise.
@@ -211,25 +212,25 @@ public:
     // publishes the saved settings itself. Message thread. EngineCommands.cpp.
 
     // Model combo: switches model (configureModel) and publishes.
-    void selectModel (int newModel);
+    void selectModel (int newModel) override;
     // PCM 70 firmware (2 or 3; anything else is 3): reloads the model.
-    void selectFirmware (int firmwareNumber);
+    void selectFirmware (int firmwareNumber) override;
     // Device ID (or MIDI channel) choice, 1-based as the combo's ids: ends a sync and empties the
     // queue and the request tracker, then reloads the model's database for that ID (PCM 92/96:
     // refiles the Soft Row memory under the new base channel).
-    void selectDeviceId (int choice);
+    void selectDeviceId (int choice) override;
     // Bank list index; on PCM 92/96 the values held are filed first. The program is clamped into
     // the new bank's list; nothing is sent to the unit.
-    void selectBank (int bankIndex);
+    void selectBank (int bankIndex) override;
     // Program list index (clamped into the list); files the Soft Row values held, then recalls.
-    void selectProgram (int programIndex);
+    void selectProgram (int programIndex) override;
     // Page of the current parameter list: tabs and rows follow, the visible values are asked for.
-    void selectPage (const juce::String& newPage);
+    void selectPage (const juce::String& newPage) override;
     // Index into inputDevices / outputDevices (-1 = none); nothing opens until connect().
-    void selectInputPort (int index);
-    void selectOutputPort (int index);
+    void selectInputPort (int index) override;
+    void selectOutputPort (int index) override;
     // Opens the selected pair (connectMidi) and publishes.
-    void connect();
+    void connect() override;
 
     // Switches to (or reloads) a model: resetForModel, the window rebuilds (Ui::modelConfigured),
     // the unit's program is asked for when both ports are open, status "<model> selected".
@@ -301,9 +302,9 @@ public:
 
     //==============================================================================
     // Program recall and read-back
-    void recallPreset();
-    void readHardwareSound();
-    void resendCurrentState();
+    void recallPreset() override;
+    void readHardwareSound() override;
+    void resendCurrentState() override;
     // The window-free part of a model switch (also a reload of the current model): ends every
     // activity of the previous model, clamps deviceIdChoice into the model's list, builds its
     // default parameter set and page, loads its preset database and reports the heading.
@@ -311,7 +312,7 @@ public:
     void resetForModel (int newModel);
 
     // Factory sync
-    void startFactoryPresetSync();
+    void startFactoryPresetSync() override;
 
     // Preset database
     juce::File factoryDatabaseFile() const;
@@ -330,8 +331,8 @@ public:
     // EngineSoftRows.cpp.
     int currentSoftPresetKey() const;
     // The machine and algorithm combos' commands (published like every other command).
-    void selectSoftMachine (int machineId);
-    void selectSoftAlgorithm (int algorithmId);
+    void selectSoftMachine (int machineId) override;
+    void selectSoftAlgorithm (int algorithmId) override;
 
 private:
     friend struct EngineTestAccess;

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/settings/HostState.h"
+#include "editor/ui/MainComponent.h"
 #include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
@@ -43,7 +44,7 @@ public:
 //==============================================================================
 ZelvanoAudioProcessor::ZelvanoAudioProcessor()
     : ZelvanoAudioProcessor (
-        [] (MainComponent::AutomationCallbacks callbacks)
+        [] (zelvano::AutomationCallbacks callbacks)
         {
             return std::make_unique<zelvano::Session> (zelvano::Session::Environment{
                 pcmIo::juceMidiPorts(), pcmIo::systemClock(), zelvano::EditorEngine::defaultPresetDatabaseFolder(),
@@ -57,7 +58,7 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor (SessionFactory factory)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      automationParameters (MainComponent::createAutomationParameterList()),
+      automationParameters (pcmAutomation::createAutomationParameterList()),
       parameters (*this, nullptr, automationStateType, createParameterLayout (automationParameters)),
       sessionFactory (std::move (factory))
 {
@@ -87,7 +88,7 @@ ZelvanoAudioProcessor::~ZelvanoAudioProcessor()
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout
-ZelvanoAudioProcessor::createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list)
+ZelvanoAudioProcessor::createParameterLayout (const std::vector<zelvano::AutomationParameter>& list)
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> created;
     created.reserve (list.size());
@@ -149,7 +150,7 @@ void ZelvanoAudioProcessor::ensureSession()
     // Its start-up publishes nothing the host should keep: callbacks are ignored meanwhile.
     const juce::ScopedValueSetter<bool> creating (creatingControls, true);
 
-    MainComponent::AutomationCallbacks callbacks;
+    zelvano::AutomationCallbacks callbacks;
     callbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture)
     { setParameterFromEditor (id, value, gesture); };
     callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree)

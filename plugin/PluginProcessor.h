@@ -1,7 +1,8 @@
 #pragma once
 
+#include "editor/session/Session.h"
 #include "editor/settings/HostState.h"
-#include "editor/ui/MainComponent.h"
+#include "model/AutomationIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,6 +14,7 @@
 
 namespace zelvano
 {
+class MainComponent;
 
 // The plug-in: passes audio through, registers every automation parameter of every model and
 // bridges them to the session it owns (engine, MIDI connection, user library). The session is
@@ -27,7 +29,7 @@ class ZelvanoAudioProcessor : public juce::AudioProcessor,
 public:
     // Builds the session from the processor's callbacks (tests hand in simulated ports, a manual
     // clock and temporary folders).
-    using SessionFactory = std::function<std::unique_ptr<zelvano::Session> (MainComponent::AutomationCallbacks)>;
+    using SessionFactory = std::function<std::unique_ptr<zelvano::Session> (zelvano::AutomationCallbacks)>;
 
     // JUCE's MIDI, the system clock and the user's folders.
     ZelvanoAudioProcessor();
@@ -63,7 +65,7 @@ public:
     // One integer host parameter per record, in list order. A record whose min equals its max gets
     // the range min..min + 1 (a host parameter needs a real range); the processor still sends it as 0.
     static juce::AudioProcessorValueTreeState::ParameterLayout
-    createParameterLayout (const std::vector<MainComponent::AutomationParameter>& list);
+    createParameterLayout (const std::vector<zelvano::AutomationParameter>& list);
 
     // Message thread.
     void ensureSession();
@@ -76,7 +78,7 @@ public:
     // The open window's editor component; null while no window is open.
     MainComponent* getControls() const noexcept;
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
-    const std::vector<MainComponent::AutomationParameter>& getAutomationParameters() const noexcept
+    const std::vector<zelvano::AutomationParameter>& getAutomationParameters() const noexcept
     {
         return automationParameters;
     }
@@ -89,7 +91,7 @@ private:
     zelvano::hostState::SettingsText midiSettingsText;
     bool midiSettingsPending = false; // guarded by midiSettingsLock
     bool creatingControls = false;
-    std::vector<MainComponent::AutomationParameter> automationParameters;
+    std::vector<zelvano::AutomationParameter> automationParameters;
     juce::AudioProcessorValueTreeState parameters;
     std::map<juce::String, int> parameterIndex;
     std::unique_ptr<std::atomic<bool>[]> pendingAutomation;

@@ -31,9 +31,9 @@ protected:
         windowTest::prepareDesktop();
         folder = std::make_unique<juce::TemporaryFile>();
         folder->getFile().createDirectory();
-        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks{}, unit, clock,
-                                         folder->getFile().getChildFile ("db"), folder->getFile().getChildFile ("log"),
-                                         folder->getFile().getChildFile ("library"));
+        editor =
+            windowTest::makeEditor (zelvano::AutomationCallbacks{}, unit, clock, folder->getFile().getChildFile ("db"),
+                                    folder->getFile().getChildFile ("log"), folder->getFile().getChildFile ("library"));
         unit.setTicker ([this] { editor->getSession().tick(); });
     }
 
@@ -43,12 +43,12 @@ protected:
         folder->getFile().deleteRecursively();
     }
 
-    zelvano::EditorEngine& engine() { return editor->getEngine(); }
+    zelvano::EditorEngine& engine() { return editor->getSession().engine(); }
 
     void choosePcm70 (int firmware)
     {
         zelvano::EngineTestAccess::pcm70Firmware (engine()) = firmware;
-        editor->configureModel (zelvano::modelPCM70);
+        editor->getSession().engine().configureModel (zelvano::modelPCM70);
     }
 
     std::vector<zelvano::ParamRow*> rows()

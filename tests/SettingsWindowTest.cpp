@@ -74,7 +74,7 @@ protected:
 
     std::unique_ptr<MainComponent> makeEditor (const juce::String& name, std::vector<juce::ValueTree>& published)
     {
-        MainComponent::AutomationCallbacks callbacks;
+        zelvano::AutomationCallbacks callbacks;
         callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& t) { published.push_back (t); };
         auto editor =
             windowTest::makeEditor (callbacks, unit, clock, folder.getChildFile (name + "_db"),
@@ -93,7 +93,7 @@ protected:
         EXPECT_EQ (combos.machine->getSelectedId(), 3);
         EXPECT_EQ (combos.firmware->getSelectedId(), 2);
 
-        auto& e = editor.getEngine();
+        auto& e = editor.getSession().engine();
         EXPECT_EQ (e.getModel(), zelvano::modelPCM96);
         EXPECT_EQ (e.getDeviceIdChoice(), 4);
         EXPECT_EQ (e.getBank(), 13);
@@ -138,21 +138,21 @@ TEST_F (SettingsWindow, RestoredSettingsShowInTheCombosAndRoundTripIntoASecondWi
     settings.setProperty (ids::preset, 99, nullptr);
     settings.appendChild (state, nullptr);
 
-    first->restoreMidiSettings (settings);
+    first->getSession().engine().restoreMidiSettings (settings);
     expectShown (*first);
-    EXPECT_EQ (first->getEngine().getValues().at (zelvano::paramKey (3, 48)), 77);
+    EXPECT_EQ (first->getSession().engine().getValues().at (zelvano::paramKey (3, 48)), 77);
 
-    first->publishMidiSettings();
+    first->getSession().engine().publishMidiSettings();
     ASSERT_EQ (firstPublished.size(), 1u);
     const auto saved = firstPublished.back();
 
     auto second = makeEditor ("second", secondPublished);
     auto xml = juce::parseXML (saved.toXmlString());
     ASSERT_NE (xml, nullptr);
-    second->restoreMidiSettings (juce::ValueTree::fromXml (*xml));
+    second->getSession().engine().restoreMidiSettings (juce::ValueTree::fromXml (*xml));
     expectShown (*second);
 
-    second->publishMidiSettings();
+    second->getSession().engine().publishMidiSettings();
     ASSERT_EQ (secondPublished.size(), 1u);
     EXPECT_TRUE (secondPublished.back().isEquivalentTo (saved)) << secondPublished.back().toXmlString() << "\n---\n"
                                                                 << saved.toXmlString();

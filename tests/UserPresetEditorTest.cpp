@@ -19,14 +19,13 @@ struct UserPresetEditor : ::testing::Test
     void SetUp() override
     {
         windowTest::prepareDesktop();
-        editor =
-            windowTest::makeEditor (MainComponent::AutomationCallbacks{}, unit, clock, temp.folder.getChildFile ("db"),
-                                    temp.folder.getChildFile ("log"), temp.folder.getChildFile ("library"));
+        editor = windowTest::makeEditor (zelvano::AutomationCallbacks{}, unit, clock, temp.folder.getChildFile ("db"),
+                                         temp.folder.getChildFile ("log"), temp.folder.getChildFile ("library"));
         unit.setTicker ([this] { editor->getSession().tick(); });
         library = editor->getUserPresets();
         ASSERT_NE (library, nullptr);
         menu = std::make_unique<UserPresetMenu> (*library);
-        auto& engine = editor->getEngine();
+        auto& engine = editor->getSession().engine();
         engine.selectInputPort (0);
         engine.selectOutputPort (0);
         engine.connect();
@@ -51,7 +50,7 @@ struct UserPresetEditor : ::testing::Test
 
 TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
 {
-    auto& engine = editor->getEngine();
+    auto& engine = editor->getSession().engine();
     EXPECT_EQ (library->globalInput(), sim::SimulatedUnit::inputId) << "the editor names its Direct MIDI In";
 
     zelvano::EngineTestAccess::bank (engine) = 1;
@@ -83,7 +82,7 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
 
 TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
 {
-    auto& engine = editor->getEngine();
+    auto& engine = editor->getSession().engine();
     menu->perform (2000 + 0);
     ASSERT_TRUE (library->slots[0].isFilled());
 

@@ -26,9 +26,9 @@ protected:
     {
         folder = std::make_unique<juce::TemporaryFile>();
         folder->getFile().createDirectory();
-        editor = windowTest::makeEditor (MainComponent::AutomationCallbacks{}, unit, clock,
-                                         folder->getFile().getChildFile ("db"), folder->getFile().getChildFile ("log"),
-                                         folder->getFile().getChildFile ("library"));
+        editor =
+            windowTest::makeEditor (zelvano::AutomationCallbacks{}, unit, clock, folder->getFile().getChildFile ("db"),
+                                    folder->getFile().getChildFile ("log"), folder->getFile().getChildFile ("library"));
     }
 
     WindowTestAccess w() { return { *editor }; }
@@ -38,14 +38,14 @@ protected:
     {
         pcm91::EffectDump dump;
         dump.algorithm = algorithm;
-        zelvano::EngineTestAccess::applyEffectData (editor->getEngine(), dump);
+        zelvano::EngineTestAccess::applyEffectData (editor->getSession().engine(), dump);
     }
 
     // Tab bar, row area, every tab and row where the layout rules put them.
     void expectTabsAndRowsLaidOut (int top)
     {
         auto a = w();
-        const int pages = editor->getEngine().getPages().size();
+        const int pages = editor->getSession().engine().getPages().size();
         const int lines = juce::jmax (1, (pages + 3) / 4);
         EXPECT_EQ (a.tabBar().getBounds(), juce::Rectangle<int> (6, top, 676, 27 * lines + 4));
         EXPECT_EQ (a.rowArea().getBounds(),
@@ -57,7 +57,7 @@ protected:
         {
             auto* tab = a.tabs()[i];
             EXPECT_EQ (tab->getBounds(), juce::Rectangle<int> ((tw + 4) * (i % 4), 27 * (i / 4), tw, 25));
-            EXPECT_EQ (tab->getButtonText(), editor->getEngine().getPages()[i].toUpperCase());
+            EXPECT_EQ (tab->getButtonText(), editor->getSession().engine().getPages()[i].toUpperCase());
             EXPECT_TRUE (tab->isVisible());
         }
         const int n = a.rows().size();
@@ -129,7 +129,7 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
 {
     makeEditor();
     auto a = w();
-    auto& engine = editor->getEngine();
+    auto& engine = editor->getSession().engine();
 
     // A learnt algorithm of six pages, as a specification load leaves it.
     const char* learntPages[] = { "Time", "Design", "Reflect", "Echo", "Delay", "Custom" };
@@ -323,7 +323,7 @@ TEST_F (WindowLayoutFixture, FirstTickConnectsAndRecallsWhenPortsAreListed)
     EXPECT_EQ (a.stateLabel().getText(), "Select Direct MIDI In and Out, then Connect"); // no output yet
 
     editor->getSession().tick();
-    EXPECT_TRUE (editor->getEngine().isOutputOpen());
+    EXPECT_TRUE (editor->getSession().engine().isOutputOpen());
     EXPECT_EQ (a.statusLabel().getText(), "Preset recall sent: PCM91 P0 / 00");
     EXPECT_EQ (a.stateLabel().getText(), "READING");
 
@@ -338,7 +338,7 @@ TEST_F (WindowLayoutFixture, FirstTickWithoutPortsSaysSoInBothPlaces)
     makeEditor();
     auto a = w();
     editor->getSession().tick();
-    EXPECT_FALSE (editor->getEngine().isOutputOpen());
+    EXPECT_FALSE (editor->getSession().engine().isOutputOpen());
     EXPECT_EQ (a.midiInCombo().getNumItems(), 0);
     EXPECT_EQ (a.statusLabel().getText(), "MIDI devices refreshed");
     EXPECT_EQ (a.stateLabel().getText(), "MIDI devices refreshed"); // no output: the indicator repeats it

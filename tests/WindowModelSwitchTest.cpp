@@ -21,7 +21,7 @@ class WindowSwitchFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MainComponent::AutomationCallbacks callbacks;
+        zelvano::AutomationCallbacks callbacks;
         callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) { published.push_back (tree); };
         holder = std::make_unique<windowTest::TestEditor> (unit, clock, callbacks); // timer stopped: ticks by hand
         editor = holder->editor.get();
@@ -34,7 +34,7 @@ protected:
     }
 
     WindowTestAccess w() { return { *editor }; }
-    EditorEngine& engine() { return editor->getEngine(); }
+    EditorEngine& engine() { return editor->getSession().engine(); }
     void chooseModel (int model) { w().modelCombo().setSelectedId (model, juce::sendNotificationSync); }
 
     pcmIo::ManualClock clock;
@@ -231,7 +231,7 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
             EXPECT_EQ (row->getRawValue(), 0) << row->getDefinition().name;
         }
 
-    const auto snapshot = editor->captureParameterSnapshot();
+    const auto snapshot = editor->getEngine().captureParameterSnapshot();
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_EQ ((int) snapshot.getProperty (ids::keywordSlot (slot), 0), 0) << slot;
 

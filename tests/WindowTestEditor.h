@@ -12,7 +12,7 @@ namespace windowTest
 inline std::unique_ptr<zelvano::Session> makeSession (pcmIo::PortSystem& ports, pcmIo::Clock& clock,
                                                       const juce::File& databaseFolder, const juce::File& logFolder,
                                                       const juce::File& libraryFolder,
-                                                      MainComponent::AutomationCallbacks callbacks = {})
+                                                      zelvano::AutomationCallbacks callbacks = {})
 {
     auto session = std::make_unique<zelvano::Session> (
         zelvano::Session::Environment{ ports, clock, databaseFolder, logFolder, libraryFolder, std::move (callbacks) });
@@ -38,10 +38,9 @@ public:
 };
 
 // An editor over its own session (timer stopped) with the given folders.
-inline std::unique_ptr<MainComponent> makeEditor (MainComponent::AutomationCallbacks callbacks,
-                                                  pcmIo::PortSystem& ports, pcmIo::Clock& clock,
-                                                  const juce::File& databaseFolder, const juce::File& logFolder,
-                                                  const juce::File& libraryFolder)
+inline std::unique_ptr<MainComponent> makeEditor (zelvano::AutomationCallbacks callbacks, pcmIo::PortSystem& ports,
+                                                  pcmIo::Clock& clock, const juce::File& databaseFolder,
+                                                  const juce::File& logFolder, const juce::File& libraryFolder)
 {
     prepareDesktop(); // before JUCE first talks to the display
     return std::make_unique<EditorWithSession> (
@@ -52,7 +51,7 @@ inline std::unique_ptr<MainComponent> makeEditor (MainComponent::AutomationCallb
 // library) in a temporary folder that is deleted with it. Its session's timer is stopped: tests tick by hand.
 struct TestEditor
 {
-    TestEditor (pcmIo::PortSystem& ports, pcmIo::Clock& clock, MainComponent::AutomationCallbacks callbacks = {})
+    TestEditor (pcmIo::PortSystem& ports, pcmIo::Clock& clock, zelvano::AutomationCallbacks callbacks = {})
     {
         prepareDesktop(); // before JUCE first talks to the display
         folder.getFile().createDirectory();

@@ -23,7 +23,7 @@ void styleCaption (juce::Label& label, float height)
 } // namespace
 
 MainComponent::MainComponent (Session& sessionToShow)
-    : session (sessionToShow), engine (sessionToShow.engine()),
+    : session (sessionToShow), engine (sessionToShow.engine()), commands (sessionToShow.engine()),
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
@@ -96,16 +96,16 @@ MainComponent::MainComponent (Session& sessionToShow)
     populatePresetCombo();
 
     // The combos ask; the engine's selection is the truth and the combos follow it.
-    bankCombo.onChange = [this] { engine.selectBank (juce::jmax (0, bankCombo.getSelectedItemIndex())); };
-    modelCombo.onChange = [this] { engine.selectModel (modelCombo.getSelectedId()); };
-    machineCombo.onChange = [this] { engine.selectSoftMachine (machineCombo.getSelectedId()); };
-    algorithmCombo.onChange = [this] { engine.selectSoftAlgorithm (algorithmCombo.getSelectedId()); };
-    presetCombo.onReselect = [this] { engine.recallPreset(); };
-    presetCombo.onChange = [this] { engine.selectProgram (juce::jmax (0, presetCombo.getSelectedItemIndex())); };
+    bankCombo.onChange = [this] { commands.selectBank (juce::jmax (0, bankCombo.getSelectedItemIndex())); };
+    modelCombo.onChange = [this] { commands.selectModel (modelCombo.getSelectedId()); };
+    machineCombo.onChange = [this] { commands.selectSoftMachine (machineCombo.getSelectedId()); };
+    algorithmCombo.onChange = [this] { commands.selectSoftAlgorithm (algorithmCombo.getSelectedId()); };
+    presetCombo.onReselect = [this] { commands.recallPreset(); };
+    presetCombo.onChange = [this] { commands.selectProgram (juce::jmax (0, presetCombo.getSelectedItemIndex())); };
     userPresetsButton.onClick = [this] { showUserPresetMenu(); };
-    resendButton.onClick = [this] { engine.resendCurrentState(); };
+    resendButton.onClick = [this] { commands.resendCurrentState(); };
     dumpButton.setTooltip ("Hardware Dump: read the current hardware sound into the plugin");
-    dumpButton.onClick = [this] { engine.readHardwareSound(); };
+    dumpButton.onClick = [this] { commands.readHardwareSound(); };
     setupButton.setClickingTogglesState (true);
     setupButton.onClick = [this] { showSetup (setupButton.getToggleState()); };
 
@@ -122,7 +122,7 @@ MainComponent::MainComponent (Session& sessionToShow)
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware2), 2);
     firmwareCombo.addItem (pcm70::firmwareName (pcm70::firmware3), 3);
     firmwareCombo.setSelectedId (engine.getPcm70Firmware(), juce::dontSendNotification);
-    firmwareCombo.onChange = [this] { engine.selectFirmware (firmwareCombo.getSelectedId()); };
+    firmwareCombo.onChange = [this] { commands.selectFirmware (firmwareCombo.getSelectedId()); };
 
     for (auto* l : { &midiInCaption, &midiOutCaption, &deviceIdCaption })
         editorStyle::styleLabel (*l, 11.0f, juce::Colours::white, false);
@@ -139,12 +139,12 @@ MainComponent::MainComponent (Session& sessionToShow)
         deviceIdCombo.addItem (ids[i], i + 1);
     deviceIdCombo.setSelectedId (1, juce::dontSendNotification);
 
-    deviceIdCombo.onChange = [this] { engine.selectDeviceId (deviceIdCombo.getSelectedId()); };
-    midiInCombo.onChange = [this] { engine.selectInputPort (midiInCombo.getSelectedItemIndex()); };
-    midiOutCombo.onChange = [this] { engine.selectOutputPort (midiOutCombo.getSelectedItemIndex()); };
-    refreshButton.onClick = [this] { engine.refreshMidiDevices(); };
-    connectButton.onClick = [this] { engine.connect(); };
-    syncButton.onClick = [this] { engine.startFactoryPresetSync(); };
+    deviceIdCombo.onChange = [this] { commands.selectDeviceId (deviceIdCombo.getSelectedId()); };
+    midiInCombo.onChange = [this] { commands.selectInputPort (midiInCombo.getSelectedItemIndex()); };
+    midiOutCombo.onChange = [this] { commands.selectOutputPort (midiOutCombo.getSelectedItemIndex()); };
+    refreshButton.onClick = [this] { commands.refreshMidiDevices(); };
+    connectButton.onClick = [this] { commands.connect(); };
+    syncButton.onClick = [this] { commands.startFactoryPresetSync(); };
     backButton.onClick = [this] { backToControl(); };
 
     // Attached first: rebuilding the rows asks the engine for their cached display texts.
@@ -179,11 +179,6 @@ void MainComponent::showSessionState()
     updateStatus (shown.status);
     if (stateLabel.getText().isEmpty())
         stateLabel.setText (shown.state, juce::dontSendNotification);
-}
-
-void MainComponent::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
-{
-    engine.handleIncomingMidiMessage (source, message);
 }
 
 //==============================================================================
@@ -231,7 +226,7 @@ void MainComponent::showSetup (bool show)
     if (!show)
         return;
 
-    engine.refreshMidiDevices();
+    commands.refreshMidiDevices();
     setupPanel.toFront (true);
 }
 
@@ -247,29 +242,5 @@ void MainComponent::showUserPresetMenu()
 }
 
 //==============================================================================
-void MainComponent::sendParameter (const ParamDef& definition, int value)
-{
-    engine.sendParameter (definition, value);
-}
-
-void MainComponent::applyAutomationValue (const juce::String& id, int value)
-{
-    engine.applyAutomationValue (id, value);
-}
-
-void MainComponent::restoreMidiSettings (const juce::ValueTree& tree)
-{
-    engine.restoreMidiSettings (tree);
-}
-
-void MainComponent::publishMidiSettings()
-{
-    engine.publishMidiSettings();
-}
-
-std::vector<MainComponent::AutomationParameter> MainComponent::createAutomationParameterList()
-{
-    return pcmAutomation::createAutomationParameterList();
-}
 
 } // namespace zelvano

@@ -20,17 +20,15 @@ namespace zelvano
 // The editor: one 688 x 720 surface with every widget, scaled as a whole to its own size.
 // It is built over a Session (the engine and the user library, owned by the plug-in or the
 // application, which outlive it) and mirrors the engine's state into widgets; the engine reports
-// back through its Ui interface while the window is open. Message thread only, except
-// handleIncomingMidiMessage (any MIDI input thread; it goes straight to the engine).
-class MainComponent : public juce::Component, public juce::MidiInputCallback, private zelvano::EditorEngine::Ui
+// back through its Ui interface while the window is open. It reads the engine only through its
+// const accessors and changes the session only through its commands. Message thread only.
+class MainComponent : public juce::Component, private zelvano::EditorEngine::Ui
 {
 public:
     using ParamDef = zelvano::ParamDef;
     using DeviceModel = int; // zelvano::DeviceModel numbers, 0 = none
     using ParamRow = zelvano::ParamRow;
     using ValueLabel = zelvano::ValueLabel;
-    using AutomationCallbacks = zelvano::EditorEngine::AutomationCallbacks;
-    using AutomationParameter = zelvano::AutomationParameter;
 
     // The drawing surface of fixed size; MainComponent scales it as a whole.
     class ContentHost : public juce::Component
@@ -53,16 +51,12 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
     // Status line and header indicator (the engine's rule decides what the indicator shows).
-    void updateStatus (const juce::String& text) { engine.updateStatus (text); }
+    void updateStatus (const juce::String& text) { commands.updateStatus (text); }
     void showSetup (bool show);
     void showUserPresetMenu();
-    void selectPage (const juce::String& page) { engine.selectPage (page); }
-
-    // Model switch (the engine's command; the window rebuilds through Ui::modelConfigured).
-    void configureModel (DeviceModel newModel) { engine.configureModel (newModel); }
+    void selectPage (const juce::String& page) { commands.selectPage (page); }
     // The lists, tabs and rows, filled from the engine's state.
     void populateBankCombo();
     void populatePresetCombo();
@@ -71,23 +65,11 @@ public:
     // Feeds the graph from a row; chosen is true after a click or user edit of that row.
     void updateParameterGraph (ParamRow& row, bool chosen);
 
-    // Forwarded to the engine; the plug-in's side of the editor.
-    void sendParameter (const ParamDef& definition, int value);
-    void applyAutomationValue (const juce::String& id, int value);
-    void restoreMidiSettings (const juce::ValueTree& tree);
-    void publishMidiSettings();
-    juce::ValueTree captureParameterSnapshot() const { return engine.captureParameterSnapshot(); }
-    void restoreParameterSnapshot (const juce::ValueTree& tree) { engine.restoreParameterSnapshot (tree); }
-    void restoreUserPresetLibrary (const juce::ValueTree& tree) { engine.restoreUserPresetLibrary (tree); }
-    void publishAutomationValue (const ParamDef& definition, int value, bool gesture)
-    {
-        engine.publishAutomationValue (definition, value, gesture);
-    }
-    // Every automation parameter of every model, in host order; needs no instance, any thread.
-    static std::vector<AutomationParameter> createAutomationParameterList();
+    // A row's edit, as the rows send it.
+    void sendParameter (const ParamDef& definition, int value) { commands.sendParameter (definition, value); }
 
     zelvano::Session& getSession() noexcept { return session; }
-    zelvano::EditorEngine& getEngine() noexcept { return engine; }
+    const zelvano::EditorEngine& getEngine() const noexcept { return engine; }
     zelvano::UserPresetManager* getUserPresets() noexcept { return &session.library(); }
     juce::String currentModelName() const { return engine.currentModelName(); }
 
@@ -129,7 +111,8 @@ private:
 
     // Not owned: the session (engine and user library) outlives the window.
     zelvano::Session& session;
-    zelvano::EditorEngine& engine;
+    const zelvano::EditorEngine& engine;
+    zelvano::SessionCommands& commands;
     zelvano::UserPresetMenu userPresetMenu{ session.library() };
     // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;

@@ -104,7 +104,7 @@ void MainComponent::rebuildTabs()
         button->setToggleState (name == engine.getPage(), juce::dontSendNotification);
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (editorStyle::accent));
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
-        button->onClick = [this, name] { engine.selectPage (name); };
+        button->onClick = [this, name] { commands.selectPage (name); };
         tabBar.addAndMakeVisible (button);
     }
     resized();
@@ -123,12 +123,12 @@ void MainComponent::rebuildParameters()
         auto* row = rows.add (new ParamRow());
         rowArea.addAndMakeVisible (row);
         row->setDefinition (def, engine.rowValueFor (def), engine.getModel(),
-                            [this] (const ParamDef& edited, int value) { engine.sendParameter (edited, value); });
+                            [this] (const ParamDef& edited, int value) { commands.sendParameter (edited, value); });
         row->onRowChanged = [this] (ParamRow& r, bool user) { updateParameterGraph (r, user); };
     }
 
     displayContextsChanged(); // the engine's contexts are current: it works them out before it asks for a rebuild
-    engine.applyCachedHardwareDisplays();
+    commands.applyCachedHardwareDisplays();
     resized();
 
     std::vector<ParamDef> shownDefinitions;

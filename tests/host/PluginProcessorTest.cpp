@@ -60,7 +60,7 @@ protected:
     {
         unit.setTicker ({});
         return std::make_unique<ZelvanoAudioProcessor> (
-            [this] (MainComponent::AutomationCallbacks callbacks)
+            [this] (zelvano::AutomationCallbacks callbacks)
             {
                 auto session = std::make_unique<zelvano::Session> (
                     zelvano::Session::Environment{ unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
@@ -197,8 +197,7 @@ protected:
 TEST (PluginProcessorLayout, EveryHostParameterHasARealRange)
 {
     // A single-valued record would make AudioParameterInt's normalised value NaN: it is widened.
-    std::vector<MainComponent::AutomationParameter> list{ { "fixed", "Fixed", 5, 5, 5 },
-                                                          { "span", "Span", 0, 127, 63 } };
+    std::vector<zelvano::AutomationParameter> list{ { "fixed", "Fixed", 5, 5, 5 }, { "span", "Span", 0, 127, 63 } };
     auto layout = ZelvanoAudioProcessor::createParameterLayout (list);
     struct Shell : juce::AudioProcessor
     {
@@ -232,13 +231,13 @@ TEST (PluginProcessorLayout, EveryHostParameterHasARealRange)
     EXPECT_EQ (span->getName (100), "Span");
 
     // The list the plug-in registers needs no widening today; keep it that way.
-    for (const auto& p : MainComponent::createAutomationParameterList())
+    for (const auto& p : pcmAutomation::createAutomationParameterList())
         EXPECT_LT (p.min, p.max) << p.id;
 }
 
 TEST_F (PluginProcessorTest, RegistersEveryAutomationParameterWithoutAnEditor)
 {
-    const auto list = MainComponent::createAutomationParameterList();
+    const auto list = pcmAutomation::createAutomationParameterList();
     ASSERT_EQ ((size_t) processor->getParameters().size(), list.size());
     for (size_t i = 0; i < list.size(); i += 97)
     {
