@@ -152,11 +152,6 @@ std::vector<ParamDef> readParameters (const juce::var& list)
 
 PresetDatabase::PresetDatabase (juce::File folderToUse) : folder (std::move (folderToUse)) {}
 
-juce::File PresetDatabase::defaultFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zelvano");
-}
-
 juce::String PresetDatabase::modelText (int model)
 {
     if (model >= modelPCM70 && model <= modelPCM96)
