@@ -7,6 +7,7 @@
 namespace zelvano::ids
 {
 // Tree types
+inline const juce::Identifier automationState{ "ZELVANO_AUTOMATION" }; // the plug-in's saved state
 inline const juce::Identifier midiSettings{ "MIDI_SETTINGS" };
 inline const juce::Identifier parameterState{ "PARAMETER_STATE" };
 inline const juce::Identifier param{ "PARAM" };
@@ -62,4 +63,20 @@ inline const juce::Identifier displayMax{ "displayMax" };
 inline const juce::Identifier tempo{ "tempo" };
 inline const juce::Identifier hardwareDisplay{ "hardwareDisplay" };
 inline const juce::Identifier raw{ "raw" };
+
+// The preset database file (JSON), besides "algorithm", "name", "tempo", "page", "type", "offset"
+// and "deviceId" above. The root:
+inline const juce::Identifier format{ "format" };
+inline const juce::Identifier pcm70ParameterMap{ "pcm70ParameterMap" };
+inline const juce::Identifier presets{ "presets" };
+inline const juce::Identifier algorithms{ "algorithms" };
+// each of "presets"
+inline const juce::Identifier key{ "key" };
+inline const juce::Identifier keywords{ "keywords" };
+inline const juce::Identifier type1{ "type1" };
+inline const juce::Identifier type2{ "type2" };
+// each of "algorithms", and each of its "parameters"
+inline const juce::Identifier id{ "id" };
+inline const juce::Identifier parameters{ "parameters" };
+inline const juce::Identifier maximum{ "maximum" };
 } // namespace zelvano::ids

@@ -20,7 +20,8 @@ public:
     double nowMs() const override { return juce::Time::getMillisecondCounterHiRes(); }
 };
 
-// Shared default; stateless, so a single instance is safe on every thread.
+// The real clock, which only the shells and the session's environment name; stateless, so a
+// single instance is safe on every thread.
 Clock& systemClock();
 
 // Hand-stepped clock for tests and offline tools.

@@ -53,7 +53,7 @@ public:
     // A request unanswered for longer than this is skipped.
     static constexpr double timeoutMs = 180.0;
 
-    explicit DiscoveryEngine (pcmIo::Clock& clock = pcmIo::systemClock());
+    explicit DiscoveryEngine (pcmIo::Clock& clock);
 
     void setCallbacks (SendFunction send, LogFunction log, ChangedFunction changed);
 

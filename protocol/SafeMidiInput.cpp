@@ -7,17 +7,6 @@ SafeMidiInput::SafeMidiInput (std::unique_ptr<Impl> implementation) : impl (std:
 
 SafeMidiInput::~SafeMidiInput() = default;
 
-juce::Array<juce::MidiDeviceInfo> SafeMidiInput::getAvailableDevices()
-{
-    return juce::MidiInput::getAvailableDevices();
-}
-
-std::unique_ptr<SafeMidiInput> SafeMidiInput::openDevice (const juce::String& identifier,
-                                                          juce::MidiInputCallback* callback, const LogFunction& log)
-{
-    return openDevice (pcmIo::juceMidiPorts(), identifier, callback, log);
-}
-
 std::unique_ptr<SafeMidiInput> SafeMidiInput::openDevice (pcmIo::PortSystem& ports, const juce::String& identifier,
                                                           juce::MidiInputCallback* callback, const LogFunction& log)
 {

@@ -18,15 +18,9 @@ public:
 
     ~SafeMidiInput();
 
-    // The inputs present now.
-    static juce::Array<juce::MidiDeviceInfo> getAvailableDevices();
-
-    // Opens the input through JUCE's MIDI. Null when it cannot be opened; the input is not
-    // started. A non-empty log is called once before the attempt.
-    static std::unique_ptr<SafeMidiInput> openDevice (const juce::String& identifier, juce::MidiInputCallback* callback,
-                                                      const LogFunction& log);
-
-    // The same, through the given port system (simulated units in tests).
+    // Opens the input through the given port system (JUCE's MIDI, or simulated units in tests).
+    // Null when it cannot be opened; the input is not started. A non-empty log is called once
+    // before the attempt.
     static std::unique_ptr<SafeMidiInput> openDevice (pcmIo::PortSystem& ports, const juce::String& identifier,
                                                       juce::MidiInputCallback* callback, const LogFunction& log);
 

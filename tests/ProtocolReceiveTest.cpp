@@ -203,7 +203,8 @@ TEST (ProtocolSafeMidiInput, MissingDeviceGivesNull)
     EXPECT_EQ (logged, 1);
 
     // JUCE's own ports: no device has this identifier here.
-    EXPECT_EQ (pcm91::SafeMidiInput::openDevice ("no-such-device", nullptr, counter), nullptr);
+    auto& juceMidi = pcmIo::juceMidiPorts();
+    EXPECT_EQ (pcm91::SafeMidiInput::openDevice (juceMidi, "no-such-device", nullptr, counter), nullptr);
     EXPECT_EQ (logged, 2);
-    EXPECT_EQ (pcm91::SafeMidiInput::openDevice ("no-such-device", nullptr, {}), nullptr);
+    EXPECT_EQ (pcm91::SafeMidiInput::openDevice (juceMidi, "no-such-device", nullptr, {}), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "editor/programs/PresetDatabase.h"
 
+#include "presets/Identifiers.h"
 #include "storage/SafeFile.h"
 
 #include <cmath>
@@ -63,17 +64,17 @@ template <typename Source> juce::var intArray (const Source& source, int count)
 juce::var presetObject (int key, const pcm91::EffectDump& dump)
 {
     auto* obj = new juce::DynamicObject();
-    obj->setProperty ("key", key);
-    obj->setProperty ("algorithm", dump.algorithm);
-    obj->setProperty ("name", dump.name);
-    obj->setProperty ("keywords", intArray (dump.keywords, keywordCount));
+    obj->setProperty (ids::key, key);
+    obj->setProperty (ids::algorithm, dump.algorithm);
+    obj->setProperty (ids::name, dump.name);
+    obj->setProperty (ids::keywords, intArray (dump.keywords, keywordCount));
     juce::Array<juce::var> tempo;
     tempo.ensureStorageAllocated (type1Count);
     for (int i = 0; i < type1Count; ++i)
         tempo.add (dump.tempo[(size_t) i] ? 1 : 0);
-    obj->setProperty ("type1", intArray (dump.type1, type1Count));
-    obj->setProperty ("tempo", tempo);
-    obj->setProperty ("type2", intArray (dump.type2, type2Count));
+    obj->setProperty (ids::type1, intArray (dump.type1, type1Count));
+    obj->setProperty (ids::tempo, tempo);
+    obj->setProperty (ids::type2, intArray (dump.type2, type2Count));
     return juce::var (obj);
 }
 
@@ -83,16 +84,16 @@ juce::var algorithmObject (int id, const std::vector<ParamDef>& definitions)
     for (const auto& d : definitions)
     {
         auto* p = new juce::DynamicObject();
-        p->setProperty ("page", d.page);
-        p->setProperty ("name", d.name);
-        p->setProperty ("type", d.type);
-        p->setProperty ("offset", d.offset);
-        p->setProperty ("maximum", d.max);
+        p->setProperty (ids::page, d.page);
+        p->setProperty (ids::name, d.name);
+        p->setProperty (ids::type, d.type);
+        p->setProperty (ids::offset, d.offset);
+        p->setProperty (ids::maximum, d.max);
         parameters.add (juce::var (p));
     }
     auto* obj = new juce::DynamicObject();
-    obj->setProperty ("id", id);
-    obj->setProperty ("parameters", parameters);
+    obj->setProperty (ids::id, id);
+    obj->setProperty (ids::parameters, parameters);
     return juce::var (obj);
 }
 
@@ -104,7 +105,7 @@ pcm91::EffectDump readPreset (const juce::var& element, int key, const PresetDat
     pcm91::EffectDump dump{};
     dump.bank = key / 50;
     dump.preset = key % 50;
-    const int algorithm = toInt (element.getProperty ("algorithm", 0));
+    const int algorithm = toInt (element.getProperty (ids::algorithm, 0));
     if (pcm70)
     {
         const int lastType = PresetDatabase::firmwareOf (target.pcm70Firmware) == 2 ? 13 : 14;
@@ -115,11 +116,11 @@ pcm91::EffectDump readPreset (const juce::var& element, int key, const PresetDat
     {
         dump.algorithm = juce::jlimit (0, lastAlgorithm, algorithm);
     }
-    dump.name = element.getProperty ("name", juce::String()).toString();
-    readIntArray (element.getProperty ("keywords", {}), dump.keywords, keywordCount, lastKeyword);
-    readIntArray (element.getProperty ("type1", {}), dump.type1, type1Count, pcm70 ? lastPcm70Value : lastValue);
-    readIntArray (element.getProperty ("type2", {}), dump.type2, type2Count, lastValue);
-    if (const auto* tempo = element.getProperty ("tempo", {}).getArray())
+    dump.name = element.getProperty (ids::name, juce::String()).toString();
+    readIntArray (element.getProperty (ids::keywords, {}), dump.keywords, keywordCount, lastKeyword);
+    readIntArray (element.getProperty (ids::type1, {}), dump.type1, type1Count, pcm70 ? lastPcm70Value : lastValue);
+    readIntArray (element.getProperty (ids::type2, {}), dump.type2, type2Count, lastValue);
+    if (const auto* tempo = element.getProperty (ids::tempo, {}).getArray())
         for (int i = 0; i < juce::jmin (type1Count, tempo->size()); ++i)
             dump.tempo[(size_t) i] = toInt (tempo->getReference (i)) != 0;
     return dump;
@@ -133,11 +134,11 @@ std::vector<ParamDef> readParameters (const juce::var& list)
         for (const auto& element : *array)
         {
             ParamDef d;
-            d.page = element.getProperty ("page", juce::String()).toString();
-            d.name = element.getProperty ("name", juce::String()).toString();
-            d.type = toInt (element.getProperty ("type", 1));
-            d.offset = toInt (element.getProperty ("offset", 0));
-            d.max = toInt (element.getProperty ("maximum", 100));
+            d.page = element.getProperty (ids::page, juce::String()).toString();
+            d.name = element.getProperty (ids::name, juce::String()).toString();
+            d.type = toInt (element.getProperty (ids::type, 1));
+            d.offset = toInt (element.getProperty (ids::offset, 0));
+            d.max = toInt (element.getProperty (ids::maximum, 100));
             // A definition no unit could have sent (edited or damaged file) would address
             // nothing sensible; leave it out rather than build a row for it.
             if (isValidStoredDefinition (kindSysEx, d.type, d.offset, d.min, d.max))
@@ -150,11 +151,6 @@ std::vector<ParamDef> readParameters (const juce::var& list)
 } // namespace
 
 PresetDatabase::PresetDatabase (juce::File folderToUse) : folder (std::move (folderToUse)) {}
-
-juce::File PresetDatabase::defaultFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Zelvano");
-}
 
 juce::String PresetDatabase::modelText (int model)
 {
@@ -204,20 +200,20 @@ juce::File PresetDatabase::fileFor (const Target& target) const
 juce::String PresetDatabase::toText (const Target& target, const Presets& presets, const Algorithms& algorithms)
 {
     auto* root = new juce::DynamicObject();
-    root->setProperty ("format", formatVersion);
+    root->setProperty (ids::format, formatVersion);
     if (target.model == modelPCM70)
-        root->setProperty ("pcm70ParameterMap", pcm70ParameterMapVersion);
-    root->setProperty ("deviceId", fileDeviceId (target.deviceIdChoice));
+        root->setProperty (ids::pcm70ParameterMap, pcm70ParameterMapVersion);
+    root->setProperty (ids::deviceId, fileDeviceId (target.deviceIdChoice));
 
     juce::Array<juce::var> presetList;
     for (const auto& [key, dump] : presets)
         presetList.add (presetObject (key, dump));
-    root->setProperty ("presets", presetList);
+    root->setProperty (ids::presets, presetList);
 
     juce::Array<juce::var> algorithmList;
     for (const auto& [id, definitions] : algorithms)
         algorithmList.add (algorithmObject (id, definitions));
-    root->setProperty ("algorithms", algorithmList);
+    root->setProperty (ids::algorithms, algorithmList);
 
     return juce::JSON::toString (juce::var (root), true, 15);
 }
@@ -237,7 +233,7 @@ std::string PresetDatabase::toText (const Target& target, const Presets& presets
     // The document without its programs, then the programs' own texts put into its empty list:
     // JUCE writes a one-line array as its elements joined by ", ".
     const auto frame = toText (target, {}, algorithms).toStdString();
-    const std::string emptyList = "\"presets\": []";
+    const std::string emptyList = "\"" + ids::presets.toString().toStdString() + "\": []";
     const auto at = frame.find (emptyList);
     jassert (at != std::string::npos);
 
@@ -291,38 +287,38 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
         result.message = "could not be read (" + parsed.getErrorMessage() + ")";
         return result;
     }
-    if (!root.isObject() || !root.getProperty ("presets", {}).isArray())
+    if (!root.isObject() || !root.getProperty (ids::presets, {}).isArray())
     {
         result.message = "is not a preset database";
         return result;
     }
 
     const bool pcm70 = target.model == modelPCM70;
-    if (pcm70 && toInt (root.getProperty ("pcm70ParameterMap", 0)) != pcm70ParameterMapVersion)
+    if (pcm70 && toInt (root.getProperty (ids::pcm70ParameterMap, 0)) != pcm70ParameterMapVersion)
     {
         result.message = "was written for an older PCM70 parameter map";
         return result;
     }
 
     result.outcome = LoadOutcome::loaded;
-    for (const auto& element : *root.getProperty ("presets", {}).getArray())
+    for (const auto& element : *root.getProperty (ids::presets, {}).getArray())
     {
-        const int key = toInt (element.getProperty ("key", -1));
+        const int key = toInt (element.getProperty (ids::key, -1));
         if (key < 0 || key > lastKey)
             continue; // no bank and program of a unit: clamping would overwrite another entry
         presets[key] = readPreset (element, key, target);
         ++result.presetsRead;
     }
 
-    const int format = toInt (root.getProperty ("format", 1));
+    const int format = toInt (root.getProperty (ids::format, 1));
     if (format > 4)
     {
-        if (const auto* list = root.getProperty ("algorithms", {}).getArray())
+        if (const auto* list = root.getProperty (ids::algorithms, {}).getArray())
         {
             for (const auto& element : *list)
             {
-                const int id = toInt (element.getProperty ("id", -1));
-                auto definitions = readParameters (element.getProperty ("parameters", {}));
+                const int id = toInt (element.getProperty (ids::id, -1));
+                auto definitions = readParameters (element.getProperty (ids::parameters, {}));
                 if (id < 0 || id > lastAlgorithm || definitions.empty())
                     continue;
                 algorithms[id] = std::move (definitions);

@@ -84,12 +84,9 @@ public:
         std::string lastText;
     };
 
-    // folder: where the files live (created when a file name is computed). Production passes
-    // defaultFolder(); tests a temporary folder.
+    // folder: where the files live (created when a file name is computed). The shells choose it
+    // (EditorEngine::defaultPresetDatabaseFolder()); tests pass a temporary folder.
     explicit PresetDatabase (juce::File folder);
-
-    // The child "Zelvano" of the user's application data folder.
-    static juce::File defaultFolder();
 
     // "PCM70".."PCM96"; "PCM" for any other number.
     static juce::String modelText (int model);

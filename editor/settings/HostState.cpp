@@ -13,10 +13,16 @@
 
 namespace zelvano::hostState
 {
-const juce::Identifier automationStateType{ "ZELVANO_AUTOMATION" };
+const juce::Identifier& automationStateType = ids::automationState;
 
 namespace
 {
+// An identifier's name as the UTF-8 bytes the direct reader compares tag names with.
+std::string_view bytesOf (const juce::Identifier& id)
+{
+    return id.getCharPointer().getAddress();
+}
+
 constexpr juce::uint32 xmlBinaryMagic = 0x21324356;
 
 // What JUCE's single-line writer puts before the document element.
@@ -280,7 +286,7 @@ private:
             break;
         }
 
-        const bool isSnapshotProbe = probing && depth == 2 && !snapshotFound && tag == "PARAMETER_STATE";
+        const bool isSnapshotProbe = probing && depth == 2 && !snapshotFound && tag == bytesOf (ids::parameterState);
         if (*p == '/')
         {
             if (end - p < 2 || p[1] != '>')
@@ -313,7 +319,7 @@ private:
                 ++p;
                 return true;
             }
-            if (splitting && depth == 0 && peekName() == "MIDI_SETTINGS")
+            if (splitting && depth == 0 && peekName() == bytesOf (ids::midiSettings))
             {
                 const auto* start = p;
                 const bool first = firstSettings.data() == nullptr;

@@ -9,7 +9,7 @@
 // UTF-8 text, a zero byte) around a ZELVANO_AUTOMATION tree. No state; any thread.
 namespace zelvano::hostState
 {
-extern const juce::Identifier automationStateType;
+extern const juce::Identifier& automationStateType; // ids::automationState
 
 class SettingsText;
 struct RestoredState;

@@ -16,7 +16,7 @@ class PCMParameterGraph : public juce::Component, public juce::Timer
 {
 public:
     // clock times the fade (milliseconds); tests hand in a manual clock and call timerCallback themselves.
-    explicit PCMParameterGraph (pcmIo::Clock& clock = pcmIo::systemClock());
+    explicit PCMParameterGraph (pcmIo::Clock& clock);
     ~PCMParameterGraph() override;
 
     // Shows a picture. The same row (key and rowKind) just redraws; another row fades in.
