@@ -242,12 +242,12 @@ juce::String ModelCatalogue::factoryProgramName (int bankIndex, int program) con
     switch (model)
     {
     case modelPCM80:
-        return pcmPresets::pcm80FactoryPresetNames()[index];
+        return factoryNames::pcm80FactoryPresetNames()[index];
     case modelPCM81:
-        return pcmPresets::pcm81FactoryPresetNames()[index];
+        return factoryNames::pcm81FactoryPresetNames()[index];
     case modelPCM90:
     case modelPCM91:
-        return pcm91::factoryPresetNames()[index];
+        return factoryNames::pcm91FactoryPresetNames()[index];
     default:
         return {};
     }
@@ -294,7 +294,7 @@ juce::String firmwareName (int firmware)
 const std::array<int, 7>& factoryCounts (int firmware)
 {
     static const std::array<int, 7> firmware2Counts{ 10, 9, 6, 3, 5, 3, 7 };
-    return firmwareFrom (firmware) == firmware2 ? firmware2Counts : pcmPresets::pcm70FactoryPresetCounts();
+    return firmwareFrom (firmware) == firmware2 ? firmware2Counts : factoryNames::pcm70FactoryPresetCounts();
 }
 
 std::optional<FactorySlot> factorySlot (int index, int firmware)
@@ -349,7 +349,7 @@ juce::String factoryName (int firmware, int bank, int slot)
 
 } // namespace zelvano::pcm70
 
-namespace zelvano::pcmPresets
+namespace zelvano::factoryNames
 {
 
 const std::array<int, 7>& pcm70FactoryPresetCounts()
@@ -383,12 +383,9 @@ zelvano::NameTable pcm81FactoryPresetNames()
     return { table.data(), (int) table.size() };
 }
 
-} // namespace zelvano::pcmPresets
-
-namespace zelvano::pcm91
-{
-zelvano::NameTable factoryPresetNames()
+zelvano::NameTable pcm91FactoryPresetNames()
 {
     return zelvano::tableOf (zelvano::factoryNames::pcm91);
 }
-} // namespace zelvano::pcm91
+
+} // namespace zelvano::factoryNames

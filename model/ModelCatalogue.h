@@ -123,15 +123,11 @@ juce::String factoryName (int firmware, int bank, int slot);
 
 } // namespace zelvano::pcm70
 
-namespace zelvano::pcmPresets
+namespace zelvano::factoryNames
 {
 const std::array<int, 7>& pcm70FactoryPresetCounts(); // firmware 3 bank sizes
 zelvano::NameTable pcm70FactoryPresetNames();         // firmware 3, 70 entries: bank x 10 + slot
 zelvano::NameTable pcm80FactoryPresetNames();         // 200 entries: bank x 50 + program
 zelvano::NameTable pcm81FactoryPresetNames();         // 300 entries; 0..199 are the PCM 80's
-} // namespace zelvano::pcmPresets
-
-namespace zelvano::pcm91
-{
-zelvano::NameTable factoryPresetNames(); // PCM 90/91, 450 entries: bank x 50 + program
-} // namespace zelvano::pcm91
+zelvano::NameTable pcm91FactoryPresetNames();         // PCM 90/91, 450 entries: bank x 50 + program
+} // namespace zelvano::factoryNames

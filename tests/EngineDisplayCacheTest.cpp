@@ -14,7 +14,7 @@ class EngineDisplayCache : public EngineTest
 
 TEST (EngineHardwareDisplayCache, EmptyTextLeavesTheEntry)
 {
-    pcm91::HardwareDisplayCache cache;
+    HardwareDisplayCache cache;
     cache.store (0x105, 40, false, "1.2 s");
     cache.store (0x105, 41, true, "");
     ASSERT_NE (cache.find (0x105), nullptr);

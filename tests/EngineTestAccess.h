@@ -118,7 +118,7 @@ struct EngineTestAccess
     static int& reconnectRetryCount (Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
 
     // Display cache.
-    static pcm91::HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
+    static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
     static int& displayCacheGeneration (Engine& e) noexcept { return e.displayTexts.cacheGeneration; }
     static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
     static void clearDisplayCache (Engine& e) { e.clearDisplayCache(); }

@@ -221,7 +221,7 @@ TEST_F (GraphView, PageOfParameterRowsFeedsTheView)
     }
 
     pcmGraph::Shown shown;
-    for (const auto& p : pcmGraph::update (shown, pcmGraph::rowsOf (rows), 1, true, zelvano::modelPCM91))
+    for (const auto& p : pcmGraph::update (shown, graphRowsOf (rows), 1, true, zelvano::modelPCM91))
         view.show (p);
 
     EXPECT_EQ (view.getKey(), 257);

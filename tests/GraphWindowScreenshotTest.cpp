@@ -35,7 +35,7 @@ protected:
         {
             editor->selectPage (page);
             const auto& rows = w().rows();
-            const auto seen = pcmGraph::rowsOf (rows);
+            const auto seen = graphRowsOf (rows);
             for (int i = 0; i < rows.size(); ++i)
                 if (pcmGraph::pictureForRow (seen, i, engine.getModel()).state.kind == kind)
                     return rows[i];

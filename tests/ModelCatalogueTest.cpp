@@ -142,8 +142,8 @@ TEST (ModelCatalogue, Pcm70FactoryWalkMatchesNamesAndCounts)
         EXPECT_TRUE (pcm70::factoryName (fw, 0, -1).isEmpty());
     }
     EXPECT_EQ (pcm70::factoryCounts (pcm70::firmware2), (std::array<int, 7>{ 10, 9, 6, 3, 5, 3, 7 }));
-    EXPECT_EQ (pcmPresets::pcm70FactoryPresetCounts(), (std::array<int, 7>{ 10, 7, 3, 5, 8, 3, 6 }));
-    EXPECT_EQ (&pcm70::factoryCounts (4), &pcmPresets::pcm70FactoryPresetCounts());
+    EXPECT_EQ (factoryNames::pcm70FactoryPresetCounts(), (std::array<int, 7>{ 10, 7, 3, 5, 8, 3, 6 }));
+    EXPECT_EQ (&pcm70::factoryCounts (4), &factoryNames::pcm70FactoryPresetCounts());
 }
 
 TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
@@ -161,7 +161,7 @@ TEST (ModelCatalogue, Pcm70FactoryNamesSpotChecks)
     for (const auto& c : cases)
         EXPECT_EQ (pcm70::factoryName (c.firmware, c.bank, c.slot), c.name);
 
-    const auto table = pcmPresets::pcm70FactoryPresetNames();
+    const auto table = factoryNames::pcm70FactoryPresetNames();
     ASSERT_EQ (table.size(), 70);
     EXPECT_EQ (table[10], "Ping Pong Mod");
     EXPECT_EQ (table[17], "");
@@ -299,9 +299,9 @@ TEST (ModelCatalogue, AlgorithmAndKeywordNames)
 
 TEST (ModelCatalogue, FactoryProgramNameTables)
 {
-    const auto pcm91 = pcm91::factoryPresetNames();
-    const auto pcm80 = pcmPresets::pcm80FactoryPresetNames();
-    const auto pcm81 = pcmPresets::pcm81FactoryPresetNames();
+    const auto pcm91 = factoryNames::pcm91FactoryPresetNames();
+    const auto pcm80 = factoryNames::pcm80FactoryPresetNames();
+    const auto pcm81 = factoryNames::pcm81FactoryPresetNames();
     ASSERT_EQ (pcm91.size(), 450);
     ASSERT_EQ (pcm80.size(), 200);
     ASSERT_EQ (pcm81.size(), 300);
@@ -458,9 +458,9 @@ TEST (ModelCatalogue, NameLookupsOutsideTheirTables)
         }
 
     for (const auto& table :
-         { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(), pcmPresets::pcm81FactoryPresetNames(),
-           pcmPresets::pcm70FactoryPresetNames(), zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
-           zelvano::softRowAlgorithmNames() })
+         { factoryNames::pcm91FactoryPresetNames(), factoryNames::pcm80FactoryPresetNames(),
+           factoryNames::pcm81FactoryPresetNames(), factoryNames::pcm70FactoryPresetNames(), zelvano::pcm80Names(),
+           zelvano::pcm90Names(), zelvano::keywordNames(), zelvano::softRowAlgorithmNames() })
     {
         for (int bad : outside)
             EXPECT_STREQ (table.raw (bad), "") << bad;
@@ -572,9 +572,9 @@ TEST (ModelCatalogue, EveryTableNameKeepsItsUtf8Bytes)
 {
     int outsideAscii = 0;
     for (const auto& table :
-         { pcm91::factoryPresetNames(), pcmPresets::pcm80FactoryPresetNames(), pcmPresets::pcm81FactoryPresetNames(),
-           pcmPresets::pcm70FactoryPresetNames(), zelvano::pcm80Names(), zelvano::pcm90Names(), zelvano::keywordNames(),
-           zelvano::softRowAlgorithmNames() })
+         { factoryNames::pcm91FactoryPresetNames(), factoryNames::pcm80FactoryPresetNames(),
+           factoryNames::pcm81FactoryPresetNames(), factoryNames::pcm70FactoryPresetNames(), zelvano::pcm80Names(),
+           zelvano::pcm90Names(), zelvano::keywordNames(), zelvano::softRowAlgorithmNames() })
         for (int i = 0; i < table.size(); ++i)
         {
             EXPECT_STREQ (table[i].toRawUTF8(), table.raw (i)) << i;

@@ -52,7 +52,7 @@ juce::String lastItem (juce::ComboBox& combo)
 
 TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
 {
-    const auto shared = pcm91::factoryPresetNames();
+    const auto shared = factoryNames::pcm91FactoryPresetNames();
     struct Case
     {
         int model;
@@ -66,8 +66,8 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
         const char* sync;
         const char* firstPage; // nullptr: the first page of the model's list
     };
-    const auto pcm80Names = pcmPresets::pcm80FactoryPresetNames();
-    const auto pcm81Names = pcmPresets::pcm81FactoryPresetNames();
+    const auto pcm80Names = factoryNames::pcm80FactoryPresetNames();
+    const auto pcm81Names = factoryNames::pcm81FactoryPresetNames();
     const Case cases[] = {
         { modelPCM80, 5, "P0", "REGISTER", 50, "00 - " + pcm80Names[0], "49 - " + pcm80Names[49], "Device ID", 127,
           "PCM80 READY", "Sync 200 Factory Presets", "Controls" },

@@ -64,8 +64,8 @@ TEST (WindowProgramLists, FactoryAndRegisterProgramNames)
     EXPECT_EQ (p0[0], "00 - Deep Blue");
 
     const auto pcm90 = programLists::programItems (catalogueFor (modelPCM90, 4), {});
-    EXPECT_EQ (pcm90[0], "00 - " + pcm91::factoryPresetNames()[200]);
-    EXPECT_EQ (pcm90[49], "49 - " + pcm91::factoryPresetNames()[249]);
+    EXPECT_EQ (pcm90[0], "00 - " + factoryNames::pcm91FactoryPresetNames()[200]);
+    EXPECT_EQ (pcm90[49], "49 - " + factoryNames::pcm91FactoryPresetNames()[249]);
 
     auto stored = [] (int key) { return key == 453 ? juce::String ("My Hall") : juce::String(); };
     const auto reg = programLists::programItems (catalogueFor (modelPCM91, 9), stored);

@@ -20,7 +20,7 @@ namespace zelvano
 class DisplayTexts
 {
 public:
-    using Entry = pcm91::HardwareDisplayCache::Entry;
+    using Entry = HardwareDisplayCache::Entry;
 
     // Display contexts per side of the algorithm (PCM 80..91), or the one PCM 70 context.
     struct Contexts
@@ -36,7 +36,7 @@ public:
     // Empties the cache and bumps the generation: a reply to a request sent before is not taken.
     void clear();
     int generation() const noexcept { return cacheGeneration; }
-    const pcm91::HardwareDisplayCache& entries() const noexcept { return cache; }
+    const HardwareDisplayCache& entries() const noexcept { return cache; }
 
     // The text of a kind-0 definition when it was read for the value and tempo flag held now.
     std::optional<juce::String> textFor (const ParamDef& definition, const std::map<int, int>& values,
@@ -71,7 +71,7 @@ private:
     };
     void updateRoles (const std::vector<ParamDef>& definitions);
 
-    pcm91::HardwareDisplayCache cache;
+    HardwareDisplayCache cache;
     int cacheGeneration = 0;
     Contexts contexts;
     pcmDisplay::Context pcm70Context;

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace zelvano::pcm91
+namespace zelvano
 {
 
 // Texts the unit reported for parameter values, keyed by type x 256 + offset.
@@ -39,4 +39,4 @@ struct HardwareDisplayCache
     bool empty() const { return entries.empty(); }
 };
 
-} // namespace zelvano::pcm91
+} // namespace zelvano

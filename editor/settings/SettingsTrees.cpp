@@ -129,7 +129,7 @@ bool readBool (const juce::ValueTree& tree, const juce::Identifier& property, bo
 
 //==============================================================================
 juce::ValueTree makeParam (const ParamDef& definition, const std::map<int, int>& values,
-                           const std::map<int, bool>& tempoFlags, const pcm91::HardwareDisplayCache& displayCache)
+                           const std::map<int, bool>& tempoFlags, const HardwareDisplayCache& displayCache)
 {
     const int key = paramKey (definition);
     auto learnt = tempoFlags.find (key);

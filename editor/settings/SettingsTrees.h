@@ -30,7 +30,7 @@ bool readBool (const juce::ValueTree& tree, const juce::Identifier& property, bo
 // A keyword slot (kind 2) gets neither "raw" nor "hardwareDisplay": its value is one of
 // the four keyword values, and its key belongs to the custom control of the same number.
 juce::ValueTree makeParam (const ParamDef& definition, const std::map<int, int>& values,
-                           const std::map<int, bool>& tempoFlags, const pcm91::HardwareDisplayCache& displayCache);
+                           const std::map<int, bool>& tempoFlags, const HardwareDisplayCache& displayCache);
 
 struct CachedDisplay
 {

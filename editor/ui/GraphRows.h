@@ -5,17 +5,17 @@
 #include "editor/ui/ParameterRow.h"
 #include "graph/ParameterGraph.h"
 
-namespace zelvano::pcmGraph
+namespace zelvano
 {
 
 // The editor's rows of the shown page as the graph reads them, in order. rows is any range of pointers
 // (or smart pointers) to zelvano::ParamRow, e.g. a juce::OwnedArray<zelvano::ParamRow>.
-template <typename RowRange> std::vector<Row> rowsOf (const RowRange& rows)
+template <typename RowRange> std::vector<pcmGraph::Row> graphRowsOf (const RowRange& rows)
 {
-    std::vector<Row> out;
+    std::vector<pcmGraph::Row> out;
     for (const auto& r : rows)
         out.push_back ({ r->getDefinition(), r->getRawValue(), r->getValueText() });
     return out;
 }
 
-} // namespace zelvano::pcmGraph
+} // namespace zelvano

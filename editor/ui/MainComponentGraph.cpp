@@ -15,7 +15,7 @@ void MainComponent::updateParameterGraph (ParamRow& row, bool chosen)
         return;
 
     pcmGraph::Shown shown{ graphKey, graphKind, graphPage };
-    const auto pictures = pcmGraph::update (shown, pcmGraph::rowsOf (rows), index, chosen, engine.getModel());
+    const auto pictures = pcmGraph::update (shown, graphRowsOf (rows), index, chosen, engine.getModel());
     graphKey = shown.key;
     graphKind = shown.kind;
     graphPage = shown.page;
