@@ -267,6 +267,7 @@ void UserPresetManager::storeCurrentSound (int slotIndex)
 {
     if (!isSlotIndex (slotIndex))
         return;
+    // A capture that yields nothing must not empty a filled slot.
     if (capture)
         if (auto sound = capture(); sound.isValid())
             slots[(size_t) slotIndex].sound = sound.createCopy();
