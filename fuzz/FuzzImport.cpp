@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // The file's content as importFile has it once read.
     if (!manager.importBytes (index, bank, juce::MemoryBlock (data + 1, size - 1)))
         check (status.isNotEmpty());
-    for (const auto& slot : manager.slots)
+    for (int i = 0; i < zelvano::UserPresetManager::slotCount; ++i)
+    {
+        const auto& slot = manager.slot (i);
         check (slot.note >= -1 && slot.note <= 127 && slot.velocity >= -1 && slot.velocity <= 127);
+    }
     return 0;
 }

@@ -27,10 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (read.element != nullptr && read.element->hasTagName (zelvano::ids::userPresets.toString()))
     {
         manager.restore (juce::ValueTree::fromXml (*read.element));
-        for (const auto& slot : manager.slots)
+        for (int i = 0; i < UserPresetManager::slotCount; ++i)
+        {
+            const auto& slot = manager.slot (i);
             check (slot.note >= -1 && slot.note <= 127 && slot.velocity >= -1 && slot.velocity <= 127);
-        for (const auto& route : manager.routes)
-            check (route.channel >= 1 && route.channel <= 16);
+        }
+        for (int b = 0; b < UserPresetManager::bankCount; ++b)
+            check (manager.route (b).channel >= 1 && manager.route (b).channel <= 16);
         // What was restored is what the library saves.
         manager.restore (manager.state());
     }

@@ -222,6 +222,135 @@ void UserPresetManager::commit()
 }
 
 //==============================================================================
+namespace
+{
+bool isSlotIndex (int index)
+{
+    return juce::isPositiveAndBelow (index, UserPresetManager::slotCount);
+}
+
+bool isBankIndex (int index)
+{
+    return juce::isPositiveAndBelow (index, UserPresetManager::bankCount);
+}
+
+UserPresetManager::Route routeTo (const std::optional<juce::MidiDeviceInfo>& device, int channel)
+{
+    UserPresetManager::Route route;
+    route.channel = juce::jlimit (1, 16, channel);
+    if (device.has_value())
+    {
+        route.inputId = device->identifier;
+        route.inputName = device->name;
+    }
+    return route;
+}
+} // namespace
+
+void UserPresetManager::stopLearning (int slotIndex)
+{
+    if (learnIndex == slotIndex)
+        learnIndex = -1;
+}
+
+void UserPresetManager::recallSlot (int slotIndex)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    lastRecalled = slotIndex;
+    const auto& s = slots[(size_t) slotIndex];
+    if (s.isFilled() && recall)
+        recall (s.sound.createCopy());
+}
+
+void UserPresetManager::storeCurrentSound (int slotIndex)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    // A capture that yields nothing must not empty a filled slot.
+    if (capture)
+        if (auto sound = capture(); sound.isValid())
+            slots[(size_t) slotIndex].sound = sound.createCopy();
+    commit();
+}
+
+void UserPresetManager::renameSlot (int slotIndex, const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (!isSlotIndex (slotIndex) || trimmed.isEmpty())
+        return;
+    slots[(size_t) slotIndex].name = trimmed;
+    commit();
+}
+
+void UserPresetManager::renameBank (int bankIndex, const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (!isBankIndex (bankIndex) || trimmed.isEmpty())
+        return;
+    bankNames[(size_t) bankIndex] = trimmed;
+    commit();
+}
+
+void UserPresetManager::setBankRoute (int bankIndex, const std::optional<juce::MidiDeviceInfo>& device, int channel)
+{
+    if (!isBankIndex (bankIndex))
+        return;
+    routes[(size_t) bankIndex] = routeTo (device, channel);
+    commit();
+}
+
+void UserPresetManager::setSlotRoute (int slotIndex, const std::optional<juce::MidiDeviceInfo>& device, int channel)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    auto& s = slots[(size_t) slotIndex];
+    s.route = routeTo (device, channel);
+    s.override = device.has_value();
+    commit();
+}
+
+void UserPresetManager::setTrigger (int slotIndex, int note, int velocity)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    auto& s = slots[(size_t) slotIndex];
+    s.note = juce::jlimit (0, 127, note);
+    // Velocity 0 is a note-off and never arrives as a trigger.
+    s.velocity = juce::jlimit (1, 127, velocity);
+    commit();
+}
+
+void UserPresetManager::clearTrigger (int slotIndex)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    auto& s = slots[(size_t) slotIndex];
+    s.note = -1;
+    s.velocity = -1;
+    stopLearning (slotIndex);
+    commit();
+}
+
+void UserPresetManager::startLearn (int slotIndex)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    learnIndex = slotIndex;
+    if (status)
+        status ("User preset: waiting for MIDI Note/Velocity");
+}
+
+void UserPresetManager::cleanSlot (int slotIndex)
+{
+    if (!isSlotIndex (slotIndex))
+        return;
+    resetSlot (slotIndex);
+    stopLearning (slotIndex);
+    commit();
+}
+
+//==============================================================================
 juce::ValueTree UserPresetManager::exportElement (int index, bool bank) const
 {
     const auto tree = state();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "protocol/MidiPorts.h"
@@ -86,11 +87,37 @@ public:
     // True for a file of the preset database, which an export must never replace.
     std::function<bool (const juce::File& file)> isDatabaseFile;
 
-    std::array<Route, bankCount> routes;
-    std::array<juce::String, bankCount> bankNames;
-    std::array<Slot, slotCount> slots;
-    int learnIndex = -1;   // the slot waiting for MIDI learn, -1 = none
-    int lastRecalled = -1; // -1 = none
+    //==============================================================================
+    // What the library holds; indexes must be in range.
+    const Slot& slot (int slotIndex) const { return slots[(size_t) slotIndex]; }
+    const Route& route (int bankIndex) const { return routes[(size_t) bankIndex]; }
+    const juce::String& bankName (int bankIndex) const { return bankNames[(size_t) bankIndex]; }
+    int learningSlot() const noexcept { return learnIndex; }       // -1 = none
+    int lastRecalledSlot() const noexcept { return lastRecalled; } // -1 = none
+
+    //==============================================================================
+    // The edits the library's menu and dialogs make. An index out of range does nothing. Unless
+    // told otherwise, each commits.
+    // Marks the slot as the last recalled and hands a filled slot's sound to recall. Saves nothing.
+    void recallSlot (int slotIndex);
+    // Stores what capture yields; a capture that yields nothing keeps what the slot holds.
+    void storeCurrentSound (int slotIndex);
+    // Trimmed; a blank name changes nothing and commits nothing.
+    void renameSlot (int slotIndex, const juce::String& name);
+    void renameBank (int bankIndex, const juce::String& name);
+    // The bank listens to device, or with none to the Direct MIDI In; channel is clamped to 1..16.
+    void setBankRoute (int bankIndex, const std::optional<juce::MidiDeviceInfo>& device, int channel);
+    // The slot listens to device on its own, or with none follows its bank again (the channel is
+    // kept for the next time it has its own input).
+    void setSlotRoute (int slotIndex, const std::optional<juce::MidiDeviceInfo>& device, int channel);
+    // The exact note (clamped to 0..127) and velocity (1..127) that recall the slot.
+    void setTrigger (int slotIndex, int note, int velocity);
+    // Removes the trigger and stops a learn waiting on this slot.
+    void clearTrigger (int slotIndex);
+    // The next note-on sets the slot's trigger and input; says so through status. Saves nothing.
+    void startLearn (int slotIndex);
+    // Back to an empty slot of the default name, and stops a learn waiting on it.
+    void cleanSlot (int slotIndex);
 
     //==============================================================================
     // A new USER_PRESETS tree of the whole library.
@@ -106,7 +133,6 @@ public:
     // Slot defaults: "User " + position within the bank.
     static juce::String defaultSlotName (int slotIndex);
     static juce::String defaultBankName (int bankIndex);
-    void resetSlot (int slotIndex);
 
     //==============================================================================
     // Routing and triggers
@@ -144,6 +170,10 @@ public:
     bool importBytes (int index, bool bank, const juce::MemoryBlock& content);
 
 private:
+    friend struct UserPresetTestAccess;
+
+    void resetSlot (int slotIndex);
+    void stopLearning (int slotIndex);
     bool importElement (int index, bool bank, std::unique_ptr<juce::XmlElement> element);
     void loadLibraryFile();
     bool setAsideUnreadableFile();
@@ -153,6 +183,12 @@ private:
 
     const juce::File folder;
     pcmIo::PortSystem& ports;
+
+    std::array<Route, bankCount> routes;
+    std::array<juce::String, bankCount> bankNames;
+    std::array<Slot, slotCount> slots;
+    int learnIndex = -1; // the slot waiting for MIDI learn
+    int lastRecalled = -1;
 
     std::vector<std::unique_ptr<Input>> inputs;
     mutable std::mutex queueLock;

@@ -204,9 +204,7 @@ void UserPresetManager::trigger (const Event& event)
             || !inputMatches)
             continue;
 
-        lastRecalled = s;
-        if (recall)
-            recall (slot.sound.createCopy());
+        recallSlot (s);
         return;
     }
 }

@@ -91,9 +91,9 @@ TEST_F (SessionAlone, NoteOnFromTheDirectMidiInRecallsTheStoredSoundWithoutAWind
 
     zelvano::EngineTestAccess::bank (engine) = 1;
     zelvano::EngineTestAccess::preset (engine) = 7;
-    library.slots[3].sound = library.capture();
-    library.slots[3].note = 60;
-    library.slots[3].velocity = 100;
+    Access::slot (library, 3).sound = library.capture();
+    Access::slot (library, 3).note = 60;
+    Access::slot (library, 3).velocity = 100;
     library.commit();
 
     zelvano::EngineTestAccess::bank (engine) = 0;
@@ -102,7 +102,7 @@ TEST_F (SessionAlone, NoteOnFromTheDirectMidiInRecallsTheStoredSoundWithoutAWind
     unit.deliver();
     EXPECT_EQ (library.queuedEventCount(), 1u);
     library.timerCallback();
-    EXPECT_EQ (library.lastRecalled, 3);
+    EXPECT_EQ (library.lastRecalledSlot(), 3);
     EXPECT_EQ (engine.getBank(), 1);
     EXPECT_EQ (engine.getPreset(), 7);
 

@@ -132,8 +132,8 @@ protected:
     {
         for (int i = 0; i < UserPresetManager::slotCount; ++i)
         {
-            library.slots[(size_t) i].sound = makeSound (5, i);
-            library.slots[(size_t) i].name = "Sound " + juce::String (i);
+            Access::slot (library, i).sound = makeSound (5, i);
+            Access::slot (library, i).name = "Sound " + juce::String (i);
         }
     }
 
@@ -165,8 +165,8 @@ TEST_F (StorageLoaders, BadLibraryFilesAreSetAsideToldAndTheNextStartWorks)
             UserPresetManager library (temp.folder, ports);
             library.status = [&texts] (const juce::String& t) { texts.add (t); };
             library.timerCallback();
-            for (const auto& slot : library.slots)
-                EXPECT_FALSE (slot.isFilled()) << "nothing half-read is taken";
+            for (int i = 0; i < UserPresetManager::slotCount; ++i)
+                EXPECT_FALSE (library.slot (i).isFilled()) << "nothing half-read is taken";
         }
         ASSERT_EQ (texts.size(), 1);
         EXPECT_TRUE (texts[0].startsWith ("Local user presets could not be read - kept as user_presets.xml.bad-"))
@@ -183,7 +183,7 @@ TEST_F (StorageLoaders, BadLibraryFilesAreSetAsideToldAndTheNextStartWorks)
         next.status = [&again] (const juce::String& t) { again.add (t); };
         next.timerCallback();
         EXPECT_TRUE (again.isEmpty()) << again.joinIntoString (" | ");
-        next.slots[0].sound = makeSound (5, 1);
+        Access::slot (next, 0).sound = makeSound (5, 1);
         next.commit();
         EXPECT_TRUE (again.isEmpty());
         EXPECT_EQ (describeEntry (kept[0], c.regular), before) << "saving never touches the kept file";
@@ -356,7 +356,7 @@ TEST_F (StorageLoaders, SaveLoadSaveGivesTheSameBytes)
     {
         UserPresetManager library (temp.folder, ports);
         fill (library);
-        library.bankNames[2] = juce::String::fromUTF8 ("Hall \xc3\xa4 & <Rooms>");
+        Access::bankName (library, 2) = juce::String::fromUTF8 ("Hall \xc3\xa4 & <Rooms>");
         library.commit();
     }
     const auto first = bytesOf (temp.libraryFile());
@@ -400,7 +400,7 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
         ASSERT_TRUE (temp.folder.getChildFile (name).replaceWithText ("left by a kill"));
     {
         UserPresetManager library (temp.folder, ports);
-        EXPECT_TRUE (library.slots[63].isFilled());
+        EXPECT_TRUE (library.slot (63).isFilled());
     }
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 

@@ -56,10 +56,10 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     zelvano::EngineTestAccess::bank (engine) = 1;
     zelvano::EngineTestAccess::preset (engine) = 7;
     menu->perform (2000 + 3); // Save Current
-    ASSERT_TRUE (library->slots[3].isFilled());
-    EXPECT_EQ ((int) library->slots[3].sound["bank"], 1);
-    library->slots[3].note = 60;
-    library->slots[3].velocity = 100;
+    ASSERT_TRUE (library->slot (3).isFilled());
+    EXPECT_EQ ((int) library->slot (3).sound["bank"], 1);
+    Access::slot (*library, 3).note = 60;
+    Access::slot (*library, 3).velocity = 100;
     library->commit();
 
     zelvano::EngineTestAccess::bank (engine) = 0;
@@ -69,7 +69,7 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     unit.deliver();
     EXPECT_EQ (library->queuedEventCount(), 1u);
     library->timerCallback();
-    EXPECT_EQ (library->lastRecalled, 3);
+    EXPECT_EQ (library->lastRecalledSlot(), 3);
     EXPECT_EQ (engine.getBank(), 1);
     EXPECT_EQ (engine.getPreset(), 7);
     EXPECT_TRUE (engine.isInputOpen() && engine.isOutputOpen()) << "a recall keeps the ports";
@@ -84,14 +84,14 @@ TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
 {
     auto& engine = editor->getSession().engine();
     menu->perform (2000 + 0);
-    ASSERT_TRUE (library->slots[0].isFilled());
+    ASSERT_TRUE (library->slot (0).isFilled());
 
     // Publishing is held back: the settings tree keeps the library as it was.
     zelvano::EngineTestAccess::activityState (engine).begin (Activity::projectRestore);
-    library->slots[9].name = "Saved meanwhile";
+    Access::slot (*library, 9).name = "Saved meanwhile";
     library->commit();
 
     menu->perform (1000 + 0); // Recall
-    EXPECT_EQ (library->slots[9].name, "Saved meanwhile") << "the recall must not bring back an older library";
-    EXPECT_TRUE (library->slots[0].isFilled());
+    EXPECT_EQ (library->slot (9).name, "Saved meanwhile") << "the recall must not bring back an older library";
+    EXPECT_TRUE (library->slot (0).isFilled());
 }

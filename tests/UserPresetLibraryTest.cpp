@@ -32,22 +32,22 @@ struct UserPresetLibrary : ::testing::Test
 // Every field at an edge: markup and non-ASCII in names, channels 1 and 16, notes 0/127/-1.
 void fillWithEdgeValues (UserPresetManager& library)
 {
-    library.bankNames[0] = "A & B <\"quoted\"> 'x'";
-    library.bankNames[3] = juce::String::fromUTF8 ("R\xc3\xa4ume \xe2\x9c\x93");
-    library.routes[1] = { "dev-1", "Keys & Pads", 16 };
-    auto& first = library.slots[0];
+    Access::bankName (library, 0) = "A & B <\"quoted\"> 'x'";
+    Access::bankName (library, 3) = juce::String::fromUTF8 ("R\xc3\xa4ume \xe2\x9c\x93");
+    Access::route (library, 1) = { "dev-1", "Keys & Pads", 16 };
+    auto& first = Access::slot (library, 0);
     first.name = juce::String::fromUTF8 ("Hall <1> & \"gro\xc3\x9f\"");
     first.sound = makeSound (5, 7, "<&>\"'");
     first.note = 0;
     first.velocity = 127;
-    auto& last = library.slots[63];
+    auto& last = Access::slot (library, 63);
     last.name = "";
     last.sound = makeSound (1, 49);
     last.override = true;
     last.route = { "dev-2", juce::String::fromUTF8 ("\xc3\x9c"), 1 };
     last.note = 127;
     last.velocity = 1;
-    library.slots[20].note = -1; // empty slot with a name left at its default
+    Access::slot (library, 20).note = -1; // empty slot with a name left at its default
 }
 } // namespace
 
@@ -55,10 +55,10 @@ TEST_F (UserPresetLibrary, FreshStartHasDefaultBanksAndEmptySlots)
 {
     auto library = makeLibrary();
     for (int b = 0; b < 4; ++b)
-        EXPECT_EQ (library->bankNames[(size_t) b], "User Bank " + juce::String (b + 1));
+        EXPECT_EQ (library->bankName (b), "User Bank " + juce::String (b + 1));
     for (int i = 0; i < 64; ++i)
     {
-        const auto& slot = library->slots[(size_t) i];
+        const auto& slot = library->slot (i);
         EXPECT_EQ (slot.name, "User " + juce::String (i % 16 + 1));
         EXPECT_FALSE (slot.isFilled());
         EXPECT_EQ (slot.note, -1);
@@ -96,19 +96,19 @@ TEST_F (UserPresetLibrary, RoundTripThroughFileKeepsEveryFieldAndTheSameBytes)
 
     auto second = makeLibrary();
     EXPECT_TRUE (second->state().isEquivalentTo (library->state()));
-    EXPECT_EQ (second->bankNames[0], library->bankNames[0]);
-    EXPECT_EQ (second->bankNames[3], library->bankNames[3]);
-    EXPECT_EQ (second->slots[0].name, library->slots[0].name);
-    EXPECT_EQ (second->slots[63].name, "");
-    EXPECT_EQ (second->slots[63].route.channel, 1);
-    EXPECT_EQ (second->routes[1].channel, 16);
-    EXPECT_EQ (second->routes[1].inputName, "Keys & Pads");
-    EXPECT_EQ (second->slots[0].note, 0);
-    EXPECT_EQ (second->slots[63].note, 127);
-    EXPECT_EQ (second->slots[20].note, -1);
-    EXPECT_TRUE (second->slots[63].override);
-    EXPECT_EQ (second->slots[0].sound.getChild (0).getChild (0)["hardwareDisplay"].toString(), "<&>\"'");
-    EXPECT_FALSE (second->slots[1].isFilled());
+    EXPECT_EQ (second->bankName (0), library->bankName (0));
+    EXPECT_EQ (second->bankName (3), library->bankName (3));
+    EXPECT_EQ (second->slot (0).name, library->slot (0).name);
+    EXPECT_EQ (second->slot (63).name, "");
+    EXPECT_EQ (second->slot (63).route.channel, 1);
+    EXPECT_EQ (second->route (1).channel, 16);
+    EXPECT_EQ (second->route (1).inputName, "Keys & Pads");
+    EXPECT_EQ (second->slot (0).note, 0);
+    EXPECT_EQ (second->slot (63).note, 127);
+    EXPECT_EQ (second->slot (20).note, -1);
+    EXPECT_TRUE (second->slot (63).override);
+    EXPECT_EQ (second->slot (0).sound.getChild (0).getChild (0)["hardwareDisplay"].toString(), "<&>\"'");
+    EXPECT_FALSE (second->slot (1).isFilled());
 
     second->commit();
     juce::MemoryBlock secondBytes;
@@ -119,8 +119,8 @@ TEST_F (UserPresetLibrary, RoundTripThroughFileKeepsEveryFieldAndTheSameBytes)
 TEST_F (UserPresetLibrary, RestoreClampsAndSkipsAsStored)
 {
     auto library = makeLibrary();
-    library->learnIndex = 4;
-    library->lastRecalled = 9;
+    library->startLearn (4);
+    library->recallSlot (9);
 
     juce::ValueTree tree (ids::userPresets);
     juce::ValueTree noIndexBank (ids::bank); // no "index": bank 0
@@ -158,28 +158,28 @@ TEST_F (UserPresetLibrary, RestoreClampsAndSkipsAsStored)
     tree.appendChild (foreign, nullptr);
 
     library->restore (tree);
-    EXPECT_EQ (library->bankNames[0], "User Bank 1") << "a blank bank name keeps the default";
-    EXPECT_EQ (library->routes[0].channel, 1);
-    EXPECT_EQ (library->slots[0].name, "");
-    EXPECT_EQ (library->slots[0].route.channel, 16);
-    EXPECT_EQ (library->slots[0].note, 127);
-    EXPECT_EQ (library->slots[0].velocity, -1);
-    EXPECT_EQ (library->slots[1].route.channel, 1);
-    EXPECT_EQ (library->slots[1].note, -1);
-    EXPECT_EQ (library->slots[1].velocity, 127);
-    EXPECT_EQ (library->slots[2].name, "Second");
-    EXPECT_EQ (library->slots[2].note, 11);
-    EXPECT_EQ (library->slots[15].name, "User 16") << "index 16 is ignored";
-    EXPECT_EQ (library->bankNames[3], "User Bank 4");
-    EXPECT_EQ (library->learnIndex, -1);
-    EXPECT_EQ (library->lastRecalled, -1);
+    EXPECT_EQ (library->bankName (0), "User Bank 1") << "a blank bank name keeps the default";
+    EXPECT_EQ (library->route (0).channel, 1);
+    EXPECT_EQ (library->slot (0).name, "");
+    EXPECT_EQ (library->slot (0).route.channel, 16);
+    EXPECT_EQ (library->slot (0).note, 127);
+    EXPECT_EQ (library->slot (0).velocity, -1);
+    EXPECT_EQ (library->slot (1).route.channel, 1);
+    EXPECT_EQ (library->slot (1).note, -1);
+    EXPECT_EQ (library->slot (1).velocity, 127);
+    EXPECT_EQ (library->slot (2).name, "Second");
+    EXPECT_EQ (library->slot (2).note, 11);
+    EXPECT_EQ (library->slot (15).name, "User 16") << "index 16 is ignored";
+    EXPECT_EQ (library->bankName (3), "User Bank 4");
+    EXPECT_EQ (library->learningSlot(), -1);
+    EXPECT_EQ (library->lastRecalledSlot(), -1);
     EXPECT_FALSE (temp.libraryFile().exists()) << "restore writes nothing";
 
-    library->slots[5].name = "Mine";
+    Access::slot (*library, 5).name = "Mine";
     library->restore (juce::ValueTree ("MIDI_SETTINGS"));
-    EXPECT_EQ (library->slots[5].name, "Mine") << "a tree of another type changes nothing";
+    EXPECT_EQ (library->slot (5).name, "Mine") << "a tree of another type changes nothing";
     library->restore (juce::ValueTree (ids::userPresets));
-    EXPECT_EQ (library->slots[5].name, "User 6") << "an empty USER_PRESETS is the default library";
+    EXPECT_EQ (library->slot (5).name, "User 6") << "an empty USER_PRESETS is the default library";
 }
 
 TEST_F (UserPresetLibrary, SaveRecallRenameCleanThroughTheCallbacks)
@@ -197,44 +197,44 @@ TEST_F (UserPresetLibrary, SaveRecallRenameCleanThroughTheCallbacks)
 
     menu.perform (2000 + 17); // Save Current, bank 1 preset 1
     EXPECT_EQ (captures, 1);
-    ASSERT_TRUE (library->slots[17].isFilled());
+    ASSERT_TRUE (library->slot (17).isFilled());
     EXPECT_EQ (changedCount, 1);
     EXPECT_TRUE (temp.libraryFile().existsAsFile());
 
     menu.perform (1000 + 17);
-    EXPECT_EQ (library->lastRecalled, 17);
+    EXPECT_EQ (library->lastRecalledSlot(), 17);
     ASSERT_TRUE (recalled.isValid());
-    EXPECT_TRUE (recalled.isEquivalentTo (library->slots[17].sound));
+    EXPECT_TRUE (recalled.isEquivalentTo (library->slot (17).sound));
     recalled.setProperty (ids::model, 1, nullptr);
-    EXPECT_EQ ((int) library->slots[17].sound[ids::model], 4) << "the recall gets a copy";
+    EXPECT_EQ ((int) library->slot (17).sound[ids::model], 4) << "the recall gets a copy";
 
     recalled = {};
     menu.perform (1000 + 18);
-    EXPECT_EQ (library->lastRecalled, 18);
+    EXPECT_EQ (library->lastRecalledSlot(), 18);
     EXPECT_FALSE (recalled.isValid()) << "an empty slot recalls nothing";
 
     library->capture = [] { return juce::ValueTree(); };
     menu.perform (2000 + 17);
-    EXPECT_TRUE (library->slots[17].isFilled()) << "a capture that yields nothing keeps the stored sound";
+    EXPECT_TRUE (library->slot (17).isFilled()) << "a capture that yields nothing keeps the stored sound";
 
-    library->slots[17].note = 60;
-    library->slots[17].velocity = 100;
-    library->learnIndex = 17;
+    Access::slot (*library, 17).note = 60;
+    Access::slot (*library, 17).velocity = 100;
+    library->startLearn (17);
     menu.perform (6000 + 17);
-    EXPECT_EQ (library->slots[17].note, -1);
-    EXPECT_EQ (library->learnIndex, -1) << "clearing the trigger stops a waiting learn";
+    EXPECT_EQ (library->slot (17).note, -1);
+    EXPECT_EQ (library->learningSlot(), -1) << "clearing the trigger stops a waiting learn";
 
-    library->slots[17].name = "Named";
-    library->slots[17].override = true;
-    library->learnIndex = 17;
+    Access::slot (*library, 17).name = "Named";
+    Access::slot (*library, 17).override = true;
+    library->startLearn (17);
     menu.perform (8000 + 17);
-    EXPECT_FALSE (library->slots[17].isFilled());
-    EXPECT_EQ (library->slots[17].name, "User 2");
-    EXPECT_FALSE (library->slots[17].override);
-    EXPECT_EQ (library->learnIndex, -1);
+    EXPECT_FALSE (library->slot (17).isFilled());
+    EXPECT_EQ (library->slot (17).name, "User 2");
+    EXPECT_FALSE (library->slot (17).override);
+    EXPECT_EQ (library->learningSlot(), -1);
 
     menu.perform (5000 + 3);
-    EXPECT_EQ (library->learnIndex, 3);
+    EXPECT_EQ (library->learningSlot(), 3);
     EXPECT_EQ (statusTexts.strings.getLast(), "User preset: waiting for MIDI Note/Velocity");
 
     auto reloaded = makeLibrary();
@@ -247,33 +247,179 @@ TEST_F (UserPresetLibrary, EmptyCallbacksAreSkipped)
     UserPresetManager library (temp.folder, ports);
     zelvano::UserPresetMenu menu (library);
     const auto sound = makeSound (5, 1);
-    library.slots[0].sound = sound;
+    Access::slot (library, 0).sound = sound;
 
     menu.perform (1000); // recall
-    EXPECT_EQ (library.lastRecalled, 0);
+    EXPECT_EQ (library.lastRecalledSlot(), 0);
     menu.perform (2000); // save
-    EXPECT_TRUE (library.slots[0].sound.isEquivalentTo (sound)) << "nothing captured keeps the stored sound";
+    EXPECT_TRUE (library.slot (0).sound.isEquivalentTo (sound)) << "nothing captured keeps the stored sound";
     EXPECT_TRUE (temp.libraryFile().existsAsFile()) << "the save still writes the file";
 
     menu.perform (5000); // learn
-    EXPECT_EQ (library.learnIndex, 0);
+    EXPECT_EQ (library.learningSlot(), 0);
     library.pushGlobal (noteOn (1, 60, 90));
     library.timerCallback();
-    EXPECT_EQ (library.learnIndex, -1);
-    EXPECT_EQ (library.slots[0].note, 60);
-    EXPECT_EQ (library.slots[0].velocity, 90);
+    EXPECT_EQ (library.learningSlot(), -1);
+    EXPECT_EQ (library.slot (0).note, 60);
+    EXPECT_EQ (library.slot (0).velocity, 90);
 
     menu.perform (6000); // clear the trigger
-    EXPECT_EQ (library.slots[0].note, -1);
-    EXPECT_EQ (library.slots[0].velocity, -1);
+    EXPECT_EQ (library.slot (0).note, -1);
+    EXPECT_EQ (library.slot (0).velocity, -1);
 
     menu.perform (8000); // clean
-    EXPECT_FALSE (library.slots[0].isFilled());
-    EXPECT_EQ (library.slots[0].name, "User 1");
+    EXPECT_FALSE (library.slot (0).isFilled());
+    EXPECT_EQ (library.slot (0).name, "User 1");
     library.pushGlobal (noteOn (1, 1, 1));
     library.timerCallback();
-    EXPECT_EQ (library.learnIndex, -1);
-    EXPECT_EQ (library.slots[0].note, -1);
+    EXPECT_EQ (library.learningSlot(), -1);
+    EXPECT_EQ (library.slot (0).note, -1);
+}
+
+// Which edits save and report, and that an index outside the library changes nothing.
+TEST_F (UserPresetLibrary, EditsCommitUnlessBlankOrOutOfRange)
+{
+    using Edit = std::function<void (UserPresetManager&)>;
+    const juce::MidiDeviceInfo keys ("Keys", "keys-1");
+    struct Case
+    {
+        const char* label;
+        Edit edit;
+        bool commits;
+    };
+    const Case cases[] = {
+        { "recall", [] (UserPresetManager& l) { l.recallSlot (3); }, false },
+        { "learn", [] (UserPresetManager& l) { l.startLearn (3); }, false },
+        { "blank preset name", [] (UserPresetManager& l) { l.renameSlot (3, " \t "); }, false },
+        { "blank bank name", [] (UserPresetManager& l) { l.renameBank (1, ""); }, false },
+        { "preset name", [] (UserPresetManager& l) { l.renameSlot (3, "A"); }, true },
+        { "bank name", [] (UserPresetManager& l) { l.renameBank (1, "B"); }, true },
+        { "store", [] (UserPresetManager& l) { l.storeCurrentSound (3); }, true },
+        { "bank route", [&] (UserPresetManager& l) { l.setBankRoute (1, keys, 2); }, true },
+        { "preset route", [] (UserPresetManager& l) { l.setSlotRoute (3, std::nullopt, 2); }, true },
+        { "trigger", [] (UserPresetManager& l) { l.setTrigger (3, 60, 100); }, true },
+        { "clear trigger", [] (UserPresetManager& l) { l.clearTrigger (3); }, true },
+        { "clean", [] (UserPresetManager& l) { l.cleanSlot (3); }, true },
+        { "slot -1",
+          [&] (UserPresetManager& l)
+          {
+              l.recallSlot (-1);
+              l.storeCurrentSound (-1);
+              l.renameSlot (-1, "A");
+              l.setSlotRoute (-1, keys, 2);
+              l.setTrigger (-1, 60, 100);
+              l.clearTrigger (-1);
+              l.startLearn (-1);
+              l.cleanSlot (-1);
+          },
+          false },
+        { "slot 64",
+          [&] (UserPresetManager& l)
+          {
+              l.recallSlot (64);
+              l.storeCurrentSound (64);
+              l.renameSlot (64, "A");
+              l.setSlotRoute (64, keys, 2);
+              l.setTrigger (64, 60, 100);
+              l.clearTrigger (64);
+              l.startLearn (64);
+              l.cleanSlot (64);
+          },
+          false },
+        { "bank 4",
+          [&] (UserPresetManager& l)
+          {
+              l.renameBank (4, "B");
+              l.setBankRoute (4, keys, 2);
+              l.renameBank (-1, "B");
+              l.setBankRoute (-1, keys, 2);
+          },
+          false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        TempFolder folder;
+        UserPresetManager library (folder.folder, ports);
+        int changes = 0;
+        library.changed = [&changes] { ++changes; };
+        const auto before = library.state();
+        c.edit (library);
+        EXPECT_EQ (changes, c.commits ? 1 : 0);
+        EXPECT_EQ (folder.libraryFile().existsAsFile(), c.commits);
+        if (!c.commits)
+        {
+            EXPECT_TRUE (library.state().isEquivalentTo (before));
+            EXPECT_EQ (library.lastRecalledSlot(), juce::String (c.label) == "recall" ? 3 : -1);
+            EXPECT_EQ (library.learningSlot(), juce::String (c.label) == "learn" ? 3 : -1);
+        }
+    }
+}
+
+TEST_F (UserPresetLibrary, RoutesTakeTheDeviceOrFallBackAndClampTheChannel)
+{
+    struct Case
+    {
+        bool bank;
+        std::optional<juce::MidiDeviceInfo> device;
+        int channel;
+        UserPresetManager::Route expected;
+        bool override;
+    };
+    const Case cases[] = {
+        { true, juce::MidiDeviceInfo ("Keys", "keys-1"), 0, { "keys-1", "Keys", 1 }, false },
+        { true, std::nullopt, 17, { "", "", 16 }, false },
+        { false, juce::MidiDeviceInfo ("Pads", "pads-1"), 16, { "pads-1", "Pads", 16 }, true },
+        { false, std::nullopt, -3, { "", "", 1 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bank ? "bank " : "preset ") + juce::String (c.channel));
+        auto library = makeLibrary();
+        auto& stored = Access::slot (*library, 20);
+        stored.override = true;
+        stored.route = { "gone", "Gone", 7 };
+        Access::route (*library, 1) = { "old", "Old", 9 };
+
+        if (c.bank)
+            library->setBankRoute (1, c.device, c.channel);
+        else
+            library->setSlotRoute (20, c.device, c.channel);
+
+        const auto& route = c.bank ? library->route (1) : library->slot (20).route;
+        EXPECT_EQ (route.inputId, c.expected.inputId);
+        EXPECT_EQ (route.inputName, c.expected.inputName);
+        EXPECT_EQ (route.channel, c.expected.channel);
+        if (!c.bank)
+        {
+            EXPECT_EQ (library->slot (20).override, c.override);
+            EXPECT_EQ (&library->effectiveRoute (20), c.override ? &library->slot (20).route : &library->route (1))
+                << "without a device of its own the preset follows its bank";
+        }
+    }
+}
+
+TEST_F (UserPresetLibrary, AWaitingLearnStopsOnlyForItsOwnSlot)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (UserPresetManager&, int slot)> edit;
+    };
+    const Case cases[] = {
+        { "clear trigger", [] (UserPresetManager& l, int s) { l.clearTrigger (s); } },
+        { "clean", [] (UserPresetManager& l, int s) { l.cleanSlot (s); } },
+    };
+    auto library = makeLibrary();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        library->startLearn (5);
+        c.edit (*library, 6);
+        EXPECT_EQ (library->learningSlot(), 5) << "another slot's edit";
+        c.edit (*library, 5);
+        EXPECT_EQ (library->learningSlot(), -1);
+    }
 }
 
 TEST_F (UserPresetLibrary, FailedSaveSaysSoAndKeepsMemory)
@@ -283,11 +429,11 @@ TEST_F (UserPresetLibrary, FailedSaveSaysSoAndKeepsMemory)
     UserPresetManager library (blocker.getChildFile ("inside"), ports);
     library.status = [this] (const juce::String& t) { statusTexts.add (t); };
     library.changed = [this] { ++changedCount; };
-    library.slots[2].name = "Unsaved";
+    Access::slot (library, 2).name = "Unsaved";
     library.commit();
     EXPECT_EQ (statusTexts, juce::StringArray ("Could not save local user presets"));
     EXPECT_EQ (changedCount, 1) << "the change is still reported";
-    EXPECT_EQ (library.slots[2].name, "Unsaved");
+    EXPECT_EQ (library.slot (2).name, "Unsaved");
 }
 
 TEST_F (UserPresetLibrary, ReopenedLibraryFileIsTheSameAsStoredAfterRestoreFromHost)
@@ -317,8 +463,8 @@ juce::String validLibraryText()
     TempFolder other;
     FakeInputs none;
     UserPresetManager library (other.folder, none);
-    library.slots[0].sound = makeSound (5, 3);
-    library.slots[0].name = "Precious";
+    Access::slot (library, 0).sound = makeSound (5, 3);
+    Access::slot (library, 0).name = "Precious";
     library.commit();
     return readText (other.libraryFile());
 }
@@ -374,8 +520,8 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
         juce::StringArray texts;
         UserPresetManager library (folder.folder, ports);
         library.status = [&texts] (const juce::String& t) { texts.add (t); };
-        EXPECT_EQ (library.bankNames[0], "User Bank 1");
-        EXPECT_FALSE (library.slots[0].isFilled());
+        EXPECT_EQ (library.bankName (0), "User Bank 1");
+        EXPECT_FALSE (library.slot (0).isFilled());
 
         library.timerCallback();
         ASSERT_EQ (texts.size(), 1);
@@ -390,7 +536,7 @@ TEST_F (UserPresetLibrary, BadLibraryFilesAreKeptAndReported)
             EXPECT_EQ (readText (backups[0]), original) << "the bad file is kept byte for byte";
         }
 
-        library.slots[1].name = "New";
+        Access::slot (library, 1).name = "New";
         library.commit();
         EXPECT_TRUE (folder.libraryFile().existsAsFile());
         EXPECT_EQ (
@@ -471,13 +617,13 @@ TEST_F (UserPresetLibrary, FileLayoutMatchesTheCheckedInLibrary)
 {
     const juce::File golden (juce::String (ZELVANO_TEST_DATA) + "/user_presets_golden.xml");
     auto library = makeLibrary();
-    library->bankNames[0] = "Halls & <Rooms>";
-    library->routes[0] = { "keys-1", "Keys", 3 };
-    library->slots[0].sound = makeSound (5, 7);
-    library->slots[0].note = 60;
-    library->slots[0].velocity = 100;
-    library->slots[17].override = true;
-    library->slots[17].route = { "pads-1", juce::String::fromUTF8 ("Pads \xc3\xa4"), 16 };
+    Access::bankName (*library, 0) = "Halls & <Rooms>";
+    Access::route (*library, 0) = { "keys-1", "Keys", 3 };
+    Access::slot (*library, 0).sound = makeSound (5, 7);
+    Access::slot (*library, 0).note = 60;
+    Access::slot (*library, 0).velocity = 100;
+    Access::slot (*library, 17).override = true;
+    Access::slot (*library, 17).route = { "pads-1", juce::String::fromUTF8 ("Pads \xc3\xa4"), 16 };
     library->commit();
 
     juce::MemoryBlock written, expected;

@@ -93,16 +93,16 @@ struct UserPresetMenuTest : ::testing::Test
 
 TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
 {
-    library->bankNames[2] = "Mine";
-    library->routes[1] = { "keys-1", "", 9 }; // an identifier but no name
-    auto& filled = library->slots[17];
+    Access::bankName (*library, 2) = "Mine";
+    Access::route (*library, 1) = { "keys-1", "", 9 }; // an identifier but no name
+    auto& filled = Access::slot (*library, 17);
     filled.sound = makeSound (5, 1);
     filled.note = 60;
     filled.velocity = 100;
     filled.override = true;
     filled.route = { "pads-1", "", 4 };
-    library->lastRecalled = 17;
-    library->learnIndex = 17;
+    library->recallSlot (17);
+    library->startLearn (17);
 
     const auto built = pcmPresets::buildUserPresetMenu (*library);
     const auto root = linesOf (built);
@@ -183,7 +183,7 @@ TEST_F (UserPresetMenuTest, BanksThenPresetsWithTheirItems)
 
 TEST_F (UserPresetMenuTest, InformationLinesAndUnknownIdsDoNothing)
 {
-    library->slots[3].sound = makeSound (5, 3);
+    Access::slot (*library, 3).sound = makeSound (5, 3);
     const auto before = library->state();
     for (int id : { 0, 15000, 16003, 17003, 9004, 12004, 14010, 1064, 99999, 999 })
         menu->perform (id);
@@ -220,11 +220,11 @@ TEST_F (UserPresetMenuTest, RenameTrimsAndIgnoresBlanksAndReopensTheMenu)
         ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
         dialog->getTextEditor ("name")->setText (c.typed, false);
         dismissTopDialog (c.button);
-        EXPECT_EQ (c.bank ? library->bankNames[(size_t) c.index] : library->slots[(size_t) c.index].name, c.expected);
+        EXPECT_EQ (c.bank ? library->bankName (c.index) : library->slot (c.index).name, c.expected);
         EXPECT_TRUE (closeMenus()) << "the menu opens again";
     }
     auto reloaded = makeLibrary (temp.folder);
-    EXPECT_EQ (reloaded->bankNames[2], "My <Bank> & Co");
+    EXPECT_EQ (reloaded->bankName (2), "My <Bank> & Co");
 }
 
 TEST_F (UserPresetMenuTest, TriggerDialogProposesAndClamps)
@@ -239,8 +239,8 @@ TEST_F (UserPresetMenuTest, TriggerDialogProposesAndClamps)
     };
     for (const auto& c : cases)
     {
-        library->slots[9].note = -1;
-        library->slots[9].velocity = -1;
+        Access::slot (*library, 9).note = -1;
+        Access::slot (*library, 9).velocity = -1;
         menu->noteDialog (9);
         auto* dialog = topDialog();
         ASSERT_NE (dialog, nullptr);
@@ -253,9 +253,9 @@ TEST_F (UserPresetMenuTest, TriggerDialogProposesAndClamps)
             dialog->getTextEditor ("velocity")->setText (c.velocity, false);
         }
         dismissTopDialog (1);
-        EXPECT_EQ (library->slots[9].note, c.expectedNote);
-        EXPECT_EQ (library->slots[9].velocity, c.expectedVelocity);
-        EXPECT_FALSE (library->slots[9].override) << "the routing stays";
+        EXPECT_EQ (library->slot (9).note, c.expectedNote);
+        EXPECT_EQ (library->slot (9).velocity, c.expectedVelocity);
+        EXPECT_FALSE (library->slot (9).override) << "the routing stays";
     }
     const auto preset = linesOf (*subMenuAt (*subMenuAt (pcmPresets::buildUserPresetMenu (*library), 0), 9));
     EXPECT_TRUE (preset[7].enabled) << "Clear MIDI Trigger is enabled once a trigger is set";
@@ -276,14 +276,14 @@ TEST_F (UserPresetMenuTest, RoutingDialogPreselectsAndStores)
     combo ("device")->setSelectedId (3, juce::dontSendNotification);
     combo ("channel")->setSelectedId (12, juce::dontSendNotification);
     dismissTopDialog (1);
-    EXPECT_EQ (library->routes[1].inputId, "pads-1");
-    EXPECT_EQ (library->routes[1].inputName, "Pads");
-    EXPECT_EQ (library->routes[1].channel, 12);
+    EXPECT_EQ (library->route (1).inputId, "pads-1");
+    EXPECT_EQ (library->route (1).inputName, "Pads");
+    EXPECT_EQ (library->route (1).channel, 12);
 
     // An overriding preset whose device is gone shows "Use Bank Setting"; OK clears the override.
-    auto& slot = library->slots[40];
-    slot.override = true;
-    slot.route = { "gone", "Gone", 7 };
+    Access::slot (*library, 40).override = true;
+    Access::slot (*library, 40).route = { "gone", "Gone", 7 };
+    const auto& slot = library->slot (40);
     menu->routingDialog (40, false);
     EXPECT_EQ (topDialog()->getName(), "User Preset MIDI Routing");
     EXPECT_EQ (combo ("device")->getItemText (0), "Use Bank Setting");
@@ -321,11 +321,11 @@ TEST_F (UserPresetMenuTest, NothingRunsOnceTheMenuIsGone)
     showMenu();
     menu->renameDialog (0, false);
     topDialog()->getTextEditor ("name")->setText ("Late", false);
-    library->slots[0].sound = makeSound (5, 0);
+    Access::slot (*library, 0).sound = makeSound (5, 0);
     menu = nullptr;
     dismissTopDialog (1);
     EXPECT_FALSE (temp.libraryFile().exists()) << "the rename of a destroyed menu never saves";
-    EXPECT_EQ (library->slots[0].name, "User 1");
+    EXPECT_EQ (library->slot (0).name, "User 1");
     EXPECT_FALSE (closeMenus());
 
     // A file chooser that is still open when the menu goes is closed with it.
@@ -347,18 +347,18 @@ TEST_F (UserPresetMenuTest, NothingRunsOnceTheMenuIsGone)
 //==============================================================================
 TEST_F (UserPresetMenuTest, ExportAndImportABankAndAPreset)
 {
-    library->bankNames[1] = "Halls & Rooms";
-    library->routes[1] = { "keys-1", "Keys", 3 };
+    Access::bankName (*library, 1) = "Halls & Rooms";
+    Access::route (*library, 1) = { "keys-1", "Keys", 3 };
     for (int p = 0; p < 16; p += 5)
     {
-        auto& s = library->slots[(size_t) (16 + p)];
+        auto& s = Access::slot (*library, 16 + p);
         s.sound = makeSound (5, p, "p" + juce::String (p));
         s.name = juce::String::fromUTF8 ("R\xc3\xa4um ") + juce::String (p);
         s.note = p;
         s.velocity = 100;
     }
-    library->slots[21].override = true;
-    library->slots[21].route = { "pads-1", "Pads", 16 };
+    Access::slot (*library, 21).override = true;
+    Access::slot (*library, 21).route = { "pads-1", "Pads", 16 };
 
     const auto bankFile = temp.folder.getChildFile ("halls");
     menu->finishTransfer (1, true, false, bankFile);
@@ -368,27 +368,27 @@ TEST_F (UserPresetMenuTest, ExportAndImportABankAndAPreset)
 
     TempFolder otherFolder;
     auto other = makeLibrary (otherFolder.folder);
-    other->lastRecalled = 50;
+    other->recallSlot (50);
     ASSERT_TRUE (other->importFile (3, true, written));
     const auto imported = other->state().getChild (3);
     auto expected = library->state().getChild (1).createCopy();
     expected.setProperty (ids::index, 3, nullptr);
     EXPECT_TRUE (imported.isEquivalentTo (expected));
-    EXPECT_EQ (other->slots[48 + 5].sound.getChild (0).getChild (0)["hardwareDisplay"].toString(), "p5");
-    EXPECT_EQ (other->lastRecalled, -1);
+    EXPECT_EQ (other->slot (48 + 5).sound.getChild (0).getChild (0)["hardwareDisplay"].toString(), "p5");
+    EXPECT_EQ (other->lastRecalledSlot(), -1);
     EXPECT_TRUE (makeLibrary (otherFolder.folder)->state().isEquivalentTo (other->state())) << "an import is saved";
 
     const auto presetFile = temp.folder.getChildFile ("one.xml");
     menu->finishTransfer (21, false, false, presetFile);
     ASSERT_TRUE (presetFile.existsAsFile()) << "a name ending in .xml is kept";
     ASSERT_TRUE (other->importFile (37, false, presetFile));
-    const auto& s = other->slots[37];
-    EXPECT_EQ (s.name, library->slots[21].name);
+    const auto& s = other->slot (37);
+    EXPECT_EQ (s.name, library->slot (21).name);
     EXPECT_TRUE (s.override);
     EXPECT_EQ (s.route.inputId, "pads-1");
     EXPECT_EQ (s.route.channel, 16);
     EXPECT_EQ (s.note, 5);
-    EXPECT_TRUE (s.sound.isEquivalentTo (library->slots[21].sound));
+    EXPECT_TRUE (s.sound.isEquivalentTo (library->slot (21).sound));
     EXPECT_EQ ((int) other->state().getChild (2).getChild (5)[ids::index], 5);
 }
 
@@ -434,8 +434,8 @@ TEST_F (UserPresetMenuTest, ExportNamesAndOverwriting)
 
 TEST_F (UserPresetMenuTest, BadImportsChangeNothingAndSayWhy)
 {
-    library->slots[0].sound = makeSound (5, 0);
-    library->slots[0].name = "Keep";
+    Access::slot (*library, 0).sound = makeSound (5, 0);
+    Access::slot (*library, 0).name = "Keep";
     library->commit();
     const auto savedText = readText (temp.libraryFile());
     const auto before = library->state();
@@ -515,9 +515,9 @@ TEST_F (UserPresetMenuTest, BadImportsChangeNothingAndSayWhy)
         write ("wild.pcmuser.xml", "<SLOT index=\"99\" name=\"Wild\" channel=\"99\" note=\"300\" velocity=\"-4\">"
                                    "text<USER_SOUND model=\"5\"/></SLOT>");
     ASSERT_TRUE (library->importFile (40, false, wild));
-    EXPECT_EQ (library->slots[40].name, "Wild");
-    EXPECT_EQ (library->slots[40].route.channel, 16);
-    EXPECT_EQ (library->slots[40].note, 127);
-    EXPECT_EQ (library->slots[40].velocity, -1);
-    EXPECT_TRUE (library->slots[40].isFilled());
+    EXPECT_EQ (library->slot (40).name, "Wild");
+    EXPECT_EQ (library->slot (40).route.channel, 16);
+    EXPECT_EQ (library->slot (40).note, 127);
+    EXPECT_EQ (library->slot (40).velocity, -1);
+    EXPECT_TRUE (library->slot (40).isFilled());
 }

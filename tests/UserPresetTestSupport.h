@@ -8,6 +8,7 @@
 
 #include "presets/Identifiers.h"
 #include "presets/UserPresetManager.h"
+#include "tests/UserPresetTestAccess.h"
 
 using namespace zelvano;
 
@@ -16,6 +17,7 @@ using namespace zelvano;
 namespace userPresetTest
 {
 using zelvano::UserPresetManager;
+using Access = zelvano::UserPresetTestAccess;
 
 // MIDI inputs that exist only in the test. deliver() calls the open input's callback on the
 // calling thread, as a MIDI thread would.

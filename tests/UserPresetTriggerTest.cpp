@@ -24,7 +24,7 @@ struct UserPresetTrigger : ::testing::Test
     // A filled slot whose sound carries its own slot number as "preset".
     void fill (int slot, int note, int velocity)
     {
-        auto& s = library->slots[(size_t) slot];
+        auto& s = Access::slot (*library, slot);
         s.sound = makeSound (5, slot);
         s.note = note;
         s.velocity = velocity;
@@ -54,15 +54,15 @@ TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
 {
     fill (0, 60, 100); // bank 0: global input, channel 1
     fill (1, 60, 100); // same trigger: never reached
-    library->slots[2].note = 61;
-    library->slots[2].velocity = 100; // empty slot
-    fill (3, 64, 0);                  // velocity 0 from a file: never triggers
+    Access::slot (*library, 2).note = 61;
+    Access::slot (*library, 2).velocity = 100; // empty slot
+    fill (3, 64, 0);                           // velocity 0 from a file: never triggers
     fill (5, 63, 1);
-    library->slots[5].override = true;
-    library->slots[5].route = { "pads-1", "Pads", 16 };
-    library->routes[1] = { "keys-1", "Keys", 2 };
+    Access::slot (*library, 5).override = true;
+    Access::slot (*library, 5).route = { "pads-1", "Pads", 16 };
+    Access::route (*library, 1) = { "keys-1", "Keys", 2 };
     fill (16, 62, 90);
-    library->routes[2] = { "glob", "Direct In", 3 }; // names the Direct MIDI In's own device
+    Access::route (*library, 2) = { "glob", "Direct In", 3 }; // names the Direct MIDI In's own device
     fill (32, 65, 10);
     fill (48, -1, -1);
     library->setGlobalInput ("glob");
@@ -88,7 +88,7 @@ TEST_F (UserPresetTrigger, FirstMatchingSlotOnExactNoteVelocityChannelAndInput)
         EXPECT_EQ (recallFrom (c.input, noteOn (c.channel, c.note, c.velocity)), c.expected);
         if (c.expected >= 0)
         {
-            EXPECT_EQ (library->lastRecalled, c.expected);
+            EXPECT_EQ (library->lastRecalledSlot(), c.expected);
         }
     }
 
@@ -107,7 +107,7 @@ TEST_F (UserPresetTrigger, OnlyNoteOnsWithVelocityAreQueued)
         juce::MidiMessage::midiClock(),
         juce::MidiMessage::createSysExMessage ("\x06\x01", 2),
     };
-    library->routes[0] = { "keys-1", "Keys", 1 };
+    Access::route (*library, 0) = { "keys-1", "Keys", 1 };
     library->commit();
     for (const auto& m : others)
     {
@@ -117,10 +117,10 @@ TEST_F (UserPresetTrigger, OnlyNoteOnsWithVelocityAreQueued)
     }
     EXPECT_EQ (library->queuedEventCount(), 0u);
 
-    library->learnIndex = 4;
+    library->startLearn (4);
     library->pushGlobal (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0));
     library->timerCallback();
-    EXPECT_EQ (library->learnIndex, 4) << "velocity 0 does not complete a learn";
+    EXPECT_EQ (library->learningSlot(), 4) << "velocity 0 does not complete a learn";
 }
 
 TEST_F (UserPresetTrigger, The4097thNoteOnDropsTheOldest)
@@ -144,48 +144,49 @@ TEST_F (UserPresetTrigger, The4097thNoteOnDropsTheOldest)
 TEST_F (UserPresetTrigger, LearningTakesNoteVelocityChannelAndInput)
 {
     library->setGlobalInput ("glob");
-    library->routes[0] = { "keys-1", "Keys", 1 };
+    Access::route (*library, 0) = { "keys-1", "Keys", 1 };
     library->commit();
     fill (10, -1, -1);
 
-    library->learnIndex = 10;
+    library->startLearn (10);
     ports.deliver ("keys-1", noteOn (5, 70, 80));
     library->pushGlobal (noteOn (5, 70, 80)); // the same batch: matched as a trigger afterwards
     library->timerCallback();
 
-    const auto& slot = library->slots[10];
+    const auto& slot = library->slot (10);
     EXPECT_EQ (slot.note, 70);
     EXPECT_EQ (slot.velocity, 80);
     EXPECT_TRUE (slot.override);
     EXPECT_EQ (slot.route.inputId, "keys-1");
     EXPECT_EQ (slot.route.inputName, "Keys");
     EXPECT_EQ (slot.route.channel, 5);
-    EXPECT_EQ (library->learnIndex, -1);
+    EXPECT_EQ (library->learningSlot(), -1);
     EXPECT_TRUE (statusTexts.contains ("User preset MIDI learned"));
     EXPECT_TRUE (recalled.isEmpty()) << "the global note-on is not on the learned input";
     UserPresetManager reloaded (temp.folder, ports);
-    EXPECT_EQ (reloaded.slots[10].note, 70) << "a learn is saved";
+    EXPECT_EQ (reloaded.slot (10).note, 70) << "a learn is saved";
 
     // From the Direct MIDI In: its identifier becomes the preset's own input.
-    library->learnIndex = 10;
+    library->startLearn (10);
     library->pushGlobal (noteOn (2, 71, 81));
     library->pushGlobal (noteOn (2, 71, 81));
     library->timerCallback();
-    EXPECT_EQ (library->slots[10].route.inputId, "glob");
-    EXPECT_EQ (library->slots[10].route.inputName, "Direct In");
+    EXPECT_EQ (library->slot (10).route.inputId, "glob");
+    EXPECT_EQ (library->slot (10).route.inputName, "Direct In");
     EXPECT_EQ (recalled, juce::Array<int> (10)) << "the second note-on of the batch triggers the learned slot";
 }
 
 TEST_F (UserPresetTrigger, LearningFromAnUnlistedInputDropsTheOldName)
 {
-    auto& slot = library->slots[7];
-    slot.sound = makeSound (5, 7);
-    slot.override = true;
-    slot.route = { "pads-1", "Pads", 1 };
+    auto& stored = Access::slot (*library, 7);
+    stored.sound = makeSound (5, 7);
+    stored.override = true;
+    stored.route = { "pads-1", "Pads", 1 };
+    const auto& slot = library->slot (7);
     library->setGlobalInput ("ghost"); // a Direct MIDI In the list does not show
     ASSERT_EQ (library->openInputIds(), std::vector<juce::String>{ "pads-1" });
 
-    library->learnIndex = 7;
+    library->startLearn (7);
     library->pushGlobal (noteOn (1, 40, 40));
     library->timerCallback();
     EXPECT_EQ (slot.route.inputId, "ghost");
@@ -199,7 +200,7 @@ TEST_F (UserPresetTrigger, LearningFromAnUnlistedInputDropsTheOldName)
 
 TEST_F (UserPresetTrigger, RoutedInputsFollowTheRoutes)
 {
-    library->routes[1] = { "keys-1", "Keys", 1 };
+    Access::route (*library, 1) = { "keys-1", "Keys", 1 };
     library->refreshInputs();
     EXPECT_TRUE (library->openInputIds().empty()) << "no routed input before the first setGlobalInput";
 
@@ -213,7 +214,7 @@ TEST_F (UserPresetTrigger, RoutedInputsFollowTheRoutes)
     EXPECT_EQ (recallFrom ("global", noteOn (1, 50, 50)), 0);
     EXPECT_EQ (ports.openCount["keys-1"], 1) << "an input still wanted stays open untouched";
 
-    library->routes[1] = {};
+    Access::route (*library, 1) = {};
     library->commit();
     EXPECT_FALSE (ports.isOpen ("keys-1"));
     EXPECT_TRUE (library->openInputIds().empty());
@@ -221,16 +222,16 @@ TEST_F (UserPresetTrigger, RoutedInputsFollowTheRoutes)
 
 TEST_F (UserPresetTrigger, RebindingByIdentifierThenByUniqueName)
 {
-    library->routes[0] = { "old-keys", "Keys", 1 }; // the identifier changed, the name did not
-    library->routes[1] = { "old-twin", "Twin", 1 }; // two devices of that name: stays
-    library->routes[2] = { "gone", "", 1 };         // no name to go by: stays
+    Access::route (*library, 0) = { "old-keys", "Keys", 1 }; // the identifier changed, the name did not
+    Access::route (*library, 1) = { "old-twin", "Twin", 1 }; // two devices of that name: stays
+    Access::route (*library, 2) = { "gone", "", 1 };         // no name to go by: stays
     ports.addDevice ("Twin", "twin-a");
     ports.addDevice ("Twin", "twin-b");
     library->setGlobalInput ("glob");
 
-    EXPECT_EQ (library->routes[0].inputId, "keys-1");
-    EXPECT_EQ (library->routes[1].inputId, "old-twin");
-    EXPECT_EQ (library->routes[2].inputId, "gone");
+    EXPECT_EQ (library->route (0).inputId, "keys-1");
+    EXPECT_EQ (library->route (1).inputId, "old-twin");
+    EXPECT_EQ (library->route (2).inputId, "gone");
     EXPECT_TRUE (ports.isOpen ("keys-1"));
     EXPECT_TRUE (statusTexts.contains ("User preset MIDI input unavailable: gone"));
     EXPECT_TRUE (statusTexts.contains ("User preset MIDI input unavailable: old-twin"));
@@ -239,8 +240,8 @@ TEST_F (UserPresetTrigger, RebindingByIdentifierThenByUniqueName)
 TEST_F (UserPresetTrigger, InputThatCannotBeOpenedIsReportedAndDestructorClosesTheRest)
 {
     ports.refused.insert ("pads-1");
-    library->routes[0] = { "pads-1", "Pads", 1 };
-    library->routes[1] = { "keys-1", "Keys", 1 };
+    Access::route (*library, 0) = { "pads-1", "Pads", 1 };
+    Access::route (*library, 1) = { "keys-1", "Keys", 1 };
     library->setGlobalInput ("glob");
     EXPECT_EQ (statusTexts, juce::StringArray ("User preset MIDI input unavailable: pads-1"));
     EXPECT_EQ (library->openInputIds(), std::vector<juce::String>{ "keys-1" });

@@ -34,8 +34,7 @@ void UserPresetMenu::renameDialog (int index, bool bank)
         return;
 
     auto* window = makeDialog (bank ? "Rename User Bank" : "Rename User Preset", bank ? "Bank name" : "Preset name");
-    window->addTextEditor ("name", bank ? library.bankNames[(size_t) index] : library.slots[(size_t) index].name,
-                           "Name");
+    window->addTextEditor ("name", bank ? library.bankName (index) : library.slot (index).name, "Name");
     addOkCancel (*window);
 
     juce::WeakReference<UserPresetMenu> weak (this);
@@ -47,13 +46,11 @@ void UserPresetMenu::renameDialog (int index, bool bank)
                       return;
                   if (result == 1)
                   {
-                      const auto name = window->getTextEditorContents ("name").trim();
-                      if (name.isNotEmpty())
-                      {
-                          auto& shown = self->library;
-                          (bank ? shown.bankNames[(size_t) index] : shown.slots[(size_t) index].name) = name;
-                          shown.commit();
-                      }
+                      const auto name = window->getTextEditorContents ("name");
+                      if (bank)
+                          self->library.renameBank (index, name);
+                      else
+                          self->library.renameSlot (index, name);
                   }
                   self->reopenMenu();
               });
@@ -65,8 +62,8 @@ void UserPresetMenu::routingDialog (int index, bool bank)
         return;
 
     const auto devices = library.availableInputs();
-    const auto& route = bank ? library.routes[(size_t) index] : library.slots[(size_t) index].route;
-    const bool ownRoute = bank || library.slots[(size_t) index].override;
+    const auto& route = bank ? library.route (index) : library.slot (index).route;
+    const bool ownRoute = bank || library.slot (index).override;
 
     auto* window =
         makeDialog (bank ? "User Bank MIDI Routing" : "User Preset MIDI Routing", "Hardware MIDI input and channel");
@@ -99,24 +96,15 @@ void UserPresetMenu::routingDialog (int index, bool bank)
                       return;
                   if (result == 1)
                   {
-                      UserPresetManager::Route chosen;
-                      chosen.channel = juce::jlimit (1, 16, window->getComboBoxComponent ("channel")->getSelectedId());
+                      const int channel = window->getComboBoxComponent ("channel")->getSelectedId();
                       const int d = window->getComboBoxComponent ("device")->getSelectedId();
+                      std::optional<juce::MidiDeviceInfo> device;
                       if (juce::isPositiveAndBelow (d - 2, devices.size()))
-                      {
-                          chosen.inputId = devices.getReference (d - 2).identifier;
-                          chosen.inputName = devices.getReference (d - 2).name;
-                      }
+                          device = devices.getReference (d - 2);
                       if (bank)
-                      {
-                          self->library.routes[(size_t) index] = chosen;
-                      }
+                          self->library.setBankRoute (index, device, channel);
                       else
-                      {
-                          self->library.slots[(size_t) index].route = chosen;
-                          self->library.slots[(size_t) index].override = d >= 2;
-                      }
-                      self->library.commit();
+                          self->library.setSlotRoute (index, device, channel);
                   }
                   self->reopenMenu();
               });
@@ -127,7 +115,7 @@ void UserPresetMenu::noteDialog (int slot)
     if (!juce::isPositiveAndBelow (slot, UserPresetManager::slotCount))
         return;
 
-    const auto& s = library.slots[(size_t) slot];
+    const auto& s = library.slot (slot);
     auto* window = makeDialog ("User Preset MIDI Trigger",
                                juce::String (juce::CharPointer_UTF8 ("Exact Note and Velocity (0\xe2\x80\x93"
                                                                      "127 / 1\xe2\x80\x93"
@@ -145,12 +133,9 @@ void UserPresetMenu::noteDialog (int slot)
                       return;
                   if (result == 1)
                   {
-                      auto& target = self->library.slots[(size_t) slot];
                       const auto typed = [window] (const char* name)
                       { return pcmPresets::readInt (window->getTextEditorContents (name), 0); };
-                      target.note = juce::jlimit (0, 127, typed ("note"));
-                      target.velocity = juce::jlimit (1, 127, typed ("velocity"));
-                      self->library.commit();
+                      self->library.setTrigger (slot, typed ("note"), typed ("velocity"));
                   }
                   self->reopenMenu();
               });

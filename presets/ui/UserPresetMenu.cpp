@@ -6,9 +6,9 @@ using zelvano::UserPresetManager;
 
 juce::String presetMenuTitle (const UserPresetManager& library, int slot)
 {
-    const auto& s = library.slots[(size_t) slot];
+    const auto& s = library.slot (slot);
     juce::String title;
-    if (slot == library.lastRecalled)
+    if (slot == library.lastRecalledSlot())
         title << juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93 "));
     title << s.name;
     if (s.isFilled())
@@ -45,7 +45,7 @@ juce::PopupMenu buildUserPresetMenu (const UserPresetManager& library)
         for (int p = 0; p < UserPresetManager::slotsPerBank; ++p)
         {
             const int s = b * UserPresetManager::slotsPerBank + p;
-            const auto& slot = library.slots[(size_t) s];
+            const auto& slot = library.slot (s);
             const bool filled = slot.isFilled();
 
             juce::PopupMenu presetMenu;
@@ -55,8 +55,8 @@ juce::PopupMenu buildUserPresetMenu (const UserPresetManager& library)
             presetMenu.addSeparator();
             presetMenu.addItem (triggerLineId + s, triggerLine (slot), false);
             presetMenu.addItem (noteDialogId + s, "Set MIDI Note/Velocity...");
-            presetMenu.addItem (learnId + s, s == library.learnIndex ? "Learning... press Note/Velocity"
-                                                                     : "Learn MIDI Note/Velocity");
+            presetMenu.addItem (learnId + s, s == library.learningSlot() ? "Learning... press Note/Velocity"
+                                                                         : "Learn MIDI Note/Velocity");
             presetMenu.addItem (clearTriggerId + s, "Clear MIDI Trigger", slot.note >= 0);
             presetMenu.addSeparator();
             presetMenu.addItem (inputLineId + s, inputLine (slot), false);
@@ -70,14 +70,14 @@ juce::PopupMenu buildUserPresetMenu (const UserPresetManager& library)
             bankMenu.addSubMenu (presetMenuTitle (library, s), presetMenu);
         }
         bankMenu.addSeparator();
-        bankMenu.addItem (bankInputLineId + b, bankInputLine (library.routes[(size_t) b]), false);
+        bankMenu.addItem (bankInputLineId + b, bankInputLine (library.route (b)), false);
         bankMenu.addItem (bankRoutingId + b, "Hardware MIDI In Routing...");
         bankMenu.addSeparator();
         bankMenu.addItem (exportBankId + b, "Export Bank...");
         bankMenu.addItem (importBankId + b, "Import Bank...");
         bankMenu.addItem (renameBankId + b, "Rename Bank...");
 
-        root.addSubMenu (library.bankNames[(size_t) b], bankMenu);
+        root.addSubMenu (library.bankName (b), bankMenu);
     }
     return root;
 }
@@ -125,7 +125,6 @@ void UserPresetMenu::perform (int id)
     if (b >= slotCount)
         return;
     const int s = b;
-    auto& slot = library.slots[(size_t) s];
 
     if (id >= exportPresetId && id < importPresetId + 1000)
         return transferFile (s, false, id >= importPresetId);
@@ -133,18 +132,12 @@ void UserPresetMenu::perform (int id)
     switch (id / 1000)
     {
     case recallId / 1000:
-        library.lastRecalled = s;
-        if (slot.isFilled() && library.recall)
-            library.recall (slot.sound.createCopy());
+        library.recallSlot (s);
         reopenMenu();
         return;
 
     case saveId / 1000:
-        // A capture that yields nothing must not empty a filled slot.
-        if (library.capture)
-            if (auto sound = library.capture(); sound.isValid())
-                slot.sound = sound.createCopy();
-        library.commit();
+        library.storeCurrentSound (s);
         reopenMenu();
         return;
 
@@ -155,18 +148,12 @@ void UserPresetMenu::perform (int id)
         return noteDialog (s);
 
     case learnId / 1000:
-        library.learnIndex = s;
-        if (library.status)
-            library.status ("User preset: waiting for MIDI Note/Velocity");
+        library.startLearn (s);
         reopenMenu();
         return;
 
     case clearTriggerId / 1000:
-        slot.note = -1;
-        slot.velocity = -1;
-        if (library.learnIndex == s)
-            library.learnIndex = -1;
-        library.commit();
+        library.clearTrigger (s);
         reopenMenu();
         return;
 
@@ -174,10 +161,7 @@ void UserPresetMenu::perform (int id)
         return routingDialog (s, false);
 
     case cleanId / 1000:
-        library.resetSlot (s);
-        if (library.learnIndex == s)
-            library.learnIndex = -1;
-        library.commit();
+        library.cleanSlot (s);
         reopenMenu();
         return;
 
