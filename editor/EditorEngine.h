@@ -409,6 +409,8 @@ private:
     bool loadCurrentSoftPresetSnapshot();
     // Definitions, pages, heading and CH value for machineChoice and softAlgorithmChoice.
     void rebuildSoftModelProfile (bool resetPage);
+    // Its rows alone (definitions and pages), told to no one: the model switch builds them too.
+    void buildSoftModelRows();
     // The Base MIDI Ch choice (deviceIdChoice) changed from previousChoice: the values held are
     // filed under the old channel's program and the new channel's are shown (profile rebuilt).
     void softBaseChannelChanged (int previousChoice);
