@@ -260,17 +260,8 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
         const int bankItems = juce::jmax (1, programLists::bankItems (model).size());
         bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
 
-        const auto& database = programStore.programs();
-        const int programItems =
-            programLists::programItems (catalogue(),
-                                        [&database] (int key)
-                                        {
-                                            auto it = database.find (key);
-                                            return it != database.end() ? it->second.name : juce::String();
-                                        })
-                .size();
-        preset = juce::jlimit (0, juce::jmax (0, programItems - 1), readInt (saved, ids::preset, 0));
-        showProgramSelection();
+        preset = readInt (saved, ids::preset, 0);
+        showProgramSelection(); // clamps it into the bank's list
 
         if (!applyStoredPreset (bank, preset))
         {
