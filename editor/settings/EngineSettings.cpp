@@ -243,16 +243,11 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     closeMidiConnection();
     savedSettings.replace (saved.createCopy());
 
-    auto switchTo = [this] (int newModel) { configureModel (newModel); };
-
+    // The ID is clamped into the new model's list first, so the one switch loads its preset database.
     pcm70Firmware = firmwareFrom (saved);
     const int newModel = modelFrom (saved);
-    model = newModel;
-    switchTo (newModel);
-
-    // The list now has the model's range; the second switch loads this ID's preset database.
-    deviceIdChoice = deviceIdChoiceFrom (saved, model);
-    switchTo (model);
+    deviceIdChoice = deviceIdChoiceFrom (saved, newModel);
+    configureModel (newModel);
 
     const bool hasProgram = saved.hasProperty (ids::bankNumber) && saved.hasProperty (ids::preset);
     if (hasProgram)
