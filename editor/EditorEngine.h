@@ -176,7 +176,7 @@ public:
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
     std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
-    // Definitions shown as rows on the current page (at most 12, list order).
+    // Definitions shown as rows on the current page: the window's rows (programLists::rowsOfPage).
     std::vector<ParamDef> currentPageDefinitions() const;
 
     //==============================================================================
