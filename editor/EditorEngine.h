@@ -176,7 +176,7 @@ public:
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
     std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
-    // Definitions shown as rows on the current page (at most 12, list order).
+    // Definitions shown as rows on the current page: the window's rows (programLists::rowsOfPage).
     std::vector<ParamDef> currentPageDefinitions() const;
 
     //==============================================================================
@@ -409,6 +409,8 @@ private:
     bool loadCurrentSoftPresetSnapshot();
     // Definitions, pages, heading and CH value for machineChoice and softAlgorithmChoice.
     void rebuildSoftModelProfile (bool resetPage);
+    // Its rows alone (definitions and pages), told to no one: the model switch builds them too.
+    void buildSoftModelRows();
     // The Base MIDI Ch choice (deviceIdChoice) changed from previousChoice: the values held are
     // filed under the old channel's program and the new channel's are shown (profile rebuilt).
     void softBaseChannelChanged (int previousChoice);

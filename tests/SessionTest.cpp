@@ -66,6 +66,24 @@ TEST_F (SessionAlone, StartsWithoutAWindowAndKeepsWhatAWindowWouldShow)
     EXPECT_FALSE (session->shownTexts().status.isEmpty());
 }
 
+// The state indicator a later window starts from follows the engine's rule, READY included.
+TEST_F (SessionAlone, KeepsTheStateIndicatorTheEngineGives)
+{
+    auto& engine = session->engine();
+    engine.updateStatus ("READY");
+    EXPECT_EQ (session->shownTexts().state, "READY");
+    engine.updateStatus ("Not connected yet");
+    EXPECT_EQ (session->shownTexts().state, "Not connected yet");
+
+    connect();
+    unit.step (20000.0);
+    engine.updateStatus ("READY");
+    EXPECT_EQ (session->shownTexts().state, "READY");
+    engine.updateStatus ("Parameter sent");
+    EXPECT_EQ (session->shownTexts().status, "Parameter sent");
+    EXPECT_EQ (session->shownTexts().state, "READY"); // connected and healthy: the indicator keeps it
+}
+
 TEST_F (SessionAlone, CaptureReadsTheEngineState)
 {
     auto& engine = session->engine();

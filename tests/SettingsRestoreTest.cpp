@@ -175,6 +175,32 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
     EXPECT_TRUE (again.back().isEquivalentTo (saved)) << again.back().toXmlString() << "\n---\n" << saved.toXmlString();
 }
 
+// The programs shown after a restore are the restored Device ID's, not those of the ID held before.
+TEST_F (SettingsRestore, RestoredDeviceIdBringsItsOwnDatabase)
+{
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 6;
+    engine->configureModel (zelvano::modelPCM91);
+    pcm91::EffectDump stored;
+    stored.bank = 1;
+    stored.preset = 3;
+    stored.algorithm = 2;
+    stored.name = "Filed Under 5";
+    stored.type1[0] = 9;
+    zelvano::EngineTestAccess::presetDatabase (*engine)[1 * 50 + 3] = stored;
+    ASSERT_TRUE (zelvano::EngineTestAccess::saveFactoryDatabase (*engine));
+
+    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
+    engine->configureModel (zelvano::modelPCM91);
+    ASSERT_EQ (engine->getPresetDatabase().count (1 * 50 + 3), 0u);
+
+    engine->restoreMidiSettings (settingsWith ({ { ids::deviceId, 5 }, { ids::bankNumber, 1 }, { ids::preset, 3 } }));
+    EXPECT_EQ (engine->getDeviceIdChoice(), 6);
+    EXPECT_EQ (engine->getAlgorithm(), 2);
+    EXPECT_EQ (engine->getValues().at (0x100), 9);
+    ASSERT_EQ (engine->getPresetDatabase().count (1 * 50 + 3), 1u);
+    EXPECT_EQ (engine->getPresetDatabase().at (1 * 50 + 3).name, "Filed Under 5");
+}
+
 TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
 {
     zelvano::EngineTestAccess::applyingAutomation (*engine) = true; // the caller's own value is given back

@@ -1,5 +1,7 @@
 #include "editor/EditorEngine.h"
 
+#include "model/ProgramLists.h"
+
 namespace zelvano
 {
 
@@ -10,16 +12,8 @@ void EditorEngine::clearDisplayCache()
 
 std::vector<ParamDef> EditorEngine::currentPageDefinitions() const
 {
-    std::vector<ParamDef> shown;
-    for (const auto& definition : definitions)
-    {
-        if (definition.page != page)
-            continue;
-        shown.push_back (definition);
-        if (shown.size() == 12)
-            break;
-    }
-    return shown;
+    // The window's rows come from the same rule.
+    return programLists::rowsOfPage (definitions, page);
 }
 
 std::optional<juce::String> EditorEngine::cachedDisplayText (const ParamDef& definition) const

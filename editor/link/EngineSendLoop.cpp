@@ -243,6 +243,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
         displayTexts.erase (key);
     }
 
+    // Held here once: the publishing, the Soft Row memory and the sending below all read it.
     if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)
         keywords[(size_t) definition.offset] = value;
     else
@@ -296,7 +297,6 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     case kindSoftRow:
     {
-        values[key] = value;
         saveCurrentSoftPresetSnapshot();
         const int channel = midiChannelForMachine (juce::jlimit (1, 4, definition.type));
         outgoing.removeControllers (channel, definition.offset);
@@ -309,7 +309,6 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     default:
     {
-        values[key] = value;
         pendingLocal.sent (key, value, now + pendingLocalLifetimeMs);
 
         if (isPcm70())

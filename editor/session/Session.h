@@ -76,12 +76,7 @@ private:
     // The engine's Ui while no window is open: keeps the texts a window would have shown.
     struct Headless : EditorEngine::Ui
     {
-        void showStatus (const juce::String& text) override
-        {
-            texts.status = text;
-            if (text == "READY")
-                texts.state = text;
-        }
+        void showStatus (const juce::String& text) override { texts.status = text; }
         void setStateText (const juce::String& text) override { texts.state = text; }
         void setProgress (const juce::String& text, double) override { texts.progress = text; }
         void setAlgorithmTitle (const juce::String& text) override { texts.algorithmTitle = text; }

@@ -243,16 +243,11 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     closeMidiConnection();
     savedSettings.replace (saved.createCopy());
 
-    auto switchTo = [this] (int newModel) { configureModel (newModel); };
-
+    // The ID is clamped into the new model's list first, so the one switch loads its preset database.
     pcm70Firmware = firmwareFrom (saved);
     const int newModel = modelFrom (saved);
-    model = newModel;
-    switchTo (newModel);
-
-    // The list now has the model's range; the second switch loads this ID's preset database.
-    deviceIdChoice = deviceIdChoiceFrom (saved, model);
-    switchTo (model);
+    deviceIdChoice = deviceIdChoiceFrom (saved, newModel);
+    configureModel (newModel);
 
     const bool hasProgram = saved.hasProperty (ids::bankNumber) && saved.hasProperty (ids::preset);
     if (hasProgram)
@@ -260,17 +255,8 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
         const int bankItems = juce::jmax (1, programLists::bankItems (model).size());
         bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
 
-        const auto& database = programStore.programs();
-        const int programItems =
-            programLists::programItems (catalogue(),
-                                        [&database] (int key)
-                                        {
-                                            auto it = database.find (key);
-                                            return it != database.end() ? it->second.name : juce::String();
-                                        })
-                .size();
-        preset = juce::jlimit (0, juce::jmax (0, programItems - 1), readInt (saved, ids::preset, 0));
-        showProgramSelection();
+        preset = readInt (saved, ids::preset, 0);
+        showProgramSelection(); // clamps it into the bank's list
 
         if (!applyStoredPreset (bank, preset))
         {

@@ -3,7 +3,6 @@
 
 #include "model/PCM80Parameters.h"
 #include "model/PCM90Parameters.h"
-#include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
 namespace zelvano
@@ -62,8 +61,7 @@ void EditorEngine::resetForModel (int newModel)
         if (machineChoice < 1 || machineChoice > 4)
             machineChoice = 1;
         softAlgorithmChoice = softPresets::clampAlgorithm (softAlgorithmChoice);
-        definitions = makePCM92_96Parameters (selectedSoftMachine(), softAlgorithmChoice);
-        pages = programLists::pagesInOrder (definitions);
+        buildSoftModelRows();
         break;
     }
     page = programLists::firstPage (newModel, pages);

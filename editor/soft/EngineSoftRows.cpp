@@ -44,14 +44,18 @@ void EditorEngine::softBaseChannelChanged (int previousChoice)
     loadCurrentSoftPresetSnapshot();
 }
 
+void EditorEngine::buildSoftModelRows()
+{
+    definitions = makePCM92_96Parameters (selectedSoftMachine(), softAlgorithmChoice);
+    pages = programLists::pagesInOrder (definitions);
+}
+
 void EditorEngine::rebuildSoftModelProfile (bool resetPage)
 {
     if (!isSoftRowModel())
         return;
 
-    const int machine = selectedSoftMachine();
-    definitions = makePCM92_96Parameters (machine, softAlgorithmChoice);
-    pages = programLists::pagesInOrder (definitions);
+    buildSoftModelRows();
     if (resetPage || !pages.contains (page))
         page = pages.isEmpty() ? juce::String() : pages[0];
 
