@@ -21,6 +21,14 @@ export HOME="$work" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME/.vst3"
 ln -s "$bundle" "$HOME/.vst3/Zelvano.vst3"
 
+# Ardour's scanner keeps a cache entry only when it is newer than the bundle to the second: a scan
+# in the same second as the build finds the plug-in and then ignores it.
+built="$(stat -c %Y "$so")"
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    [ "$(date +%s)" -gt "$built" ] && break
+    sleep 0.2
+done
+
 echo "== scan"
 scan="$(LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 "$scanner" -v "$HOME/.vst3/Zelvano.vst3" 2>&1)"
 rc=$?
