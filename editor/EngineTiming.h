@@ -3,7 +3,9 @@
 // Times and fixed numbers of the exchange with the unit that more than one part of the engine uses.
 namespace zelvano::engineTiming
 {
-// Echo window after a program change or recall message (milliseconds).
+// Echo window after any other message the unit is sent, and after a program change or recall
+// message (milliseconds).
+inline constexpr double echoWindowMs = 250.0;
 inline constexpr double recallEchoWindowMs = 1200.0;
 inline constexpr double pcm70RecallEchoWindowMs = 300.0;
 // A restored project is re-sent no earlier than this after its recall left.

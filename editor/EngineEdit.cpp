@@ -1,0 +1,138 @@
+// The road of one edit from a row or the host: the value is held and published, the unit's texts
+// it makes stale are dropped, and the value goes to the front of the queue with its read-backs.
+
+#include "editor/EditorEngine.h"
+#include "editor/EngineTiming.h"
+
+namespace zelvano
+{
+using namespace engineTiming;
+
+namespace
+{
+// Requests wait this long after a local edit, and an unconfirmed edit lives this long.
+constexpr double localEditHoldMs = 600.0;
+constexpr double pendingLocalLifetimeMs = 15000.0;
+} // namespace
+
+void EditorEngine::beginLocalMidiEdit()
+{
+    const auto now = clock.nowMs();
+    raiseDuplexGuard (now + echoWindowMs);
+
+    resetRequestTracker();
+    pendingDisplayRequest.key = -1;
+    requests.holdRequestsUntil (now + localEditHoldMs);
+
+    outgoing.removeRequests();
+
+    endReads (ActivityEnd::localEdit);
+    endActivity (Activity::factorySync, ActivityEnd::localEdit);
+}
+
+void EditorEngine::sendParameter (const ParamDef& definition, int value)
+{
+    const int key = paramKey (definition);
+
+    if (changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
+    {
+        clearDisplayCache();
+        if (!hostAutomation.isReplayingHeld())
+            displayRefreshPending = true;
+    }
+    else
+    {
+        displayTexts.erase (key);
+    }
+
+    // Held here once: the publishing, the Soft Row memory and the sending below all read it.
+    if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)
+        keywords[(size_t) definition.offset] = value;
+    else
+        values[key] = value;
+
+    publishAutomationValue (definition, value, true);
+    if (definition.kind == kindSoftRow)
+        publishSoftRowSiblings (definition, value);
+    if (!hostAutomation.isReplayingHeld())
+        publishMidiSettings();
+    refreshDisplayContexts();
+
+    if (requests.hasGivenUp())
+        resetRequestTracker (true);
+
+    if (isProjectRestorePending())
+    {
+        hostAutomation.hold (automationIdFor (definition), value);
+        return;
+    }
+
+    if (hostAutomation.isReplayingHeld())
+        return;
+
+    if (!isOutputOpen())
+    {
+        updateStatus ("Value changed locally - select MIDI output in Setup");
+        return;
+    }
+
+    beginLocalMidiEdit();
+
+    const auto now = clock.nowMs();
+    const auto product = currentProductCode();
+    const auto device = deviceByte();
+
+    switch (definition.kind)
+    {
+    case kindCustomControl:
+    {
+        const bool singleControl = product == pcm91::productPCM80 || product == pcm91::productPCM81;
+        outgoing.removeCustomControlValues (definition.offset, singleControl);
+        outgoing.prepend (OutgoingMessage::customControl (product, device, definition.offset, value));
+        break;
+    }
+
+    case kindKeyword:
+        outgoing.removeKeywordDumps();
+        outgoing.prepend (OutgoingMessage::keywordDump (product, device, keywords));
+        break;
+
+    case kindSoftRow:
+    {
+        saveCurrentSoftPresetSnapshot();
+        const int channel = midiChannelForMachine (juce::jlimit (1, 4, definition.type));
+        outgoing.removeControllers (channel, definition.offset);
+        outgoing.prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),
+                                                       juce::jlimit (0, 127, value)));
+        updateStatus (currentModelName() + " Machine " + juce::String (definition.type) + " " + definition.name + " = "
+                      + juce::String (value));
+        break;
+    }
+
+    default:
+    {
+        pendingLocal.sent (key, value, now + pendingLocalLifetimeMs);
+
+        if (isPcm70())
+        {
+            outgoing.removePcm70Values (definition.offset);
+            outgoing.prepend (OutgoingMessage::pcm70Value (device, definition.offset, value));
+            break;
+        }
+
+        outgoing.removeParameterTraffic (definition.type, definition.offset);
+
+        auto tempo = tempoFlags.find (key);
+        const bool tempoMode = tempo != tempoFlags.end() ? tempo->second : definition.tempo;
+        const std::array<juce::uint8, 5> address{ { (juce::uint8) definition.type, (juce::uint8) definition.offset, 0,
+                                                    0, 0 } };
+        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterDisplay, address));
+        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterValue, address));
+        outgoing.prepend (
+            OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, value, tempoMode));
+        break;
+    }
+    }
+}
+
+} // namespace zelvano
