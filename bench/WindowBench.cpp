@@ -31,7 +31,7 @@ struct OfflineEditor
     pcmIo::ManualClock clock{ 10000.0 };
     sim::SimulatedUnit unit{ clock };
     juce::File folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::EditorWithSession> editor;
 };
 
 // Switching from the PCM 91 to the model of the argument and back: two switches per iteration.
@@ -41,8 +41,8 @@ void modelSwitch (benchmark::State& state)
     const int model = (int) state.range (0);
     for (auto _ : state)
     {
-        e.editor->getSession().engine().configureModel (model);
-        e.editor->getSession().engine().configureModel (zelvano::modelPCM91);
+        e.editor->editableSession().engine().configureModel (model);
+        e.editor->editableSession().engine().configureModel (zelvano::modelPCM91);
     }
     state.SetItemsProcessed (2 * state.iterations());
 }
@@ -57,7 +57,7 @@ BENCHMARK (modelSwitch)
 void repaintEditor (benchmark::State& state)
 {
     OfflineEditor e;
-    e.editor->getSession().engine().configureModel ((int) state.range (0));
+    e.editor->editableSession().engine().configureModel ((int) state.range (0));
     juce::Image image (juce::Image::ARGB, MainComponent::designWidth, MainComponent::designHeight, true);
     for (auto _ : state)
     {

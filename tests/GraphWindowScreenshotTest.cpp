@@ -29,7 +29,7 @@ protected:
     // that page shown and returns the row, or null.
     zelvano::ParamRow* showPageWithRowOf (int kind)
     {
-        auto& engine = editor->getSession().engine();
+        auto& engine = editor->editableSession().engine();
         const auto pages = engine.getPages();
         for (const auto& page : pages)
         {

@@ -34,7 +34,7 @@ protected:
         editor =
             windowTest::makeEditor (zelvano::AutomationCallbacks{}, unit, clock, folder->getFile().getChildFile ("db"),
                                     folder->getFile().getChildFile ("log"), folder->getFile().getChildFile ("library"));
-        unit.setTicker ([this] { editor->getSession().tick(); });
+        unit.setTicker ([this] { editor->editableSession().tick(); });
     }
 
     void TearDown() override
@@ -43,12 +43,12 @@ protected:
         folder->getFile().deleteRecursively();
     }
 
-    zelvano::EditorEngine& engine() { return editor->getSession().engine(); }
+    zelvano::EditorEngine& engine() { return editor->editableSession().engine(); }
 
     void choosePcm70 (int firmware)
     {
         zelvano::EngineTestAccess::pcm70Firmware (engine()) = firmware;
-        editor->getSession().engine().configureModel (zelvano::modelPCM70);
+        editor->editableSession().engine().configureModel (zelvano::modelPCM70);
     }
 
     std::vector<zelvano::ParamRow*> rows()
@@ -86,7 +86,7 @@ protected:
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{ clock, zelvano::modelPCM70, 0 };
     std::unique_ptr<juce::TemporaryFile> folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::EditorWithSession> editor;
 };
 } // namespace
 

@@ -49,7 +49,7 @@ protected:
         callbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) { published.push_back (tree); };
         holder = std::make_unique<windowTest::TestEditor> (unit, clock, callbacks); // timer stopped: ticks by hand
         editor = holder->editor.get();
-        unit.setTicker ([this] { editor->getSession().tick(); });
+        unit.setTicker ([this] { editor->editableSession().tick(); });
 
         modelCombo = comboWithItem (*editor, "PCM 92");
         machineCombo = comboWithItem (*editor, "Machine 1");
@@ -69,7 +69,7 @@ protected:
 
     void connect()
     {
-        auto& e = editor->getSession().engine();
+        auto& e = editor->editableSession().engine();
         e.refreshMidiDevices();
         e.selectInputPort (0);
         e.selectOutputPort (0);
@@ -112,7 +112,7 @@ protected:
     sim::SimulatedUnit unit{ clock, modelPCM92 };
     sim::SimulatedPCM92& pcm = sim::SimulatedPCM92::installOn (unit, 1);
     std::unique_ptr<windowTest::TestEditor> holder;
-    MainComponent* editor = nullptr;
+    windowTest::EditorWithSession* editor = nullptr;
     std::vector<juce::ValueTree> published;
     juce::ComboBox *modelCombo = nullptr, *machineCombo = nullptr, *algorithmCombo = nullptr;
     juce::ComboBox *deviceIdCombo = nullptr, *bankCombo = nullptr;
@@ -128,13 +128,13 @@ TEST_F (PCM92EngineWindow, MachineAndAlgorithmCombosDriveTheProfile)
     published.clear();
     machineCombo->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (channelText(), "04");
-    EXPECT_EQ (editor->getSession().engine().getDefinitions().front().type, 3);
+    EXPECT_EQ (editor->editableSession().engine().getDefinitions().front().type, 3);
     ASSERT_EQ (published.size(), 1u);
     EXPECT_EQ ((int) published.back().getChildWithName ("PARAMETER_STATE").getProperty ("machine"), 3);
 
     algorithmCombo->setSelectedId (10, juce::sendNotificationSync);
     EXPECT_EQ (headingText(), "PCM92 RESONANT CHORDS");
-    EXPECT_EQ (editor->getSession().engine().getMachineAlgorithms()[2], 10);
+    EXPECT_EQ (editor->editableSession().engine().getMachineAlgorithms()[2], 10);
     EXPECT_EQ (rowNamed ("Resonance Tuning Master"), nullptr); // the rows are the first page's
     EXPECT_NE (rowNamed ("Wet Dry Mix (%)"), nullptr);
     EXPECT_EQ (published.size(), 2u);
@@ -181,7 +181,7 @@ TEST_F (PCM92EngineWindow, EditAndProgramChangeAgainstTheUnit)
     pcm.frontPanelProgram (unit, 2, 73, 9);
     unit.step (40);
     EXPECT_EQ (bankCombo->getSelectedItemIndex(), 1);
-    EXPECT_EQ (editor->getSession().engine().getPreset(), 9);
+    EXPECT_EQ (editor->editableSession().engine().getPreset(), 9);
     ASSERT_NE (rowNamed ("Wet Dry Mix (%)"), nullptr);
     EXPECT_EQ (rowNamed ("Wet Dry Mix (%)")->getRawValue(), 63);
 

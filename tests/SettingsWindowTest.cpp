@@ -72,7 +72,8 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    std::unique_ptr<MainComponent> makeEditor (const juce::String& name, std::vector<juce::ValueTree>& published)
+    std::unique_ptr<windowTest::EditorWithSession> makeEditor (const juce::String& name,
+                                                               std::vector<juce::ValueTree>& published)
     {
         zelvano::AutomationCallbacks callbacks;
         callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& t) { published.push_back (t); };
@@ -82,7 +83,7 @@ protected:
         return editor;
     }
 
-    static void expectShown (MainComponent& editor)
+    static void expectShown (windowTest::EditorWithSession& editor)
     {
         Combos combos (editor);
         ASSERT_TRUE (combos.complete());
@@ -93,7 +94,7 @@ protected:
         EXPECT_EQ (combos.machine->getSelectedId(), 3);
         EXPECT_EQ (combos.firmware->getSelectedId(), 2);
 
-        auto& e = editor.getSession().engine();
+        auto& e = editor.editableSession().engine();
         EXPECT_EQ (e.getModel(), zelvano::modelPCM96);
         EXPECT_EQ (e.getDeviceIdChoice(), 4);
         EXPECT_EQ (e.getBank(), 13);
@@ -138,21 +139,21 @@ TEST_F (SettingsWindow, RestoredSettingsShowInTheCombosAndRoundTripIntoASecondWi
     settings.setProperty (ids::preset, 99, nullptr);
     settings.appendChild (state, nullptr);
 
-    first->getSession().engine().restoreMidiSettings (settings);
+    first->editableSession().engine().restoreMidiSettings (settings);
     expectShown (*first);
-    EXPECT_EQ (first->getSession().engine().getValues().at (zelvano::paramKey (3, 48)), 77);
+    EXPECT_EQ (first->editableSession().engine().getValues().at (zelvano::paramKey (3, 48)), 77);
 
-    first->getSession().engine().publishMidiSettings();
+    first->editableSession().engine().publishMidiSettings();
     ASSERT_EQ (firstPublished.size(), 1u);
     const auto saved = firstPublished.back();
 
     auto second = makeEditor ("second", secondPublished);
     auto xml = juce::parseXML (saved.toXmlString());
     ASSERT_NE (xml, nullptr);
-    second->getSession().engine().restoreMidiSettings (juce::ValueTree::fromXml (*xml));
+    second->editableSession().engine().restoreMidiSettings (juce::ValueTree::fromXml (*xml));
     expectShown (*second);
 
-    second->getSession().engine().publishMidiSettings();
+    second->editableSession().engine().publishMidiSettings();
     ASSERT_EQ (secondPublished.size(), 1u);
     EXPECT_TRUE (secondPublished.back().isEquivalentTo (saved)) << secondPublished.back().toXmlString() << "\n---\n"
                                                                 << saved.toXmlString();

@@ -21,11 +21,11 @@ struct UserPresetEditor : ::testing::Test
         windowTest::prepareDesktop();
         editor = windowTest::makeEditor (zelvano::AutomationCallbacks{}, unit, clock, temp.folder.getChildFile ("db"),
                                          temp.folder.getChildFile ("log"), temp.folder.getChildFile ("library"));
-        unit.setTicker ([this] { editor->getSession().tick(); });
+        unit.setTicker ([this] { editor->editableSession().tick(); });
         library = editor->getUserPresets();
         ASSERT_NE (library, nullptr);
         menu = std::make_unique<UserPresetMenu> (*library);
-        auto& engine = editor->getSession().engine();
+        auto& engine = editor->editableSession().engine();
         engine.selectInputPort (0);
         engine.selectOutputPort (0);
         engine.connect();
@@ -42,7 +42,7 @@ struct UserPresetEditor : ::testing::Test
     TempFolder temp;
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{ clock };
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::EditorWithSession> editor;
     UserPresetManager* library = nullptr;
     std::unique_ptr<UserPresetMenu> menu; // the menu the window would show
 };
@@ -50,7 +50,7 @@ struct UserPresetEditor : ::testing::Test
 
 TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
 {
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
     EXPECT_EQ (library->globalInput(), sim::SimulatedUnit::inputId) << "the editor names its Direct MIDI In";
 
     zelvano::EngineTestAccess::bank (engine) = 1;
@@ -82,7 +82,7 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
 
 TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
 {
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
     menu->perform (2000 + 0);
     ASSERT_TRUE (library->slot (0).isFilled());
 

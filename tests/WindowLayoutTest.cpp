@@ -38,14 +38,14 @@ protected:
     {
         pcm91::EffectDump dump;
         dump.algorithm = algorithm;
-        zelvano::EngineTestAccess::applyEffectData (editor->getSession().engine(), dump);
+        zelvano::EngineTestAccess::applyEffectData (editor->editableSession().engine(), dump);
     }
 
     // Tab bar, row area, every tab and row where the layout rules put them.
     void expectTabsAndRowsLaidOut (int top)
     {
         auto a = w();
-        const int pages = editor->getSession().engine().getPages().size();
+        const int pages = editor->editableSession().engine().getPages().size();
         const int lines = juce::jmax (1, (pages + 3) / 4);
         EXPECT_EQ (a.tabBar().getBounds(), juce::Rectangle<int> (6, top, 676, 27 * lines + 4));
         EXPECT_EQ (a.rowArea().getBounds(),
@@ -57,7 +57,7 @@ protected:
         {
             auto* tab = a.tabs()[i];
             EXPECT_EQ (tab->getBounds(), juce::Rectangle<int> ((tw + 4) * (i % 4), 27 * (i / 4), tw, 25));
-            EXPECT_EQ (tab->getButtonText(), editor->getSession().engine().getPages()[i].toUpperCase());
+            EXPECT_EQ (tab->getButtonText(), editor->editableSession().engine().getPages()[i].toUpperCase());
             EXPECT_TRUE (tab->isVisible());
         }
         const int n = a.rows().size();
@@ -73,7 +73,7 @@ protected:
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{ clock };
     std::unique_ptr<juce::TemporaryFile> folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::EditorWithSession> editor;
 };
 } // namespace
 
@@ -129,7 +129,7 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
 {
     makeEditor();
     auto a = w();
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
 
     // A learnt algorithm of six pages, as a specification load leaves it.
     const char* learntPages[] = { "Time", "Design", "Reflect", "Echo", "Delay", "Custom" };
@@ -322,13 +322,13 @@ TEST_F (WindowLayoutFixture, FirstTickConnectsAndRecallsWhenPortsAreListed)
     EXPECT_EQ (a.statusLabel().getText(), "Select Direct MIDI In and Out, then Connect");
     EXPECT_EQ (a.stateLabel().getText(), "Select Direct MIDI In and Out, then Connect"); // no output yet
 
-    editor->getSession().tick();
-    EXPECT_TRUE (editor->getSession().engine().isOutputOpen());
+    editor->editableSession().tick();
+    EXPECT_TRUE (editor->editableSession().engine().isOutputOpen());
     EXPECT_EQ (a.statusLabel().getText(), "Preset recall sent: PCM91 P0 / 00");
     EXPECT_EQ (a.stateLabel().getText(), "READING");
 
     // Left to run, the read-back ends in READY.
-    unit.setTicker ([this] { editor->getSession().tick(); });
+    unit.setTicker ([this] { editor->editableSession().tick(); });
     EXPECT_TRUE (unit.stepUntil ([&] { return a.stateLabel().getText() == "READY"; }, 120000.0));
 }
 
@@ -337,8 +337,8 @@ TEST_F (WindowLayoutFixture, FirstTickWithoutPortsSaysSoInBothPlaces)
     unit.setPortsPresent (false);
     makeEditor();
     auto a = w();
-    editor->getSession().tick();
-    EXPECT_FALSE (editor->getSession().engine().isOutputOpen());
+    editor->editableSession().tick();
+    EXPECT_FALSE (editor->editableSession().engine().isOutputOpen());
     EXPECT_EQ (a.midiInCombo().getNumItems(), 0);
     EXPECT_EQ (a.statusLabel().getText(), "MIDI devices refreshed");
     EXPECT_EQ (a.stateLabel().getText(), "MIDI devices refreshed"); // no output: the indicator repeats it

@@ -38,8 +38,8 @@ protected:
         ASSERT_GT (unit.availableInputs().size(), 0);
         w().midiInCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
         w().midiOutCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
-        editor->getSession().engine().connect();
-        ASSERT_TRUE (editor->getSession().engine().isOutputOpen());
+        editor->editableSession().engine().connect();
+        ASSERT_TRUE (editor->editableSession().engine().isOutputOpen());
     }
 
     void chooseModel (int model) { w().modelCombo().setSelectedId (model, juce::sendNotificationSync); }
@@ -47,7 +47,7 @@ protected:
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{ clock };
     std::unique_ptr<juce::TemporaryFile> folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<windowTest::EditorWithSession> editor;
 };
 
 juce::StringArray itemsOf (juce::ComboBox& combo)
@@ -115,7 +115,7 @@ TEST_F (WindowFixture, StartsOnThePcm91WithFixedCaptionsAndPositions)
 TEST_F (WindowFixture, TabsAndRowsOfTheCurrentPage)
 {
     auto a = w();
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
     ASSERT_FALSE (engine.getPages().isEmpty());
     EXPECT_EQ (engine.getPage(), "Time A");
     ASSERT_EQ (a.tabs().size(), engine.getPages().size());
@@ -179,7 +179,7 @@ TEST_F (WindowFixture, ModelSwitchRebuildsEveryList)
         SCOPED_TRACE (c.model);
         w().presetCombo().setSelectedItemIndex (3, juce::dontSendNotification);
         chooseModel (c.model);
-        auto& engine = editor->getSession().engine();
+        auto& engine = editor->editableSession().engine();
         EXPECT_EQ (engine.getModel(), c.model);
         EXPECT_EQ (a.bankCombo().getNumItems(), c.banks);
         EXPECT_EQ (a.bankCombo().getSelectedItemIndex(), 0);
@@ -206,7 +206,7 @@ TEST_F (WindowFixture, ModelSwitchRebuildsEveryList)
 
     chooseModel (modelPCM80);
     EXPECT_EQ (a.algorithmTitle().getText(), "PCM80 READY");
-    EXPECT_EQ (editor->getSession().engine().getPages()[0], "Controls");
+    EXPECT_EQ (editor->editableSession().engine().getPages()[0], "Controls");
 }
 
 TEST_F (WindowFixture, DeviceIdPositionSurvivesASwitchToTheChannelList)
@@ -227,14 +227,14 @@ TEST_F (WindowFixture, DeviceIdPositionSurvivesASwitchToTheChannelList)
         chooseModel (modelPCM70);
         EXPECT_EQ (w().deviceIdCombo().getSelectedItemIndex(), c.expectedIndex);
         EXPECT_EQ (w().channelValue().getText(), c.channel);
-        EXPECT_EQ (editor->getSession().engine().getDeviceIdChoice(), c.expectedIndex + 1);
+        EXPECT_EQ (editor->editableSession().engine().getDeviceIdChoice(), c.expectedIndex + 1);
     }
 }
 
 TEST_F (WindowFixture, SoftRowMachinesAndAlgorithms)
 {
     auto a = w();
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
     chooseModel (modelPCM92);
     EXPECT_EQ (a.algorithmTitle().getText(), "PCM92 HALL");
     EXPECT_EQ (a.channelValue().getText(), "02"); // base 1, machine 1
@@ -261,7 +261,7 @@ TEST_F (WindowFixture, BankChoiceRefillsThePrograms)
 {
     auto a = w();
     a.bankCombo().setSelectedItemIndex (9, juce::sendNotificationSync); // REGISTER
-    EXPECT_EQ (editor->getSession().engine().getBank(), 9);
+    EXPECT_EQ (editor->editableSession().engine().getBank(), 9);
     EXPECT_EQ (a.bankValue().getText(), "REGISTER");
     EXPECT_EQ (a.presetCombo().getItemText (0), "00 - USER PRESET");
 
@@ -274,7 +274,7 @@ TEST_F (WindowFixture, BankChoiceRefillsThePrograms)
 TEST_F (WindowFixture, WidgetsFollowASelectionTheEngineChanged)
 {
     auto a = w();
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
     editor->updateStatus ("before");
 
     zelvano::EngineTestAccess::model (engine) = modelPCM80;
@@ -317,19 +317,20 @@ TEST_F (WindowFixture, RestoredSettingsSwitchTheWindowsModel)
         settings.setProperty ("bank", c.bank, nullptr);
         settings.setProperty ("preset", c.preset, nullptr);
         settings.setProperty ("pcm70Firmware", c.firmware, nullptr);
-        editor->getSession().engine().restoreMidiSettings (settings);
+        editor->editableSession().engine().restoreMidiSettings (settings);
 
         auto a = w();
         EXPECT_EQ (a.modelCombo().getSelectedId(), c.model);
         EXPECT_EQ (a.firmwareCombo().getSelectedId(), c.firmware);
         EXPECT_EQ (a.firmwareCombo().isVisible(), c.model == modelPCM70);
-        EXPECT_EQ (a.deviceIdCombo().getSelectedId(), editor->getSession().engine().getDeviceIdChoice());
+        EXPECT_EQ (a.deviceIdCombo().getSelectedId(), editor->editableSession().engine().getDeviceIdChoice());
         EXPECT_EQ (a.bankCombo().getSelectedItemIndex(), c.bank);
         EXPECT_EQ (a.bankValue().getText(), c.bankText);
         EXPECT_EQ (a.presetCombo().getSelectedItemIndex(), c.preset);
         EXPECT_EQ (a.versionLabel().getText(), "ZELVANO " ZELVANO_VERSION_STRING " - "
-                                                   + editor->getSession().engine().currentModelName() + " PROFILE");
-        EXPECT_EQ (a.tabs().size(), editor->getSession().engine().getPages().size());
+                                                   + editor->editableSession().engine().currentModelName()
+                                                   + " PROFILE");
+        EXPECT_EQ (a.tabs().size(), editor->editableSession().engine().getPages().size());
     }
 }
 
@@ -340,7 +341,7 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     auto* row = a.rows()[0];
     const auto def = row->getDefinition();
     auto& label = row->getValueLabel();
-    auto& engine = editor->getSession().engine();
+    auto& engine = editor->editableSession().engine();
 
     // Offline the edit is kept and the status says where it went.
     label.mouseDown (windowTest::mouseAt (label, 5.0f, 500.0f));
@@ -372,7 +373,7 @@ TEST_F (WindowFixture, TypedValueReachesSendParameter)
     ASSERT_NE (label.getCurrentTextEditor(), nullptr);
     label.getCurrentTextEditor()->setText (wanted, false);
     label.hideEditor (false);
-    EXPECT_EQ (editor->getSession().engine().getValues().at (paramKey (def)), def.min + 1);
+    EXPECT_EQ (editor->editableSession().engine().getValues().at (paramKey (def)), def.min + 1);
 
     // Unreadable text keeps the value and shows it again.
     label.showEditor();
@@ -455,13 +456,13 @@ TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
     auto a = w();
     connect();
 
-    zelvano::EngineTestAccess::activityState (editor->getSession().engine()).remove (Activity::initialRead);
+    zelvano::EngineTestAccess::activityState (editor->editableSession().engine()).remove (Activity::initialRead);
     editor->updateStatus ("READY");
     editor->updateStatus ("Some progress");
     EXPECT_EQ (a.stateLabel().getText(), "READY");
     EXPECT_EQ (a.statusLabel().getText(), "Some progress");
 
-    auto& activities = zelvano::EngineTestAccess::activityState (editor->getSession().engine());
+    auto& activities = zelvano::EngineTestAccess::activityState (editor->editableSession().engine());
     activities.begin (Activity::initialRead);
     activities.initialRead.dueMs = clock.nowMs() + 100.0;
     editor->updateStatus ("Reading");

@@ -34,13 +34,13 @@ protected:
     }
 
     WindowTestAccess w() { return { *editor }; }
-    EditorEngine& engine() { return editor->getSession().engine(); }
+    EditorEngine& engine() { return editor->editableSession().engine(); }
     void chooseModel (int model) { w().modelCombo().setSelectedId (model, juce::sendNotificationSync); }
 
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{ clock };
     std::unique_ptr<windowTest::TestEditor> holder;
-    MainComponent* editor = nullptr;
+    windowTest::EditorWithSession* editor = nullptr;
     std::vector<juce::ValueTree> published;
 };
 
@@ -140,7 +140,7 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
 TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
 {
     auto& e = engine();
-    unit.setTicker ([this] { editor->getSession().tick(); });
+    unit.setTicker ([this] { editor->editableSession().tick(); });
     w().midiInCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
     w().midiOutCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
     // One activity at a time: a read-back, a sync and a spec load never run together.

@@ -35,12 +35,15 @@ public:
         : SessionHolder (std::move (s)), MainComponent (*ownedSession)
     {
     }
+
+    // The window reads its session; a test drives it through its owner, as a shell would.
+    zelvano::Session& editableSession() noexcept { return *ownedSession; }
 };
 
 // An editor over its own session (timer stopped) with the given folders.
-inline std::unique_ptr<MainComponent> makeEditor (zelvano::AutomationCallbacks callbacks, pcmIo::PortSystem& ports,
-                                                  pcmIo::Clock& clock, const juce::File& databaseFolder,
-                                                  const juce::File& logFolder, const juce::File& libraryFolder)
+inline std::unique_ptr<EditorWithSession> makeEditor (zelvano::AutomationCallbacks callbacks, pcmIo::PortSystem& ports,
+                                                      pcmIo::Clock& clock, const juce::File& databaseFolder,
+                                                      const juce::File& logFolder, const juce::File& libraryFolder)
 {
     prepareDesktop(); // before JUCE first talks to the display
     return std::make_unique<EditorWithSession> (
@@ -65,10 +68,10 @@ struct TestEditor
         folder.getFile().deleteRecursively();
     }
 
-    MainComponent& operator*() { return *editor; }
-    MainComponent* operator->() { return editor.get(); }
+    EditorWithSession& operator*() { return *editor; }
+    EditorWithSession* operator->() { return editor.get(); }
 
     juce::TemporaryFile folder;
-    std::unique_ptr<MainComponent> editor;
+    std::unique_ptr<EditorWithSession> editor;
 };
 } // namespace windowTest

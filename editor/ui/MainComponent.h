@@ -68,7 +68,7 @@ public:
     // A row's edit, as the rows send it.
     void sendParameter (const ParamDef& definition, int value) { commands.sendParameter (definition, value); }
 
-    zelvano::Session& getSession() noexcept { return session; }
+    const zelvano::Session& getSession() const noexcept { return session; }
     const zelvano::EditorEngine& getEngine() const noexcept { return engine; }
     zelvano::UserPresetManager* getUserPresets() noexcept { return &session.library(); }
     juce::String currentModelName() const { return engine.currentModelName(); }
