@@ -160,6 +160,45 @@ bool isNameEnd (char c) noexcept
     return isSpace (c) || c == '/' || c == '>';
 }
 
+// Length of the character reference at text[at] ('&'): one of the five named ones, or a decimal or
+// hexadecimal one of a character (1..U+10FFFF); 0 for anything else. JUCE parses an unknown
+// entity's name as XML when it starts with '<', and a reference cut short there reads past the
+// end of its buffer.
+size_t referenceLength (const char* text, size_t size, size_t at) noexcept
+{
+    for (const char* named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+    {
+        const auto length = std::strlen (named);
+        // JUCE takes the named ones in any case.
+        bool same = at + length <= size;
+        for (size_t k = 0; same && k < length; ++k)
+            same = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) text[at + k])
+                   == (juce::juce_wchar) named[k];
+        if (same)
+            return length;
+    }
+
+    if (at + 1 >= size || text[at + 1] != '#')
+        return 0;
+    size_t i = at + 2;
+    const bool hex = i < size && (text[i] == 'x' || text[i] == 'X');
+    if (hex)
+        ++i;
+    const auto digitsStart = i;
+    juce::int64 code = 0;
+    for (; i < size && text[i] != ';'; ++i)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
+                              : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0 || i - digitsStart >= 8)
+            return 0;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    if (i >= size || i == digitsStart || code < 1 || code > 0x10FFFF)
+        return 0;
+    return i + 1 - at;
+}
+
 // UTF-8 in its shortest form, without surrogates and at most U+10FFFF. JUCE's own check lets an
 // over-long form through, and a String holding one overruns its buffer when copied.
 bool isStrictUtf8 (const char* text, size_t size)
@@ -465,6 +504,14 @@ TextCheck checkXml (const char* text, size_t size, int limit)
         {
             if (open.empty() && !isSpace (c))
                 return TextCheck::malformed; // text outside the root, or after it
+            if (c == '&')
+            {
+                const auto length = referenceLength (text, size, i);
+                if (length == 0)
+                    return TextCheck::malformed;
+                i += length;
+                continue;
+            }
             ++i;
             continue;
         }
@@ -527,6 +574,13 @@ TextCheck checkXml (const char* text, size_t size, int limit)
                 {
                     if (text[j] == quote)
                         quote = 0;
+                    else if (text[j] == '&')
+                    {
+                        const auto length = referenceLength (text, size, j);
+                        if (length == 0)
+                            return TextCheck::malformed;
+                        j += length - 1;
+                    }
                 }
                 else if (text[j] == '"' || text[j] == '\'')
                     quote = text[j];

@@ -281,6 +281,18 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         { "text before the root", "x<A/>", C::malformed },
         { "document type", "<!DOCTYPE A [<!ENTITY e \"x\">]><A>&e;</A>", C::malformed },
         { "comment left open", "<A><!-- </A>", C::malformed },
+        { "the five named references and numeric ones",
+          "<A n=\"&amp;&lt;&gt;&quot;&apos;&#13;&#x1F3B9;\">&AMP;&#10;</A>", C::ok },
+        { "an unknown entity in text", "<A>&nbsp;</A>", C::malformed },
+        { "an unknown entity in a value", "<A n=\"&e;\"/>", C::malformed },
+        // JUCE parses an unknown entity's name as XML when it starts with '<'; a reference cut short
+        // inside it read past the end of the name's buffer.
+        { "an entity named like markup", "<A>&<B>&#x;</A>", C::malformed },
+        { "a bare ampersand", "<A>a & b</A>", C::malformed },
+        { "a reference without its semicolon", "<A n=\"&#65\"/>", C::malformed },
+        { "a reference to character 0", "<A>&#0;</A>", C::malformed },
+        { "a reference past U+10FFFF", "<A>&#x110000;</A>", C::malformed },
+        { "an ampersand in a comment or CDATA", "<A><!-- & --><![CDATA[&]]></A>", C::ok },
         { "empty", "", C::malformed },
         { "blanks only", " \r\n", C::malformed },
     };
