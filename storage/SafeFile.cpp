@@ -161,7 +161,7 @@ bool isNameEnd (char c) noexcept
 }
 
 // Length of the character reference at text[at] ('&'): one of the five named ones, or a decimal or
-// hexadecimal one of a character (1..U+10FFFF); 0 for anything else. JUCE parses an unknown
+// hexadecimal one of a character (1..U+10FFFF, no surrogate); 0 for anything else. JUCE parses an unknown
 // entity's name as XML when it starts with '<', and a reference cut short there reads past the
 // end of its buffer.
 size_t referenceLength (const char* text, size_t size, size_t at) noexcept
@@ -194,7 +194,7 @@ size_t referenceLength (const char* text, size_t size, size_t at) noexcept
             return 0;
         code = code * (hex ? 16 : 10) + digit;
     }
-    if (i >= size || i == digitsStart || code < 1 || code > 0x10FFFF)
+    if (i >= size || i == digitsStart || code < 1 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
     return i + 1 - at;
 }

@@ -292,6 +292,7 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         { "a reference without its semicolon", "<A n=\"&#65\"/>", C::malformed },
         { "a reference to character 0", "<A>&#0;</A>", C::malformed },
         { "a reference past U+10FFFF", "<A>&#x110000;</A>", C::malformed },
+        { "a reference to a surrogate", "<A>&#xD800;</A>", C::malformed },
         { "an ampersand in a comment or CDATA", "<A><!-- & --><![CDATA[&]]></A>", C::ok },
         { "empty", "", C::malformed },
         { "blanks only", " \r\n", C::malformed },
