@@ -14,6 +14,38 @@ using fuzzing::check;
 
 namespace
 {
+// ValueTree::isEquivalentTo, but two empty binary values compare without JUCE's memcmp of a null
+// block (undefined behaviour, reached by a state holding an empty "base64:" attribute).
+bool sameValue (const juce::var& a, const juce::var& b)
+{
+    const auto* blockA = a.getBinaryData();
+    const auto* blockB = b.getBinaryData();
+    if (blockA != nullptr || blockB != nullptr)
+        return blockA != nullptr && blockB != nullptr && blockA->getSize() == blockB->getSize()
+               && (blockA->getSize() == 0
+                   || std::memcmp (blockA->getData(), blockB->getData(), blockA->getSize()) == 0);
+    return a == b;
+}
+
+bool equivalent (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties()
+        || a.getNumChildren() != b.getNumChildren())
+        return false;
+    // In any order, as JUCE compares them.
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+        const auto* other = b.getPropertyPointer (name);
+        if (other == nullptr || !sameValue (a.getProperty (name), *other))
+            return false;
+    }
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (!equivalent (a.getChild (i), b.getChild (i)))
+            return false;
+    return true;
+}
+
 // Made once (it starts a timer and reads its folder); emptied before each input.
 zelvano::UserPresetManager& library()
 {
@@ -41,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         const auto restored = zelvano::hostState::readForRestore (data, (int) size);
         check (restored.automation.isValid() == whole.isValid());
-        check (!whole.isValid() || restored.automation.isEquivalentTo (whole));
+        check (!whole.isValid() || equivalent (restored.automation, whole));
         const auto settings = restored.settingsText.isValid() ? restored.settingsText.toTree() : restored.settings;
-        check (settings.isValid() == first.isValid() && (!first.isValid() || settings.isEquivalentTo (first)));
+        check (settings.isValid() == first.isValid() && (!first.isValid() || equivalent (settings, first)));
         const auto snapshot = first.getChildWithName (zelvano::ids::parameterState);
         check (restored.snapshotHasChildren == (snapshot.isValid() && snapshot.getNumChildren() > 0));
         if (whole.isValid())
@@ -57,15 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (!tree.isValid())
         return 0;
     check (tree.hasType (zelvano::hostState::automationStateType));
-    check (tree.isEquivalentTo (reference));
+    check (equivalent (tree, reference));
     {
         juce::MemoryBlock direct, viaXml;
         zelvano::hostState::write (tree, {}, direct);
         zelvano::hostState::writeThroughXmlElement (tree, {}, viaXml);
         check (direct == viaXml);
-        check (
-            zelvano::hostState::read (direct.getData(), (int) direct.getSize())
-                .isEquivalentTo (zelvano::hostState::readThroughXmlElement (direct.getData(), (int) direct.getSize())));
+        check (equivalent (zelvano::hostState::read (direct.getData(), (int) direct.getSize()),
+                           zelvano::hostState::readThroughXmlElement (direct.getData(), (int) direct.getSize())));
     }
 
     const auto settings = tree.getChildWithName (zelvano::ids::midiSettings);

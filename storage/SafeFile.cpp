@@ -491,6 +491,12 @@ juce::String describe (ReadProblem problem)
 //==============================================================================
 TextCheck checkXml (const char* text, size_t size, int limit)
 {
+    // Every '&', wherever it stands: where JUCE's parser and this scan disagree on what is markup
+    // (a tag it reads differently, a CDATA it does not see), a reference must still be a good one.
+    for (size_t at = 0; at < size; ++at)
+        if (text[at] == '&' && referenceLength (text, size, at) == 0)
+            return TextCheck::malformed;
+
     // Open elements as (offset, length) of their names; never deeper than the limit.
     std::vector<std::pair<size_t, size_t>> open;
     open.reserve ((size_t) limit + 1);
@@ -504,14 +510,6 @@ TextCheck checkXml (const char* text, size_t size, int limit)
         {
             if (open.empty() && !isSpace (c))
                 return TextCheck::malformed; // text outside the root, or after it
-            if (c == '&')
-            {
-                const auto length = referenceLength (text, size, i);
-                if (length == 0)
-                    return TextCheck::malformed;
-                i += length;
-                continue;
-            }
             ++i;
             continue;
         }
@@ -574,13 +572,6 @@ TextCheck checkXml (const char* text, size_t size, int limit)
                 {
                     if (text[j] == quote)
                         quote = 0;
-                    else if (text[j] == '&')
-                    {
-                        const auto length = referenceLength (text, size, j);
-                        if (length == 0)
-                            return TextCheck::malformed;
-                        j += length - 1;
-                    }
                 }
                 else if (text[j] == '"' || text[j] == '\'')
                     quote = text[j];

@@ -293,7 +293,9 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         { "a reference to character 0", "<A>&#0;</A>", C::malformed },
         { "a reference past U+10FFFF", "<A>&#x110000;</A>", C::malformed },
         { "a reference to a surrogate", "<A>&#xD800;</A>", C::malformed },
-        { "an ampersand in a comment or CDATA", "<A><!-- & --><![CDATA[&]]></A>", C::ok },
+        { "an ampersand in a comment or CDATA", "<A><!-- & --><![CDATA[&]]></A>", C::malformed },
+        { "a reference in a comment", "<A><!-- &amp; --></A>", C::ok },
+        { "an entity in a tag outside quotes", "<A b&c;=\"1\"/>", C::malformed },
         { "empty", "", C::malformed },
         { "blanks only", " \r\n", C::malformed },
     };
