@@ -70,7 +70,6 @@ public:
     void popFront() { entries.pop_front(); }
     void clear() noexcept { entries.clear(); }
 
-    void removeIf (const std::function<bool (const OutgoingMessage&)>& shouldRemove);
     void removeRequests();
     // Data requests for a type of message (and, with an address, for that parameter).
     void removeRequestsFor (int type);
@@ -88,6 +87,8 @@ public:
     void removeParameterTraffic (int type, int offset);
 
 private:
+    void removeIf (const std::function<bool (const OutgoingMessage&)>& shouldRemove);
+
     Entries entries;
 };
 

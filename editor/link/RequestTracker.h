@@ -18,9 +18,6 @@ public:
     {
         return awaitedType == type && awaitedFirst == first && awaitedSecond == second;
     }
-    int awaitedRequestType() const noexcept { return awaitedType; }
-    int awaitedAddressFirst() const noexcept { return awaitedFirst; }
-    int awaitedAddressSecond() const noexcept { return awaitedSecond; }
 
     void await (int type, int first, int second, double deadline) noexcept
     {
