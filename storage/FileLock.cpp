@@ -48,6 +48,14 @@ juce::File resolveLinks (const juce::File& file)
     return current;
 }
 
+bool isDanglingLink (const juce::File& file)
+{
+    struct stat info;
+    const auto path = file.getFullPathName().toStdString();
+    return ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode) && ::stat (path.c_str(), &info) != 0
+           && errno == ENOENT;
+}
+
 juce::File lockFileFor (const juce::File& target)
 {
     const auto real = resolveLinks (target);

@@ -17,6 +17,10 @@ constexpr int defaultLockTimeoutMs = 250;
 // than the system follows give the last one reached.
 juce::File resolveLinks (const juce::File& file);
 
+// Whether file is a symbolic link (or a chain of them) whose final target does not exist: a synced
+// folder not mounted, say. Such a file is neither read as empty nor replaced.
+bool isDanglingLink (const juce::File& file);
+
 // The lock file beside target's real file: ".<name>.lock". It is never removed: removing a lock
 // file another editor has open would let a third lock a fresh one beside it.
 juce::File lockFileFor (const juce::File& target);

@@ -80,6 +80,9 @@ TEST (StorageFileLock, DanglingLinkResolvesToWhereItsTargetWouldBe)
     LockFolder scratch;
     const auto link = scratch.folder.getChildFile ("user_presets.xml");
     ASSERT_EQ (::symlink ("missing/user_presets.xml", link.getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (storage::isDanglingLink (link));
+    EXPECT_FALSE (storage::isDanglingLink (scratch.folder));
+    EXPECT_FALSE (storage::isDanglingLink (scratch.folder.getChildFile ("absent.xml")));
     EXPECT_EQ (storage::resolveLinks (link).getFullPathName(),
                storage::resolveLinks (scratch.folder).getChildFile ("missing/user_presets.xml").getFullPathName());
 }
