@@ -1,8 +1,6 @@
 // Program recall, the read-back that follows it, the Dump and Resend commands and applying a
 // program dump to the editor's state.
 
-#include "editor/programs/EngineReadBack.h"
-
 #include "editor/EditorEngine.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
@@ -45,17 +43,6 @@ juce::String bankText (int model, int bank, int factoryBanks)
     return {};
 }
 } // namespace
-
-juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset)
-{
-    const juce::uint8 data[] = { 0x06,
-                                 product,
-                                 device,
-                                 pcm91::typePresetRecall,
-                                 (juce::uint8) juce::jlimit (0, 127, bank),
-                                 (juce::uint8) juce::jlimit (0, 127, preset) };
-    return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
-}
 
 //==============================================================================
 void EditorEngine::recallPreset()
