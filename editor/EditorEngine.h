@@ -530,8 +530,8 @@ private:
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;
-    void handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now);
-    void handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now);
+    void handleChannelMessage (const juce::MidiMessage& message);
+    void handleSysEx (const juce::MidiMessage& message, double now);
     void handleFailureReply (double now);
     void handleProgramChanged (const pcm91::Header& header);
     void handleParameterValue (const pcm91::ParameterValue& value, double now);

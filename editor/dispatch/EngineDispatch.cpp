@@ -1,6 +1,6 @@
 #include "editor/EditorEngine.h"
 
-// The gate, the acceptance rules and the messages read from their head alone
+// The gate (once per message), the acceptance rules and the messages read from their head alone
 // (failure reply, program changed on the unit) plus the PCM 92/96 channel messages.
 // The handlers of parsed replies are in EngineDispatchHandlers.cpp.
 
@@ -40,17 +40,14 @@ void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::
         return;
 
     if (isSoftRowModel() && (message.isController() || message.isProgramChange()))
-        handleChannelMessage (message, generation, now);
+        handleChannelMessage (message);
     else if (model >= modelPCM70 && model <= modelPCM91 && message.isSysEx())
-        handleSysEx (message, generation, now);
+        handleSysEx (message, now);
 }
 
 //==============================================================================
-void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now)
+void EditorEngine::handleChannelMessage (const juce::MidiMessage& message)
 {
-    if (!passesGate (generation, now))
-        return;
-
     const int channel = message.getChannel();
     const int base = juce::jmax (1, deviceIdChoice);
     const int machine = ((channel - base) % 16 + 16) % 16;
@@ -106,11 +103,8 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
 }
 
 //==============================================================================
-void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now)
+void EditorEngine::handleSysEx (const juce::MidiMessage& message, double now)
 {
-    if (!passesGate (generation, now))
-        return;
-
     const auto header = pcm91::parseHeader (message);
     if (!header || model < modelPCM70 || model > modelPCM91)
         return;
@@ -136,7 +130,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    if (anyDevice && !isPcm70() && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
+    if (anyDevice && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
         return;
 
     if (header->type == pcm91::typeFailure)
@@ -145,13 +139,13 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    if (header->type == pcm91::typePresetRecall && !isPcm70())
+    if (header->type == pcm91::typePresetRecall)
     {
         handleProgramChanged (*header);
         return;
     }
 
-    if (auto value = isPcm70() ? pcm91::parsePCM70ParameterValue (message) : pcm91::parseParameterValue (message))
+    if (auto value = pcm91::parseParameterValue (message))
     {
         handleParameterValue (*value, now);
         return;
@@ -169,8 +163,7 @@ void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 g
         return;
     }
 
-    auto dump = isPcm70() ? pcm91::parsePCM70EffectDump (message, firmware()) : pcm91::parseEffectDump (message);
-    if (dump)
+    if (auto dump = pcm91::parseEffectDump (message))
     {
         handleProgramDump (*dump, *header, now);
         return;
