@@ -70,7 +70,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message)
         saveCurrentSoftPresetSnapshot();
         ui->rowsShowValue (kindSoftRow, machine, controller, value);
         for (const auto& definition : definitions)
-            if (definition.kind == kindSoftRow && definition.type == machine && definition.offset == controller)
+            if (addresses (definition, kindSoftRow, machine, controller))
                 publishAutomationValue (definition, value, false);
         publishMidiSettings();
         updateStatus (currentModelName() + " Machine " + juce::String (machine) + " Soft Row "

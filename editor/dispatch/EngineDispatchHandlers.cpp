@@ -48,7 +48,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     ui->rowsShowValue (kindSysEx, received.type, received.offset, received.value);
 
     for (const auto& definition : definitions)
-        if (definition.kind == kindSysEx && definition.type == received.type && definition.offset == received.offset)
+        if (addresses (definition, kindSysEx, received.type, received.offset))
             publishAutomationValue (definition, received.value, false);
 
     displayTexts.erase (key);
@@ -59,8 +59,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
         // Copies of the matching definitions only: the requests below must not see the list change under them.
         std::vector<ParamDef> matching;
         for (const auto& definition : definitions)
-            if (definition.kind == kindSysEx && definition.type == received.type
-                && definition.offset == received.offset)
+            if (addresses (definition, kindSysEx, received.type, received.offset))
                 matching.push_back (definition);
 
         for (const auto& definition : matching)
@@ -99,7 +98,7 @@ void EditorEngine::handleCustomControl (const pcm91::Header& header)
     ui->rowsShowValue (kindCustomControl, 0, control, value);
     for (const auto& definition : definitions)
     {
-        if (definition.kind == kindCustomControl && definition.offset == control)
+        if (addresses (definition, kindCustomControl, 0, control))
         {
             values[paramKey (definition)] = value;
             publishAutomationValue (definition, value, false);
