@@ -123,8 +123,8 @@ public:
                   juce::File connectionLogFolder, AutomationCallbacks callbacks = {});
     ~EditorEngine() override;
 
-    // The user's folders, chosen by the shells: documents/Orbiquent/Zelvano and the user application
-    // data's Zelvano.
+    // The default folders the shells hand to the constructor: documents/Orbiquent/Zelvano for the
+    // connection log, the user application data's Zelvano for the preset databases.
     static juce::File defaultConnectionLogFolder();
     static juce::File defaultPresetDatabaseFolder();
 
