@@ -1,4 +1,5 @@
 #include "editor/EditorEngine.h"
+#include "editor/dispatch/UnitDecoder.h"
 
 // What each parsed reply of the PCM 70 to PCM 91 changes. A reply answers the
 // awaited request only when its type and address match; display texts and
@@ -83,14 +84,10 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
                   + juce::String (received.offset) + " = " + juce::String (received.value));
 }
 
-void EditorEngine::handleCustomControl (const pcm91::Header& header)
+void EditorEngine::handleCustomControl (const unitEvents::CustomControl& received)
 {
-    const bool singleControl = model == modelPCM80 || model == modelPCM81;
-    if (header.size < (singleControl ? 5 : 6))
-        return;
-
-    const int control = singleControl ? 0 : header.data[4];
-    const int value = singleControl ? header.data[4] : header.data[5];
+    const int control = received.control;
+    const int value = received.value;
 
     if (isSyncing() || isReadingBack())
         return;
@@ -142,7 +139,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     ui->rowsSetDisplayText (display.type, display.offset, display.text);
 }
 
-void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const pcm91::Header& header, double now)
+void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::uint8 channelByte, double now)
 {
     auto dump = received;
 
@@ -156,8 +153,8 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     if (isSyncing() && isPcm70())
     {
         pcm70Slot = pcm70::factorySlot (syncWalk.index(), firmware());
-        if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50
-            || header.data[2] > 0x0F || !pcm70Slot->acceptsType (dump.programType))
+        if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50 || channelByte > 0x0F
+            || !pcm70Slot->acceptsType (dump.programType))
             return;
 
         // The same sound again means the unit did not change program.
