@@ -462,7 +462,7 @@ private:
     OutgoingQueue outgoing;
     RequestTracker requests;
     PendingDisplayRequest pendingDisplayRequest;
-    LocalEdits pendingLocal;
+    LocalEdits localEdits;
     bool readyPending = false;
 
     // Receive path

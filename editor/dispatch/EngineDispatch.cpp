@@ -142,7 +142,7 @@ void EditorEngine::handleProgramChanged (const unitEvents::ProgramChanged& chang
     resetRequestTracker();
 
     endActivity (Activity::specLoad, ActivityEnd::superseded);
-    pendingLocal.clear();
+    localEdits.clear();
 
     bank = newBank;
     preset = newPreset;

@@ -23,7 +23,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     if (answered)
         releaseRequestTracker();
 
-    if (pendingLocal.overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
+    if (localEdits.overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
         return; // an older reply overtaken by the local edit
 
     if (isSyncing() || isReadingBack())
@@ -127,7 +127,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
 
     pendingDisplayRequest.key = -1;
 
-    if (pendingLocal.holdsTextOf (key, clock.nowMs()))
+    if (localEdits.holdsTextOf (key, clock.nowMs()))
         return;
 
     displayTexts.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
@@ -183,7 +183,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
         if (dump.bank >= 0 && dump.bank <= factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
         {
             if (dump.bank != bank || dump.preset != preset)
-                pendingLocal.clear();
+                localEdits.clear();
             bank = dump.bank;
             preset = dump.preset;
             showProgramSelection();
@@ -197,14 +197,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == algorithm)
     {
         // An edit still in flight is not undone by an older dump.
-        pendingLocal.forEachLive (now,
-                                  [&applied] (int key, int value)
-                                  {
-                                      if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
-                                          applied.type1[(size_t) (key - 0x100)] = value;
-                                      else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
-                                          applied.type2[(size_t) (key - 0x200)] = value;
-                                  });
+        localEdits.forEachLive (now,
+                                [&applied] (int key, int value)
+                                {
+                                    if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
+                                        applied.type1[(size_t) (key - 0x100)] = value;
+                                    else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
+                                        applied.type2[(size_t) (key - 0x200)] = value;
+                                });
     }
 
     applyEffectData (applied);

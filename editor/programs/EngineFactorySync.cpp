@@ -47,7 +47,7 @@ void EditorEngine::startFactoryPresetSync()
     {
         displayRefreshPending = false;
         readyPending = false;
-        pendingLocal.clear();
+        localEdits.clear();
         resetDuplexGuard();
         requests.releaseHold();
     }

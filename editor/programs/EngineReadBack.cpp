@@ -53,7 +53,7 @@ void EditorEngine::recallPreset()
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
     hostAutomation.dropHeld();
-    pendingLocal.clear();
+    localEdits.clear();
 
     endActivity (Activity::factorySync, ActivityEnd::superseded);
 
@@ -215,7 +215,7 @@ void EditorEngine::readHardwareSound()
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
     hostAutomation.dropHeld();
     unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
-    pendingLocal.clear();
+    localEdits.clear();
     displayRefreshPending = false;
     endActivity (Activity::initialRead, ActivityEnd::userStop);
     endReads (ActivityEnd::userStop);
@@ -301,7 +301,7 @@ void EditorEngine::resendCurrentState()
         else
         {
             const auto tempo = tempoFlags.find (key);
-            pendingLocal.sent (key, v, now + resendPendingLifetimeMs);
+            localEdits.sent (key, v, now + resendPendingLifetimeMs);
             queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
                                                            tempo != tempoFlags.end() && tempo->second));
         }
