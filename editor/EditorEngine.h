@@ -272,8 +272,8 @@ public:
     int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
-    // The factory sync's progress (0..1); the window's bar reads it in place.
-    const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
+    // The factory sync's progress (0..1), also handed to the window with each progress text.
+    double getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 

@@ -26,7 +26,7 @@ void MainComponent::setSyncButtonEnabled (bool enabled)
 
 void MainComponent::setProgress (const juce::String& text, double fraction)
 {
-    juce::ignoreUnused (fraction); // the bar reads the engine's value itself
+    progress = fraction;
     progressText = text;
     progressBar.setTextToDisplay (text);
 }
