@@ -70,10 +70,10 @@ struct ReplaceResult
     bool ok() const noexcept { return failed == Step::none; }
 };
 
-// Writes data to a hidden temporary file beside the target's real file (links followed), checks
-// every write, fsyncs and closes it, renames it over the real file and fsyncs the folder; a link
-// stays a link. The new file keeps the old one's mode, and its owner and group where this process
-// may set them. A dangling link or a read-only file is never replaced. On any failure the target
+// Writes data to a hidden temporary file beside the target's real file, checks every write, fsyncs
+// and closes it, renames it over the real file and fsyncs the folder. A link to a plain file stays
+// a link; a link to anything else is replaced itself. The new file keeps the old one's mode, and
+// its owner and group where this process may set them. A dangling link or a read-only file is never replaced. On any failure the target
 // is as it was before (a missing target stays missing) and the temporary file is gone. Never falls
 // back to deleting the target and copying. The target's folder must exist. Any thread.
 ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls = posixCalls());

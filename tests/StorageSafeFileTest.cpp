@@ -651,7 +651,7 @@ TEST (StorageLeftovers, ASaveInProgressInThisProcessIsLeftAlone)
 
         std::mutex lock;
         std::condition_variable changed;
-        bool paused = false, resumed = false;
+        bool paused = false, resumed = false, finished = false;
         PausingCalls calls (at,
                             [&]
                             {
@@ -661,10 +661,18 @@ TEST (StorageLeftovers, ASaveInProgressInThisProcessIsLeftAlone)
                                 changed.wait (held, [&] { return resumed; });
                             });
         storage::ReplaceResult result;
-        std::thread saver ([&] { result = storage::replaceFile (target, juce::String ("new"), calls); });
+        std::thread saver (
+            [&]
+            {
+                result = storage::replaceFile (target, juce::String ("new"), calls);
+                const std::lock_guard<std::mutex> held (lock);
+                finished = true;
+                changed.notify_all();
+            });
         {
             std::unique_lock<std::mutex> held (lock);
-            changed.wait (held, [&] { return paused; });
+            changed.wait (held, [&] { return paused || finished; });
+            EXPECT_TRUE (paused) << "the save ended before the point";
         }
         const auto removed = storage::removeLeftoverTemporaries (temp.folder);
         {
