@@ -435,7 +435,14 @@ ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Tex
 
 juce::Result keepCopy (const juce::File& source, const juce::File& copy)
 {
-    if (::link (pathOf (source).c_str(), pathOf (copy).c_str()) == 0)
+    // Through a link to a plain file, a second name for that file: a save replaces the file the
+    // link names, and a copy that were only another link would then show the new content.
+    struct stat info;
+    const auto sourcePath = pathOf (source);
+    const bool toPlainFile = ::lstat (sourcePath.c_str(), &info) == 0 && S_ISLNK (info.st_mode)
+                             && ::stat (sourcePath.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    if (::linkat (AT_FDCWD, sourcePath.c_str(), AT_FDCWD, pathOf (copy).c_str(), toPlainFile ? AT_SYMLINK_FOLLOW : 0)
+        == 0)
         return juce::Result::ok();
     const int error = errno;
     if (error == EEXIST)

@@ -80,7 +80,8 @@ ReplaceResult replaceFile (const juce::File& target, const void* data, size_t si
 ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Text, FileCalls& calls = posixCalls());
 
 // Keeps source's content under name copy without touching source: a hard link where the file
-// system has them, else a bounded copy. Fails for a folder.
+// system has them (to the real file, when source is a link to a plain file), else a bounded copy.
+// Fails for a folder.
 juce::Result keepCopy (const juce::File& source, const juce::File& copy);
 
 // Moves the entry at source (a file, FIFO, link or folder) to destination with rename(2) only.

@@ -438,6 +438,26 @@ TEST (StorageReplace, ADanglingLinkIsNeverReplaced)
     }
 }
 
+// What a loader keeps of an unreadable file before a save replaces it must still be the old
+// content when the file is a link: the save replaces the file the link names.
+TEST (StorageReplace, ACopyKeptThroughALinkKeepsTheOldContent)
+{
+    Folder temp;
+    const auto synced = temp.folder.getChildFile ("synced");
+    ASSERT_TRUE (synced.createDirectory());
+    const auto real = synced.getChildFile ("PCM91_Device_ID_0_Presets.json");
+    ASSERT_TRUE (real.replaceWithText ("unreadable"));
+    const auto target = temp.folder.getChildFile ("PCM91_Device_ID_0_Presets.json");
+    makeLink (target, "synced/PCM91_Device_ID_0_Presets.json");
+    const auto copy = temp.folder.getChildFile ("PCM91_Device_ID_0_Presets.unreadable.json");
+
+    ASSERT_TRUE (storage::keepCopy (target, copy).wasOk());
+    ASSERT_TRUE (storage::replaceFile (target, juce::String ("new")).ok());
+    EXPECT_EQ (bytesOf (copy), "unreadable");
+    EXPECT_EQ (bytesOf (real), "new");
+    EXPECT_TRUE (isLink (target));
+}
+
 // Only a link to a plain file is followed. Anything else it leads to (a device such as /dev/zero,
 // a FIFO, a folder, or nothing through a loop) is left alone, and the link itself is replaced as
 // a path naming that thing directly would be.
