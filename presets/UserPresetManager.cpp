@@ -140,7 +140,58 @@ juce::ValueTree UserPresetManager::treeOf (const Content& c)
     return tree;
 }
 
-UserPresetManager::Content UserPresetManager::contentOf (const juce::ValueTree& tree)
+bool UserPresetManager::writeXml (juce::OutputStream& out, const Content& c)
+{
+    // What treeOf (c).createXml()->writeTo (out) writes, without copying every sound into a tree
+    // and every tree into XML elements first: a save of a full library spent most of its time there.
+    const auto route = [] (pcmPresets::XmlTextWriter& w, const Route& r)
+    {
+        w.attribute (ids::inputId.toString(), r.inputId);
+        w.attribute (ids::inputName.toString(), r.inputName);
+        w.attribute (ids::channel.toString(), juce::String (r.channel));
+    };
+    pcmPresets::XmlTextWriter w (out);
+    w.declaration();
+    w.open (ids::userPresets.toString(), 0);
+    w.beginChildren();
+    for (int b = 0; b < bankCount; ++b)
+    {
+        w.child();
+        w.open (ids::bank.toString(), 1);
+        w.attribute (ids::name.toString(), c.bankNames[(size_t) b]);
+        w.attribute (ids::index.toString(), juce::String (b));
+        route (w, c.routes[(size_t) b]);
+        w.beginChildren();
+        for (int p = 0; p < slotsPerBank; ++p)
+        {
+            const auto& slot = c.slots[(size_t) (b * slotsPerBank + p)];
+            w.child();
+            w.open (ids::slot.toString(), 2);
+            w.attribute (ids::index.toString(), juce::String (p));
+            w.attribute (ids::name.toString(), slot.name);
+            w.attribute (ids::routeOverride.toString(), slot.override ? "1" : "0");
+            route (w, slot.route);
+            w.attribute (ids::note.toString(), juce::String (slot.note));
+            w.attribute (ids::velocity.toString(), juce::String (slot.velocity));
+            if (!slot.isFilled())
+            {
+                w.endEmpty();
+                continue;
+            }
+            w.beginChildren();
+            w.child();
+            if (!w.tree (slot.sound, 3))
+                return false;
+            w.endChildren (ids::slot.toString(), 2);
+        }
+        w.endChildren (ids::bank.toString(), 1);
+    }
+    w.endChildren (ids::userPresets.toString(), 0);
+    w.finish();
+    return true;
+}
+
+UserPresetManager::Content UserPresetManager::contentOf (const juce::ValueTree& tree, bool copySounds)
 {
     auto c = defaultContent();
     for (const auto& bank : tree)
@@ -167,7 +218,7 @@ UserPresetManager::Content UserPresetManager::contentOf (const juce::ValueTree& 
             slot.note = readTriggerValue (child[ids::note]);
             slot.velocity = readTriggerValue (child[ids::velocity]);
             const auto sound = child.getChildWithName (ids::userSound);
-            slot.sound = sound.isValid() ? sound.createCopy() : juce::ValueTree();
+            slot.sound = !sound.isValid() ? juce::ValueTree() : copySounds ? sound.createCopy() : sound;
         }
     }
     return c;
@@ -180,7 +231,7 @@ juce::ValueTree UserPresetManager::state() const
 
 void UserPresetManager::apply (const juce::ValueTree& tree)
 {
-    setContent (contentOf (tree));
+    setContent (contentOf (tree, true));
     learnIndex = -1;
     lastRecalled = -1;
     refreshInputs();

@@ -251,8 +251,13 @@ private:
     Content content() const;
     void setContent (const Content& c);
     static Content defaultContent();
-    static Content contentOf (const juce::ValueTree& tree); // the restore rules
+    // The restore rules. copySounds false hands out the tree's own sounds: only for a tree nobody
+    // else holds, such as one just read from the file.
+    static Content contentOf (const juce::ValueTree& tree, bool copySounds);
     static juce::ValueTree treeOf (const Content& c);
+    // Writes the library file's text for c; false in the rare case that only JUCE's own writer
+    // gets right (see pcmPresets::XmlTextWriter::tree).
+    static bool writeXml (juce::OutputStream& out, const Content& c);
     static FileStamp stampOf (const juce::File& f);
     // Mine where this library changed a part since base, the file's elsewhere.
     Content merged (const Content& fromFile) const;
@@ -308,6 +313,8 @@ private:
     // different sound of the file keeps the file's old content beside it.
     std::uint64_t restoredSounds = 0;
     juce::String unreadableReason; // why the file in place could not be read
+    juce::String lastCopyStem;     // the name of the last dated copy, without its number
+    int copyNumber = 1;
     int ticksToFileCheck = fileCheckTicks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetManager)

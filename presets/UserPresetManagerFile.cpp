@@ -223,9 +223,15 @@ bool UserPresetManager::keepDatedCopy (const juce::File& libraryFile, juce::Stri
     const auto real = storage::resolveLinks (libraryFile);
     const auto stem =
         real.getFileNameWithoutExtension() + "." + juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S");
-    auto copy = real.getSiblingFile (stem + real.getFileExtension());
-    for (int n = 2; copy.exists() || copy.isSymbolicLink(); ++n)
-        copy = real.getSiblingFile (stem + "-" + juce::String (n) + real.getFileExtension());
+    // Several copies within one second are numbered; the count is remembered so that many of them
+    // do not each try every earlier name.
+    if (stem != lastCopyStem)
+        copyNumber = 1;
+    lastCopyStem = stem;
+    auto copy = real.getSiblingFile (stem + (copyNumber > 1 ? "-" + juce::String (copyNumber) : juce::String())
+                                     + real.getFileExtension());
+    while (copy.exists() || copy.isSymbolicLink())
+        copy = real.getSiblingFile (stem + "-" + juce::String (++copyNumber) + real.getFileExtension());
     keptName = copy.getFileName();
     return storage::keepCopy (real, copy).wasOk();
 }
@@ -298,7 +304,7 @@ UserPresetManager::SaveResult UserPresetManager::save (int lockTimeoutMs, const 
         auto read = pcmPresets::readXmlFile (libraryFile);
         if (read.element != nullptr && read.element->hasTagName (ids::userPresets.toString()))
         {
-            onDisk = contentOf (juce::ValueTree::fromXml (*read.element));
+            onDisk = contentOf (juce::ValueTree::fromXml (*read.element), false);
         }
         else if (read.problem != pcmPresets::ReadProblem::missing)
         {
@@ -313,8 +319,12 @@ UserPresetManager::SaveResult UserPresetManager::save (int lockTimeoutMs, const 
 
     const auto result = onDisk.has_value() ? merged (*onDisk) : content();
     juce::MemoryOutputStream out;
-    if (auto xml = treeOf (result).createXml())
-        xml->writeTo (out, juce::XmlElement::TextFormat());
+    if (!writeXml (out, result))
+    {
+        out.reset();
+        if (auto xml = treeOf (result).createXml())
+            xml->writeTo (out, juce::XmlElement::TextFormat());
+    }
 
     // Never write what the next start would refuse to read.
     if ((juce::int64) out.getDataSize() > storage::maxFileBytes)
@@ -381,7 +391,7 @@ void UserPresetManager::refreshFromFile()
         return;
 
     markDifferencesFromBase();
-    const auto fromFile = contentOf (juce::ValueTree::fromXml (*read.element));
+    const auto fromFile = contentOf (juce::ValueTree::fromXml (*read.element), false);
     const auto next = merged (fromFile);
     base = fromFile;
     baseStamp = stamp;
