@@ -140,5 +140,5 @@ void fullLibrarySave (benchmark::State& state)
     plainFolder.deleteRecursively();
     sharedFolder.deleteRecursively();
 }
-BENCHMARK (fullLibrarySave)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (fullLibrarySave)->Unit (benchmark::kMillisecond)->Iterations (10);
 } // namespace
