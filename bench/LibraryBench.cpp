@@ -9,22 +9,13 @@
 #include "presets/Identifiers.h"
 #include "presets/PresetFiles.h"
 #include "presets/UserPresetManager.h"
+#include "tests/NoMidiPorts.h"
 
 using namespace zelvano;
 
 namespace
 {
-class NoPorts final : public pcmIo::PortSystem
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
-    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override
-    {
-        return nullptr;
-    }
-    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return nullptr; }
-};
+using testSupport::NoPorts;
 
 // A captured sound the size of the largest model's: 300 parameters with their display texts.
 juce::ValueTree fullSound (int seed)

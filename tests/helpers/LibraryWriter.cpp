@@ -7,23 +7,9 @@
 
 #include "presets/Identifiers.h"
 #include "presets/UserPresetManager.h"
+#include "tests/NoMidiPorts.h"
 
 #include <iostream>
-
-namespace
-{
-class NoPorts final : public zelvano::pcmIo::PortSystem
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
-    std::unique_ptr<zelvano::pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override
-    {
-        return nullptr;
-    }
-    std::unique_ptr<zelvano::pcmIo::OutputPort> openOutput (const juce::String&) override { return nullptr; }
-};
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -36,7 +22,7 @@ int main (int argc, char** argv)
     const int rounds = juce::String (argv[4]).getIntValue();
     const auto tag = juce::String::fromUTF8 (argv[5]);
 
-    NoPorts ports;
+    zelvano::testSupport::NoPorts ports;
     int failures = 0;
     {
         zelvano::UserPresetManager library (folder, ports);
