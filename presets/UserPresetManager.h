@@ -215,6 +215,10 @@ private:
         allBankParts = 3
     };
 
+    static constexpr std::uint8_t slotParts[] = { soundPart, namePart, triggerPart, routingPart };
+    static bool samePart (const Slot& a, const Slot& b, std::uint8_t part);
+    static void copyPart (Slot& to, const Slot& from, std::uint8_t part);
+
     struct Edits
     {
         std::array<std::uint8_t, slotCount> slots{};

@@ -26,32 +26,39 @@ bool sameSound (const juce::ValueTree& a, const juce::ValueTree& b)
     return a.isValid() == b.isValid() && (!a.isValid() || a == b || a.isEquivalentTo (b));
 }
 
-bool samePart (const UserPresetManager::Slot& a, const UserPresetManager::Slot& b, std::uint8_t part)
+juce::String readProblemText (const pcmPresets::XmlRead& read)
+{
+    return read.problem != pcmPresets::ReadProblem::none ? storage::describe (read.problem)
+                                                         : juce::String ("not a user preset library");
+}
+} // namespace
+
+bool UserPresetManager::samePart (const Slot& a, const Slot& b, std::uint8_t part)
 {
     switch (part)
     {
-    case 1: // sound
+    case soundPart:
         return sameSound (a.sound, b.sound);
-    case 2: // name
+    case namePart:
         return a.name == b.name;
-    case 4: // trigger
+    case triggerPart:
         return a.note == b.note && a.velocity == b.velocity;
-    default: // routing
+    default:
         return a.override == b.override && sameRoute (a.route, b.route);
     }
 }
 
-void copyPart (UserPresetManager::Slot& to, const UserPresetManager::Slot& from, std::uint8_t part)
+void UserPresetManager::copyPart (Slot& to, const Slot& from, std::uint8_t part)
 {
     switch (part)
     {
-    case 1:
+    case soundPart:
         to.sound = from.sound;
         break;
-    case 2:
+    case namePart:
         to.name = from.name;
         break;
-    case 4:
+    case triggerPart:
         to.note = from.note;
         to.velocity = from.velocity;
         break;
@@ -61,15 +68,6 @@ void copyPart (UserPresetManager::Slot& to, const UserPresetManager::Slot& from,
         break;
     }
 }
-
-constexpr std::uint8_t slotParts[] = { 1, 2, 4, 8 };
-
-juce::String readProblemText (const pcmPresets::XmlRead& read)
-{
-    return read.problem != pcmPresets::ReadProblem::none ? storage::describe (read.problem)
-                                                         : juce::String ("not a user preset library");
-}
-} // namespace
 
 bool UserPresetManager::Edits::any() const
 {
