@@ -93,6 +93,9 @@ TEST_F (UserPresetLibrary, RoundTripThroughFileKeepsEveryFieldAndTheSameBytes)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<USER_PRESETS>\r\n  <BANK name="))
         << text.substring (0, 80);
     EXPECT_TRUE (text.contains ("override=\"1\"")) << "bools are written as 1 or 0";
+    juce::MemoryOutputStream juceWriter;
+    library->state().createXml()->writeTo (juceWriter, juce::XmlElement::TextFormat());
+    EXPECT_EQ (firstBytes, juceWriter.getMemoryBlock()) << "the file is JUCE's text of the library's tree";
 
     auto second = makeLibrary();
     EXPECT_TRUE (second->state().isEquivalentTo (library->state()));
