@@ -659,6 +659,20 @@ TEST (UserPresetFiles, TextWriterGivesJucesBytes)
     bool written = true;
     ourText (clash, written);
     EXPECT_FALSE (written);
+
+    // A library holding such a sound is written by JUCE's writer instead, and still saved.
+    TempFolder folder;
+    FakeInputs ports;
+    UserPresetManager library (folder.folder, ports);
+    auto sound = makeSound (5, 1);
+    sound.appendChild (clash, nullptr);
+    Access::slot (library, 9).sound = sound;
+    library.commit();
+    juce::MemoryOutputStream expected;
+    library.state().createXml()->writeTo (expected, juce::XmlElement::TextFormat());
+    juce::MemoryBlock file;
+    ASSERT_TRUE (folder.libraryFile().loadFileAsData (file));
+    EXPECT_EQ (file, expected.getMemoryBlock());
 }
 
 //==============================================================================
