@@ -196,10 +196,27 @@ bool UserPresetManager::setAsideUnreadableFile (const juce::String& why)
 {
     unreadableReason = why;
     const auto libraryFile = file();
+    const auto real = storage::fileWrittenFor (libraryFile);
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    auto backup = libraryFile.getSiblingFile (libraryFile.getFileName() + ".bad-" + stamp);
+    auto backup = real.getSiblingFile (real.getFileName() + ".bad-" + stamp);
     if (backup.exists())
         backup = backup.getNonexistentSibling (false);
+
+    // A damaged file behind a link is kept beside itself and left in place: moving it would leave
+    // the link dangling, and the next save replaces it through the link, which stays a link.
+    if (real != libraryFile)
+    {
+        if (storage::keepCopy (real, backup).wasOk())
+        {
+            unreadableFileInPlace = false;
+            baseStamp = stampOf (libraryFile); // set aside: the save writes over it without reading it
+            pendingStatus = "Local user presets could not be read - kept as " + backup.getFileName() + " (" + why + ")";
+            return true;
+        }
+        unreadableFileInPlace = true;
+        pendingStatus = "Local user presets could not be read - file left unchanged (" + why + ")";
+        return false;
+    }
 
     // A rename only: the entry may be a folder, a FIFO or a link, and nothing is ever copied or
     // deleted on the way.
@@ -354,11 +371,15 @@ UserPresetManager::SaveResult UserPresetManager::save (int lockTimeoutMs, const 
             restoredSounds = 0;
     }
 
-    // Through a link to its target: a library kept in a synced folder stays there, and the link stays.
-    if (!storage::replaceFile (storage::resolveLinks (libraryFile), out.getData(), out.getDataSize()).ok())
+    // Through a link to a plain file: a library kept in a synced folder stays there, and the link stays.
+    const auto written = storage::replaceFile (libraryFile, out.getData(), out.getDataSize());
+    if (!written.ok())
     {
         saveWanted = false;
-        say ("Could not save local user presets");
+        say (
+            written.failed == storage::ReplaceResult::Step::readOnly
+                ? juce::String ("Could not save local user presets - the file is read-only; the edit is kept in memory")
+                : juce::String ("Could not save local user presets"));
         return SaveResult::failed;
     }
 

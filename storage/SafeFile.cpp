@@ -317,6 +317,13 @@ bool isStrictUtf8 (const char* text, size_t size)
 } // namespace
 
 //==============================================================================
+juce::File fileWrittenFor (const juce::File& target)
+{
+    struct stat info;
+    const bool toPlainFile = ::stat (pathOf (target).c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    return toPlainFile ? resolveLinks (target) : target;
+}
+
 ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls)
 {
     using Step = ReplaceResult::Step;
@@ -337,7 +344,7 @@ ReplaceResult replaceFile (const juce::File& target, const void* data, size_t si
                          "the linked file " + resolveLinks (target).getFullPathName() + " is missing");
     struct stat linked, before;
     const bool toPlainFile = ::stat (pathOf (target).c_str(), &linked) == 0 && S_ISREG (linked.st_mode);
-    const auto real = toPlainFile ? resolveLinks (target) : target;
+    const auto real = fileWrittenFor (target);
     const auto targetPath = pathOf (real);
     const auto folderPath = pathOf (real.getParentDirectory());
 

@@ -79,6 +79,10 @@ struct ReplaceResult
 ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls = posixCalls());
 ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Text, FileCalls& calls = posixCalls());
 
+// The file a save of target writes: the real file when target is a link to a plain file, else
+// target itself (a link to anything else is replaced as a path, never written through).
+juce::File fileWrittenFor (const juce::File& target);
+
 // Keeps source's content under name copy without touching source: a hard link where the file
 // system has them (to the real file, when source is a link to a plain file), else a bounded copy.
 // Fails for a folder.

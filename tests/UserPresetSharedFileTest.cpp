@@ -390,6 +390,54 @@ TEST_F (UserPresetSharedFile, ALibrarySetAsideSaysWhy)
     }
 }
 
+// A damaged library kept in a synced folder behind a link is set aside there: the link stays a
+// link, and the next save writes a good file where the link points.
+TEST_F (UserPresetSharedFile, ADamagedLibraryBehindALinkIsSetAsideWhereItIs)
+{
+    TempFolder outer;
+    const auto synced = outer.folder.getChildFile ("synced");
+    ASSERT_TRUE (synced.createDirectory());
+    const auto real = synced.getChildFile ("user_presets.xml");
+    ASSERT_TRUE (real.replaceWithText ("<USER_PRESETS><BANK"));
+    const auto link = outer.folder.getChildFile ("user_presets.xml");
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    auto e = makeEditor (outer.folder);
+    e->library->timerCallback();
+    ASSERT_EQ (e->texts.size(), 1);
+    EXPECT_TRUE (e->texts[0].startsWith ("Local user presets could not be read - kept as user_presets.xml.bad-"));
+    EXPECT_EQ (synced.findChildFiles (juce::File::findFiles, false, "user_presets.xml.bad-*").size(), 1)
+        << "the damaged file is kept beside itself";
+
+    store (*e, 2, tagged ("new"));
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link stays a link";
+    ASSERT_TRUE (real.existsAsFile());
+    UserPresetManager reread (outer.folder, ports);
+    EXPECT_TRUE (sameSound (reread.slot (2).sound, tagged ("new")));
+}
+
+// A library the user made read-only is not replaced: the status says so and the edit stays.
+TEST_F (UserPresetSharedFile, AReadOnlyLibraryIsLeftAloneAndTheEditKept)
+{
+    auto first = makeEditor();
+    store (*first, 0, tagged ("before"));
+    const auto path = temp.libraryFile().getFullPathName().toStdString();
+    ASSERT_EQ (::chmod (path.c_str(), 0444), 0);
+    const auto before = temp.libraryFile().loadFileAsString();
+
+    first->texts.clear();
+    store (*first, 1, tagged ("after"));
+    EXPECT_TRUE (
+        first->texts.contains ("Could not save local user presets - the file is read-only; the edit is kept in memory"))
+        << first->texts.joinIntoString ("|");
+    EXPECT_EQ (temp.libraryFile().loadFileAsString(), before);
+    EXPECT_TRUE (sameSound (first->library->slot (1).sound, tagged ("after")));
+    struct stat info;
+    ASSERT_EQ (::stat (path.c_str(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0444u);
+    ::chmod (path.c_str(), 0644);
+}
+
 //==============================================================================
 // A project opened in a host brings the library it was saved with; its first save writes that
 // library over the file (sounds stored since included), so the file's content is kept beside it.
