@@ -36,6 +36,8 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new MainComponent (session), true);
             setResizable (true, true);
+            // The editor holds the keyboard when no control does (a window holding it passes no Tab on).
+            setWantsKeyboardFocus (false);
             setResizeLimits (344, 360, 1376, 1440);
             if (auto* sizeLimits = getConstrainer())
                 sizeLimits->setFixedAspectRatio ((double) MainComponent::designWidth

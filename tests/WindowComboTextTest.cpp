@@ -29,10 +29,11 @@ public:
     std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return nullptr; }
 };
 
-// The text area of a 28 px high combo of that width under the editor's look (16 px font).
+// The text area of a 28 px high combo of that width under the editor's look (16 px font): the label
+// leaves 30 px for the arrow, its border 5 px on the left and 2 px on the right.
 float textWidthOfCombo (int comboWidth)
 {
-    return (float) (comboWidth - 30 - 10);
+    return (float) (comboWidth - 30 - 7);
 }
 
 juce::Image paintedText (juce::ComboBox& combo)

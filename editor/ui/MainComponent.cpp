@@ -27,6 +27,10 @@ MainComponent::MainComponent (Session& sessionToShow)
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
+    // Holds the keyboard when no control does: a click on the background lands here (mouseDown),
+    // and the first Tab moves on to the first control.
+    setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
 
     setSize (designWidth, designHeight);
     setOpaque (true);
@@ -76,6 +80,9 @@ MainComponent::MainComponent (Session& sessionToShow)
     for (auto* c :
          { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo })
         editorStyle::styleCombo (*c, comboLookAndFeel);
+    for (auto* b : { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
+                     &backButton, &syncButton })
+        editorStyle::styleButton (*b, comboLookAndFeel);
 
     for (int m = 1; m <= 4; ++m)
         machineCombo.addItem ("Machine " + juce::String (m), m);
@@ -159,6 +166,11 @@ MainComponent::~MainComponent()
     for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
                      &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);
+    for (auto* b : { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
+                     &backButton, &syncButton })
+        b->setLookAndFeel (nullptr);
+    for (auto* b : tabButtons)
+        b->setLookAndFeel (nullptr);
 }
 
 void MainComponent::showSessionState()
@@ -179,6 +191,18 @@ void MainComponent::showSessionState()
     updateStatus (shown.status);
     if (stateLabel.getText().isEmpty())
         stateLabel.setText (shown.state, juce::dontSendNotification);
+}
+
+//==============================================================================
+// Runs after JUCE has handed the keyboard on for the click: a click on a caption, a row or the bare
+// background gives it the first control near it (or leaves a combo holding it), and the next arrow
+// key would change a selection the user never touched.
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    for (auto* c = e.originalComponent; c != nullptr && c != this; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus())
+            return; // a control: it keeps what it took
+    grabKeyboardFocus();
 }
 
 //==============================================================================

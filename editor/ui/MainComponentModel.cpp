@@ -105,6 +105,7 @@ void MainComponent::rebuildTabs()
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (editorStyle::accent));
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
         button->onClick = [this, name] { commands.selectPage (name); };
+        editorStyle::styleButton (*button, comboLookAndFeel);
         tabBar.addAndMakeVisible (button);
     }
     resized();
