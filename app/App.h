@@ -63,6 +63,18 @@ public:
 
         void paintOverChildren (juce::Graphics&) override { firstPaintMark::noteFrame(); }
 
+        // Once mapped, the editor takes the keyboard unless something inside has it: without a window
+        // manager nobody hands the window the focus, and keys (Tab among them) would reach no control.
+        void broughtToFront() override
+        {
+            juce::DocumentWindow::broughtToFront();
+            if (keyboardTaken || !isShowing())
+                return;
+            keyboardTaken = true;
+            if (auto* content = getContentComponent(); content != nullptr && !hasKeyboardFocus (true))
+                content->grabKeyboardFocus();
+        }
+
         void closeButtonPressed() override
         {
             if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -138,6 +150,7 @@ public:
 
         X11SizeHints sizeHints;
         bool fittingContent = false;
+        bool keyboardTaken = false;
     };
 
     // Builds the session; tests hand in one on simulated ports, a manual clock and temporary folders.
