@@ -66,7 +66,9 @@ int main (int argc, char** argv)
 {
     if (argc != 10)
     {
-        fprintf (stderr, "usage: hints_poll <title> <stop file> <seconds> <min w> <min h> <max w> <max h> <aspect w> <aspect h>\n");
+        fprintf (
+            stderr,
+            "usage: hints_poll <title> <stop file> <seconds> <min w> <min h> <max w> <max h> <aspect w> <aspect h>\n");
         return 2;
     }
     const char* title = argv[1];
