@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "WindowTestEditor.h"
-#include "WindowTestSupport.h"
-#include "app/App.h"
-#include "tests/sim/SimulatedUnit.h"
+#include "WindowTestShell.h"
 
 using namespace zelvano;
 
 TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
 {
-    windowTest::prepareDesktop();
-    pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{ clock };
-    juce::TemporaryFile folder;
-    auto session =
-        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
-                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
-    auto window = std::make_unique<App::Window> (*session);
+    windowTest::ShellWindow shell;
+    auto& window = shell.window;
+    auto& session = shell.session;
     EXPECT_EQ (window->getName(), "Zelvano " ZELVANO_VERSION_STRING);
     EXPECT_TRUE (window->isUsingNativeTitleBar());
     EXPECT_TRUE (window->isResizable());
@@ -49,8 +41,6 @@ TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
     }
     window = nullptr; // deleting the window deletes the editor, not the session
     EXPECT_FALSE (session->hasWindow());
-    session = nullptr;
-    folder.getFile().deleteRecursively();
 }
 
 TEST (WindowAppShell, TheEditorsScaleStaysWithinHalfAndDoubleWhateverTheWindowSize)
@@ -87,30 +77,20 @@ TEST (WindowAppShell, TheEditorsScaleStaysWithinHalfAndDoubleWhateverTheWindowSi
 
 TEST (WindowAppShell, AWindowBeyondTheLimitsShowsTheEditorAtTwiceCentredOnBackground)
 {
-    windowTest::prepareDesktop();
-    pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{ clock };
-    juce::TemporaryFile folder;
-    auto session =
-        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
-                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
-    auto window = std::make_unique<App::Window> (*session);
+    windowTest::ShellWindow shell;
+    auto& window = *shell.window;
     // Plain setBounds ignores the constrainer, as a window manager that ignores the hints does.
-    window->setBounds (0, 0, 1920, 1558);
-    auto* editor = window->getContentComponent();
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (272, 59, 1376, 1440));
-    auto* host = editor->getChildComponent (0);
+    window.setBounds (0, 0, 1920, 1558);
+    ASSERT_NE (shell.editor, nullptr);
+    EXPECT_EQ (shell.editor->getBounds(), juce::Rectangle<int> (272, 59, 1376, 1440));
+    auto* host = shell.editor->getChildComponent (0);
     ASSERT_NE (host, nullptr);
     EXPECT_FLOAT_EQ (host->getTransform().mat00, 2.0f);
     EXPECT_FLOAT_EQ (host->getTransform().mat11, 2.0f);
 
     // The area around it is the window's background.
-    const auto picture = window->createComponentSnapshot ({ 0, 0, 1920, 1558 }, true, 1.0f);
-    EXPECT_EQ (picture.getPixelAt (100, 700), window->getBackgroundColour());
-    EXPECT_EQ (picture.getPixelAt (960, 20), window->getBackgroundColour());
-    EXPECT_NE (picture.getPixelAt (960, 700), window->getBackgroundColour());
-    window = nullptr;
-    session = nullptr;
-    folder.getFile().deleteRecursively();
+    const auto picture = window.createComponentSnapshot ({ 0, 0, 1920, 1558 }, true, 1.0f);
+    EXPECT_EQ (picture.getPixelAt (100, 700), window.getBackgroundColour());
+    EXPECT_EQ (picture.getPixelAt (960, 20), window.getBackgroundColour());
+    EXPECT_NE (picture.getPixelAt (960, 700), window.getBackgroundColour());
 }

@@ -36,6 +36,17 @@ float textWidthOfCombo (int comboWidth)
     return (float) (comboWidth - 30 - 7);
 }
 
+// An editor without ports, switched to the PCM 96.
+struct Pcm96Editor
+{
+    Pcm96Editor() { a.modelCombo().setSelectedId (modelPCM96, juce::sendNotificationSync); }
+
+    pcmIo::ManualClock clock;
+    NoPorts ports;
+    windowTest::TestEditor editor{ ports, clock };
+    WindowTestAccess a{ *editor };
+};
+
 juce::Image paintedText (juce::ComboBox& combo)
 {
     return combo.createComponentSnapshot (combo.getLocalBounds(), true, 2.0f);
@@ -113,11 +124,8 @@ TEST (WindowComboText, ShortTextsStayWholeAndCutsKeepTheDifference)
 
 TEST (WindowComboText, Pcm96BankComboPaintsMono1AndMono2Differently)
 {
-    pcmIo::ManualClock clock;
-    NoPorts ports;
-    windowTest::TestEditor editor (ports, clock);
-    WindowTestAccess a{ *editor };
-    a.modelCombo().setSelectedId (modelPCM96, juce::sendNotificationSync);
+    Pcm96Editor pcm96;
+    auto& a = pcm96.a;
     auto& bank = a.bankCombo();
     ASSERT_EQ (bank.getItemText (0), "INT MONO 1 [72]");
     ASSERT_EQ (bank.getItemText (1), "INT MONO 2 [73]");
@@ -190,12 +198,8 @@ TEST (WindowComboText, Pcm96BankNamesKeepTheirKindAndNumberWhenCut)
 
 TEST (WindowComboText, TheBankComboShowsTheKindAndTipsTheFullName)
 {
-    pcmIo::ManualClock clock;
-    NoPorts ports;
-    windowTest::TestEditor editor (ports, clock);
-    WindowTestAccess a{ *editor };
-    a.modelCombo().setSelectedId (modelPCM96, juce::sendNotificationSync);
-    auto& bank = a.bankCombo();
+    Pcm96Editor pcm96;
+    auto& bank = pcm96.a.bankCombo();
     auto* label = dynamic_cast<juce::Label*> (bank.getChildComponent (0));
     ASSERT_NE (label, nullptr);
     // The text area the box really has, at the editor's 688 x 720.

@@ -2,11 +2,8 @@
 
 #include "UserPresetTestSupport.h"
 #include "WindowTestAccess.h"
-#include "WindowTestEditor.h"
-#include "WindowTestSupport.h"
-#include "app/App.h"
+#include "WindowTestShell.h"
 #include "presets/ui/UserPresetMenu.h"
-#include "tests/sim/SimulatedUnit.h"
 
 // The keyboard as a person meets it, driven through the native window's own entry points (what JUCE
 // calls when the display reports a key, a click or the focus): typed text reaches the dialog's field,
@@ -60,36 +57,21 @@ bool isControl (juce::Component* c)
            || dynamic_cast<juce::TextEditor*> (c) != nullptr;
 }
 
-struct AppWindow : ::testing::Test
+struct WindowKeyboardShell : ::testing::Test
 {
     void SetUp() override
     {
-        windowTest::prepareDesktop();
-        session =
-            windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
-                                     folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
-        window = std::make_unique<App::Window> (*session);
-        editor = dynamic_cast<MainComponent*> (window->getContentComponent());
         ASSERT_NE (editor, nullptr);
         ASSERT_NE (window->getPeer(), nullptr);
     }
-    void TearDown() override
-    {
-        window = nullptr;
-        session = nullptr;
-        folder.getFile().deleteRecursively();
-    }
 
-    pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{ clock };
-    juce::TemporaryFile folder;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<App::Window> window;
-    MainComponent* editor = nullptr;
+    windowTest::ShellWindow shell;
+    std::unique_ptr<App::Window>& window = shell.window;
+    MainComponent* editor = shell.editor;
 };
 } // namespace
 
-TEST_F (AppWindow, TabInAFreshWindowStartsAtTheBankComboWhichShowsTheMark)
+TEST_F (WindowKeyboardShell, TabInAFreshWindowStartsAtTheBankComboWhichShowsTheMark)
 {
     WindowTestAccess a{ *editor };
     auto& bank = a.bankCombo();
@@ -109,7 +91,7 @@ TEST_F (AppWindow, TabInAFreshWindowStartsAtTheBankComboWhichShowsTheMark)
     EXPECT_GT (markPixels (a.userPresetsButton()), 5) << "a focused button shows it";
 }
 
-TEST_F (AppWindow, AClickOnTheBackgroundHandsTheKeyboardToNoControl)
+TEST_F (WindowKeyboardShell, AClickOnTheBackgroundHandsTheKeyboardToNoControl)
 {
     WindowTestAccess a{ *editor };
     auto& bank = a.bankCombo();

@@ -1,6 +1,7 @@
 #include "editor/ui/EditorStyle.h"
 
 #include <optional>
+#include <vector>
 
 namespace zelvano::editorStyle
 {
@@ -12,18 +13,22 @@ void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bol
 
 namespace
 {
+// The siblings without the text itself (once: a list may hold the same text twice).
+juce::StringArray othersThan (const juce::String& text, const juce::StringArray& siblings)
+{
+    auto others = siblings;
+    others.removeString (text);
+    for (int copies = siblings.size() - others.size(); copies > 1; --copies)
+        others.add (text);
+    return others;
+}
+
 // Where the text first differs from the sibling most like it; 0 without siblings.
 int firstDifference (const juce::String& text, const juce::StringArray& siblings)
 {
     int from = 0;
-    bool skippedSelf = false;
-    for (const auto& other : siblings)
+    for (const auto& other : othersThan (text, siblings))
     {
-        if (other == text && !skippedSelf)
-        {
-            skippedSelf = true;
-            continue;
-        }
         int common = 0;
         while (common < text.length() && common < other.length() && text[common] == other[common])
             ++common;
@@ -59,23 +64,6 @@ bool isWordSubsequence (const juce::StringArray& words, const juce::StringArray&
     return at == words.size();
 }
 
-// How many siblings other than the text itself hold that word.
-int sharedBy (const juce::String& word, const juce::String& text, const juce::StringArray& siblings)
-{
-    int count = 0;
-    bool skippedSelf = false;
-    for (const auto& other : siblings)
-    {
-        if (other == text && !skippedSelf)
-        {
-            skippedSelf = true;
-            continue;
-        }
-        count += wordsOf (other).contains (word) ? 1 : 0;
-    }
-    return count;
-}
-
 // The text without the words its siblings share most, one word at a time (the earliest of equally
 // shared words first: leading words name a group, the rest tell its members apart), as long as no
 // sibling holds all the words left. Steps from the whole text to the shortest such text.
@@ -83,15 +71,17 @@ juce::StringArray withoutSharedWords (const juce::String& text, const juce::Stri
 {
     juce::StringArray steps;
     auto words = wordsOf (text);
-    juce::StringArray others;
-    bool skippedSelf = false;
-    for (const auto& other : siblings)
+    std::vector<juce::StringArray> others;
+    for (const auto& other : othersThan (text, siblings))
+        others.push_back (wordsOf (other));
+    // How many siblings hold that word.
+    auto sharedBy = [&others] (const juce::String& word)
     {
-        if (other == text && !skippedSelf)
-            skippedSelf = true;
-        else
-            others.add (other);
-    }
+        int count = 0;
+        for (const auto& other : others)
+            count += other.contains (word) ? 1 : 0;
+        return count;
+    };
 
     while (words.size() > 1)
     {
@@ -102,8 +92,8 @@ juce::StringArray withoutSharedWords (const juce::String& text, const juce::Stri
             rest.remove (i);
             bool unique = true;
             for (const auto& other : others)
-                unique = unique && !isWordSubsequence (rest, wordsOf (other));
-            const int shares = sharedBy (words[i], text, siblings);
+                unique = unique && !isWordSubsequence (rest, other);
+            const int shares = sharedBy (words[i]);
             if (unique && shares > dropShares)
             {
                 drop = i;
