@@ -194,9 +194,9 @@ void MainComponent::showSessionState()
 }
 
 //==============================================================================
-// Runs after JUCE has handed the keyboard on for the click: a click on a caption, a row or the bare
-// background gives it the first control near it (or leaves a combo holding it), and the next arrow
-// key would change a selection the user never touched.
+// JUCE has already handed the keyboard on for this click: a click that lands on no control gives it to
+// the first control (or leaves it with the control that had it), where the next arrow key would change
+// a selection the user never touched. Such a click gives it to the editor itself.
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     for (auto* c = e.originalComponent; c != nullptr && c != this; c = c->getParentComponent())

@@ -21,9 +21,10 @@ public:
     {
     }
 
-    void focusFirstField()
+    // alsoFromOthers: even when another of the dialog's components holds the keyboard.
+    void focusFirstField (bool alsoFromOthers)
     {
-        if (hasKeyboardFocus (true))
+        if (!alsoFromOthers && hasKeyboardFocus (true))
             return;
         for (auto* child : getChildren())
             if (auto* field = dynamic_cast<juce::TextEditor*> (child))
@@ -37,7 +38,7 @@ public:
     void broughtToFront() override
     {
         juce::AlertWindow::broughtToFront();
-        focusFirstField();
+        focusFirstField (false);
     }
 };
 
@@ -57,7 +58,7 @@ void runModal (juce::AlertWindow* window, std::function<void (int)> onResult)
 {
     window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
     if (auto* dialog = dynamic_cast<FieldFirstDialog*> (window))
-        dialog->focusFirstField();
+        dialog->focusFirstField (true);
 }
 } // namespace
 
