@@ -53,28 +53,36 @@ white_pixels() { convert "$1" -fill black +opaque white -fill white -opaque whit
 bank_text() { shot 12 68 70 22 "$1"; }
 bank_edge() { shot 6 68 4 22 "$1"; }
 
+# What a key or click should change shows within 5 s (a loaded machine repaints late); what it should
+# leave alone is checked after a second.
+#   eventually <condition>
+eventually() {
+    for _ in $(seq 1 25); do
+        eval "$1" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # A fresh window: the first Tab goes to the first control.
 bank_edge "$tmp/edge_fresh.png"
 bank_text "$tmp/text_fresh.png"
 xdotool key Tab
-sleep 0.5
-bank_edge "$tmp/edge_tab.png"
-shot 0 40 400 60 "$shots/wm_${mode}_focus_after_tab.png"
-check '[ "$(white_pixels "$tmp/edge_fresh.png")" = 0 ] && [ "$(white_pixels "$tmp/edge_tab.png")" -gt 10 ]' \
+marked() { bank_edge "$tmp/edge_tab.png" && [ "$(white_pixels "$tmp/edge_tab.png")" -gt 10 ]; }
+check '[ "$(white_pixels "$tmp/edge_fresh.png")" = 0 ] && eventually marked' \
     "the first Tab marks the bank combo as holding the keyboard"
+shot 0 40 400 60 "$shots/wm_${mode}_focus_after_tab.png"
 xdotool key Down
-sleep 0.5
-bank_text "$tmp/text_down.png"
-check 'differs "$tmp/text_fresh.png" "$tmp/text_down.png"' "Down then steps the focused bank combo"
+stepped() { bank_text "$tmp/text_down.png" && differs "$tmp/text_fresh.png" "$tmp/text_down.png"; }
+check 'eventually stepped' "Down then steps the focused bank combo"
 
 # A click on the background (right of the product name) takes the keyboard from the combo.
 hold_click $((wx + 380)) $((wy + 30))
-sleep 0.5
-bank_edge "$tmp/edge_background.png"
+unmarked() { bank_edge "$tmp/edge_background.png" && [ "$(white_pixels "$tmp/edge_background.png")" = 0 ]; }
+check 'eventually unmarked' "after a background click the bank combo shows no mark"
 bank_text "$tmp/text_background.png"
-check '[ "$(white_pixels "$tmp/edge_background.png")" = 0 ]' "after a background click the bank combo shows no mark"
 xdotool key Down
-sleep 0.5
+sleep 1
 bank_text "$tmp/text_background_down.png"
 check '! differs "$tmp/text_background.png" "$tmp/text_background_down.png"' \
     "after a background click Down leaves the bank alone"
@@ -98,7 +106,7 @@ check '[ -n "$dialog" ]' "Rename Preset... opens its dialog"
 if [ -n "$dialog" ]; then
     sleep 0.5
     xdotool type --delay 60 "Quiet Hall"
-    sleep 0.3
+    sleep 0.5
     import -window root "$tmp/dialog.png"
     read -r dx dy dw dh < <(geometry "$dialog")
     convert "$tmp/dialog.png" -crop "${dw}x${dh}+${dx}+${dy}" +repage "$shots/wm_${mode}_rename_dialog.png"
@@ -128,10 +136,19 @@ hold_click $((wx + 380)) $((wy + 30))
 sleep 0.3
 xdotool key Tab
 sleep 0.5
+# The combo shows the first PCM 96 bank once the model has switched, and each Down shows another.
+previous=""
 for i in $(seq -w 0 17); do
-    shot 6 65 110 28 "$shots/wm_${mode}_pcm96_bank_$i.png"
+    current="$shots/wm_${mode}_pcm96_bank_$i.png"
+    if [ -n "$previous" ]; then
+        next_bank() { shot 6 65 110 28 "$current" && differs "$previous" "$current"; }
+        eventually next_bank || { echo "FAIL: bank $i does not show after Down"; fail=1; }
+    else
+        sleep 1
+        shot 6 65 110 28 "$current"
+    fi
+    previous="$current"
     xdotool key Down
-    sleep 0.4
 done
 montage "$shots"/wm_"$mode"_pcm96_bank_*.png -tile 3x6 -geometry 330x84+4+4 -filter point "$shots/wm_${mode}_pcm96_banks.png"
 # Where the kind is written (the first 36 px of the text): the card banks MONO 1, STEREO 1, SYSTEM 1.
