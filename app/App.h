@@ -70,9 +70,9 @@ public:
             juce::DocumentWindow::broughtToFront();
             if (keyboardTaken || !isShowing())
                 return;
-            keyboardTaken = true;
             if (auto* content = getContentComponent(); content != nullptr && !hasKeyboardFocus (true))
                 content->grabKeyboardFocus();
+            keyboardTaken = hasKeyboardFocus (true); // the grab fails until the window is mapped
         }
 
         void closeButtonPressed() override
