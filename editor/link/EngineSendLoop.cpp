@@ -99,12 +99,18 @@ void EditorEngine::stepInitialRead (double now)
         return;
 
     endActivity (Activity::initialRead, ActivityEnd::completed);
-    if (isInputOpen() && isOutputOpen())
+    if (!isInputOpen() || !isOutputOpen())
+        return;
+    if (isSoftRowModel())
     {
-        logMidiConnection ("Queuing initial hardware read");
+        // Nothing is read from these: the status keeps its Soft Row text and the indicator goes idle.
         requestCurrentEffect (true);
-        updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
+        ui->setStateText ("READY");
+        return;
     }
+    logMidiConnection ("Queuing initial hardware read");
+    requestCurrentEffect (true);
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
 }
 
 void EditorEngine::stepDisplayRefresh (double now)

@@ -51,6 +51,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Any click inside, on a control or not (the editor listens to all of its children).
+    void mouseDown (const juce::MouseEvent& e) override;
 
     // Status line and header indicator (the engine's rule decides what the indicator shows).
     void updateStatus (const juce::String& text) { commands.updateStatus (text); }
