@@ -296,6 +296,30 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         { "an ampersand in a comment or CDATA", "<A><!-- & --><![CDATA[&]]></A>", C::malformed },
         { "a reference in a comment", "<A><!-- &amp; --></A>", C::ok },
         { "an entity in a tag outside quotes", "<A b&c;=\"1\"/>", C::malformed },
+        // JUCE keeps both: the tree then holds the name twice and writes back one of them.
+        { "an attribute given twice", "<MIDI_SETTINGS algorithm=\"1\" algorithm=\"\"/>", C::malformed },
+        { "given twice in an inner tag, quotes of both kinds", "<A><B x='1' y=\"2\" x = \"3\"/></A>", C::malformed },
+        { "given twice, once as base64", "<A x=\"1\" base64:x=\"MQ==\"/>", C::malformed },
+        { "given twice among many",
+          []
+          {
+              juce::String tag ("<A");
+              for (int i = 0; i < 40; ++i)
+                  tag << " a" << i << "=\"" << i << "\"";
+              return tag + " a7=\"x\"/>";
+          }(),
+          C::malformed },
+        { "names that only share a start, and one inside a value", "<A x=\"x=1 x=2\" xy=\"1\" base64:=\"\" y:x=\"2\"/>",
+          C::ok },
+        { "many different names",
+          []
+          {
+              juce::String tag ("<A");
+              for (int i = 0; i < 40; ++i)
+                  tag << " a" << i << "=\"" << i << "\"";
+              return tag + "/>";
+          }(),
+          C::ok },
         { "empty", "", C::malformed },
         { "blanks only", " \r\n", C::malformed },
     };
