@@ -30,6 +30,8 @@ inline juce::MouseWheelDetails wheel (float deltaY)
 // kept open, so the server keeps them) lets tests put real windows and menus on the desktop.
 inline void prepareDesktop()
 {
+    // Held here, so the leak checker sees it kept on purpose.
+    static void* display = nullptr;
     static const bool done = []
     {
         void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -43,7 +45,7 @@ inline void prepareDesktop()
         auto flush = (Flush) dlsym (x11, "XFlush");
         if (openDisplay == nullptr || internAtom == nullptr || flush == nullptr)
             return false;
-        void* display = openDisplay (nullptr);
+        display = openDisplay (nullptr);
         if (display == nullptr)
             return false;
         for (auto* name : { "WM_PROTOCOLS",
