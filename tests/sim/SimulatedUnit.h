@@ -5,9 +5,9 @@
 #include "protocol/MidiPorts.h"
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
-#include <list>
 #include <vector>
 
 using namespace zelvano;
