@@ -329,6 +329,9 @@ public:
     void restoreParameterSnapshot (const juce::ValueTree& tree);
     void publishMidiSettings();
     void restoreMidiSettings (const juce::ValueTree& tree);
+    // A state the host handed back that could not be read: the status line and the connection log
+    // say so (after the first tick's start-up); nothing else changes.
+    void reportUnreadableHostState();
     void restoreUserPresetLibrary (const juce::ValueTree& tree);
     void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
     void applyAutomationValue (const juce::String& id, int value);
@@ -496,6 +499,9 @@ private:
     SavedSettings savedSettings;
     HostAutomation hostAutomation;
     bool firstTickDone = false;
+    // A refused host state reported before the first tick: shown after its start-up, whose own
+    // texts would cover it.
+    bool unreadableHostStateWaiting = false;
     UserLibraryHooks userLibrary;
 
     pcmIo::Clock& clock;

@@ -1,7 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/settings/HostState.h"
+#include "editor/settings/HostStateFrame.h"
 #include "editor/ui/MainComponent.h"
+#include "plugin/HostStateGate.h"
 #include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
@@ -207,6 +209,15 @@ void ZelvanoAudioProcessor::handleAsyncUpdate()
     }
 
     applyPendingMidiSettings();
+    {
+        bool refused = false;
+        {
+            const juce::ScopedLock lock (midiSettingsLock);
+            refused = std::exchange (hostStateRefused, false);
+        }
+        if (refused)
+            session->engine().reportUnreadableHostState();
+    }
 
     for (size_t i = 0; i < automationParameters.size(); ++i)
     {
@@ -295,7 +306,10 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // value-tree state keeps only the host parameters.
     auto restored = zelvano::hostState::readForRestore (data, sizeInBytes);
     if (!restored.automation.isValid())
+    {
+        refuseHostState();
         return;
+    }
     // The host values go to the editor only when no parameter snapshot restores its values.
     const bool applyHostValues = !restored.snapshotHasChildren;
 
@@ -306,6 +320,7 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
         replaced = std::exchange (midiSettings, restored.settings);
         midiSettingsText = restored.settingsText;
         midiSettingsPending = restored.hasSettings();
+        hostStateRefused = false;
     }
     replaced = {};
     parameters.replaceState (restored.automation);
@@ -314,6 +329,24 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     --restoringState;
 
     triggerAsyncUpdate();
+}
+
+void ZelvanoAudioProcessor::refuseHostState()
+{
+    {
+        const juce::ScopedLock lock (midiSettingsLock);
+        hostStateRefused = true;
+    }
+    triggerAsyncUpdate();
+}
+
+bool admitHostState (juce::AudioProcessor& processor, const void* data, int size)
+{
+    if (zelvano::hostState::readWrapperFrame (data, size).has_value())
+        return true;
+    if (auto* ours = dynamic_cast<ZelvanoAudioProcessor*> (&processor))
+        ours->refuseHostState();
+    return false;
 }
 
 } // namespace zelvano

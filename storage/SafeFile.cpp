@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -619,6 +620,39 @@ juce::String describe (ReadProblem problem)
     return {};
 }
 
+namespace
+{
+// An attribute name as (offset, length), without a "base64:" prefix: JUCE's value tree takes
+// "base64:name" as the property name, so either spelling twice is one property twice.
+std::pair<size_t, size_t> attributeName (const char* text, size_t start, size_t end) noexcept
+{
+    constexpr std::string_view prefix = "base64:";
+    if (end - start > prefix.size() && std::string_view (text + start, prefix.size()) == prefix)
+        start += prefix.size();
+    return { start, end - start };
+}
+
+// An attribute given twice is no well-formed XML, and JUCE's parser keeps both: a tree read from it
+// holds both values and writes one of them back.
+bool repeatsAName (const char* text, std::vector<std::pair<size_t, size_t>>& names)
+{
+    const auto view = [text] (const std::pair<size_t, size_t>& name)
+    { return std::string_view (text + name.first, name.second); };
+    if (names.size() <= 16)
+    {
+        for (size_t i = 1; i < names.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (view (names[i]) == view (names[j]))
+                    return true;
+        return false;
+    }
+    std::sort (names.begin(), names.end(), [&view] (const auto& a, const auto& b) { return view (a) < view (b); });
+    return std::adjacent_find (names.begin(), names.end(),
+                               [&view] (const auto& a, const auto& b) { return view (a) == view (b); })
+           != names.end();
+}
+} // namespace
+
 //==============================================================================
 TextCheck checkXml (const char* text, size_t size, int limit)
 {
@@ -631,6 +665,9 @@ TextCheck checkXml (const char* text, size_t size, int limit)
     // Open elements as (offset, length) of their names; never deeper than the limit.
     std::vector<std::pair<size_t, size_t>> open;
     open.reserve ((size_t) limit + 1);
+    // The attribute names of the tag being read, the same way.
+    std::vector<std::pair<size_t, size_t>> attributes;
+    attributes.reserve (32);
     bool rootSeen = false;
     size_t i = 0;
 
@@ -696,20 +733,35 @@ TextCheck checkXml (const char* text, size_t size, int limit)
             const auto nameLength = j - nameStart;
             if (nameLength == 0)
                 return TextCheck::malformed;
+            // Every word outside quotes is an attribute name (in a tag JUCE parses at all).
+            attributes.clear();
+            size_t word = size;
             char quote = 0;
             for (; j < size; ++j)
             {
+                const char ch = text[j];
                 if (quote != 0)
                 {
-                    if (text[j] == quote)
+                    if (ch == quote)
                         quote = 0;
+                    continue;
                 }
-                else if (text[j] == '"' || text[j] == '\'')
-                    quote = text[j];
-                else if (text[j] == '>')
+                if (!isNameEnd (ch) && ch != '=' && ch != '"' && ch != '\'')
+                {
+                    word = word == size ? j : word;
+                    continue;
+                }
+                if (word != size)
+                {
+                    attributes.push_back (attributeName (text, word, j));
+                    word = size;
+                }
+                if (ch == '"' || ch == '\'')
+                    quote = ch;
+                else if (ch == '>')
                     break;
             }
-            if (j >= size)
+            if (j >= size || repeatsAName (text, attributes))
                 return TextCheck::malformed;
             rootSeen = true;
             if (text[j - 1] != '/')

@@ -138,7 +138,8 @@ enum class TextCheck
     ok,
     tooDeep,
     malformed // XML: an element left open or cut inside a tag, a closing tag of another name,
-              // text outside the root, anything after the root, or a document type declaration
+              // text outside the root, anything after the root, a document type declaration, or
+              // an attribute given twice in one tag (with or without "base64:")
 };
 
 // One pass over the text, no recursion. XML: elements, comments, CDATA and processing

@@ -747,6 +747,14 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
             s += "</E>";
         return juce::String (s);
     };
+    // Forty attributes of different names, then more: past the few a tag is compared pairwise in.
+    auto manyAttributes = [] (const char* more)
+    {
+        juce::String tag ("<A");
+        for (int i = 0; i < 40; ++i)
+            tag << " a" << i << "=\"" << i << "\"";
+        return tag + more + "/>";
+    };
     using C = storage::TextCheck;
     struct Case
     {
@@ -789,6 +797,14 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         { "an ampersand in a comment or CDATA", "<A><!-- & --><![CDATA[&]]></A>", C::malformed },
         { "a reference in a comment", "<A><!-- &amp; --></A>", C::ok },
         { "an entity in a tag outside quotes", "<A b&c;=\"1\"/>", C::malformed },
+        // JUCE keeps both: the tree then holds the name twice and writes back one of them.
+        { "an attribute given twice", "<MIDI_SETTINGS algorithm=\"1\" algorithm=\"\"/>", C::malformed },
+        { "given twice in an inner tag, quotes of both kinds", "<A><B x='1' y=\"2\" x = \"3\"/></A>", C::malformed },
+        { "given twice, once as base64", "<A x=\"1\" base64:x=\"MQ==\"/>", C::malformed },
+        { "given twice among many", manyAttributes (" a7=\"x\""), C::malformed },
+        { "names that only share a start, and one inside a value", "<A x=\"x=1 x=2\" xy=\"1\" base64:=\"\" y:x=\"2\"/>",
+          C::ok },
+        { "many different names", manyAttributes (""), C::ok },
         { "empty", "", C::malformed },
         { "blanks only", " \r\n", C::malformed },
     };

@@ -19,6 +19,18 @@ void EditorEngine::logMidiConnection (const juce::String& text) const
     unitPorts.log (text);
 }
 
+void EditorEngine::reportUnreadableHostState()
+{
+    if (!firstTickDone)
+    {
+        unreadableHostStateWaiting = true;
+        return;
+    }
+    const juce::String text ("Project state could not be read - settings left as they were");
+    logMidiConnection (text);
+    updateStatus (text);
+}
+
 //==============================================================================
 void EditorEngine::refreshMidiDevices()
 {

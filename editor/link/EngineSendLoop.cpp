@@ -70,7 +70,11 @@ void EditorEngine::drainIncomingMidi()
 void EditorEngine::tick()
 {
     if (!firstTickDone)
+    {
         oneTimeStartup();
+        if (std::exchange (unreadableHostStateWaiting, false))
+            reportUnreadableHostState();
+    }
 
     drainIncomingMidi();
 

@@ -22,6 +22,21 @@ OutgoingMessage make (OutgoingMessage::Kind kind, juce::MidiMessage message, int
 }
 } // namespace
 
+OutgoingMessage& OutgoingMessage::operator= (OutgoingMessage&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    kind = other.kind;
+    what = other.what;
+    first = other.first;
+    second = other.second;
+    // A moved-from message owns nothing, so the assignment below overwrites no block; the old one
+    // goes with the local.
+    const juce::MidiMessage replaced (std::move (message));
+    message = std::move (other.message);
+    return *this;
+}
+
 bool OutgoingMessage::isSameRequest (const OutgoingMessage& other) const noexcept
 {
     return kind == Kind::request && other.kind == Kind::request && what == other.what && first == other.first
