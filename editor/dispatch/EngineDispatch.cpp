@@ -75,7 +75,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
         for (const auto& definition : definitions)
             if (definition.kind == kindSoftRow && definition.type == machine && definition.offset == controller)
                 publishAutomationValue (definition, value, false);
-        publishMidiSettings();
+        settingsChanged();
         updateStatus (currentModelName() + " Machine " + juce::String (machine) + " Soft Row "
                       + juce::String (controller - 47) + " received = " + juce::String (value));
         return;
@@ -101,7 +101,7 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
     showProgramSelection();
 
     loadCurrentSoftPresetSnapshot();
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " preset received: " + juce::String (program));
 }
 
@@ -230,7 +230,7 @@ void EditorEngine::handleProgramChanged (const pcm91::Header& header)
 
     const bool found = applyStoredPreset (newBank, newPreset);
 
-    publishMidiSettings();
+    settingsChanged();
     endActivity (Activity::readBack, ActivityEnd::superseded);
 
     updateStatus (found ? "Hardware preset received - cached parameters shown; no MIDI sent"
