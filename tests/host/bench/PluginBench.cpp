@@ -528,9 +528,9 @@ BENCHMARK (BM_HostedStateRestore)->Arg (0)->Arg (1)->Iterations (5)->Unit (bench
 
 // The full state restored into a fresh instance with no editor open, and the message loop run until
 // the session is idle: the call itself and the work it leaves for the loop (the session's start, the
-// saved ports' reconnect retries, once a second for 12 s, the session's ticks meanwhile), process CPU
-// beyond what the loaded instances cost idle before the restore, ms; the floor restores the same
-// content and runs the loop as long.
+// saved ports' reconnect retries, once a second for 12 s), process CPU beyond what the instances cost
+// once idle again (their timers, the hosting's), ms; the floor restores the same content and runs the
+// loop as long.
 static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
 {
     constexpr int untilIdleMs = 13500; // the last reconnect retry is 12 s after the restore
@@ -543,16 +543,17 @@ static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
         for (int k = 0; k < 2; ++k)
         {
             auto instance = which[k]->load();
-            runMessageLoop (200); // what loading left for the loop is not the restore's
-            const double idle = idleCpuPerSecond (2000);
+            runMessageLoop (1000); // what loading left for the loop is not the restore's
             const double c0 = cpuSeconds();
             const double w0 = juce::Time::getMillisecondCounterHiRes();
             instance->setStateInformation (blocks[k]->getData(), (int) blocks[k]->getSize());
             const double c1 = cpuSeconds();
             runMessageLoop (untilIdleMs);
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - w0) / 1000.0;
+            const double c2 = cpuSeconds();
+            const double idle = idleCpuPerSecond (3000);
             call[k] += c1 - c0;
-            total[k] += cpuSeconds() - c0 - idle * seconds;
+            total[k] += c2 - c0 - idle * seconds;
         }
     }
     const auto n = (double) state.iterations();
