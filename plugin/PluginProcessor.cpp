@@ -67,6 +67,7 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor (SessionFactory factory)
     editorEcho = std::make_unique<std::atomic<bool>[]> (count);
     editorEchoValue = std::make_unique<std::atomic<int>[]> (count);
     rawValues.reserve (count);
+    parameterIndex.reserve (count);
     for (size_t i = 0; i < count; ++i)
     {
         pendingAutomation[i] = false;

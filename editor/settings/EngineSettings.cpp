@@ -278,7 +278,8 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     const auto applying = hostAutomation.applyingFromHost();
 
     closeMidiConnection();
-    savedSettings.replace (saved.createCopy());
+    // Never changed in place: it shares the copy above.
+    savedSettings.replace (saved);
 
     // The ID is clamped into the new model's list first, so the one switch loads its preset database.
     pcm70Firmware = firmwareFrom (saved);
@@ -455,7 +456,7 @@ void EditorEngine::oneTimeStartup()
 
     if (savedSettings.tree().hasType (ids::midiSettings))
     {
-        restoreMidiSettings (savedSettings.tree().createCopy());
+        restoreMidiSettings (savedSettings.tree()); // which copies it first
     }
     else if (wasPending)
     {
