@@ -383,30 +383,45 @@ void runMessageLoop (int ms)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-// Process CPU seconds a second while the loaded instances sit idle (their timers, the hosting's):
-// what every longer run is charged before its work is counted.
-double idleCpuPerSecond (int ms)
+// CPU seconds of this thread (the host's message thread, where the host calls the plug-ins) and of
+// every other one: each bundle runs its asynchronous updates and timers on its own message thread.
+double hostThreadCpuSeconds()
 {
-    const double c0 = cpuSeconds();
-    runMessageLoop (ms);
-    return (cpuSeconds() - c0) * 1000.0 / ms;
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
 }
 
-// Runs the loop in 100 ms slices until one costs no more than idle (at most maxMs); the CPU seconds
-// spent beyond idle since c0.
-double workUntilIdle (double c0, double idlePerSecond, int maxMs)
+double otherThreadsCpuSeconds()
+{
+    return cpuSeconds() - hostThreadCpuSeconds();
+}
+
+// The other threads' CPU seconds a second while the loaded instances sit idle (their timers): what
+// every longer run is charged before its work is counted. The host's own idle work (its timers on
+// this thread) is left out of every figure.
+double idleCpuPerSecond (int ms)
+{
+    const double c0 = otherThreadsCpuSeconds();
+    runMessageLoop (ms);
+    return (otherThreadsCpuSeconds() - c0) * 1000.0 / ms;
+}
+
+// Runs the loop in 100 ms slices until one costs the other threads no more than idle (at most maxMs);
+// their CPU seconds beyond idle since o0.
+double workUntilIdle (double o0, double idlePerSecond, int maxMs)
 {
     constexpr int sliceMs = 100;
     const double w0 = juce::Time::getMillisecondCounterHiRes();
     for (int elapsed = 0; elapsed < maxMs; elapsed += sliceMs)
     {
-        const double s0 = cpuSeconds();
+        const double s0 = otherThreadsCpuSeconds();
         runMessageLoop (sliceMs);
-        if (cpuSeconds() - s0 <= idlePerSecond * sliceMs / 1000.0 * 1.5 + 0.0005)
+        if (otherThreadsCpuSeconds() - s0 <= idlePerSecond * sliceMs / 1000.0 * 1.5 + 0.0002)
             break;
     }
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - w0) / 1000.0;
-    return cpuSeconds() - c0 - idlePerSecond * seconds;
+    return otherThreadsCpuSeconds() - o0 - idlePerSecond * seconds;
 }
 
 void report (benchmark::State& state, const char* what, double oursSeconds, double floorSeconds, double unit)
@@ -528,9 +543,9 @@ BENCHMARK (BM_HostedStateRestore)->Arg (0)->Arg (1)->Iterations (5)->Unit (bench
 
 // The full state restored into a fresh instance with no editor open, and the message loop run until
 // the session is idle: the call itself and the work it leaves for the loop (the session's start, the
-// saved ports' reconnect retries, once a second for 12 s), process CPU beyond what the instances cost
-// once idle again (their timers, the hosting's), ms; the floor restores the same content and runs the
-// loop as long.
+// saved ports' reconnect retries, once a second for 12 s), CPU ms: the call's on the host's thread,
+// the rest on the bundle's own beyond what it costs once idle again (its timers); the floor restores
+// the same content and runs the loop as long.
 static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
 {
     constexpr int untilIdleMs = 13500; // the last reconnect retry is 12 s after the restore
@@ -544,16 +559,17 @@ static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
         {
             auto instance = which[k]->load();
             runMessageLoop (1000); // what loading left for the loop is not the restore's
-            const double c0 = cpuSeconds();
+            const double c0 = hostThreadCpuSeconds();
+            const double o0 = otherThreadsCpuSeconds();
             const double w0 = juce::Time::getMillisecondCounterHiRes();
             instance->setStateInformation (blocks[k]->getData(), (int) blocks[k]->getSize());
-            const double c1 = cpuSeconds();
+            const double c1 = hostThreadCpuSeconds();
             runMessageLoop (untilIdleMs);
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - w0) / 1000.0;
-            const double c2 = cpuSeconds();
+            const double deferred = otherThreadsCpuSeconds() - o0;
             const double idle = idleCpuPerSecond (3000);
             call[k] += c1 - c0;
-            total[k] += c2 - c0 - idle * seconds;
+            total[k] += c1 - c0 + deferred - idle * seconds;
         }
     }
     const auto n = (double) state.iterations();
@@ -566,7 +582,8 @@ BENCHMARK (BM_HostedStateRestoreUntilIdle)->Iterations (1)->Unit (benchmark::kMi
 // value (6,046 events), then the message loop run until idle, so the work the events cause (the
 // plug-in applies them asynchronously, and the session publishes its settings on its next tick) is
 // counted. Both bundles hold the plain content first, so our session exists and shows a built-in
-// list; process CPU beyond idle per event, us.
+// list; CPU per event, us: the host's thread while it sets the values, and the bundle's own thread
+// beyond idle.
 static void BM_HostedAutomation (benchmark::State& state)
 {
     const auto events = pcmAutomation::createAutomationParameterList().size();
@@ -592,10 +609,11 @@ static void BM_HostedAutomation (benchmark::State& state)
             const int k = (n + round) % 2;
             const auto& parameters = which[k]->getParameters();
             const float value = round % 2 == 0 ? 0.75f : 0.25f;
-            const double c0 = cpuSeconds();
+            const double c0 = hostThreadCpuSeconds();
+            const double o0 = otherThreadsCpuSeconds();
             for (size_t i = 0; i < events && (int) i < parameters.size(); ++i)
                 parameters[(int) i]->setValue (value);
-            t[k] += workUntilIdle (c0, idle, 20000);
+            t[k] += hostThreadCpuSeconds() - c0 + workUntilIdle (o0, idle, 20000);
         }
         ++round;
     }
