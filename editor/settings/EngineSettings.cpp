@@ -246,8 +246,8 @@ void EditorEngine::settingsChanged()
 
 void EditorEngine::flushMidiSettings()
 {
-    // Whatever held publishing back since it was marked (a restore, a reconnect attempt) flushed
-    // first, so the tree is the one the host would have had at the change.
+    // Publishing is held back only by a restore or a reconnect attempt, and both flush first: a
+    // publish due here goes out with what the host would have seen at the last change.
     if (savedSettings.isPublishDue())
         publishMidiSettings();
     savedSettings.clearPublishDue();

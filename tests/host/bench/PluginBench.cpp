@@ -550,7 +550,7 @@ static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
 {
     constexpr int untilIdleMs = 13500; // the last reconnect retry is 12 s after the restore
     auto& full = fullStates (Content::full);
-    double call[2]{}, total[2]{};
+    double call[2]{}, total[2]{}, idleRate[2]{};
     for (auto _ : state)
     {
         Hosted* which[] = { &ours(), &floorBundle() };
@@ -567,7 +567,8 @@ static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
             runMessageLoop (untilIdleMs);
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - w0) / 1000.0;
             const double deferred = otherThreadsCpuSeconds() - o0;
-            const double idle = idleCpuPerSecond (3000);
+            const double idle = idleCpuPerSecond (5000);
+            idleRate[k] += idle;
             call[k] += c1 - c0;
             total[k] += c1 - c0 + deferred - idle * seconds;
         }
@@ -575,6 +576,7 @@ static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
     const auto n = (double) state.iterations();
     report (state, "restore_call_cpu_ms", call[0] / n, call[1] / n, 1e3);
     report (state, "restore_until_idle_cpu_ms", total[0] / n, total[1] / n, 1e3);
+    report (state, "idle_cpu_ms_per_s", idleRate[0] / n, idleRate[1] / n, 1e3); // what was charged
 }
 BENCHMARK (BM_HostedStateRestoreUntilIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
 
