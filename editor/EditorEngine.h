@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "editor/DefinitionList.h"
 #include "editor/EngineActivity.h"
 #include "editor/SessionCommands.h"
 #include "editor/dispatch/DisplayTexts.h"
@@ -13,6 +14,7 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
+#include "editor/settings/AutomationIndex.h"
 #include "editor/settings/HostAutomation.h"
 #include "editor/settings/SavedSettings.h"
 #include "editor/soft/SoftRowMemory.h"
@@ -255,7 +257,7 @@ public:
     int getMachineChoice() const noexcept { return machineChoice; }
     int getSoftAlgorithmChoice() const noexcept { return softAlgorithmChoice; }
     const std::array<int, 4>& getMachineAlgorithms() const noexcept { return machineAlgorithm; }
-    const std::vector<ParamDef>& getDefinitions() const noexcept { return definitions; }
+    const std::vector<ParamDef>& getDefinitions() const noexcept { return definitions.all(); }
     const juce::StringArray& getPages() const noexcept { return pages; }
     const juce::String& getPage() const noexcept { return page; }
     const std::map<int, int>& getValues() const noexcept { return values; }
@@ -327,7 +329,14 @@ public:
     // Settings and snapshot trees, host automation
     juce::ValueTree captureParameterSnapshot() const;
     void restoreParameterSnapshot (const juce::ValueTree& tree);
+    // Rebuilds the saved settings and tells the host now (when publishing is not held back).
     void publishMidiSettings();
+    // A change the saved settings must show: published once, at the end of the tick, with every
+    // change made until then. Nothing is marked while publishing is held back.
+    void settingsChanged();
+    // Makes a publish that is due now (the host saves the state between ticks, a restore replaces it).
+    void flushMidiSettings();
+    bool isSettingsPublishDue() const noexcept { return savedSettings.isPublishDue(); }
     void restoreMidiSettings (const juce::ValueTree& tree);
     // A state the host handed back that could not be read: the status line and the connection log
     // say so (after the first tick's start-up); nothing else changes.
@@ -364,6 +373,8 @@ private:
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
     void retrySavedMidiConnection();
+    // Lists the ports again and selects the ports saved in these settings' properties.
+    void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
     // Dispatch (message thread, from drainIncomingMidi)
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
@@ -450,7 +461,7 @@ private:
     int machineChoice = 1;       // selected id of the machine combo (PCM 92/96)
     int softAlgorithmChoice = 1; // selected id of the algorithm combo (PCM 92/96)
     std::array<int, 4> machineAlgorithm{ { 1, 1, 1, 1 } };
-    std::vector<ParamDef> definitions;
+    DefinitionList definitions;
     juce::StringArray pages;
     juce::String page{ "Time" };
 
@@ -498,6 +509,7 @@ private:
     // Settings trees and project restore, and the host's side of automation
     SavedSettings savedSettings;
     HostAutomation hostAutomation;
+    AutomationIndex automationIndex; // the definitions by id, for host values
     bool firstTickDone = false;
     // A refused host state reported before the first tick: shown after its start-up, whose own
     // texts would cover it.
@@ -538,6 +550,7 @@ private:
     bool endFactorySync (ActivityEnd reason);
 
     // Settings restore (EngineSettings.cpp)
+    bool settingsMayPublish(); // false while publishing is held back (asked for in a drain: remembered)
     void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
     void replayHeldAutomation(); // takes the held host values out and applies them, ascending id order
 

@@ -69,6 +69,7 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor (SessionFactory factory)
     editorEcho = std::make_unique<std::atomic<bool>[]> (count);
     editorEchoValue = std::make_unique<std::atomic<int>[]> (count);
     rawValues.reserve (count);
+    parameterIndex.reserve (count);
     for (size_t i = 0; i < count; ++i)
     {
         pendingAutomation[i] = false;
@@ -163,7 +164,7 @@ void ZelvanoAudioProcessor::ensureSession()
         // Host settings that still wait must not be overwritten by the session's own start-up state.
         if (!midiSettingsPending)
         {
-            midiSettings = tree.createCopy();
+            midiSettings = tree; // the session hands over a copy of its own
             midiSettingsText = {};
         }
     };
@@ -287,6 +288,11 @@ void ZelvanoAudioProcessor::setParameterFromEditor (const juce::String& id, int 
 //==============================================================================
 void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The session publishes its settings once a tick: edits made since its last tick are saved too.
+    // Off the message thread the session is not reached; the state is the one last published.
+    if (juce::MessageManager::existsAndIsCurrentThread() && session != nullptr)
+        session->engine().flushMidiSettings();
+
     const auto state = parameters.copyState();
     juce::ValueTree settings;
     zelvano::hostState::SettingsText text;

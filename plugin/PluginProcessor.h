@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -99,7 +99,7 @@ private:
     bool creatingControls = false;
     std::vector<zelvano::AutomationParameter> automationParameters;
     juce::AudioProcessorValueTreeState parameters;
-    std::map<juce::String, int> parameterIndex;
+    std::unordered_map<juce::String, int> parameterIndex; // fixed after construction: read from any thread
     std::unique_ptr<std::atomic<bool>[]> pendingAutomation;
     std::unique_ptr<std::atomic<bool>[]> editorEcho;
     // The value the editor is passing to the host while editorEcho[i] is set.

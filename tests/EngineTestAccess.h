@@ -29,7 +29,7 @@ struct EngineTestAccess
     static int& machineChoice (Engine& e) noexcept { return e.machineChoice; }
     static int& softAlgorithmChoice (Engine& e) noexcept { return e.softAlgorithmChoice; }
     static std::array<int, 4>& machineAlgorithm (Engine& e) noexcept { return e.machineAlgorithm; }
-    static std::vector<ParamDef>& definitions (Engine& e) noexcept { return e.definitions; }
+    static DefinitionList& definitions (Engine& e) noexcept { return e.definitions; }
     static juce::String& page (Engine& e) noexcept { return e.page; }
 
     // Values held, and the PCM 92/96 recall memory.

@@ -254,6 +254,7 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
 
     published.clear();
     a.deviceIdCombo().setSelectedId (6, juce::sendNotificationSync); // Device ID 5
+    e.flushMidiSettings();                                           // the settings go out at the end of a tick
     ASSERT_FALSE (published.empty());
     for (const auto& tree : published)
     {
@@ -276,6 +277,7 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
     chooseModel (modelPCM92);
     published.clear();
     a.deviceIdCombo().setSelectedId (9, juce::sendNotificationSync);
+    e.flushMidiSettings();
     ASSERT_FALSE (published.empty());
     EXPECT_EQ ((int) published.back().getProperty (ids::deviceId), 8);
     EXPECT_EQ (a.channelValue().getText(), "10");

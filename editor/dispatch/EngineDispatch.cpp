@@ -82,7 +82,7 @@ void EditorEngine::handleController (const unitEvents::Controller& received)
     for (const auto& definition : definitions)
         if (addresses (definition, kindSoftRow, machine, controller))
             publishAutomationValue (definition, value, false);
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " Machine " + juce::String (machine) + " Soft Row "
                   + juce::String (controller - 47) + " received = " + juce::String (value));
 }
@@ -110,7 +110,7 @@ void EditorEngine::handleProgramChange (const unitEvents::ProgramChange& receive
     showProgramSelection();
 
     loadCurrentSoftPresetSnapshot();
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " preset received: " + juce::String (program));
 }
 
@@ -150,7 +150,7 @@ void EditorEngine::handleProgramChanged (const unitEvents::ProgramChanged& chang
 
     const bool found = applyStoredPreset (newBank, newPreset);
 
-    publishMidiSettings();
+    settingsChanged();
     endActivity (Activity::readBack, ActivityEnd::superseded);
 
     updateStatus (found ? "Hardware preset received - cached parameters shown; no MIDI sent"

@@ -78,7 +78,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     }
 
     refreshDisplayContexts();
-    publishMidiSettings();
+    settingsChanged();
 
     updateStatus (currentModelName() + " parameter received: T" + juce::String (received.type) + " #"
                   + juce::String (received.offset) + " = " + juce::String (received.value));
@@ -102,7 +102,7 @@ void EditorEngine::handleCustomControl (const unitEvents::CustomControl& receive
         }
     }
 
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " Custom control received");
 }
 
@@ -135,7 +135,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     logMidiConnection ("DISPLAY T" + juce::String (display.type) + " #" + juce::String (display.offset)
                        + " raw=" + juce::String (value->second) + " text=" + display.text);
 
-    publishMidiSettings();
+    settingsChanged();
     ui->rowsSetDisplayText (display.type, display.offset, display.text);
 }
 
@@ -297,7 +297,7 @@ void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
     for (int slot = 0; slot < 4; ++slot)
         ui->rowsShowValue (kindKeyword, 0, slot, keywords[(size_t) slot]);
 
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " Custom KeyWords received");
 }
 

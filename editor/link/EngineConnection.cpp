@@ -34,7 +34,12 @@ void EditorEngine::reportUnreadableHostState()
 //==============================================================================
 void EditorEngine::refreshMidiDevices()
 {
-    const auto& saved = savedSettings.tree();
+    flushMidiSettings(); // the saved ports are read from the settings as last changed
+    refreshMidiDevicesFor (savedSettings.tree());
+}
+
+void EditorEngine::refreshMidiDevicesFor (const juce::ValueTree& saved)
+{
     unitPorts.refresh (
         { saved.getProperty (ids::inputId).toString(), saved.getProperty (ids::inputName).toString() },
         { saved.getProperty (ids::outputId).toString(), saved.getProperty (ids::outputName).toString() });

@@ -63,7 +63,7 @@ void EditorEngine::drainIncomingMidi()
     if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
     if (savedSettings.releaseAfterDrain())
-        publishMidiSettings();
+        settingsChanged();
 }
 
 //==============================================================================
@@ -91,10 +91,12 @@ void EditorEngine::tick()
     stepDisplayRefresh (now);
 
     const bool maySend = stepRequestTracking (now);
-    if (maySend && !stepSend (now))
-        return;
+    if (!maySend || stepSend (now)) // a held request ends the tick's sending
+        stepReady();
 
-    stepReady();
+    // Once a tick, after its work: every change the tick (and the time since the last one) made,
+    // in one tree.
+    flushMidiSettings();
 }
 
 void EditorEngine::stepInitialRead (double now)

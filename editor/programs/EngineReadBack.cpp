@@ -62,7 +62,7 @@ void EditorEngine::recallPreset()
     if (isSoftRowModel())
     {
         const bool found = loadCurrentSoftPresetSnapshot();
-        publishMidiSettings();
+        settingsChanged();
         if (!isOutputOpen())
         {
             updateStatus (found ? "Preset parameters restored from local recall memory"
@@ -86,7 +86,7 @@ void EditorEngine::recallPreset()
     {
         const auto dump = *stored;
         applyEffectData (dump);
-        publishMidiSettings();
+        settingsChanged();
         if (!isOutputOpen())
         {
             updateStatus ("Preset loaded from local Device ID database");
@@ -95,7 +95,7 @@ void EditorEngine::recallPreset()
     }
     else
     {
-        publishMidiSettings();
+        settingsChanged();
         if (!isOutputOpen())
         {
             updateStatus ("Preset data not synced - connect " + currentModelName() + " and run Factory Sync");
@@ -229,7 +229,7 @@ void EditorEngine::readHardwareSound()
     if (!isInputOpen() || !isOutputOpen())
     {
         connectMidi();
-        publishMidiSettings();
+        settingsChanged();
         return;
     }
 
@@ -423,7 +423,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     }
 
     if (!isSyncing() && !isProjectRestorePending())
-        publishMidiSettings();
+        settingsChanged();
 }
 
 } // namespace zelvano

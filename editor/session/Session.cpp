@@ -41,7 +41,7 @@ void Session::wireLibrary()
         editorEngine.restoreMidiSettings (
             pcmPresets::settingsForRecall (editorEngine.getMidiSettings(), sound, userPresets->state()));
     };
-    library->changed = [this] { editorEngine.publishMidiSettings(); };
+    library->changed = [this] { editorEngine.settingsChanged(); };
     library->status = [this] (const juce::String& text) { editorEngine.updateStatus (text); };
     library->isDatabaseFile = [] (const juce::File& file)
     { return PresetDatabase::isDatabaseFileName (file.getFileName()); };

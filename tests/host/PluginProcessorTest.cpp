@@ -832,3 +832,30 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);
     EXPECT_EQ (unit.valueOf (match->type, match->offset), 30);
 }
+
+// The session publishes its settings once a tick; a host that saves between an edit and that tick
+// still gets the edit.
+TEST_F (PluginProcessorTest, StateSavedBeforeTheNextTickHoldsTheEdits)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    for (int v = t.def.min; v <= t.def.min + 3; ++v)
+        engine().sendParameter (t.def, v);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* settings = xml->getChildByName ("MIDI_SETTINGS");
+    ASSERT_NE (settings, nullptr);
+    const auto* snapshot = settings->getChildByName ("PARAMETER_STATE");
+    ASSERT_NE (snapshot, nullptr);
+    const juce::XmlElement* param = nullptr;
+    for (const auto* p : snapshot->getChildWithTagNameIterator ("PARAM"))
+        if (p->getIntAttribute ("type") == t.def.type && p->getIntAttribute ("offset") == t.def.offset
+            && p->getIntAttribute ("kind") == t.def.kind)
+            param = p;
+    ASSERT_NE (param, nullptr);
+    EXPECT_EQ (param->getIntAttribute ("raw", -1), t.def.min + 3);
+}
