@@ -448,10 +448,11 @@ TEST_F (PresetDatabaseFileTest, FailedSaveReportsAndLeavesTheTargetAlone)
     EXPECT_FALSE (result.written);
     EXPECT_FALSE (result.message.isEmpty());
     EXPECT_EQ (target.getChildFile ("keep.txt").loadFileAsString(), "kept");
-    // No temporary file is left behind.
+    // No temporary file is left behind: only the lock file the save took, which stays.
+    EXPECT_TRUE (storage::lockFileFor (target).existsAsFile());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
                    + folder.getNumberOfChildFiles (juce::File::findFiles, ".*"),
-               0);
+               1);
 }
 
 TEST_F (PresetDatabaseFileTest, CachedSavesWriteTheSameBytesAsAFullSave)
@@ -462,7 +463,8 @@ TEST_F (PresetDatabaseFileTest, CachedSavesWriteTheSameBytesAsAFullSave)
     PresetDatabase::SaveCache cache;
     PresetDatabase cached (folder), plain (root.getChildFile ("plain"));
 
-    // A sync's course: programs added, one changed in place, one renamed, one removed, all gone.
+    // A sync's course: programs added, one changed in place, one renamed, one no longer held, none
+    // held (the file keeps what the maps no longer hold).
     const std::function<void()> steps[] = {
         [] {},
         [&]
