@@ -774,6 +774,7 @@ TEST_F (PresetDatabaseFileTest, EntriesTheReaderCannotPlaceAreReportedAndWritten
             EXPECT_EQ (again.unplaced.algorithms, first.unplaced.algorithms);
             EXPECT_EQ (reread.size(), 59u);
             EXPECT_EQ (reread.at (3).name, "Edited");
+            EXPECT_EQ (file.loadFileAsString(), PresetDatabase::toText (pcm91, reread, rereadLists, again.unplaced));
         }
         EXPECT_TRUE (file.loadFileAsString().contains (c.presets));
         EXPECT_TRUE (file.loadFileAsString().contains (c.algorithms));

@@ -204,12 +204,13 @@ juce::File PresetDatabase::fileFor (const Target& target) const
 namespace
 {
 // An unplaced entry's text back as a value, to go into a document built of values. The text is our
-// own writing of something the parser once read.
+// own writing of something the parser once read; JUCE parses only an object or an array as a whole
+// document, so a bare number or text goes in a list of one.
 juce::var entryOf (const std::string& text)
 {
-    juce::var entry;
-    storage::parseJson (juce::String::fromUTF8 (text.data(), (int) text.size()), entry).wasOk();
-    return entry;
+    juce::var list;
+    storage::parseJson ("[" + juce::String::fromUTF8 (text.data(), (int) text.size()) + "]", list).wasOk();
+    return list.size() == 1 ? list[0] : juce::var();
 }
 } // namespace
 
