@@ -254,10 +254,12 @@ void saveWholeWithoutMerge (const zelvano::PresetDatabase& database, const zelva
 // Arg 0: a full save without a cache (the first save of a session).
 // Arg 1: a sync's save of ten new programs just after another editor changed one program in the
 // file, so the merge has to read and parse it (the costly case; the writer's own file is not read).
+// Arg 2: the same save with the file as the writer left it (the usual case during a sync).
 void saveFullDatabaseMergedAgainstWholeReplace (benchmark::State& state)
 {
     using zelvano::PresetDatabase;
     const bool afterAnotherEditor = state.range (0) == 1;
+    const bool cached = state.range (0) >= 1;
     FullDatabase full;
     const auto folder = freshFolder ("merge");
     PresetDatabase merging (folder.getChildFile ("merged")), whole (folder.getChildFile ("whole"));
@@ -292,13 +294,12 @@ void saveFullDatabaseMergedAgainstWholeReplace (benchmark::State& state)
 
         const auto wall0 = std::chrono::steady_clock::now();
         const double cpu0 = threadCpuMs();
-        auto result = afterAnotherEditor
-                          ? merging.save (pcm91Target, full.presets, full.algorithms, &mergingCache, &edits)
-                          : merging.save (pcm91Target, full.presets, full.algorithms);
+        auto result = cached ? merging.save (pcm91Target, full.presets, full.algorithms, &mergingCache, &edits)
+                             : merging.save (pcm91Target, full.presets, full.algorithms);
         benchmark::DoNotOptimize (result);
         const double cpu1 = threadCpuMs();
         const auto wall1 = std::chrono::steady_clock::now();
-        saveWholeWithoutMerge (whole, full.presets, full.algorithms, afterAnotherEditor ? &wholeCache : nullptr);
+        saveWholeWithoutMerge (whole, full.presets, full.algorithms, cached ? &wholeCache : nullptr);
         wholeCpu += threadCpuMs() - cpu1;
         wholeWall += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wall1).count();
         mergedCpu += cpu1 - cpu0;
@@ -311,7 +312,7 @@ void saveFullDatabaseMergedAgainstWholeReplace (benchmark::State& state)
     state.counters["wallRatio"] = wholeWall > 0.0 ? mergedWall / wholeWall : 0.0;
     folder.deleteRecursively();
 }
-BENCHMARK (saveFullDatabaseMergedAgainstWholeReplace)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (saveFullDatabaseMergedAgainstWholeReplace)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 void loadFullDatabase (benchmark::State& state)
 {
