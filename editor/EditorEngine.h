@@ -37,6 +37,13 @@
 
 namespace zelvano
 {
+namespace unitEvents
+{
+struct Controller;
+struct ProgramChange;
+struct ProgramChanged;
+struct CustomControl;
+} // namespace unitEvents
 
 // The window-free half of the editor: everything that talks to the unit and the
 // state it keeps. A window reads the session through the const accessors, changes
@@ -123,8 +130,8 @@ public:
                   juce::File connectionLogFolder, AutomationCallbacks callbacks = {});
     ~EditorEngine() override;
 
-    // The user's folders, chosen by the shells: documents/Orbiquent/Zelvano and the user application
-    // data's Zelvano.
+    // The default folders the shells hand to the constructor: documents/Orbiquent/Zelvano for the
+    // connection log, the user application data's Zelvano for the preset databases.
     static juce::File defaultConnectionLogFolder();
     static juce::File defaultPresetDatabaseFolder();
 
@@ -265,8 +272,8 @@ public:
     int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
-    // The factory sync's progress (0..1); the window's bar reads it in place.
-    const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
+    // The factory sync's progress (0..1), also handed to the window with each progress text.
+    double getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 
@@ -455,7 +462,7 @@ private:
     OutgoingQueue outgoing;
     RequestTracker requests;
     PendingDisplayRequest pendingDisplayRequest;
-    LocalEdits pendingLocal;
+    LocalEdits localEdits;
     bool readyPending = false;
 
     // Receive path
@@ -530,20 +537,19 @@ private:
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;
-    void handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now);
-    void handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now);
+    void handleController (const unitEvents::Controller& received);
+    void handleProgramChange (const unitEvents::ProgramChange& received);
     void handleFailureReply (double now);
-    void handleProgramChanged (const pcm91::Header& header);
+    void handleProgramChanged (const unitEvents::ProgramChanged& changed);
     void handleParameterValue (const pcm91::ParameterValue& value, double now);
-    void handleCustomControl (const pcm91::Header& header);
+    void handleCustomControl (const unitEvents::CustomControl& received);
     void handleParameterDisplay (const pcm91::ParameterDisplay& display);
-    void handleProgramDump (const pcm91::EffectDump& dump, const pcm91::Header& header, double now);
+    void handleProgramDump (const pcm91::EffectDump& dump, juce::uint8 channelByte, double now);
     void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
     void handleKeywordDump (const pcm91::KeywordDump& dump);
     void handleCustomControlName (const pcm91::CustomControlName& name);
 
     // PCM 70 (EnginePCM70.cpp): its two messages, and where a read-back's dump is kept.
-    void handlePCM70SysEx (const juce::MidiMessage& message, const pcm91::Header& header, double now);
     void storePCM70ReadBack (pcm91::EffectDump dump);
 
     // A parameter whose value changes how the texts of others read.

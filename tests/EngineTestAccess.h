@@ -59,7 +59,7 @@ struct EngineTestAccess
     static double& lastSendMs (Engine& e) noexcept { return e.requests.lastSendMs; }
     static double& requestHoldUntilMs (Engine& e) noexcept { return e.requests.holdUntilMs; }
     static Engine::PendingDisplayRequest& pendingDisplayRequest (Engine& e) noexcept { return e.pendingDisplayRequest; }
-    static std::map<int, LocalEdits::Edit>& pendingLocal (Engine& e) noexcept { return e.pendingLocal.edits; }
+    static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.localEdits.edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,

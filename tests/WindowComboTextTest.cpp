@@ -6,6 +6,7 @@
 #include "model/ProgramLists.h"
 #include "protocol/Clock.h"
 #include "protocol/MidiPorts.h"
+#include "tests/NoMidiPorts.h"
 
 #include <set>
 
@@ -16,18 +17,7 @@ using namespace zelvano;
 
 namespace
 {
-// A machine with no MIDI ports at all.
-class NoPorts final : public pcmIo::PortSystem
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
-    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override
-    {
-        return nullptr;
-    }
-    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return nullptr; }
-};
+using testSupport::NoPorts;
 
 // The text area of a 28 px high combo of that width under the editor's look (16 px font).
 float textWidthOfCombo (int comboWidth)

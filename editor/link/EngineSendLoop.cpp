@@ -129,7 +129,7 @@ void EditorEngine::carryOutReadsStop()
 {
     requests.markReadsStopped();
     outgoing.clear();
-    pendingLocal.clear();
+    localEdits.clear();
     endReads (ActivityEnd::readsStopped);
     endActivity (Activity::factorySync, ActivityEnd::readsStopped);
 

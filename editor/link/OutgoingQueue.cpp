@@ -1,6 +1,5 @@
 #include "editor/link/OutgoingQueue.h"
 
-#include "editor/programs/EngineReadBack.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -60,7 +59,7 @@ OutgoingMessage OutgoingMessage::keywordDump (juce::uint8 product, juce::uint8 d
 
 OutgoingMessage OutgoingMessage::presetRecall (juce::uint8 product, juce::uint8 device, int bank, int preset)
 {
-    return make (Kind::recall, makePresetRecallMessage (product, device, bank, preset));
+    return make (Kind::recall, pcm91::makePresetRecallMessage (product, device, bank, preset));
 }
 
 OutgoingMessage OutgoingMessage::programChange (int channel, int program)

@@ -1,8 +1,6 @@
 // Program recall, the read-back that follows it, the Dump and Resend commands and applying a
 // program dump to the editor's state.
 
-#include "editor/programs/EngineReadBack.h"
-
 #include "editor/EditorEngine.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
@@ -46,17 +44,6 @@ juce::String bankText (int model, int bank, int factoryBanks)
 }
 } // namespace
 
-juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset)
-{
-    const juce::uint8 data[] = { 0x06,
-                                 product,
-                                 device,
-                                 pcm91::typePresetRecall,
-                                 (juce::uint8) juce::jlimit (0, 127, bank),
-                                 (juce::uint8) juce::jlimit (0, 127, preset) };
-    return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
-}
-
 //==============================================================================
 void EditorEngine::recallPreset()
 {
@@ -66,7 +53,7 @@ void EditorEngine::recallPreset()
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
     hostAutomation.dropHeld();
-    pendingLocal.clear();
+    localEdits.clear();
 
     endActivity (Activity::factorySync, ActivityEnd::superseded);
 
@@ -228,7 +215,7 @@ void EditorEngine::readHardwareSound()
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
     hostAutomation.dropHeld();
     unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
-    pendingLocal.clear();
+    localEdits.clear();
     displayRefreshPending = false;
     endActivity (Activity::initialRead, ActivityEnd::userStop);
     endReads (ActivityEnd::userStop);
@@ -314,7 +301,7 @@ void EditorEngine::resendCurrentState()
         else
         {
             const auto tempo = tempoFlags.find (key);
-            pendingLocal.sent (key, v, now + resendPendingLifetimeMs);
+            localEdits.sent (key, v, now + resendPendingLifetimeMs);
             queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
                                                            tempo != tempoFlags.end() && tempo->second));
         }

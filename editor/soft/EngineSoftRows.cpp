@@ -91,8 +91,7 @@ void EditorEngine::selectSoftAlgorithm (int algorithmId)
 void EditorEngine::publishSoftRowSiblings (const ParamDef& edited, int value)
 {
     for (const auto& d : definitions)
-        if (d.kind == kindSoftRow && d.type == edited.type && d.offset == edited.offset
-            && (d.page != edited.page || d.name != edited.name))
+        if (addresses (d, kindSoftRow, edited.type, edited.offset) && (d.page != edited.page || d.name != edited.name))
             publishAutomationValue (d, value, false);
 }
 

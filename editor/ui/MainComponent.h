@@ -140,9 +140,8 @@ private:
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
     juce::TextButton refreshButton{ "Refresh" }, connectButton{ "Connect" }, backButton{ "Back to Control" },
         syncButton;
-    // The bar reads the engine's sync progress in place and never writes it (JUCE wants a non-const
-    // reference only because it keeps one).
-    juce::ProgressBar progressBar{ const_cast<double&> (engine.getSyncProgress()) };
+    double progress = engine.getSyncProgress(); // the bar reads it in place; setProgress writes it
+    juce::ProgressBar progressBar{ progress };
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 

@@ -35,6 +35,7 @@ void UserPresetMenu::renameDialog (int index, bool bank)
 
     auto* window = makeDialog (bank ? "Rename User Bank" : "Rename User Preset", bank ? "Bank name" : "Preset name");
     window->addTextEditor ("name", bank ? library.bankName (index) : library.slot (index).name, "Name");
+    window->getTextEditor ("name")->setInputRestrictions (UserPresetManager::maxNameLength);
     addOkCancel (*window);
 
     juce::WeakReference<UserPresetMenu> weak (this);
