@@ -816,6 +816,13 @@ TEST_F (PresetDatabaseFileTest, ADanglingLinkIsNeitherReadAsEmptyNorReplaced)
     PresetDatabase::Presets back;
     EXPECT_EQ (db.load (pcm91, back, algorithms).outcome, PresetDatabase::LoadOutcome::loaded);
     EXPECT_EQ (back.at (5).name, "Seeded");
+
+    // ...and a save writes through it: the link stays a link, its target holds both programs.
+    ASSERT_TRUE (db.save (pcm91, presets, algorithms).written);
+    EXPECT_TRUE (link.isSymbolicLink());
+    PresetDatabase::Presets through;
+    PresetDatabase::fromText (target.loadFileAsString(), pcm91, through, algorithms);
+    EXPECT_EQ (through.size(), 2u);
 }
 
 TEST_F (PresetDatabaseFileTest, ASaveWaitsBoundedForAnotherEditorsLockAndWritesNothingWithoutIt)
