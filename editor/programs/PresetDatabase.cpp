@@ -588,9 +588,11 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     Unplaced carried;
     if (stillOurs())
     {
-        onDisk = cache->lastPresets;
-        listsOnDisk = cache->lastAlgorithms;
-        carried = cache->lastUnplaced;
+        // Taken, not copied: they are set again once this save is written, and unused until then.
+        cache->lastText.clear();
+        onDisk = std::move (cache->lastPresets);
+        listsOnDisk = std::move (cache->lastAlgorithms);
+        carried = std::move (cache->lastUnplaced);
     }
     else
     {
