@@ -424,7 +424,9 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
          { own + "PCM80_Device_ID_0_Presets.json", juce::String (".PCM80_Device_ID_0_Presets_temp5e1.json") })
         ASSERT_TRUE (dbFolder.getChildFile (name).replaceWithText ("left by a kill"));
     db.load (pcm80, presets, algorithms);
-    EXPECT_EQ (dbFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    // The database and the lock file its saves take, which stays.
+    EXPECT_TRUE (storage::lockFileFor (db.fileFor (pcm80)).existsAsFile());
+    EXPECT_EQ (dbFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 TEST_F (StorageLoaders, ExportRefusesTheLibraryAndDatabaseFiles)
