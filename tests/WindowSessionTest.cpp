@@ -9,15 +9,36 @@
 using namespace zelvano;
 
 // A window opened over a session that has been running without one shows the session as it stands.
-TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
+namespace
 {
-    windowTest::prepareDesktop();
+// A session with no window over a simulated unit, its files in a temporary folder.
+struct WindowlessSession
+{
+    WindowlessSession()
+    {
+        windowTest::prepareDesktop();
+        session =
+            windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
+                                     folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
+    }
+    ~WindowlessSession()
+    {
+        session = nullptr;
+        folder.getFile().deleteRecursively();
+    }
+
     pcmIo::ManualClock clock;
     sim::SimulatedUnit unit{ clock };
     juce::TemporaryFile folder;
-    auto session =
-        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
-                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
+    std::unique_ptr<Session> session;
+};
+} // namespace
+
+TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
+{
+    WindowlessSession fixture;
+    auto& session = fixture.session;
+    auto& unit = fixture.unit;
     auto& engine = session->engine();
 
     // Settings restored with no window (no ports named, so nothing connects).
@@ -69,21 +90,15 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
         EXPECT_EQ (session->shownTexts().status, "shown last") << "the session keeps what the window showed";
         session->tick(); // the session runs on without a window
     }
-    session = nullptr;
-    folder.getFile().deleteRecursively();
 }
 
 // The bar shows the fraction the session hands the window with each progress text, a window opened
 // in the middle of a sync included.
 TEST (WindowSession, ProgressBarFollowsTheSyncFromItsOwnCopy)
 {
-    windowTest::prepareDesktop();
-    pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{ clock };
-    juce::TemporaryFile folder;
-    auto session =
-        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
-                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
+    WindowlessSession fixture;
+    auto& session = fixture.session;
+    auto& unit = fixture.unit;
     auto& engine = session->engine();
     unit.setTicker ([&] { session->tick(); });
     session->tick(); // the first tick connects to the unit's ports
@@ -108,6 +123,4 @@ TEST (WindowSession, ProgressBarFollowsTheSyncFromItsOwnCopy)
     EXPECT_DOUBLE_EQ (again.progress(), engine.getSyncProgress()) << "a window opened mid-sync";
 
     editor = nullptr;
-    session = nullptr;
-    folder.getFile().deleteRecursively();
 }
