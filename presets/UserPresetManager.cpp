@@ -43,12 +43,12 @@ UserPresetManager::UserPresetManager (juce::File libraryFolder, pcmIo::PortSyste
         resetSlot (i);
 
     loadLibraryFile();
-    startTimer (16);
+    ticker.start();
 }
 
 UserPresetManager::~UserPresetManager()
 {
-    stopTimer();
+    ticker.halt();
     inputs.clear(); // each Input stops its MIDI input before releasing it
 }
 
@@ -109,6 +109,7 @@ void UserPresetManager::loadLibraryFile()
 
 bool UserPresetManager::setAsideUnreadableFile()
 {
+    ticker.wake(); // its status text is told on the next tick
     const auto libraryFile = file();
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
     auto backup = libraryFile.getSiblingFile (libraryFile.getFileName() + ".bad-" + stamp);

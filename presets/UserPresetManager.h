@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "protocol/MidiPorts.h"
+#include "protocol/PhasedTicker.h"
 #include "protocol/SafeMidiInput.h"
 
 namespace zelvano
@@ -20,7 +21,7 @@ namespace zelvano
 // The 64 user sounds in four banks of sixteen, their note triggers and input routing, and the
 // library file. Knows nothing of the editor: it reaches it only through the four callbacks.
 // Everything but push and pushGlobal runs on the message thread.
-class UserPresetManager : private juce::Timer
+class UserPresetManager
 {
 public:
     static constexpr int bankCount = 4;
@@ -71,10 +72,11 @@ public:
     };
 
     //==============================================================================
-    // Loads folder/user_presets.xml and starts the 16 ms timer. Routed inputs open through ports,
-    // and only after the first setGlobalInput.
+    // Loads folder/user_presets.xml and starts the 16 ms timer, which rests while nothing is queued
+    // and wakes when a note-on arrives. Routed inputs open through ports, and only after the first
+    // setGlobalInput.
     UserPresetManager (juce::File libraryFolder, pcmIo::PortSystem& ports);
-    ~UserPresetManager() override; // saves nothing
+    ~UserPresetManager(); // saves nothing
 
     // The user application data folder's Orbiquent/Zelvano (the shells' choice).
     static juce::File defaultLibraryFolder();
@@ -143,7 +145,9 @@ public:
     void push (const juce::String& inputId, const juce::MidiMessage& message);
     void refreshInputs();
     // The 16 ms tick: learns or triggers from the queued note-ons. Public so tests can step it.
-    void timerCallback() override;
+    void timerCallback();
+    // Whether the 16 ms timer runs (it rests while there is nothing for a tick to do).
+    bool isTicking() const { return ticker.isRunning(); }
 
     // The route slot i listens on: its own when override is set, else its bank's.
     const Route& effectiveRoute (int slotIndex) const;
@@ -200,6 +204,11 @@ private:
     // overwrite it until it has been moved.
     bool unreadableFileInPlace = false;
     juce::String pendingStatus; // told through status on the first tick that has a callback
+
+    bool hasTickWork() const;
+    // Its phase only matters to the latency of a trigger, so it runs on the real clock.
+    pcmIo::PhasedTicker ticker{ pcmIo::systemClock(), 16.0, [this] { timerCallback(); },
+                                [this] { return hasTickWork(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetManager)
     JUCE_DECLARE_NON_COPYABLE (UserPresetManager)

@@ -23,10 +23,11 @@ void styleCaption (juce::Label& label, float height)
 } // namespace
 
 MainComponent::MainComponent (Session& sessionToShow)
-    : session (sessionToShow), engine (sessionToShow.engine()), commands (sessionToShow.engine()),
+    : session (sessionToShow), engine (sessionToShow.engine()), commands (sessionToShow.commands()),
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
+    addMouseListener (&tooltipDismissal, true);
 
     setSize (designWidth, designHeight);
     setOpaque (true);
@@ -156,6 +157,7 @@ MainComponent::~MainComponent()
 {
     // The session, its connection and its tick keep running; it keeps what this window showed.
     session.detachWindow ({ statusLabel.getText(), stateLabel.getText(), algorithmTitle.getText(), progressText });
+    removeMouseListener (&tooltipDismissal);
     for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
                      &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);
@@ -223,6 +225,7 @@ void MainComponent::SetupPanel::paint (juce::Graphics& g)
 void MainComponent::showSetup (bool show)
 {
     setupPanel.setVisible (show);
+    progressBar.panelShown (show);
     if (!show)
         return;
 
@@ -234,6 +237,7 @@ void MainComponent::backToControl()
 {
     setupButton.setToggleState (false, juce::dontSendNotification);
     setupPanel.setVisible (false);
+    progressBar.panelShown (false);
 }
 
 void MainComponent::showUserPresetMenu()

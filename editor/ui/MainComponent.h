@@ -4,6 +4,7 @@
 #include "editor/ui/EditorStyle.h"
 #include "editor/ui/ParameterRow.h"
 #include "editor/ui/PresetRecallCombo.h"
+#include "editor/ui/QuietWidgets.h"
 #include "editor/ui/ValueLabel.h"
 #include "graph/ui/PCMParameterGraph.h"
 #include "model/ModelCatalogue.h"
@@ -117,6 +118,7 @@ private:
     // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;
     juce::TooltipWindow tooltipWindow{ nullptr, 700 }; // tooltips of the value labels and buttons
+    zelvano::TooltipDismissal tooltipDismissal{ tooltipWindow };
 
     // Widgets, in construction order.
     ContentHost contentHost;
@@ -142,7 +144,7 @@ private:
         syncButton;
     // The bar reads the engine's sync progress in place and never writes it (JUCE wants a non-const
     // reference only because it keeps one).
-    juce::ProgressBar progressBar{ const_cast<double&> (engine.getSyncProgress()) };
+    zelvano::PanelProgressBar progressBar{ const_cast<double&> (engine.getSyncProgress()) };
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 

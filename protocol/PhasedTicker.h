@@ -1,0 +1,55 @@
+#pragma once
+
+#include "protocol/Clock.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <mutex>
+
+namespace zelvano::pcmIo
+{
+
+// A periodic tick on the message thread that stops while its owner has nothing for it to do, so an
+// idle editor does not wake the machine every few milliseconds, and is woken when work arrives. A
+// wake keeps the phase of the ticks that ran before: work that arrives between two ticks runs on
+// the tick it would have run on had the timer never stopped.
+class PhasedTicker : private juce::Timer
+{
+public:
+    // tick is the body; hasWork is asked after each tick (and may be asked on the message thread
+    // only), and the timer stops when it says there is nothing left for a later tick.
+    PhasedTicker (Clock& clock, double periodMs, std::function<void()> tick, std::function<bool()> hasWork);
+    ~PhasedTicker() override;
+
+    // Message thread. Ticks from now on, the first one a period from now.
+    void start();
+    // Message thread. Stops until the next start(); wakes meanwhile are ignored (tests that step the
+    // tick by hand, and an owner on its way out).
+    void halt();
+    // Any thread: something gave the tick work. A stopped timer restarts at the next tick of its
+    // phase; a running one is left as it is.
+    void wake();
+
+    bool isRunning() const { return isTimerRunning(); }
+    // The delay the timer waits now, in milliseconds: the period, or a wake's shorter first delay.
+    int currentDelayMs() const { return getTimerInterval(); }
+
+    // What each timer callback does: the tick, then a stop when nothing is left for a later tick.
+    void fire();
+
+private:
+    void timerCallback() override { fire(); }
+
+    Clock& clock;
+    const double periodMs;
+    std::function<void()> tickBody;
+    std::function<bool()> hasWork;
+    // Every start and stop of the timer happens under it, so a wake from an input thread and the
+    // message thread's stop cannot miss each other.
+    std::mutex lock;
+    bool halted = true;
+    double lastTickMs = 0.0;
+};
+
+} // namespace zelvano::pcmIo
