@@ -27,7 +27,6 @@ MainComponent::MainComponent (Session& sessionToShow)
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
-    addMouseListener (&tooltipDismissal, true);
 
     setSize (designWidth, designHeight);
     setOpaque (true);
@@ -157,7 +156,6 @@ MainComponent::~MainComponent()
 {
     // The session, its connection and its tick keep running; it keeps what this window showed.
     session.detachWindow ({ statusLabel.getText(), stateLabel.getText(), algorithmTitle.getText(), progressText });
-    removeMouseListener (&tooltipDismissal);
     for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
                      &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);

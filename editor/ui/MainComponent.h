@@ -117,8 +117,7 @@ private:
     zelvano::UserPresetMenu userPresetMenu{ session.library() };
     // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;
-    juce::TooltipWindow tooltipWindow{ nullptr, 700 }; // tooltips of the value labels and buttons
-    zelvano::TooltipDismissal tooltipDismissal{ tooltipWindow };
+    zelvano::HoverTooltips tooltips{ *this, 700 }; // tooltips of the value labels and buttons
 
     // Widgets, in construction order.
     ContentHost contentHost;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 // JUCE widgets that keep a timer running whether or not anyone looks, tamed so an idle window does
 // not wake the machine for nothing.
 namespace zelvano
@@ -43,26 +45,53 @@ private:
     bool panelShowing = false;
 };
 
-// JUCE's tooltip window listens to every mouse event on the desktop, and while anything does, JUCE
-// asks the X server for the pointer every 20 ms for as long as the window lives. The tip is hidden
-// by the clicks and wheel moves in the editor instead, which this hands on.
-class TooltipDismissal final : public juce::MouseListener
+// JUCE's tooltip window asks the X server where the pointer is eight times a second for as long as
+// it lives, and by listening to every mouse event on the desktop it makes JUCE ask fifty times a
+// second more. The editor keeps one only while the pointer is over it, not listening to the
+// desktop: the editor's own clicks and wheel moves, handed on, hide its tip.
+class HoverTooltips final : public juce::MouseListener
 {
 public:
-    explicit TooltipDismissal (juce::TooltipWindow& tips) : window (tips)
+    HoverTooltips (juce::Component& owner, int millisecondsBeforeTipAppears)
+        : editor (owner), delayMs (millisecondsBeforeTipAppears)
     {
-        juce::Desktop::getInstance().removeGlobalMouseListener (&window);
+        editor.addMouseListener (this, true);
     }
+    ~HoverTooltips() override { editor.removeMouseListener (this); }
 
-    void mouseDown (const juce::MouseEvent& e) override { asListener().mouseDown (e); }
+    // The window while the pointer is over the editor, else null.
+    juce::TooltipWindow* window() const noexcept { return tips.get(); }
+
+    void mouseEnter (const juce::MouseEvent&) override
+    {
+        if (tips != nullptr)
+            return;
+        tips = std::make_unique<juce::TooltipWindow> (nullptr, delayMs);
+        juce::Desktop::getInstance().removeGlobalMouseListener (tips.get());
+    }
+    void mouseExit (const juce::MouseEvent& e) override
+    {
+        // Moving between the editor's own widgets exits one and enters the next.
+        if (!editor.getLocalBounds().contains (e.getEventRelativeTo (&editor).getPosition()))
+            tips = nullptr;
+    }
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (tips != nullptr)
+            asListener().mouseDown (e);
+    }
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override
     {
-        asListener().mouseWheelMove (e, wheel);
+        if (tips != nullptr)
+            asListener().mouseWheelMove (e, wheel);
     }
 
 private:
-    juce::MouseListener& asListener() { return window; }
-    juce::TooltipWindow& window;
+    juce::MouseListener& asListener() { return *tips; }
+
+    juce::Component& editor;
+    const int delayMs;
+    std::unique_ptr<juce::TooltipWindow> tips;
 };
 
 } // namespace zelvano
