@@ -6,7 +6,10 @@
 #include "protocol/PhasedTicker.h"
 #include "tests/sim/SimulatedUnit.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace userPresetTest;
@@ -92,6 +95,71 @@ TEST_F (Ticker, KeepsRunningWhileThereIsWorkAndStaysHaltedWhateverWakesIt)
     ticker.start();
     EXPECT_TRUE (ticker.isRunning());
     EXPECT_EQ (ticker.currentDelayMs(), 8);
+}
+
+// The one order that could lose a wake: work handed over, and the wake made, just after the tick
+// found nothing left and before the timer stopped. The wake saw a running timer and did nothing;
+// the timer must notice the work itself.
+TEST (TickerRace, WorkArrivingAsTheTickGoesToRestKeepsItRunning)
+{
+    pcmIo::ManualClock clock;
+    int queued = 0;
+    bool arriveLate = false;
+    pcmIo::PhasedTicker* self = nullptr;
+    pcmIo::PhasedTicker ticker{ clock, 8.0, [&queued] { queued = 0; },
+                                [&]
+                                {
+                                    const bool work = queued > 0;
+                                    if (std::exchange (arriveLate, false))
+                                    {
+                                        ++queued; // from the input thread, in between
+                                        self->wake();
+                                    }
+                                    return work;
+                                } };
+    self = &ticker;
+    ticker.start();
+    arriveLate = true;
+    clock.advance (8.0);
+    ticker.fire();
+    EXPECT_EQ (queued, 1);
+    EXPECT_TRUE (ticker.isRunning());
+    clock.advance (8.0);
+    ticker.fire();
+    EXPECT_EQ (queued, 0);
+    EXPECT_FALSE (ticker.isRunning());
+}
+
+// A wake from an input thread never gets lost against the message thread's decision to rest:
+// whenever work is left, the timer runs.
+TEST (TickerThreads, AWakeFromAnotherThreadIsNeverLostWhileTheTickGoesToRest)
+{
+    pcmIo::ManualClock clock;
+    std::atomic<int> queued{ 0 };
+    pcmIo::PhasedTicker ticker{ clock, 8.0, [&queued] { queued.store (0); }, [&queued] { return queued.load() > 0; } };
+    ticker.start();
+    std::atomic<bool> done{ false };
+    std::thread input (
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                queued.fetch_add (1);
+                ticker.wake();
+            }
+            done.store (true);
+        });
+    int rests = 0;
+    while (!done.load())
+    {
+        if (!ticker.isRunning())
+            continue;
+        ticker.fire();
+        rests += ticker.isRunning() ? 0 : 1;
+    }
+    input.join();
+    EXPECT_TRUE (queued.load() == 0 || ticker.isRunning()) << queued.load() << " left after " << rests << " rests";
+    ticker.halt();
 }
 
 // The session's 8 ms timer: it rests once nothing is queued, awaited, due or received, and each
