@@ -30,8 +30,8 @@ juce::MouseEvent eventAt (juce::Component& c, float x, float y)
 } // namespace
 
 // The tooltip window, whose timer asks for the pointer, lives only while the pointer is over the
-// editor: moving between its widgets keeps it, leaving the editor ends it, and entering again
-// makes a new one.
+// editor: moving between its widgets keeps it, leaving the editor or resting without a tip ends it,
+// and entering or moving again makes a new one.
 TEST (WindowQuietWidgets, TheTooltipWindowLivesOnlyWhileThePointerIsOverTheEditor)
 {
     windowTest::prepareDesktop();
@@ -59,4 +59,16 @@ TEST (WindowQuietWidgets, TheTooltipWindowLivesOnlyWhileThePointerIsOverTheEdito
     EXPECT_NE (tooltips.window(), nullptr);
     tooltips.mouseExit (eventAt (row, -20.0f, 5.0f)); // off the left edge, seen from the row
     EXPECT_EQ (tooltips.window(), nullptr);
+
+    // At rest: the still timer's call ends it unless a tip shows; a move brings it back.
+    tooltips.mouseMove (eventAt (row, 5.0f, 5.0f));
+    ASSERT_NE (tooltips.window(), nullptr);
+    tooltips.window()->displayTip ({ 20, 20 }, "Tip");
+    tooltips.timerCallback();
+    ASSERT_NE (tooltips.window(), nullptr);
+    tooltips.window()->hideTip();
+    tooltips.timerCallback();
+    EXPECT_EQ (tooltips.window(), nullptr);
+    tooltips.mouseMove (eventAt (editor, 100.0f, 50.0f));
+    EXPECT_NE (tooltips.window(), nullptr);
 }

@@ -47,33 +47,35 @@ private:
 
 // JUCE's tooltip window asks the X server where the pointer is eight times a second for as long as
 // it lives, and by listening to every mouse event on the desktop it makes JUCE ask fifty times a
-// second more. The editor keeps one only while the pointer is over it, not listening to the
-// desktop: the editor's own clicks and wheel moves, handed on, hide its tip.
-class HoverTooltips final : public juce::MouseListener
+// second more. The editor keeps one, not listening to the desktop, only while the pointer moves
+// over it or its tip shows: a pointer that rests without a tip for stillMs gets none until it moves
+// again. The editor's own clicks and wheel moves, handed on, hide the tip.
+class HoverTooltips final : public juce::MouseListener, private juce::Timer
 {
 public:
+    static constexpr int stillMs = 2000;
+
     HoverTooltips (juce::Component& owner, int millisecondsBeforeTipAppears)
         : editor (owner), delayMs (millisecondsBeforeTipAppears)
     {
         editor.addMouseListener (this, true);
     }
-    ~HoverTooltips() override { editor.removeMouseListener (this); }
+    ~HoverTooltips() override
+    {
+        stopTimer();
+        editor.removeMouseListener (this);
+    }
 
-    // The window while the pointer is over the editor, else null.
+    // The window while the pointer is over the editor and not at rest, else null.
     juce::TooltipWindow* window() const noexcept { return tips.get(); }
 
-    void mouseEnter (const juce::MouseEvent&) override
-    {
-        if (tips != nullptr)
-            return;
-        tips = std::make_unique<juce::TooltipWindow> (nullptr, delayMs);
-        juce::Desktop::getInstance().removeGlobalMouseListener (tips.get());
-    }
+    void mouseEnter (const juce::MouseEvent&) override { pointerMoved(); }
+    void mouseMove (const juce::MouseEvent&) override { pointerMoved(); }
     void mouseExit (const juce::MouseEvent& e) override
     {
         // Moving between the editor's own widgets exits one and enters the next.
         if (!editor.getLocalBounds().contains (e.getEventRelativeTo (&editor).getPosition()))
-            tips = nullptr;
+            close();
     }
     void mouseDown (const juce::MouseEvent& e) override
     {
@@ -86,7 +88,28 @@ public:
             asListener().mouseWheelMove (e, wheel);
     }
 
+    // The pointer has rested for stillMs: without a tip showing, the window goes.
+    void timerCallback() override
+    {
+        if (tips == nullptr || !tips->isVisible())
+            close();
+    }
+
 private:
+    void pointerMoved()
+    {
+        if (tips == nullptr)
+        {
+            tips = std::make_unique<juce::TooltipWindow> (nullptr, delayMs);
+            juce::Desktop::getInstance().removeGlobalMouseListener (tips.get());
+        }
+        startTimer (stillMs);
+    }
+    void close()
+    {
+        stopTimer();
+        tips = nullptr;
+    }
     juce::MouseListener& asListener() { return *tips; }
 
     juce::Component& editor;
