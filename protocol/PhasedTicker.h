@@ -31,9 +31,18 @@ public:
     // phase; a running one is left as it is.
     void wake();
 
-    bool isRunning() const { return isTimerRunning(); }
+    // Any thread.
+    bool isRunning() const
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return isTimerRunning();
+    }
     // The delay the timer waits now, in milliseconds: the period, or a wake's shorter first delay.
-    int currentDelayMs() const { return getTimerInterval(); }
+    int currentDelayMs() const
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return getTimerInterval();
+    }
 
     // What each timer callback does: the tick, then a stop when nothing is left for a later tick.
     void fire();
@@ -47,7 +56,7 @@ private:
     std::function<bool()> hasWork;
     // Every start and stop of the timer happens under it, so a wake from an input thread and the
     // message thread's stop cannot miss each other.
-    std::mutex lock;
+    mutable std::mutex lock;
     bool halted = true;
     double lastTickMs = 0.0;
 };
