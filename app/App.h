@@ -36,6 +36,8 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new MainComponent (session), true);
             setResizable (true, true);
+            // The editor holds the keyboard when no control does (a window holding it passes no Tab on).
+            setWantsKeyboardFocus (false);
             setResizeLimits (344, 360, 1376, 1440);
             if (auto* sizeLimits = getConstrainer())
                 sizeLimits->setFixedAspectRatio ((double) MainComponent::designWidth
@@ -60,6 +62,18 @@ public:
         }
 
         void paintOverChildren (juce::Graphics&) override { firstPaintMark::noteFrame(); }
+
+        // Once mapped, the editor takes the keyboard unless something inside has it: without a window
+        // manager nobody hands the window the focus, and keys (Tab among them) would reach no control.
+        void broughtToFront() override
+        {
+            juce::DocumentWindow::broughtToFront();
+            if (keyboardTaken || !isShowing())
+                return;
+            if (auto* content = getContentComponent(); content != nullptr && !hasKeyboardFocus (true))
+                content->grabKeyboardFocus();
+            keyboardTaken = hasKeyboardFocus (true); // the grab fails until the window is mapped
+        }
 
         void closeButtonPressed() override
         {
@@ -136,6 +150,7 @@ public:
 
         X11SizeHints sizeHints;
         bool fittingContent = false;
+        bool keyboardTaken = false;
     };
 
     // Builds the session; tests hand in one on simulated ports, a manual clock and temporary folders.

@@ -6,9 +6,10 @@ namespace zelvano
 {
 
 // Keeps a top-level X11 window's WM_NORMAL_HINTS (minimum, maximum, fixed aspect, zero base size) at
-// what the window asks for, through a display connection of its own. JUCE 7.0.5 writes that property
-// itself on every move and resize (limits less the frame, no aspect, often only the position and
-// size), so each of its writes is answered with ours. Message thread only.
+// what the window asks for. JUCE 7.0.5 writes that property itself after mapping and on moves and
+// resizes (limits less the frame, no aspect, often only the position and size): its writes to a
+// watched window carry the limits (its symbol table's entry is routed through us), and a write by
+// any other client is answered with ours through a display connection of our own. Message thread only.
 class X11SizeHints final
 {
 public:

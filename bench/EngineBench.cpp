@@ -52,7 +52,7 @@ struct ConnectedEditor
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
                       .getChildFile ("zelvano_bench_" + juce::Uuid().toString())),
           engine (unit, runningClock ? (pcmIo::Clock&) running : (pcmIo::Clock&) clock, folder.getChildFile ("db"),
-                  folder.getChildFile ("log"))
+                  folder.getChildFile ("log"), countingHost (publishes))
     {
         zelvano::EngineTestAccess::firstTickDone (engine) = true;
         zelvano::EngineTestAccess::model (engine) = zelvano::modelPCM91;
@@ -71,6 +71,16 @@ struct ConnectedEditor
 
     ~ConnectedEditor() { folder.deleteRecursively(); }
 
+    // A host that counts the settings trees published to it.
+    static AutomationCallbacks countingHost (int& published)
+    {
+        AutomationCallbacks host;
+        host.parameterEdited = [] (const juce::String&, int, bool) {};
+        host.midiSettingsChanged = [&published] (const juce::ValueTree&) { ++published; };
+        return host;
+    }
+
+    int publishes = 0;
     pcmIo::ManualClock clock{ 10000.0 };
     RunningTickClock running{ clock };
     sim::SimulatedUnit unit{ clock, zelvano::modelPCM91, 0 };
@@ -86,6 +96,7 @@ void tickWithFullReceiveQueue (benchmark::State& state)
     auto& engine = editor.engine;
     int round = 0;
 
+    editor.publishes = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -101,8 +112,41 @@ void tickWithFullReceiveQueue (benchmark::State& state)
         engine.tick();
     }
     state.SetItemsProcessed (state.iterations() * packetsPerTick);
+    state.counters["publishesPerTick"] = (double) editor.publishes / (double) state.iterations();
 }
 BENCHMARK (tickWithFullReceiveQueue)->Unit (benchmark::kMicrosecond);
+
+// 50 edits of the program's parameters between two ticks (a control surface, or a host playing
+// automation lanes), then the tick: each edit is held and queued, and the settings go out once.
+void fiftyEditsThenTick (benchmark::State& state)
+{
+    constexpr int edits = 50;
+    ConnectedEditor editor;
+    auto& engine = editor.engine;
+    const auto definitions = engine.getDefinitions();
+    int round = 0;
+    editor.publishes = 0;
+
+    for (auto _ : state)
+    {
+        ++round;
+        for (int i = 0; i < edits; ++i)
+        {
+            const auto& d = definitions[(size_t) i % definitions.size()];
+            engine.sendParameter (d, d.min + (round + i) % juce::jmax (1, d.max - d.min + 1));
+        }
+        editor.clock.advance (8.0);
+        engine.tick();
+
+        state.PauseTiming();
+        zelvano::EngineTestAccess::outgoing (engine).clear();
+        zelvano::EngineTestAccess::resetRequestTracker (engine);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed (state.iterations() * edits);
+    state.counters["publishesPerTick"] = (double) editor.publishes / (double) state.iterations();
+}
+BENCHMARK (fiftyEditsThenTick)->Unit (benchmark::kMicrosecond);
 
 // An unasked PCM 91 program dump (the unit's program changed on its front panel) through the dispatcher.
 void dispatchPcm91Dump (benchmark::State& state)

@@ -2,8 +2,10 @@
 // compared with the least its own waits allow, and loading and saving a full preset database.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
 #include "editor/programs/PresetDatabase.h"
+#include "storage/SafeFile.h"
 #include "tests/sim/SimulatedUnit.h"
 #include "tests/EngineTestAccess.h"
 
@@ -255,6 +258,102 @@ void saveFullDatabaseTenProgramsChanged (benchmark::State& state)
     folder.deleteRecursively();
 }
 BENCHMARK (saveFullDatabaseTenProgramsChanged)->Unit (benchmark::kMillisecond);
+
+// A full save as it was before saves merged with the file: read and check the file unless it still
+// holds this writer's last text, then replace it with the maps. No lock, no merge.
+void saveWholeWithoutMerge (const zelvano::PresetDatabase& database, const zelvano::PresetDatabase::Presets& presets,
+                            const zelvano::PresetDatabase::Algorithms& algorithms,
+                            zelvano::PresetDatabase::SaveCache* cache)
+{
+    using zelvano::PresetDatabase;
+    namespace storage = zelvano::storage;
+    const auto file = database.fileFor (pcm91Target);
+    bool ours = false;
+    if (cache != nullptr && cache->lastFile == file && (juce::int64) cache->lastText.size() == file.getSize())
+    {
+        const auto content = storage::readFile (file, (juce::int64) cache->lastText.size() + 1);
+        ours = content.problem == storage::ReadProblem::none && content.bytes.getSize() == cache->lastText.size()
+               && std::memcmp (content.bytes.getData(), cache->lastText.data(), cache->lastText.size()) == 0;
+    }
+    if (!ours)
+    {
+        juce::String existing;
+        if (storage::readTextFile (file, existing) == storage::ReadProblem::none)
+            benchmark::DoNotOptimize (PresetDatabase::isUsableText (existing, pcm91Target));
+    }
+    PresetDatabase::SaveCache scratch;
+    auto text = PresetDatabase::toText (pcm91Target, presets, algorithms, cache != nullptr ? *cache : scratch);
+    if (storage::replaceFile (file, text.data(), text.size()).ok() && cache != nullptr)
+    {
+        cache->lastFile = file;
+        cache->lastText = std::move (text);
+    }
+}
+
+// The merging save against the whole replace above, on twin folders in the same run, timed on this
+// thread's processor clock (the fsyncs' waits aside) and on the wall clock.
+// Arg 0: a full save without a cache (the first save of a session).
+// Arg 1: a sync's save of ten new programs just after another editor changed one program in the
+// file, so the merge has to read and parse it (the costly case; the writer's own file is not read).
+// Arg 2: the same save with the file as the writer left it (the usual case during a sync).
+void saveFullDatabaseMergedAgainstWholeReplace (benchmark::State& state)
+{
+    using zelvano::PresetDatabase;
+    const bool afterAnotherEditor = state.range (0) == 1;
+    const bool cached = state.range (0) >= 1;
+    FullDatabase full;
+    const auto folder = freshFolder ("merge");
+    PresetDatabase merging (folder.getChildFile ("merged")), whole (folder.getChildFile ("whole"));
+    PresetDatabase::SaveCache mergingCache, wholeCache;
+    merging.save (pcm91Target, full.presets, full.algorithms, &mergingCache);
+    saveWholeWithoutMerge (whole, full.presets, full.algorithms, &wholeCache);
+
+    auto otherEditor = full.presets;
+    double mergedCpu = 0.0, wholeCpu = 0.0, mergedWall = 0.0, wholeWall = 0.0;
+    int round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++round;
+        PresetDatabase::Edits edits;
+        for (int i = 0; i < 10; ++i)
+        {
+            const int key = (round * 10 + i) % 500;
+            full.presets[key].type1[0] = round;
+            edits.programs.insert (key);
+        }
+        if (afterAnotherEditor)
+        {
+            otherEditor[499 - round % 50].name = "Other " + juce::String (round);
+            for (const auto* database : { &merging, &whole })
+            {
+                const auto text = PresetDatabase::toText (pcm91Target, otherEditor, full.algorithms);
+                zelvano::storage::replaceFile (database->fileFor (pcm91Target), text);
+            }
+        }
+        state.ResumeTiming();
+
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuMs();
+        auto result = cached ? merging.save (pcm91Target, full.presets, full.algorithms, &mergingCache, &edits)
+                             : merging.save (pcm91Target, full.presets, full.algorithms);
+        benchmark::DoNotOptimize (result);
+        const double cpu1 = threadCpuMs();
+        const auto wall1 = std::chrono::steady_clock::now();
+        saveWholeWithoutMerge (whole, full.presets, full.algorithms, cached ? &wholeCache : nullptr);
+        wholeCpu += threadCpuMs() - cpu1;
+        wholeWall += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wall1).count();
+        mergedCpu += cpu1 - cpu0;
+        mergedWall += std::chrono::duration<double, std::milli> (wall1 - wall0).count();
+    }
+    const double n = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["mergedCpuMs"] = mergedCpu / n;
+    state.counters["wholeCpuMs"] = wholeCpu / n;
+    state.counters["cpuRatio"] = wholeCpu > 0.0 ? mergedCpu / wholeCpu : 0.0;
+    state.counters["wallRatio"] = wholeWall > 0.0 ? mergedWall / wholeWall : 0.0;
+    folder.deleteRecursively();
+}
+BENCHMARK (saveFullDatabaseMergedAgainstWholeReplace)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 void loadFullDatabase (benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "editor/DefinitionList.h"
 #include "editor/EngineActivity.h"
 #include "editor/SessionCommands.h"
 #include "editor/dispatch/DisplayTexts.h"
@@ -13,6 +14,7 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
+#include "editor/settings/AutomationIndex.h"
 #include "editor/settings/HostAutomation.h"
 #include "editor/settings/SavedSettings.h"
 #include "editor/soft/SoftRowMemory.h"
@@ -37,6 +39,13 @@
 
 namespace zelvano
 {
+namespace unitEvents
+{
+struct Controller;
+struct ProgramChange;
+struct ProgramChanged;
+struct CustomControl;
+} // namespace unitEvents
 
 // The window-free half of the editor: everything that talks to the unit and the
 // state it keeps. A window reads the session through the const accessors, changes
@@ -123,8 +132,8 @@ public:
                   juce::File connectionLogFolder, AutomationCallbacks callbacks = {});
     ~EditorEngine() override;
 
-    // The user's folders, chosen by the shells: documents/Orbiquent/Zelvano and the user application
-    // data's Zelvano.
+    // The default folders the shells hand to the constructor: documents/Orbiquent/Zelvano for the
+    // connection log, the user application data's Zelvano for the preset databases.
     static juce::File defaultConnectionLogFolder();
     static juce::File defaultPresetDatabaseFolder();
 
@@ -256,7 +265,7 @@ public:
     int getMachineChoice() const noexcept { return machineChoice; }
     int getSoftAlgorithmChoice() const noexcept { return softAlgorithmChoice; }
     const std::array<int, 4>& getMachineAlgorithms() const noexcept { return machineAlgorithm; }
-    const std::vector<ParamDef>& getDefinitions() const noexcept { return definitions; }
+    const std::vector<ParamDef>& getDefinitions() const noexcept { return definitions.all(); }
     const juce::StringArray& getPages() const noexcept { return pages; }
     const juce::String& getPage() const noexcept { return page; }
     const std::map<int, int>& getValues() const noexcept { return values; }
@@ -273,8 +282,8 @@ public:
     int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
-    // The factory sync's progress (0..1); the window's bar reads it in place.
-    const double& getSyncProgress() const noexcept { return syncWalk.progress(); }
+    // The factory sync's progress (0..1), also handed to the window with each progress text.
+    double getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 
@@ -328,8 +337,18 @@ public:
     // Settings and snapshot trees, host automation
     juce::ValueTree captureParameterSnapshot() const;
     void restoreParameterSnapshot (const juce::ValueTree& tree);
+    // Rebuilds the saved settings and tells the host now (when publishing is not held back).
     void publishMidiSettings();
+    // A change the saved settings must show: published once, at the end of the tick, with every
+    // change made until then. Nothing is marked while publishing is held back.
+    void settingsChanged();
+    // Makes a publish that is due now (the host saves the state between ticks, a restore replaces it).
+    void flushMidiSettings();
+    bool isSettingsPublishDue() const noexcept { return savedSettings.isPublishDue(); }
     void restoreMidiSettings (const juce::ValueTree& tree);
+    // A state the host handed back that could not be read: the status line and the connection log
+    // say so (after the first tick's start-up); nothing else changes.
+    void reportUnreadableHostState();
     void restoreUserPresetLibrary (const juce::ValueTree& tree);
     void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
     void applyAutomationValue (const juce::String& id, int value);
@@ -362,6 +381,8 @@ private:
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
     void retrySavedMidiConnection();
+    // Lists the ports again and selects the ports saved in these settings' properties.
+    void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
     // Dispatch (message thread, from drainIncomingMidi)
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
@@ -448,7 +469,7 @@ private:
     int machineChoice = 1;       // selected id of the machine combo (PCM 92/96)
     int softAlgorithmChoice = 1; // selected id of the algorithm combo (PCM 92/96)
     std::array<int, 4> machineAlgorithm{ { 1, 1, 1, 1 } };
-    std::vector<ParamDef> definitions;
+    DefinitionList definitions;
     juce::StringArray pages;
     juce::String page{ "Time" };
 
@@ -463,7 +484,7 @@ private:
     OutgoingQueue outgoing;
     RequestTracker requests;
     PendingDisplayRequest pendingDisplayRequest;
-    LocalEdits pendingLocal;
+    LocalEdits localEdits;
     bool readyPending = false;
 
     // Receive path
@@ -496,7 +517,11 @@ private:
     // Settings trees and project restore, and the host's side of automation
     SavedSettings savedSettings;
     HostAutomation hostAutomation;
+    AutomationIndex automationIndex; // the definitions by id, for host values
     bool firstTickDone = false;
+    // A refused host state reported before the first tick: shown after its start-up, whose own
+    // texts would cover it.
+    bool unreadableHostStateWaiting = false;
     UserLibraryHooks userLibrary;
     std::function<void()> receivedHook;
 
@@ -534,25 +559,25 @@ private:
     bool endFactorySync (ActivityEnd reason);
 
     // Settings restore (EngineSettings.cpp)
+    bool settingsMayPublish(); // false while publishing is held back (asked for in a drain: remembered)
     void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
     void replayHeldAutomation(); // takes the held host values out and applies them, ascending id order
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;
-    void handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now);
-    void handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now);
+    void handleController (const unitEvents::Controller& received);
+    void handleProgramChange (const unitEvents::ProgramChange& received);
     void handleFailureReply (double now);
-    void handleProgramChanged (const pcm91::Header& header);
+    void handleProgramChanged (const unitEvents::ProgramChanged& changed);
     void handleParameterValue (const pcm91::ParameterValue& value, double now);
-    void handleCustomControl (const pcm91::Header& header);
+    void handleCustomControl (const unitEvents::CustomControl& received);
     void handleParameterDisplay (const pcm91::ParameterDisplay& display);
-    void handleProgramDump (const pcm91::EffectDump& dump, const pcm91::Header& header, double now);
+    void handleProgramDump (const pcm91::EffectDump& dump, juce::uint8 channelByte, double now);
     void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
     void handleKeywordDump (const pcm91::KeywordDump& dump);
     void handleCustomControlName (const pcm91::CustomControlName& name);
 
     // PCM 70 (EnginePCM70.cpp): its two messages, and where a read-back's dump is kept.
-    void handlePCM70SysEx (const juce::MidiMessage& message, const pcm91::Header& header, double now);
     void storePCM70ReadBack (pcm91::EffectDump dump);
 
     // A parameter whose value changes how the texts of others read.

@@ -25,14 +25,14 @@ void EditorEngine::configureModel (int newModel)
 void EditorEngine::selectModel (int newModel)
 {
     configureModel (newModel);
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::selectFirmware (int firmwareNumber)
 {
     pcm70Firmware = firmwareNumber == 2 ? 2 : 3;
     configureModel (model);
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::selectDeviceId (int choice)
@@ -56,7 +56,7 @@ void EditorEngine::selectDeviceId (int choice)
     }
 
     // Only now: the saved state must hold this device's bank, program and parameters, not the last one's.
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::selectBank (int bankIndex)
@@ -66,7 +66,7 @@ void EditorEngine::selectBank (int bankIndex)
     const int bankCount = juce::jmax (1, programLists::bankItems (model).size());
     bank = juce::jlimit (0, bankCount - 1, bankIndex);
     showProgramSelection();
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::selectProgram (int programIndex)
@@ -85,25 +85,25 @@ void EditorEngine::selectPage (const juce::String& newPage)
     showChannel();
     ui->parameterSetChanged();
     requestVisibleValues();
-    publishMidiSettings(); // the page is part of the saved state
+    settingsChanged(); // the page is part of the saved state
 }
 
 void EditorEngine::selectInputPort (int index)
 {
     unitPorts.selectInput (index);
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::selectOutputPort (int index)
 {
     unitPorts.selectOutput (index);
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::connect()
 {
     connectMidi();
-    publishMidiSettings();
+    settingsChanged();
 }
 
 //==============================================================================

@@ -55,7 +55,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (definition.kind == kindSoftRow)
         publishSoftRowSiblings (definition, value);
     if (!hostAutomation.isReplayingHeld())
-        publishMidiSettings();
+        settingsChanged();
     refreshDisplayContexts();
 
     if (requests.hasGivenUp())
@@ -111,7 +111,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     default:
     {
-        pendingLocal.sent (key, value, now + pendingLocalLifetimeMs);
+        localEdits.sent (key, value, now + pendingLocalLifetimeMs);
 
         if (isPcm70())
         {

@@ -25,16 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (result.outcome != zelvano::PresetDatabase::LoadOutcome::loaded)
         check (result.message.isNotEmpty());
 
-    // What was read writes out and reads back to the same maps.
+    // What was read writes out and reads back to the same maps, with every entry it could not place
+    // written back as it was read; the writer that reuses its texts writes the same.
     if (result.outcome == zelvano::PresetDatabase::LoadOutcome::loaded)
     {
         zelvano::PresetDatabase::Presets again;
         zelvano::PresetDatabase::Algorithms againAlgorithms;
-        const auto text = zelvano::PresetDatabase::toText (target, presets, algorithms);
+        const auto text = zelvano::PresetDatabase::toText (target, presets, algorithms, result.unplaced);
         const auto reread = zelvano::PresetDatabase::fromText (text, target, again, againAlgorithms);
         check (reread.outcome == zelvano::PresetDatabase::LoadOutcome::loaded);
         check (again.size() == presets.size() && againAlgorithms.size() == algorithms.size());
-        check (zelvano::PresetDatabase::toText (target, again, againAlgorithms) == text);
+        check (reread.unplaced.presets == result.unplaced.presets
+               && reread.unplaced.algorithms == result.unplaced.algorithms);
+        check (zelvano::PresetDatabase::toText (target, again, againAlgorithms, reread.unplaced) == text);
+        zelvano::PresetDatabase::SaveCache cache;
+        check (zelvano::PresetDatabase::toText (target, presets, algorithms, cache, result.unplaced)
+               == text.toStdString());
     }
     return 0;
 }

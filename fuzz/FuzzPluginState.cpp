@@ -1,8 +1,9 @@
-// The plug-in's state restore over any block a host may hand back: the check and parse of the
-// binary state, then the editor's settings restore it leads to (the engine's restoreMidiSettings,
-// the user library's restore, and the parameter snapshot the next tick applies). Each input meets
-// a new engine and an emptied library.
+// The plug-in's state restore over any block a host may hand back: the check in front of JUCE's
+// VST3 wrapper, the check and parse of the binary state, then the editor's settings restore it
+// leads to (the engine's restoreMidiSettings, the user library's restore, and the parameter
+// snapshot the next tick applies). Each input meets a new engine and an emptied library.
 #include "editor/settings/HostState.h"
+#include "editor/settings/HostStateFrame.h"
 #include "presets/Identifiers.h"
 #include "fuzz/FuzzEngine.h"
 #include "presets/UserPresetManager.h"
@@ -56,6 +57,29 @@ zelvano::UserPresetManager& library()
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    // The block as a host hands it to the VST3 component: what the check in front of JUCE's wrapper
+    // lets through lies inside it, and JUCE's reader of the private block and the processor's
+    // reader stay inside what they are given.
+    if (const auto frame = zelvano::hostState::readWrapperFrame (data, (int) size))
+    {
+        const auto inside = [data, size] (const zelvano::hostState::Span& span)
+        {
+            const auto* start = static_cast<const uint8_t*> (span.data);
+            return start >= data && span.size >= 0 && (size_t) (start - data) + (size_t) span.size <= size;
+        };
+        for (const auto& block : frame->privateBlocks)
+        {
+            check (inside (block));
+            juce::ValueTree::readFromData (block.data, (size_t) block.size);
+        }
+        for (const auto& state : frame->states)
+        {
+            check (inside (state));
+            if (state.data != data || state.size != (int) size) // the whole block is read below
+                zelvano::hostState::readForRestore (state.data, state.size);
+        }
+    }
+
     const auto tree = zelvano::hostState::read (data, (int) size);
     // The direct reader and writer agree with the XML route on every block.
     const auto reference = zelvano::hostState::readThroughXmlElement (data, (int) size);

@@ -53,6 +53,15 @@ inline int paramKey (const ParamDef& d) noexcept
     return paramKey (d.type, d.offset);
 }
 
+// Whether definition addresses this kind, type and offset: custom controls and keyword slots by
+// offset alone, the others by type and offset.
+inline bool addresses (const ParamDef& definition, int kind, int type, int offset) noexcept
+{
+    if (definition.kind != kind || definition.offset != offset)
+        return false;
+    return kind == kindCustomControl || kind == kindKeyword || definition.type == type;
+}
+
 // Bounds a stored definition must meet to be taken back.
 inline bool isValidStoredDefinition (int kind, int type, int offset, int min, int max) noexcept
 {

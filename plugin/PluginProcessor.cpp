@@ -1,7 +1,9 @@
 #include "plugin/PluginProcessor.h"
 
 #include "editor/settings/HostState.h"
+#include "editor/settings/HostStateFrame.h"
 #include "editor/ui/MainComponent.h"
+#include "plugin/HostStateGate.h"
 #include "presets/Identifiers.h"
 #include "plugin/SteppedParameter.h"
 #include "storage/SafeFile.h"
@@ -67,6 +69,7 @@ ZelvanoAudioProcessor::ZelvanoAudioProcessor (SessionFactory factory)
     editorEcho = std::make_unique<std::atomic<bool>[]> (count);
     editorEchoValue = std::make_unique<std::atomic<int>[]> (count);
     rawValues.reserve (count);
+    parameterIndex.reserve (count);
     for (size_t i = 0; i < count; ++i)
     {
         pendingAutomation[i] = false;
@@ -161,7 +164,7 @@ void ZelvanoAudioProcessor::ensureSession()
         // Host settings that still wait must not be overwritten by the session's own start-up state.
         if (!midiSettingsPending)
         {
-            midiSettings = tree.createCopy();
+            midiSettings = tree; // the session hands over a copy of its own
             midiSettingsText = {};
         }
     };
@@ -207,6 +210,15 @@ void ZelvanoAudioProcessor::handleAsyncUpdate()
     }
 
     applyPendingMidiSettings();
+    {
+        bool refused = false;
+        {
+            const juce::ScopedLock lock (midiSettingsLock);
+            refused = std::exchange (hostStateRefused, false);
+        }
+        if (refused)
+            session->engine().reportUnreadableHostState();
+    }
 
     for (size_t i = 0; i < automationParameters.size(); ++i)
     {
@@ -276,6 +288,11 @@ void ZelvanoAudioProcessor::setParameterFromEditor (const juce::String& id, int 
 //==============================================================================
 void ZelvanoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The session publishes its settings once a tick: edits made since its last tick are saved too.
+    // Off the message thread the session is not reached; the state is the one last published.
+    if (juce::MessageManager::existsAndIsCurrentThread() && session != nullptr)
+        session->engine().flushMidiSettings();
+
     const auto state = parameters.copyState();
     juce::ValueTree settings;
     zelvano::hostState::SettingsText text;
@@ -295,7 +312,10 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // value-tree state keeps only the host parameters.
     auto restored = zelvano::hostState::readForRestore (data, sizeInBytes);
     if (!restored.automation.isValid())
+    {
+        refuseHostState();
         return;
+    }
     // The host values go to the editor only when no parameter snapshot restores its values.
     const bool applyHostValues = !restored.snapshotHasChildren;
 
@@ -306,6 +326,7 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
         replaced = std::exchange (midiSettings, restored.settings);
         midiSettingsText = restored.settingsText;
         midiSettingsPending = restored.hasSettings();
+        hostStateRefused = false;
     }
     replaced = {};
     parameters.replaceState (restored.automation);
@@ -314,6 +335,24 @@ void ZelvanoAudioProcessor::setStateInformation (const void* data, int sizeInByt
     --restoringState;
 
     triggerAsyncUpdate();
+}
+
+void ZelvanoAudioProcessor::refuseHostState()
+{
+    {
+        const juce::ScopedLock lock (midiSettingsLock);
+        hostStateRefused = true;
+    }
+    triggerAsyncUpdate();
+}
+
+bool admitHostState (juce::AudioProcessor& processor, const void* data, int size)
+{
+    if (zelvano::hostState::readWrapperFrame (data, size).has_value())
+        return true;
+    if (auto* ours = dynamic_cast<ZelvanoAudioProcessor*> (&processor))
+        ours->refuseHostState();
+    return false;
 }
 
 } // namespace zelvano

@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -54,7 +54,12 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     // Host threads; they touch the settings copy only under midiSettingsLock.
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // A state that cannot be read changes nothing; the status line says so (see refuseHostState).
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Host thread: a state the host handed over was refused, here or in front of the VST3 wrapper
+    // (admitHostState). The session's status line says so as soon as there is a session (a window
+    // opened later shows it); a state read after it takes the report back.
+    void refuseHostState();
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Any thread: only marks parameter i as pending and triggers the asynchronous update.
@@ -90,10 +95,11 @@ private:
     juce::ValueTree midiSettings;
     zelvano::hostState::SettingsText midiSettingsText;
     bool midiSettingsPending = false; // guarded by midiSettingsLock
+    bool hostStateRefused = false;    // guarded by midiSettingsLock
     bool creatingControls = false;
     std::vector<zelvano::AutomationParameter> automationParameters;
     juce::AudioProcessorValueTreeState parameters;
-    std::map<juce::String, int> parameterIndex;
+    std::unordered_map<juce::String, int> parameterIndex; // fixed after construction: read from any thread
     std::unique_ptr<std::atomic<bool>[]> pendingAutomation;
     std::unique_ptr<std::atomic<bool>[]> editorEcho;
     // The value the editor is passing to the host while editorEcho[i] is set.

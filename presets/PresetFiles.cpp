@@ -71,6 +71,117 @@ zelvano::storage::ReplaceResult writeXmlFile (const juce::XmlElement& element, c
     return zelvano::storage::replaceFile (target, out.getData(), out.getDataSize());
 }
 
+namespace
+{
+// The characters JUCE's writer leaves as they are; everything else becomes an entity or a numeric
+// reference (every character above 127 too).
+bool isPlain (juce::juce_wchar c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || juce::CharPointer_ASCII (" .,;:-()_+=?!$#@[]/|*%~{}'\\").indexOf (c) >= 0;
+}
+
+void writeEscaped (juce::OutputStream& out, const juce::String& text)
+{
+    for (auto t = text.getCharPointer();;)
+    {
+        const auto c = t.getAndAdvance();
+        if (c == 0)
+            return;
+        if (isPlain (c))
+            out.writeByte ((char) c);
+        else if (c == '&')
+            out << "&amp;";
+        else if (c == '"')
+            out << "&quot;";
+        else if (c == '>')
+            out << "&gt;";
+        else if (c == '<')
+            out << "&lt;";
+        else
+            out << "&#" << juce::String ((int) c) << ';';
+    }
+}
+} // namespace
+
+void XmlTextWriter::declaration()
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+}
+
+void XmlTextWriter::open (const juce::String& tag, int depth)
+{
+    const auto indent = (size_t) (depth * 2);
+    out.writeRepeatedByte (' ', indent);
+    out.writeByte ('<');
+    out << tag;
+    attributeIndent = indent + (size_t) tag.length() + 1;
+    lineLength = 0;
+}
+
+void XmlTextWriter::attribute (const juce::String& name, const juce::String& value)
+{
+    if (lineLength > 60)
+    {
+        out << "\r\n";
+        out.writeRepeatedByte (' ', attributeIndent);
+        lineLength = 0;
+    }
+    const auto start = out.getPosition();
+    out.writeByte (' ');
+    out << name;
+    out.write ("=\"", 2);
+    writeEscaped (out, value);
+    out.writeByte ('"');
+    lineLength += out.getPosition() - start;
+}
+
+void XmlTextWriter::endChildren (const juce::String& tag, int depth)
+{
+    out << "\r\n";
+    out.writeRepeatedByte (' ', (size_t) (depth * 2));
+    out.write ("</", 2);
+    out << tag;
+    out.writeByte ('>');
+}
+
+bool XmlTextWriter::tree (const juce::ValueTree& tree, int depth)
+{
+    const auto tag = tree.getType().toString();
+    open (tag, depth);
+    const int count = tree.getNumProperties();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+        if (auto* binary = value.getBinaryData())
+        {
+            if (tree.hasProperty ("base64:" + name.toString()))
+                return false; // JUCE would write one attribute for the two
+            attribute ("base64:" + name.toString(), binary->toBase64Encoding());
+        }
+        else
+        {
+            attribute (name.toString(), value.toString());
+        }
+    }
+
+    if (tree.getNumChildren() == 0)
+    {
+        endEmpty();
+        return true;
+    }
+    beginChildren();
+    for (const auto& c : tree)
+    {
+        child();
+        if (!this->tree (c, depth + 1))
+            return false;
+    }
+    endChildren (tag, depth);
+    return true;
+}
+
 juce::File exportTargetFor (const juce::File& chosen)
 {
     if (chosen.getFileExtension().equalsIgnoreCase (".xml"))

@@ -2,6 +2,7 @@
 
 #include "presets/PresetFiles.h"
 #include "presets/Identifiers.h"
+#include "storage/FileLock.h"
 #include "storage/SafeFile.h"
 
 namespace zelvano
@@ -79,70 +80,50 @@ void UserPresetManager::resetSlot (int slotIndex)
 juce::File UserPresetManager::file() const
 {
     folder.createDirectory();
+    return libraryPath();
+}
+
+juce::File UserPresetManager::libraryPath() const
+{
     return folder.getChildFile (libraryFileName);
 }
 
 //==============================================================================
-void UserPresetManager::loadLibraryFile()
+UserPresetManager::Content UserPresetManager::content() const
 {
-    const auto libraryFile = file();
-    // Saves interrupted by a crash or a kill: our own temporaries, and the visible ones that
-    // earlier versions left ("user_presets_temp<hex>.xml").
-    storage::removeLeftoverTemporaries (
-        folder, [] (const juce::String& name)
-        { return name.startsWith ("user_presets_temp") && name.endsWith (".xml") && name.length() > 21; });
-
-    auto read = pcmPresets::readXmlFile (libraryFile);
-    if (read.problem == pcmPresets::ReadProblem::missing)
-        return;
-
-    if (read.element != nullptr && read.element->hasTagName (ids::userPresets.toString()))
-    {
-        restore (juce::ValueTree::fromXml (*read.element));
-        return;
-    }
-
-    // Unreadable, truncated or foreign: the defaults stand, and the file is kept where the next save
-    // cannot overwrite it, since it may still hold the user's sounds.
-    setAsideUnreadableFile();
+    return { routes, bankNames, slots };
 }
 
-bool UserPresetManager::setAsideUnreadableFile()
+void UserPresetManager::setContent (const Content& c)
 {
-    ticker.wake(); // its status text is told on the next tick
-    const auto libraryFile = file();
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    auto backup = libraryFile.getSiblingFile (libraryFile.getFileName() + ".bad-" + stamp);
-    if (backup.exists())
-        backup = backup.getNonexistentSibling (false);
-
-    // A rename only: the entry may be a folder, a FIFO or a link, and nothing is ever copied or
-    // deleted on the way.
-    if (storage::moveAside (libraryFile, backup).wasOk())
-    {
-        unreadableFileInPlace = false;
-        pendingStatus = "Local user presets could not be read - kept as " + backup.getFileName();
-        return true;
-    }
-    unreadableFileInPlace = true;
-    pendingStatus = "Local user presets could not be read - file left unchanged";
-    return false;
+    routes = c.routes;
+    bankNames = c.bankNames;
+    slots = c.slots;
 }
 
-//==============================================================================
-juce::ValueTree UserPresetManager::state() const
+UserPresetManager::Content UserPresetManager::defaultContent()
+{
+    Content c;
+    for (int b = 0; b < bankCount; ++b)
+        c.bankNames[(size_t) b] = defaultBankName (b);
+    for (int i = 0; i < slotCount; ++i)
+        c.slots[(size_t) i].name = defaultSlotName (i);
+    return c;
+}
+
+juce::ValueTree UserPresetManager::treeOf (const Content& c)
 {
     juce::ValueTree tree (ids::userPresets);
     for (int b = 0; b < bankCount; ++b)
     {
         juce::ValueTree bank (ids::bank);
-        bank.setProperty (ids::name, bankNames[(size_t) b], nullptr);
+        bank.setProperty (ids::name, c.bankNames[(size_t) b], nullptr);
         bank.setProperty (ids::index, b, nullptr);
-        writeRoute (bank, routes[(size_t) b]);
+        writeRoute (bank, c.routes[(size_t) b]);
 
         for (int p = 0; p < slotsPerBank; ++p)
         {
-            const auto& slot = slots[(size_t) (b * slotsPerBank + p)];
+            const auto& slot = c.slots[(size_t) (b * slotsPerBank + p)];
             juce::ValueTree s (ids::slot);
             s.setProperty (ids::index, p, nullptr);
             s.setProperty (ids::name, slot.name, nullptr);
@@ -159,30 +140,70 @@ juce::ValueTree UserPresetManager::state() const
     return tree;
 }
 
-void UserPresetManager::restore (const juce::ValueTree& tree)
+bool UserPresetManager::writeXml (juce::OutputStream& out, const Content& c)
 {
-    if (!tree.hasType (ids::userPresets))
-        return;
-
-    for (auto& route : routes)
-        route = Route();
-    for (int i = 0; i < slotCount; ++i)
-        resetSlot (i);
+    // What treeOf (c).createXml()->writeTo (out) writes, without copying every sound into a tree
+    // and every tree into XML elements first: a save of a full library spent most of its time there.
+    const auto route = [] (pcmPresets::XmlTextWriter& w, const Route& r)
+    {
+        w.attribute (ids::inputId.toString(), r.inputId);
+        w.attribute (ids::inputName.toString(), r.inputName);
+        w.attribute (ids::channel.toString(), juce::String (r.channel));
+    };
+    pcmPresets::XmlTextWriter w (out);
+    w.declaration();
+    w.open (ids::userPresets.toString(), 0);
+    w.beginChildren();
     for (int b = 0; b < bankCount; ++b)
-        bankNames[(size_t) b] = defaultBankName (b);
-    learnIndex = -1;
-    lastRecalled = -1;
+    {
+        w.child();
+        w.open (ids::bank.toString(), 1);
+        w.attribute (ids::name.toString(), c.bankNames[(size_t) b]);
+        w.attribute (ids::index.toString(), juce::String (b));
+        route (w, c.routes[(size_t) b]);
+        w.beginChildren();
+        for (int p = 0; p < slotsPerBank; ++p)
+        {
+            const auto& slot = c.slots[(size_t) (b * slotsPerBank + p)];
+            w.child();
+            w.open (ids::slot.toString(), 2);
+            w.attribute (ids::index.toString(), juce::String (p));
+            w.attribute (ids::name.toString(), slot.name);
+            w.attribute (ids::routeOverride.toString(), slot.override ? "1" : "0");
+            route (w, slot.route);
+            w.attribute (ids::note.toString(), juce::String (slot.note));
+            w.attribute (ids::velocity.toString(), juce::String (slot.velocity));
+            if (!slot.isFilled())
+            {
+                w.endEmpty();
+                continue;
+            }
+            w.beginChildren();
+            w.child();
+            if (!w.tree (slot.sound, 3))
+                return false;
+            w.endChildren (ids::slot.toString(), 2);
+        }
+        w.endChildren (ids::bank.toString(), 1);
+    }
+    w.endChildren (ids::userPresets.toString(), 0);
+    w.finish();
+    return true;
+}
 
+UserPresetManager::Content UserPresetManager::contentOf (const juce::ValueTree& tree, bool copySounds)
+{
+    auto c = defaultContent();
     for (const auto& bank : tree)
     {
         const auto b = pcmPresets::readInt (bank[ids::index], 0);
         if (!bank.hasType (ids::bank) || !juce::isPositiveAndBelow (b, bankCount))
             continue;
 
-        const auto name = bank.getProperty (ids::name, bankNames[(size_t) b]).toString().trim();
+        const auto name = bank.getProperty (ids::name, c.bankNames[(size_t) b]).toString().trim();
         if (name.isNotEmpty())
-            bankNames[(size_t) b] = name;
-        routes[(size_t) b] = readRoute (bank);
+            c.bankNames[(size_t) b] = name;
+        c.routes[(size_t) b] = readRoute (bank);
 
         for (const auto& child : bank)
         {
@@ -190,36 +211,44 @@ void UserPresetManager::restore (const juce::ValueTree& tree)
             if (!child.hasType (ids::slot) || !juce::isPositiveAndBelow (p, slotsPerBank))
                 continue;
 
-            auto& slot = slots[(size_t) (b * slotsPerBank + p)];
+            auto& slot = c.slots[(size_t) (b * slotsPerBank + p)];
             slot.name = child.getProperty (ids::name, slot.name).toString();
             slot.override = (bool) child[ids::routeOverride];
             slot.route = readRoute (child);
             slot.note = readTriggerValue (child[ids::note]);
             slot.velocity = readTriggerValue (child[ids::velocity]);
             const auto sound = child.getChildWithName (ids::userSound);
-            slot.sound = sound.isValid() ? sound.createCopy() : juce::ValueTree();
+            slot.sound = !sound.isValid() ? juce::ValueTree() : copySounds ? sound.createCopy() : sound;
         }
     }
+    return c;
+}
 
+juce::ValueTree UserPresetManager::state() const
+{
+    return treeOf (content());
+}
+
+void UserPresetManager::apply (const juce::ValueTree& tree)
+{
+    setContent (contentOf (tree, true));
+    learnIndex = -1;
+    lastRecalled = -1;
     refreshInputs();
 }
 
-void UserPresetManager::commit()
+void UserPresetManager::restore (const juce::ValueTree& tree)
 {
-    bool saved = false;
-    if (unreadableFileInPlace)
-        setAsideUnreadableFile();
+    if (!tree.hasType (ids::userPresets))
+        return;
+    apply (tree);
 
-    if (!unreadableFileInPlace)
-        if (auto xml = state().createXml())
-            saved = pcmPresets::writeXmlFile (*xml, file()).ok();
-
-    if (!saved && status)
-        status ("Could not save local user presets");
-
-    refreshInputs();
-    if (changed)
-        changed();
+    // A project's library stays in memory until the next edit writes it: everything it changed
+    // against the file counts as changed here, and its sounds are looked at before that save.
+    markDifferencesFromBase();
+    for (int i = 0; i < slotCount; ++i)
+        if ((edits.slots[(size_t) i] & soundPart) != 0)
+            restoredSounds |= (std::uint64_t) 1 << i;
 }
 
 //==============================================================================
@@ -268,11 +297,15 @@ void UserPresetManager::storeCurrentSound (int slotIndex)
 {
     if (!isSlotIndex (slotIndex))
         return;
+    const auto before = beginEdit();
     // A capture that yields nothing must not empty a filled slot.
     if (capture)
         if (auto sound = capture(); sound.isValid())
+        {
             slots[(size_t) slotIndex].sound = sound.createCopy();
-    commit();
+            markSlot (slotIndex, soundPart);
+        }
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::renameSlot (int slotIndex, const juce::String& name)
@@ -280,8 +313,10 @@ void UserPresetManager::renameSlot (int slotIndex, const juce::String& name)
     const auto trimmed = name.trim();
     if (!isSlotIndex (slotIndex) || trimmed.isEmpty())
         return;
-    slots[(size_t) slotIndex].name = trimmed;
-    commit();
+    const auto before = beginEdit();
+    slots[(size_t) slotIndex].name = trimmed.substring (0, maxNameLength);
+    markSlot (slotIndex, namePart);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::renameBank (int bankIndex, const juce::String& name)
@@ -289,48 +324,58 @@ void UserPresetManager::renameBank (int bankIndex, const juce::String& name)
     const auto trimmed = name.trim();
     if (!isBankIndex (bankIndex) || trimmed.isEmpty())
         return;
-    bankNames[(size_t) bankIndex] = trimmed;
-    commit();
+    const auto before = beginEdit();
+    bankNames[(size_t) bankIndex] = trimmed.substring (0, maxNameLength);
+    markBank (bankIndex, bankNamePart);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::setBankRoute (int bankIndex, const std::optional<juce::MidiDeviceInfo>& device, int channel)
 {
     if (!isBankIndex (bankIndex))
         return;
+    const auto before = beginEdit();
     routes[(size_t) bankIndex] = routeTo (device, channel);
-    commit();
+    markBank (bankIndex, bankRoutePart);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::setSlotRoute (int slotIndex, const std::optional<juce::MidiDeviceInfo>& device, int channel)
 {
     if (!isSlotIndex (slotIndex))
         return;
+    const auto before = beginEdit();
     auto& s = slots[(size_t) slotIndex];
     s.route = routeTo (device, channel);
     s.override = device.has_value();
-    commit();
+    markSlot (slotIndex, routingPart);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::setTrigger (int slotIndex, int note, int velocity)
 {
     if (!isSlotIndex (slotIndex))
         return;
+    const auto before = beginEdit();
     auto& s = slots[(size_t) slotIndex];
     s.note = juce::jlimit (0, 127, note);
     // Velocity 0 is a note-off and never arrives as a trigger.
     s.velocity = juce::jlimit (1, 127, velocity);
-    commit();
+    markSlot (slotIndex, triggerPart);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::clearTrigger (int slotIndex)
 {
     if (!isSlotIndex (slotIndex))
         return;
+    const auto before = beginEdit();
     auto& s = slots[(size_t) slotIndex];
     s.note = -1;
     s.velocity = -1;
     stopLearning (slotIndex);
-    commit();
+    markSlot (slotIndex, triggerPart);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 void UserPresetManager::startLearn (int slotIndex)
@@ -346,9 +391,11 @@ void UserPresetManager::cleanSlot (int slotIndex)
 {
     if (!isSlotIndex (slotIndex))
         return;
+    const auto before = beginEdit();
     resetSlot (slotIndex);
     stopLearning (slotIndex);
-    commit();
+    markSlot (slotIndex, allSlotParts);
+    commitEdit (before, storage::defaultLockTimeoutMs);
 }
 
 //==============================================================================
@@ -405,6 +452,21 @@ void removeTextElements (juce::XmlElement& root)
             pending.push_back (child);
     }
 }
+
+// An exchange file may carry names of any length: cut them as a rename would.
+void capNames (juce::ValueTree& element)
+{
+    const auto cap = [] (juce::ValueTree tree)
+    {
+        if (tree.hasProperty (ids::name))
+            if (const auto name = tree[ids::name].toString(); name.length() > UserPresetManager::maxNameLength)
+                tree.setProperty (ids::name, name.substring (0, UserPresetManager::maxNameLength), nullptr);
+    };
+    cap (element);
+    if (element.hasType (ids::bank))
+        for (const auto& child : element)
+            cap (child);
+}
 } // namespace
 
 bool UserPresetManager::importFile (int index, bool bank, const juce::File& source)
@@ -431,6 +493,8 @@ bool UserPresetManager::importElement (int index, bool bank, std::unique_ptr<juc
 
     removeTextElements (*xml);
     auto element = juce::ValueTree::fromXml (*xml);
+    capNames (element);
+    const auto before = beginEdit();
     auto tree = state();
 
     if (bank)
@@ -438,6 +502,9 @@ bool UserPresetManager::importElement (int index, bool bank, std::unique_ptr<juc
         element.setProperty (ids::index, index, nullptr);
         tree.removeChild (index, nullptr);
         tree.addChild (element, index, nullptr);
+        markBank (index, allBankParts);
+        for (int p = 0; p < slotsPerBank; ++p)
+            markSlot (index * slotsPerBank + p, allSlotParts);
     }
     else
     {
@@ -446,10 +513,11 @@ bool UserPresetManager::importElement (int index, bool bank, std::unique_ptr<juc
         auto bankTree = tree.getChild (index / slotsPerBank);
         bankTree.removeChild (p, nullptr);
         bankTree.addChild (element, p, nullptr);
+        markSlot (index, allSlotParts);
     }
 
-    restore (tree);
-    commit();
+    apply (tree);
+    commitEdit (before, storage::defaultLockTimeoutMs);
     return true;
 }
 

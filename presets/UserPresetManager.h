@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,6 +29,12 @@ public:
     static constexpr int slotsPerBank = 16;
     static constexpr int slotCount = bankCount * slotsPerBank;
     static constexpr int maxQueuedEvents = 4096;
+    // Slot and bank names are cut to this many characters wherever the user sets them (rename,
+    // import), so that names alone can never grow the file past what the reader takes.
+    static constexpr int maxNameLength = 64;
+    // The 16 ms timer looks at the file every this many ticks (about half a second): another
+    // editor's save is taken in, and a save that could not have the lock is tried again.
+    static constexpr int fileCheckTicks = 32;
 
     // The MIDI input and channel a bank or preset listens to. An empty inputId is the
     // editor's own Direct MIDI In (the global input).
@@ -129,8 +136,19 @@ public:
     void restore (const juce::ValueTree& tree);
     // The library file; creates its folder when missing.
     juce::File file() const;
-    // Saves the file, re-opens the routed inputs and reports the change. Ends every edit.
+    // Saves the file, re-opens the routed inputs and reports the change. Ends every edit. The save
+    // takes the file's lock (waiting storage::defaultLockTimeoutMs at most), reads the file and
+    // merges: every slot part (sound, name, trigger, routing) and bank part (name, route) this
+    // library did not change since it last read or wrote the file takes the file's content. When
+    // the lock cannot be had the edit stays in memory and the next save, or the timer, writes it.
     void commit();
+    // Takes in what another editor saved since this library last read or wrote the file (parts
+    // changed here and not yet saved stay as they are) and reports a change. Never waits on the lock:
+    // a save replaces the file as a whole, so a read sees one save or the other. The timer calls it.
+    void refreshFromFile();
+    // True while an edit is in memory only (the lock was busy, the file's link target missing, or a
+    // write failed).
+    bool hasUnsavedEdits() const;
 
     // Slot defaults: "User " + position within the bank.
     static juce::String defaultSlotName (int slotIndex);
@@ -146,7 +164,7 @@ public:
     void refreshInputs();
     // The 16 ms tick: learns or triggers from the queued note-ons. Public so tests can step it.
     void timerCallback();
-    // Whether the 16 ms timer runs (it rests while there is nothing for a tick to do).
+    // Whether the 16 ms timer runs (it rests, checking the file only, while nothing is queued).
     bool isTicking() const { return ticker.isRunning(); }
 
     // The route slot i listens on: its own when override is set, else its bank's.
@@ -176,11 +194,99 @@ public:
 private:
     friend struct UserPresetTestAccess;
 
+    // What the library holds, as a value: the file's last known content, or the library before an
+    // edit.
+    struct Content
+    {
+        std::array<Route, bankCount> routes;
+        std::array<juce::String, bankCount> bankNames;
+        std::array<Slot, slotCount> slots;
+    };
+
+    // The parts a user edits, one flag each: per slot, and per bank.
+    enum SlotPart : std::uint8_t
+    {
+        soundPart = 1,
+        namePart = 2,
+        triggerPart = 4,
+        routingPart = 8,
+        allSlotParts = 15
+    };
+    enum BankPart : std::uint8_t
+    {
+        bankNamePart = 1,
+        bankRoutePart = 2,
+        allBankParts = 3
+    };
+
+    static constexpr std::uint8_t slotParts[] = { soundPart, namePart, triggerPart, routingPart };
+    static bool samePart (const Slot& a, const Slot& b, std::uint8_t part);
+    static void copyPart (Slot& to, const Slot& from, std::uint8_t part);
+
+    struct Edits
+    {
+        std::array<std::uint8_t, slotCount> slots{};
+        std::array<std::uint8_t, bankCount> banks{};
+        bool any() const;
+    };
+
+    // The library before an edit, so an edit the file cannot take is undone.
+    struct Before
+    {
+        Content content;
+        Edits edits;
+    };
+
+    // Which file a path showed when it was read or written: a save replaces the file, so another
+    // editor's save changes the inode and the times even at the same size.
+    struct FileStamp
+    {
+        bool exists = false;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator== (const FileStamp& other) const;
+        bool operator!= (const FileStamp& other) const { return !(*this == other); }
+    };
+
+    enum class SaveResult
+    {
+        saved,
+        kept,   // the edit is in memory only; the timer tries again
+        failed, // said so; the next edit tries again
+        refused // the edit was undone
+    };
+
+    Content content() const;
+    void setContent (const Content& c);
+    static Content defaultContent();
+    // The restore rules. copySounds false hands out the tree's own sounds: only for a tree nobody
+    // else holds, such as one just read from the file.
+    static Content contentOf (const juce::ValueTree& tree, bool copySounds);
+    static juce::ValueTree treeOf (const Content& c);
+    // Writes the library file's text for c; false in the rare case that only JUCE's own writer
+    // gets right (see pcmPresets::XmlTextWriter::tree).
+    static bool writeXml (juce::OutputStream& out, const Content& c);
+    static FileStamp stampOf (const juce::File& f);
+    // Mine where this library changed a part since base, the file's elsewhere.
+    Content merged (const Content& fromFile) const;
+    void markDifferencesFromBase();
+    Before beginEdit() const { return { content(), edits }; }
+    void markSlot (int slotIndex, std::uint8_t parts) { edits.slots[(size_t) slotIndex] |= parts; }
+    void markBank (int bankIndex, std::uint8_t parts) { edits.banks[(size_t) bankIndex] |= parts; }
+    void commitEdit (const Before& before, int lockTimeoutMs);
+    // quietWhenKept: a retry of the timer says nothing more while the edit is still kept.
+    SaveResult save (int lockTimeoutMs, const Before* before, bool quietWhenKept = false);
+    bool keepDatedCopy (const juce::File& libraryFile, juce::String& keptName);
+    juce::File libraryPath() const; // file() without creating the folder
+    // The missing target when the library file or its folder is a link to nothing; else none.
+    juce::File missingLinkTarget() const;
+    void apply (const juce::ValueTree& tree);
+
     void resetSlot (int slotIndex);
     void stopLearning (int slotIndex);
     bool importElement (int index, bool bank, std::unique_ptr<juce::XmlElement> element);
     void loadLibraryFile();
-    bool setAsideUnreadableFile();
+    bool setAsideUnreadableFile (const juce::String& why);
     void rebind (Route& route, const juce::Array<juce::MidiDeviceInfo>& devices, juce::StringArray& wanted) const;
     void learn (const Event& event);
     void trigger (const Event& event);
@@ -205,10 +311,31 @@ private:
     bool unreadableFileInPlace = false;
     juce::String pendingStatus; // told through status on the first tick that has a callback
 
+    // The file as this library last read or wrote it, and what it has changed since.
+    Content base;
+    FileStamp baseStamp;
+    FileStamp lastSeenStamp; // what the timer last looked at, read or not
+    Edits edits;
+    bool saveWanted = false; // an edit waits for the lock or for the file's link target
+    // Slots whose sound a project restore changed: the first save that writes one of them over a
+    // different sound of the file keeps the file's old content beside it.
+    std::uint64_t restoredSounds = 0;
+    juce::String unreadableReason; // why the file in place could not be read
+    juce::String lastCopyStem;     // the name of the last dated copy, without its number
+    int copyNumber = 1;
+    int ticksToFileCheck = fileCheckTicks;
+
     bool hasTickWork() const;
-    // Its phase only matters to the latency of a trigger, so it runs on the real clock.
-    pcmIo::PhasedTicker ticker{ pcmIo::systemClock(), 16.0, [this] { timerCallback(); },
-                                [this] { return hasTickWork(); } };
+    // With nothing queued it ticks only for the file checks, each rest tick one of them. Its phase
+    // only matters to the latency of a trigger, so it runs on the real clock.
+    pcmIo::PhasedTicker ticker{ pcmIo::systemClock(), 16.0,
+                                [this]
+                                {
+                                    if (ticker.isRestTick())
+                                        ticksToFileCheck = 1;
+                                    timerCallback();
+                                },
+                                [this] { return hasTickWork(); }, fileCheckTicks * 16 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetManager)
     JUCE_DECLARE_NON_COPYABLE (UserPresetManager)

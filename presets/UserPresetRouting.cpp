@@ -162,6 +162,21 @@ void UserPresetManager::timerCallback()
         status (text);
     }
 
+    if (--ticksToFileCheck <= 0)
+    {
+        ticksToFileCheck = fileCheckTicks;
+        refreshFromFile();
+        // An edit kept for a busy lock or a missing link target: try once, without waiting.
+        if (saveWanted && save (0, nullptr, true) == SaveResult::saved)
+        {
+            refreshInputs();
+            if (changed)
+                changed();
+            if (status)
+                status ("Local user presets saved");
+        }
+    }
+
     std::deque<Event> taken;
     {
         const std::lock_guard<std::mutex> lock (queueLock);
@@ -179,6 +194,8 @@ void UserPresetManager::timerCallback()
 
 void UserPresetManager::learn (const Event& event)
 {
+    const auto before = beginEdit();
+    const int learning = learnIndex;
     auto& slot = slots[(size_t) learnIndex];
     slot.note = event.message.getNoteNumber();
     slot.velocity = (int) event.message.getVelocity();
@@ -195,7 +212,9 @@ void UserPresetManager::learn (const Event& event)
     slot.route.inputName = name;
 
     learnIndex = -1;
-    commit();
+    markSlot (learning, triggerPart | routingPart);
+    // The tick never waits on the file's lock: a busy lock keeps the edit for a later tick.
+    commitEdit (before, 0);
     if (status)
         status ("User preset MIDI learned");
 }

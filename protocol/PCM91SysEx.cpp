@@ -96,6 +96,12 @@ juce::MidiMessage makeParameterValue (juce::uint8 product, juce::uint8 device, i
                     (uint8) ((v >> 4) & 0x0F), (uint8) ((v >> 8) & 0x0F), (uint8) ((v >> 12) & 0x0F) });
 }
 
+juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset)
+{
+    return sysEx ({ maker, sevenBit (product), sevenBit (device), typePresetRecall, (uint8) juce::jlimit (0, 127, bank),
+                    (uint8) juce::jlimit (0, 127, preset) });
+}
+
 juce::MidiMessage makeCustomControlValue (juce::uint8 product, juce::uint8 device, int control, int value)
 {
     const auto v = (uint8) juce::jlimit (0, 127, value);

@@ -123,6 +123,9 @@ juce::MidiMessage makeDataRequest (juce::uint8 product, juce::uint8 device, juce
 juce::MidiMessage makeParameterValue (juce::uint8 product, juce::uint8 device, int type, int offset, int value,
                                       bool tempo);
 
+// 06 pp dd 15 B P: recalls bank B, program P.
+juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset);
+
 // PCM 80/81 (products 0x07, 0x10): 06 pp dd 23 V; others: 06 pp dd 23 C V.
 juce::MidiMessage makeCustomControlValue (juce::uint8 product, juce::uint8 device, int control, int value);
 

@@ -5,8 +5,8 @@
 namespace zelvano::pcmIo
 {
 
-PhasedTicker::PhasedTicker (Clock& c, double period, std::function<void()> tick, std::function<bool()> work)
-    : clock (c), periodMs (period), tickBody (std::move (tick)), hasWork (std::move (work))
+PhasedTicker::PhasedTicker (Clock& c, double period, std::function<void()> tick, std::function<bool()> work, int rest)
+    : clock (c), periodMs (period), restMs (rest), tickBody (std::move (tick)), hasWork (std::move (work))
 {
 }
 
@@ -33,7 +33,7 @@ void PhasedTicker::halt()
 void PhasedTicker::wake()
 {
     const std::lock_guard<std::mutex> hold (lock);
-    if (halted || isTimerRunning())
+    if (halted || (isTimerRunning() && !resting()))
         return;
     // Where the stopped ticks would be now: the next one is the rest of the current period away.
     const double into = std::fmod (juce::jmax (0.0, clock.nowMs() - lastTickMs), periodMs);
@@ -45,16 +45,32 @@ void PhasedTicker::fire()
 {
     {
         const std::lock_guard<std::mutex> hold (lock);
-        if (!halted && getTimerInterval() != (int) periodMs)
+        restTick = resting();
+        if (!halted && !restTick && getTimerInterval() != (int) periodMs)
             startTimer ((int) periodMs); // a wake's first, shorter delay is over
         lastTickMs = clock.nowMs();
     }
     tickBody();
-    if (hasWork())
-        return;
+    const bool more = hasWork();
     {
         const std::lock_guard<std::mutex> hold (lock);
-        stopTimer();
+        if (halted)
+            return;
+        if (more)
+        {
+            if (getTimerInterval() != (int) periodMs)
+                startTimer ((int) periodMs); // a rest tick found work
+            return;
+        }
+        if (restMs > 0)
+        {
+            if (!resting())
+                startTimer (restMs);
+        }
+        else
+        {
+            stopTimer();
+        }
     }
     // Work handed over by another thread while the tick looked: it would have seen a running timer.
     if (hasWork())

@@ -18,8 +18,10 @@ class PhasedTicker : private juce::Timer
 {
 public:
     // tick is the body; hasWork is asked after each tick (and may be asked on the message thread
-    // only), and the timer stops when it says there is nothing left for a later tick.
-    PhasedTicker (Clock& clock, double periodMs, std::function<void()> tick, std::function<bool()> hasWork);
+    // only), and when it says there is nothing left for a later tick the timer stops or, with a
+    // restMs, ticks only that often (a multiple of the period) until a wake.
+    PhasedTicker (Clock& clock, double periodMs, std::function<void()> tick, std::function<bool()> hasWork,
+                  int restMs = 0);
     ~PhasedTicker() override;
 
     // Message thread. Ticks from now on, the first one a period from now.
@@ -31,12 +33,14 @@ public:
     // phase; a running one is left as it is.
     void wake();
 
-    // Any thread.
+    // Any thread: whether it ticks at its period (not stopped, not resting).
     bool isRunning() const
     {
         const std::lock_guard<std::mutex> hold (lock);
-        return isTimerRunning();
+        return isTimerRunning() && !resting();
     }
+    // Message thread, inside the tick: whether this tick came at the rest interval.
+    bool isRestTick() const noexcept { return restTick; }
     // The delay the timer waits now, in milliseconds: the period, or a wake's shorter first delay.
     int currentDelayMs() const
     {
@@ -49,9 +53,11 @@ public:
 
 private:
     void timerCallback() override { fire(); }
+    bool resting() const { return restMs > 0 && getTimerInterval() == restMs; }
 
     Clock& clock;
     const double periodMs;
+    const int restMs;
     std::function<void()> tickBody;
     std::function<bool()> hasWork;
     // Every start and stop of the timer happens under it, so a wake from an input thread and the
@@ -59,6 +65,7 @@ private:
     mutable std::mutex lock;
     bool halted = true;
     double lastTickMs = 0.0;
+    bool restTick = false;
 };
 
 } // namespace zelvano::pcmIo

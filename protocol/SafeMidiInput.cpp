@@ -11,7 +11,7 @@ std::unique_ptr<SafeMidiInput> SafeMidiInput::openDevice (pcmIo::PortSystem& por
                                                           juce::MidiInputCallback* callback, const LogFunction& log)
 {
     if (log)
-        log ("Opening JUCE/CoreMIDI input");
+        log ("Opening JUCE/CoreMIDI input"); // the connection log's own words on every platform
 
     auto input = ports.openInput (identifier, callback);
     if (input == nullptr)

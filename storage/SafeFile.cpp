@@ -1,7 +1,10 @@
 #include "storage/SafeFile.h"
 
+#include "storage/FileLock.h"
+
 #include <string_view>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +13,8 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <signal.h>
 #include <string>
 #include <string_view>
@@ -51,6 +56,14 @@ int FileCalls::unlink (const char* path)
 int FileCalls::openFolder (const char* path)
 {
     return ::open (path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+int FileCalls::fchmod (int fd, mode_t mode)
+{
+    return ::fchmod (fd, mode);
+}
+int FileCalls::fchown (int fd, uid_t owner, gid_t group)
+{
+    return ::fchown (fd, owner, group);
 }
 
 FileCalls& posixCalls()
@@ -121,7 +134,45 @@ bool fsyncFolder (FileCalls& calls, const std::string& folder, int& error)
     return synced;
 }
 
-// Whether a save may still be writing this temporary: its process is running, and is not this one.
+// The names of the temporaries saves in this process are writing. Instances and threads here share
+// the process id, so the id in a name cannot tell their live saves from stale ones: a clean-up asks
+// this registry instead. A name is listed before its file is made and until it is gone.
+struct LiveTemporaries
+{
+    std::mutex lock;
+    std::multiset<std::string> names;
+};
+
+LiveTemporaries& liveTemporaries()
+{
+    static LiveTemporaries live;
+    return live;
+}
+
+class LiveTemporary
+{
+public:
+    explicit LiveTemporary (const std::string& path) : name (path.substr (path.rfind ('/') + 1))
+    {
+        auto& live = liveTemporaries();
+        const std::lock_guard<std::mutex> guard (live.lock);
+        live.names.insert (name);
+    }
+    ~LiveTemporary()
+    {
+        auto& live = liveTemporaries();
+        const std::lock_guard<std::mutex> guard (live.lock);
+        live.names.erase (live.names.find (name));
+    }
+    LiveTemporary (const LiveTemporary&) = delete;
+    LiveTemporary& operator= (const LiveTemporary&) = delete;
+
+private:
+    std::string name;
+};
+
+// Whether a save may still be writing this temporary: one here has it listed, or it is another
+// process's and that process is running. The caller holds liveTemporaries().lock.
 bool mayStillBeWritten (const juce::String& name)
 {
     const auto rest = name.substring ((int) std::strlen (temporaryPrefix));
@@ -129,9 +180,37 @@ bool mayStillBeWritten (const juce::String& name)
     if (digits.isEmpty() || digits.length() > 9 || !rest.substring (digits.length()).startsWithChar ('-'))
         return false; // ours by name, but no process can still be writing it
     const auto pid = (pid_t) digits.getIntValue();
-    if (pid <= 0 || pid == ::getpid())
-        return false; // saves here run to completion before anything loads
+    if (pid <= 0)
+        return false;
+    if (pid == ::getpid())
+        return liveTemporaries().names.count (name.toStdString()) > 0;
     return !(::kill (pid, 0) != 0 && errno == ESRCH);
+}
+
+// A file its owner marked read-only, or one this user may not write. Root passes every access
+// check, so for root only the owner's write bit says it.
+bool isReadOnly (const std::string& path, const struct stat& info)
+{
+    if ((info.st_mode & S_IWUSR) == 0)
+        return true;
+    return ::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// Gives the new file the old one's owner, group and mode. An owner or group this process may not
+// set is left as made; a mode it cannot set fails only when the new file would be open to more
+// users than the old one. Returns the error of that failure, 0 otherwise.
+int takeOver (FileCalls& calls, int fd, const struct stat& old)
+{
+    if (calls.fchown (fd, old.st_uid, old.st_gid) != 0)
+        calls.fchown (fd, (uid_t) -1, old.st_gid); // a group this user belongs to may still be kept
+    const auto mode = (mode_t) (old.st_mode & 07777);
+    if (calls.fchmod (fd, mode) == 0)
+        return 0;
+    const int error = errno;
+    struct stat made;
+    if (::fstat (fd, &made) != 0)
+        return errno;
+    return (made.st_mode & ~mode & 0077) != 0 ? error : 0;
 }
 
 bool isSpace (char c) noexcept
@@ -239,31 +318,64 @@ bool isStrictUtf8 (const char* text, size_t size)
 } // namespace
 
 //==============================================================================
+juce::File fileWrittenFor (const juce::File& target)
+{
+    struct stat info;
+    const bool toPlainFile = ::stat (pathOf (target).c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    return toPlainFile ? resolveLinks (target) : target;
+}
+
 ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls)
 {
     using Step = ReplaceResult::Step;
     ReplaceResult result;
-    auto fail = [&result] (Step step, int error)
+    auto failWith = [&result] (Step step, const juce::String& reason)
     {
         result.failed = step;
-        result.reason = errorText (error);
+        result.reason = reason;
         return result;
     };
+    auto fail = [&failWith] (Step step, int error) { return failWith (step, errorText (error)); };
 
-    const auto targetPath = pathOf (target);
-    const auto folderPath = pathOf (target.getParentDirectory());
+    // A link to a plain file stays a link: the real file is replaced, its temporary beside it. A
+    // link to anything else (a device, a FIFO, a folder, a loop) is replaced itself, as a path
+    // naming one directly would be: what it names elsewhere is never touched.
+    if (isDanglingLink (target))
+        return failWith (Step::danglingLink,
+                         "the linked file " + resolveLinks (target).getFullPathName() + " is missing");
+    struct stat linked, before;
+    const bool toPlainFile = ::stat (pathOf (target).c_str(), &linked) == 0 && S_ISREG (linked.st_mode);
+    const auto real = fileWrittenFor (target);
+    const auto targetPath = pathOf (real);
+    const auto folderPath = pathOf (real.getParentDirectory());
+
+    const bool hadRegular = ::lstat (targetPath.c_str(), &before) == 0 && S_ISREG (before.st_mode);
+    if (toPlainFile && !(hadRegular && before.st_dev == linked.st_dev && before.st_ino == linked.st_ino))
+        return failWith (Step::rename, "the linked file moved during the save");
+    if (hadRegular && isReadOnly (targetPath, before))
+        return failWith (Step::readOnly, "read-only");
 
     std::string temporary;
+    std::optional<LiveTemporary> liveTemporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
     {
-        temporary = temporaryPathFor (target, "");
+        temporary = temporaryPathFor (real, "");
+        liveTemporary.emplace (temporary);
         fd = calls.openNew (temporary.c_str());
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
         return fail (Step::create, errno);
+
+    // Before any content is written, so a private file is never readable by others on the way.
+    if (const int error = hadRegular ? takeOver (calls, fd, before) : 0; error != 0)
+    {
+        calls.close (fd);
+        calls.unlink (temporary.c_str());
+        return fail (Step::permissions, error);
+    }
 
     int error = 0;
     if (!writeAll (calls, fd, data, size, error))
@@ -289,7 +401,8 @@ ReplaceResult replaceFile (const juce::File& target, const void* data, size_t si
     // A second name for the old file, so that a rename the folder cannot make durable is undone.
     struct stat existing;
     const bool hadTarget = ::lstat (targetPath.c_str(), &existing) == 0;
-    const auto oldName = temporaryPathFor (target, ".old");
+    const auto oldName = temporaryPathFor (real, ".old");
+    const LiveTemporary liveOld (oldName);
     const bool keptOld = hadTarget && calls.link (targetPath.c_str(), oldName.c_str()) == 0;
 
     if (calls.rename (temporary.c_str(), targetPath.c_str()) != 0)
@@ -303,13 +416,19 @@ ReplaceResult replaceFile (const juce::File& target, const void* data, size_t si
 
     if (!fsyncFolder (calls, folderPath, error))
     {
-        if (keptOld)
-            calls.rename (oldName.c_str(), targetPath.c_str());
-        else if (!hadTarget)
-            calls.unlink (targetPath.c_str());
+        // Undone only when the old content (or the old absence) is really back; otherwise the new
+        // content is the file's, and saying it was not saved would be untrue.
+        const bool undone = keptOld ? calls.rename (oldName.c_str(), targetPath.c_str()) == 0
+                                    : !hadTarget && calls.unlink (targetPath.c_str()) == 0;
+        if (keptOld && !undone)
+            calls.unlink (oldName.c_str());
         int ignored = 0;
         fsyncFolder (calls, folderPath, ignored);
-        return fail (Step::folderFsync, error);
+        if (undone)
+            return fail (Step::folderFsync, error);
+        result.durable = false;
+        result.reason = errorText (error);
+        return result;
     }
 
     if (keptOld)
@@ -324,7 +443,14 @@ ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Tex
 
 juce::Result keepCopy (const juce::File& source, const juce::File& copy)
 {
-    if (::link (pathOf (source).c_str(), pathOf (copy).c_str()) == 0)
+    // Through a link to a plain file, a second name for that file: a save replaces the file the
+    // link names, and a copy that were only another link would then show the new content.
+    struct stat info;
+    const auto sourcePath = pathOf (source);
+    const bool toPlainFile = ::lstat (sourcePath.c_str(), &info) == 0 && S_ISLNK (info.st_mode)
+                             && ::stat (sourcePath.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    if (::linkat (AT_FDCWD, sourcePath.c_str(), AT_FDCWD, pathOf (copy).c_str(), toPlainFile ? AT_SYMLINK_FOLLOW : 0)
+        == 0)
         return juce::Result::ok();
     const int error = errno;
     if (error == EEXIST)
@@ -358,16 +484,22 @@ int removeLeftoverTemporaries (const juce::File& folder, const std::function<boo
     while (auto* entry = ::readdir (dir))
     {
         const auto name = juce::String::fromUTF8 (entry->d_name);
-        const bool ours =
-            name.startsWith (temporaryPrefix) ? !mayStillBeWritten (name) : (alsoOurs != nullptr && alsoOurs (name));
-        if (ours)
-            doomed.push_back (folderPath + "/" + entry->d_name);
+        if (name.startsWith (temporaryPrefix) || (alsoOurs != nullptr && alsoOurs (name)))
+            doomed.push_back (entry->d_name);
     }
     ::closedir (dir);
 
+    // Asked and removed under the registry's lock, so a save here cannot start writing a name
+    // between the question and the removal.
+    auto& live = liveTemporaries();
+    const std::lock_guard<std::mutex> guard (live.lock);
     int removed = 0;
-    for (const auto& path : doomed)
+    for (const auto& name : doomed)
     {
+        const auto text = juce::String::fromUTF8 (name.c_str());
+        if (text.startsWith (temporaryPrefix) && mayStillBeWritten (text))
+            continue;
+        const auto path = folderPath + "/" + name;
         struct stat info;
         if (::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::unlink (path.c_str()) == 0)
             ++removed;
@@ -488,6 +620,39 @@ juce::String describe (ReadProblem problem)
     return {};
 }
 
+namespace
+{
+// An attribute name as (offset, length), without a "base64:" prefix: JUCE's value tree takes
+// "base64:name" as the property name, so either spelling twice is one property twice.
+std::pair<size_t, size_t> attributeName (const char* text, size_t start, size_t end) noexcept
+{
+    constexpr std::string_view prefix = "base64:";
+    if (end - start > prefix.size() && std::string_view (text + start, prefix.size()) == prefix)
+        start += prefix.size();
+    return { start, end - start };
+}
+
+// An attribute given twice is no well-formed XML, and JUCE's parser keeps both: a tree read from it
+// holds both values and writes one of them back.
+bool repeatsAName (const char* text, std::vector<std::pair<size_t, size_t>>& names)
+{
+    const auto view = [text] (const std::pair<size_t, size_t>& name)
+    { return std::string_view (text + name.first, name.second); };
+    if (names.size() <= 16)
+    {
+        for (size_t i = 1; i < names.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (view (names[i]) == view (names[j]))
+                    return true;
+        return false;
+    }
+    std::sort (names.begin(), names.end(), [&view] (const auto& a, const auto& b) { return view (a) < view (b); });
+    return std::adjacent_find (names.begin(), names.end(),
+                               [&view] (const auto& a, const auto& b) { return view (a) == view (b); })
+           != names.end();
+}
+} // namespace
+
 //==============================================================================
 TextCheck checkXml (const char* text, size_t size, int limit)
 {
@@ -500,6 +665,9 @@ TextCheck checkXml (const char* text, size_t size, int limit)
     // Open elements as (offset, length) of their names; never deeper than the limit.
     std::vector<std::pair<size_t, size_t>> open;
     open.reserve ((size_t) limit + 1);
+    // The attribute names of the tag being read, the same way.
+    std::vector<std::pair<size_t, size_t>> attributes;
+    attributes.reserve (32);
     bool rootSeen = false;
     size_t i = 0;
 
@@ -565,20 +733,35 @@ TextCheck checkXml (const char* text, size_t size, int limit)
             const auto nameLength = j - nameStart;
             if (nameLength == 0)
                 return TextCheck::malformed;
+            // Every word outside quotes is an attribute name (in a tag JUCE parses at all).
+            attributes.clear();
+            size_t word = size;
             char quote = 0;
             for (; j < size; ++j)
             {
+                const char ch = text[j];
                 if (quote != 0)
                 {
-                    if (text[j] == quote)
+                    if (ch == quote)
                         quote = 0;
+                    continue;
                 }
-                else if (text[j] == '"' || text[j] == '\'')
-                    quote = text[j];
-                else if (text[j] == '>')
+                if (!isNameEnd (ch) && ch != '=' && ch != '"' && ch != '\'')
+                {
+                    word = word == size ? j : word;
+                    continue;
+                }
+                if (word != size)
+                {
+                    attributes.push_back (attributeName (text, word, j));
+                    word = size;
+                }
+                if (ch == '"' || ch == '\'')
+                    quote = ch;
+                else if (ch == '>')
                     break;
             }
-            if (j >= size)
+            if (j >= size || repeatsAName (text, attributes))
                 return TextCheck::malformed;
             rootSeen = true;
             if (text[j - 1] != '/')

@@ -37,6 +37,8 @@ public:
     virtual int link (const char* from, const char* to);
     virtual int unlink (const char* path);
     virtual int openFolder (const char* path); // read only, for fsync
+    virtual int fchmod (int fd, mode_t mode);
+    virtual int fchown (int fd, uid_t owner, gid_t group);
 };
 
 FileCalls& posixCalls();
@@ -51,31 +53,47 @@ struct ReplaceResult
         fsync,
         close,
         rename,
-        folderFsync // the rename could not be made durable; it was undone
+        folderFsync,  // the rename could not be made durable; it was undone
+        danglingLink, // the target is a link to a file that does not exist; reason names it
+        readOnly,     // no write permission on the file for its owner, or none for this user
+        permissions   // the new file could not be given the old one's mode without opening it wider
     };
 
     Step failed = Step::none;
-    juce::String reason; // the system's words for what went wrong; empty on success
+    juce::String reason; // the system's words for what went wrong; empty on a durable success
 
+    // False when the new content is in place but the folder could not be synced and the rename
+    // could not be undone: the file holds the new content, though a crash may still lose it.
+    bool durable = true;
+
+    // The target holds the new content.
     bool ok() const noexcept { return failed == Step::none; }
 };
 
-// Writes data to a hidden temporary file in the target's folder, checks every write, fsyncs and
-// closes it, renames it over the target and fsyncs the folder. On any failure the target is as it
-// was before (a missing target stays missing) and the temporary file is gone. Never falls back to
-// deleting the target and copying. The target's folder must exist.
+// Writes data to a hidden temporary file beside the target's real file, checks every write, fsyncs
+// and closes it, renames it over the real file and fsyncs the folder. A link to a plain file stays
+// a link; a link to anything else is replaced itself. The new file keeps the old one's mode, and
+// its owner and group where this process may set them. A dangling link or a read-only file is never replaced. On any failure the target
+// is as it was before (a missing target stays missing) and the temporary file is gone. Never falls
+// back to deleting the target and copying. The target's folder must exist. Any thread.
 ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls = posixCalls());
 ReplaceResult replaceFile (const juce::File& target, const juce::String& utf8Text, FileCalls& calls = posixCalls());
 
+// The file a save of target writes: the real file when target is a link to a plain file, else
+// target itself (a link to anything else is replaced as a path, never written through).
+juce::File fileWrittenFor (const juce::File& target);
+
 // Keeps source's content under name copy without touching source: a hard link where the file
-// system has them, else a bounded copy. Fails for a folder.
+// system has them (to the real file, when source is a link to a plain file), else a bounded copy.
+// Fails for a folder.
 juce::Result keepCopy (const juce::File& source, const juce::File& copy);
 
 // Moves the entry at source (a file, FIFO, link or folder) to destination with rename(2) only.
 juce::Result moveAside (const juce::File& source, const juce::File& destination);
 
-// Removes what interrupted saves of ours left in folder: hidden temporaries of ours whose process
-// is gone (or is this one), and any plain file whose name alsoOurs accepts. Never follows a link.
+// Removes what interrupted saves of ours left in folder: hidden temporaries of ours that no save is
+// writing (its process is gone, or it is this one and no save here has it open), and any plain file
+// whose name alsoOurs accepts. Never follows a link.
 // Returns how many were removed.
 int removeLeftoverTemporaries (const juce::File& folder,
                                const std::function<bool (const juce::String& name)>& alsoOurs = {});
@@ -120,7 +138,8 @@ enum class TextCheck
     ok,
     tooDeep,
     malformed // XML: an element left open or cut inside a tag, a closing tag of another name,
-              // text outside the root, anything after the root, or a document type declaration
+              // text outside the root, anything after the root, a document type declaration, or
+              // an attribute given twice in one tag (with or without "base64:")
 };
 
 // One pass over the text, no recursion. XML: elements, comments, CDATA and processing

@@ -148,7 +148,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         if (running == Activity::specLoad)
             zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 20;
         zelvano::EngineTestAccess::displayRefreshPending (*engine) = true;
-        zelvano::EngineTestAccess::pendingLocal (*engine)[0x101] = { 1, now() + 9000.0, false };
+        zelvano::EngineTestAccess::localEdits (*engine)[0x101] = { 1, now() + 9000.0, false };
         zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 5000.0);
         const auto generation = zelvano::EngineTestAccess::duplexGuard (*engine).generation.load();
 
@@ -164,8 +164,8 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
         EXPECT_EQ (zelvano::EngineTestAccess::duplexGuard (*engine).ignoreUntilMs.load(), 0.0);
         EXPECT_GT (zelvano::EngineTestAccess::duplexGuard (*engine).generation.load(), generation);
-        EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).size(), 1u);
-        zelvano::EngineTestAccess::pendingLocal (*engine).clear();
+        EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine).size(), 1u);
+        zelvano::EngineTestAccess::localEdits (*engine).clear();
     }
 }
 

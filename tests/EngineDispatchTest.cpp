@@ -172,15 +172,15 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
 
     // The unit's answer to the value request confirms it.
-    unit.stepUntil ([&] { return zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed; }, 2000);
-    ASSERT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
-    EXPECT_NEAR (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 6000.0, 100.0);
+    unit.stepUntil ([&] { return zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed; }, 2000);
+    ASSERT_TRUE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
+    EXPECT_NEAR (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, now() + 6000.0, 100.0);
 
     // Once expired, other values count again.
     unit.step (6500);
     fromUnit (value (0x11, 0, 1, 5, 31));
     EXPECT_EQ (engine->getValues().at (0x105), 31);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 0u);
 }
 
 TEST_F (EngineDispatch, LateRepliesAnswerNothing)
@@ -217,12 +217,12 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
         { "tempo changed", [] (EditorEngine& e) { zelvano::EngineTestAccess::tempoFlags (e)[0x105] = true; }, false },
         { "unconfirmed local edit",
           [this] (EditorEngine& e) {
-              zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, false };
+              zelvano::EngineTestAccess::localEdits (e)[0x105] = { 20, now() + 9000.0, false };
           },
           false },
         { "confirmed local edit",
           [this] (EditorEngine& e) {
-              zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 20, now() + 9000.0, true };
+              zelvano::EngineTestAccess::localEdits (e)[0x105] = { 20, now() + 9000.0, true };
           },
           true },
     };
@@ -235,7 +235,7 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
         zelvano::EngineTestAccess::displayCache (*engine).clear();
         zelvano::EngineTestAccess::values (*engine)[0x105] = 20;
         zelvano::EngineTestAccess::tempoFlags (*engine).erase (0x105);
-        zelvano::EngineTestAccess::pendingLocal (*engine).clear();
+        zelvano::EngineTestAccess::localEdits (*engine).clear();
         ui.displayTexts.clear();
 
         zelvano::EngineTestAccess::queueMessage (*engine, request (0x17, 1, 5));
@@ -314,7 +314,7 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
     {
         SCOPED_TRACE (juce::String (c.bank) + "/" + juce::String (c.preset));
         const auto selections = ui.programSelections;
-        zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 1, now() + 9000.0, false };
+        zelvano::EngineTestAccess::localEdits (*engine)[0x105] = { 1, now() + 9000.0, false };
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
         zelvano::EngineTestAccess::outgoing (*engine).append (
             zelvano::EngineTestAccess::typed (pcm91::makeKeywordDump (0x11, 0, { { 0, 0, 0, 0 } })));
@@ -326,7 +326,7 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
 
         EXPECT_EQ (ui.programSelections, selections + (c.accepted ? 1 : 0));
         EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).empty(), c.accepted);
-        EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).empty(), c.accepted);
+        EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine).empty(), c.accepted);
         if (c.accepted)
         {
             EXPECT_EQ (engine->getBank(), c.bank);
@@ -386,7 +386,7 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
     unit.current.values[0x105] = 10;
     unit.currentBank = 0;
     unit.currentPreset = 0;
-    zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 55, now() + 9000.0, false };
+    zelvano::EngineTestAccess::localEdits (*engine)[0x105] = { 55, now() + 9000.0, false };
 
     unit.sendDumpUnasked(); // same program: the pending edit wins over the older dump
     unit.step (16);
@@ -398,7 +398,7 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
     unit.step (16);
     EXPECT_EQ (engine->getBank(), 3);
     EXPECT_EQ (engine->getPreset(), 8);
-    EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine).empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine).empty());
     EXPECT_EQ (engine->getValues().at (0x105), 10);
     EXPECT_GE (ui.programSelections, 1);
 }

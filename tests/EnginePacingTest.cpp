@@ -159,8 +159,8 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
 
     // The unit took it, its answer confirmed the edit and the text for the new value landed.
     EXPECT_EQ (unit.valueOf (1, 5), 40);
-    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
+    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
+    EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
     ASSERT_NE (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->hardwareDisplay, "V40");
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->raw, 40);
@@ -180,15 +180,15 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     // The same value unasked (front panel) does not confirm the edit.
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 40, false));
     unit.step (16);
-    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
-    EXPECT_FALSE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, editAt + 15000.0);
+    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
+    EXPECT_FALSE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, editAt + 15000.0);
 
     // The answer does: the edit then lives 6000 ms from the answer, not 15000 from the send.
     ASSERT_TRUE (
-        unit.stepUntil ([&] { return zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed; }, 2000));
+        unit.stepUntil ([&] { return zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed; }, 2000));
     const double confirmedAt = now();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, confirmedAt + 6000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, confirmedAt + 6000.0);
 
     // Until then another value of the unit is ignored; afterwards it counts and the entry goes.
     unit.step (5000);
@@ -199,7 +199,7 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 42, false));
     unit.step (16);
     EXPECT_EQ (engine->getValues().at (0x105), 42);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 0u);
+    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 0u);
     EXPECT_TRUE (trace.check());
 }
 
@@ -283,7 +283,7 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     edit (60);
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].confirmed);
+    EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
     ASSERT_NE (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
     EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->hardwareDisplay, "V60");
     EXPECT_TRUE (trace.check());

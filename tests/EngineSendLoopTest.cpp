@@ -76,9 +76,9 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
     EXPECT_EQ (engine->getValues().at (0x105), 12);
-    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].value, 12);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 15000.0);
+    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].value, 12);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, now() + 15000.0);
 }
 
 TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
@@ -273,7 +273,7 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
             zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
             zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x101] = makeDef ("X", "Y", 1, 1);
         }
-        zelvano::EngineTestAccess::pendingLocal (*engine)[0x105] = { 3, now() + 15000.0, false };
+        zelvano::EngineTestAccess::localEdits (*engine)[0x105] = { 3, now() + 15000.0, false };
         zelvano::EngineTestAccess::unansweredCount (*engine) = 2;
         zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (1));
 
@@ -283,7 +283,7 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
         EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
         EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (*engine).empty());
+        EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine).empty());
         EXPECT_GE (ui.syncButtonEnables, running == Activity::factorySync ? 1 : 0);
     }
 }
@@ -464,7 +464,7 @@ TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
     EXPECT_EQ (d[2], 0x23);
     EXPECT_EQ (d[3], 12);
     EXPECT_EQ (d[4] * 128 + d[5], 1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x10C].value, 1000);
+    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x10C].value, 1000);
 }
 
 TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)

@@ -29,7 +29,7 @@ struct EngineTestAccess
     static int& machineChoice (Engine& e) noexcept { return e.machineChoice; }
     static int& softAlgorithmChoice (Engine& e) noexcept { return e.softAlgorithmChoice; }
     static std::array<int, 4>& machineAlgorithm (Engine& e) noexcept { return e.machineAlgorithm; }
-    static std::vector<ParamDef>& definitions (Engine& e) noexcept { return e.definitions; }
+    static DefinitionList& definitions (Engine& e) noexcept { return e.definitions; }
     static juce::String& page (Engine& e) noexcept { return e.page; }
 
     // Values held, and the PCM 92/96 recall memory.
@@ -59,7 +59,7 @@ struct EngineTestAccess
     static double& lastSendMs (Engine& e) noexcept { return e.requests.lastSendMs; }
     static double& requestHoldUntilMs (Engine& e) noexcept { return e.requests.holdUntilMs; }
     static Engine::PendingDisplayRequest& pendingDisplayRequest (Engine& e) noexcept { return e.pendingDisplayRequest; }
-    static std::map<int, LocalEdits::Edit>& pendingLocal (Engine& e) noexcept { return e.pendingLocal.edits; }
+    static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.localEdits.edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,

@@ -67,9 +67,20 @@ TEST (HostState, ReadsOurTreeAndRefusesEveryOtherBlock)
         { "processing instruction", block (juce::String ("<ZELVANO_AUTOMATION><?x?>text</ZELVANO_AUTOMATION>")) },
         // An over-long UTF-8 form: JUCE lets it through, and copying a String holding one overruns.
         { "over-long UTF-8", block (std::string ("<ZELVANO_AUTOMATION a=\"\xe0\x8d\x9e\"/>")) },
+        // JUCE keeps both values; the first save wrote the stale one and the next the engine's.
+        { "an attribute given twice",
+          block (juce::String (
+              "<ZELVANO_AUTOMATION><MIDI_SETTINGS algorithm=\"1\" algorithm=\"\"/></ZELVANO_AUTOMATION>")) },
+        { "an attribute given twice in the written form",
+          block (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZELVANO_AUTOMATION><MIDI_SETTINGS "
+                               "algorithm=\"1\" model=\"5\" algorithm=\"\"/></ZELVANO_AUTOMATION>")) },
     };
     for (const auto& c : cases)
+    {
         EXPECT_FALSE (read (c.bytes).isValid()) << c.label;
+        EXPECT_FALSE (zelvano::hostState::readForRestore (c.bytes.data(), (int) c.bytes.size()).automation.isValid())
+            << c.label;
+    }
 }
 
 namespace

@@ -587,3 +587,35 @@ TEST (ModelCatalogue, EveryTableNameKeepsItsUtf8Bytes)
         }
     EXPECT_EQ (outsideAscii, 2); // "TryTalk\u2019n" in the PCM 80 list and again in the PCM 81 list
 }
+
+TEST (ParamDefAddress, CustomControlsAndKeywordSlotsMatchByOffsetAloneOthersByTypeToo)
+{
+    struct Case
+    {
+        int definitionKind, definitionType, definitionOffset;
+        int kind, type, offset;
+        bool matches;
+    };
+    const Case cases[] = {
+        { kindSysEx, 1, 5, kindSysEx, 1, 5, true },
+        { kindSysEx, 1, 5, kindSysEx, 2, 5, false },
+        { kindSysEx, 1, 5, kindSysEx, 1, 6, false },
+        { kindSysEx, 1, 5, kindSoftRow, 1, 5, false },
+        { kindSoftRow, 2, 48, kindSoftRow, 2, 48, true },
+        { kindSoftRow, 2, 48, kindSoftRow, 3, 48, false },
+        { kindCustomControl, 0, 3, kindCustomControl, 7, 3, true },
+        { kindCustomControl, 0, 3, kindCustomControl, 0, 4, false },
+        { kindKeyword, 0, 2, kindKeyword, 1, 2, true },
+        { kindKeyword, 0, 2, kindCustomControl, 0, 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        ParamDef d;
+        d.kind = c.definitionKind;
+        d.type = c.definitionType;
+        d.offset = c.definitionOffset;
+        EXPECT_EQ (addresses (d, c.kind, c.type, c.offset), c.matches)
+            << c.definitionKind << "/" << c.definitionType << "/" << c.definitionOffset << " vs " << c.kind << "/"
+            << c.type << "/" << c.offset;
+    }
+}

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (g++ ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 using namespace zelvano;
 using Kind = OutgoingMessage::Kind;
 
@@ -22,6 +29,17 @@ std::vector<Kind> kindsOf (const OutgoingQueue& queue)
 std::array<juce::uint8, 5> address (int first, int second)
 {
     return { { (juce::uint8) first, (juce::uint8) second, 0, 0, 0 } };
+}
+
+// Bytes the process holds on the heap right now (MidiMessage allocates with malloc, so counting
+// operator new would not see its blocks).
+size_t heapBytesInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
 }
 } // namespace
 
@@ -149,6 +167,42 @@ TEST (OutgoingQueue, AnEditRemovesOnlyWhatItMakesStale)
     EXPECT_TRUE (queue.holdsRecall());
     queue.prepend (OutgoingMessage::keywordDump (0x11, 0, { { 0, 0, 0, 0 } }));
     EXPECT_EQ (queue.front().kind, Kind::keywordDump);
+}
+
+// Edits of different parameters in turn: each new value goes to the front and removes the stale
+// traffic of its parameter from the middle of the queue, which shifts the entries behind it. Every
+// message here is a SysEx longer than MidiMessage's inline buffer, so a shift that forgot a block
+// would leak it on every edit.
+TEST (OutgoingQueue, RemovingFromTheMiddleFreesWhatItOverwrites)
+{
+    const auto edit = [] (OutgoingQueue& queue, int i)
+    {
+        const int offset = i % 8;
+        queue.removeParameterTraffic (1, offset);
+        queue.prepend (OutgoingMessage::parameterValue (0x11, 0, 1, offset, i, false));
+        queue.append (OutgoingMessage::request (0x11, 0, pcm91::typeParameterDisplay, address (1, offset)));
+    };
+    OutgoingQueue queue;
+    for (int i = 0; i < 16; ++i) // the queue's own blocks reach their size
+        edit (queue, i);
+    const auto before = heapBytesInUse();
+    for (int i = 16; i < 1016; ++i)
+        edit (queue, i);
+    const auto after = heapBytesInUse();
+
+    EXPECT_EQ (queue.size(), 16u);
+    // A leak of one 13-byte message per edit would be 13,000 bytes or more.
+    EXPECT_LT (after, before + 1000) << "grew by " << (after - before) << " bytes over 1,000 edits";
+
+    // Each entry still holds its own bytes.
+    std::vector<const juce::uint8*> blocks;
+    for (const auto& entry : queue)
+    {
+        ASSERT_TRUE (pcm91::parseHeader (entry.message).has_value());
+        blocks.push_back (entry.message.getRawData());
+    }
+    std::sort (blocks.begin(), blocks.end());
+    EXPECT_EQ (std::adjacent_find (blocks.begin(), blocks.end()), blocks.end());
 }
 
 TEST (RequestTracker, ThreeUnansweredRequestsInARowStopTheReadsOnce)

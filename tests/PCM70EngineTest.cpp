@@ -93,7 +93,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
     const int key = 0x100 + definition->offset;
 
     engine->sendParameter (*definition, value);
-    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (key), 1u);
+    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (key), 1u);
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 1u) << "only the parameter message, no read of it";

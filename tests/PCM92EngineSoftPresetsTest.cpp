@@ -200,11 +200,13 @@ TEST_F (PCM92EngineSoftPresets, MachineAndAlgorithmChoicesArePublished)
 {
     settings.clear();
     engine->selectSoftMachine (3);
+    engine->flushMidiSettings(); // the settings go out at the end of a tick
     ASSERT_EQ (settings.size(), 1u);
     auto state = settings.back().getChildWithName ("PARAMETER_STATE");
     EXPECT_EQ ((int) state.getProperty ("machine"), 3);
 
     engine->selectSoftAlgorithm (10);
+    engine->flushMidiSettings();
     ASSERT_EQ (settings.size(), 2u);
     state = settings.back().getChildWithName ("PARAMETER_STATE");
     EXPECT_EQ ((int) state.getProperty ("machineAlgorithm2"), 10);

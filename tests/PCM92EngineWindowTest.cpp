@@ -129,6 +129,7 @@ TEST_F (PCM92EngineWindow, MachineAndAlgorithmCombosDriveTheProfile)
     machineCombo->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (channelText(), "04");
     EXPECT_EQ (editor->editableSession().engine().getDefinitions().front().type, 3);
+    editor->editableSession().engine().flushMidiSettings(); // the settings go out at the end of a tick
     ASSERT_EQ (published.size(), 1u);
     EXPECT_EQ ((int) published.back().getChildWithName ("PARAMETER_STATE").getProperty ("machine"), 3);
 
@@ -137,6 +138,7 @@ TEST_F (PCM92EngineWindow, MachineAndAlgorithmCombosDriveTheProfile)
     EXPECT_EQ (editor->editableSession().engine().getMachineAlgorithms()[2], 10);
     EXPECT_EQ (rowNamed ("Resonance Tuning Master"), nullptr); // the rows are the first page's
     EXPECT_NE (rowNamed ("Wet Dry Mix (%)"), nullptr);
+    editor->editableSession().engine().flushMidiSettings();
     EXPECT_EQ (published.size(), 2u);
 
     // Machine 1 brings back its own algorithm into the combo.
@@ -154,6 +156,7 @@ TEST_F (PCM92EngineWindow, MachineAndAlgorithmCombosDriveTheProfile)
             tab = button;
     ASSERT_NE (tab, nullptr);
     tab->onClick(); // rebuilds the tabs: tab is gone afterwards
+    editor->editableSession().engine().flushMidiSettings();
     ASSERT_EQ (published.size(), 1u);
     EXPECT_EQ (published.back().getChildWithName ("PARAMETER_STATE").getProperty ("page").toString(), "Resonance");
     EXPECT_NE (rowNamed ("Resonance Tuning Master"), nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <unistd.h>
 
 using namespace zelvano;
 
@@ -448,10 +449,11 @@ TEST_F (PresetDatabaseFileTest, FailedSaveReportsAndLeavesTheTargetAlone)
     EXPECT_FALSE (result.written);
     EXPECT_FALSE (result.message.isEmpty());
     EXPECT_EQ (target.getChildFile ("keep.txt").loadFileAsString(), "kept");
-    // No temporary file is left behind.
+    // No temporary file is left behind: only the lock file the save took, which stays.
+    EXPECT_TRUE (storage::lockFileFor (target).existsAsFile());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*")
                    + folder.getNumberOfChildFiles (juce::File::findFiles, ".*"),
-               0);
+               1);
 }
 
 TEST_F (PresetDatabaseFileTest, CachedSavesWriteTheSameBytesAsAFullSave)
@@ -462,7 +464,8 @@ TEST_F (PresetDatabaseFileTest, CachedSavesWriteTheSameBytesAsAFullSave)
     PresetDatabase::SaveCache cache;
     PresetDatabase cached (folder), plain (root.getChildFile ("plain"));
 
-    // A sync's course: programs added, one changed in place, one renamed, one removed, all gone.
+    // A sync's course: programs added, one changed in place, one renamed, one no longer held, none
+    // held (the file keeps what the maps no longer hold).
     const std::function<void()> steps[] = {
         [] {},
         [&]
@@ -653,4 +656,196 @@ TEST_F (PresetDatabaseFileTest, CachedLoadReadsWhatAPlainLoadReads)
     EXPECT_TRUE (none.empty());
     EXPECT_TRUE (cache.presets.empty());
     EXPECT_TRUE (cache.text.isEmpty());
+}
+
+//==============================================================================
+// Several editors, one file: what a save takes from the file, entries the reader cannot place,
+// links whose target is missing and a lock held by another editor.
+
+TEST_F (PresetDatabaseFileTest, SaveTakesTheEditorsEditsAndEverythingElseFromTheFile)
+{
+    PresetDatabase db (folder);
+    const PresetDatabase::Presets file{ { 1, makeDump (1, "File one", 1) },
+                                        { 2, makeDump (2, "File two", 2) },
+                                        { 4, makeDump (4, "File four", 4) } };
+    const PresetDatabase::Algorithms fileLists{ { 20, { makeDef ("File", "Twenty", 1, 0, 10) } } };
+    ASSERT_TRUE (db.save (pcm91, file, fileLists).written);
+
+    const PresetDatabase::Presets held{ { 1, makeDump (1, "Mine one", 11) },
+                                        { 2, makeDump (2, "Stale two", 12) },
+                                        { 3, makeDump (3, "Mine three", 13) } };
+    const PresetDatabase::Algorithms heldLists{ { 20, { makeDef ("Mine", "Twenty", 1, 0, 10) } },
+                                                { 21, { makeDef ("Mine", "Twenty-one", 1, 0, 10) } } };
+    const PresetDatabase::Edits edits{ { 1 }, { 21 } };
+    PresetDatabase::SaveCache cache;
+    const auto result = db.save (pcm91, held, heldLists, &cache, &edits);
+    ASSERT_TRUE (result.written) << result.message;
+
+    PresetDatabase::Presets disk;
+    PresetDatabase::Algorithms diskLists;
+    db.load (pcm91, disk, diskLists);
+    ASSERT_EQ (disk.size(), 4u);
+    EXPECT_EQ (disk.at (1).name, "Mine one");   // edited
+    EXPECT_EQ (disk.at (2).name, "File two");   // not edited: the file's
+    EXPECT_EQ (disk.at (3).name, "Mine three"); // the file had none
+    EXPECT_EQ (disk.at (4).name, "File four");  // the editor had none
+    EXPECT_EQ (diskLists.at (20).at (0).page, "File");
+    EXPECT_EQ (diskLists.at (21).at (0).name, "Twenty-one");
+
+    // What the editor should take: the file's entries where it held something else or nothing.
+    ASSERT_EQ (result.fromFile.size(), 2u);
+    EXPECT_EQ (result.fromFile.at (2).name, "File two");
+    EXPECT_EQ (result.fromFile.at (4).name, "File four");
+    ASSERT_EQ (result.algorithmsFromFile.size(), 1u);
+    EXPECT_EQ (result.algorithmsFromFile.at (20).at (0).page, "File");
+
+    // The file still holds what this save left: the next one (without reading it) merges the same.
+    const auto again = db.save (pcm91, held, heldLists, &cache, &edits);
+    ASSERT_TRUE (again.written);
+    EXPECT_EQ (again.fromFile.size(), 2u);
+    PresetDatabase::Presets reread;
+    db.load (pcm91, reread, diskLists);
+    EXPECT_EQ (reread.at (2).name, "File two");
+    EXPECT_EQ (reread.at (4).name, "File four");
+}
+
+TEST_F (PresetDatabaseFileTest, EntriesTheReaderCannotPlaceAreReportedAndWrittenBackByEverySave)
+{
+    struct Case
+    {
+        const char* what;
+        const char* presets;    // elements after the placed programs
+        const char* algorithms; // elements after the placed list
+        const char* message;    // after the file name
+    };
+    const Case cases[] = {
+        { "program key 7000", R"({"key": 7000, "algorithm": 3, "name": "Beyond"})", "",
+          ": 1 entry could not be placed (program key 7000) - it stays in the file" },
+        { "list of algorithm 300", "",
+          R"({"id": 300, "parameters": [{"page": "P", "name": "N", "type": 1, "offset": 1, "maximum": 10}]})",
+          ": 1 entry could not be placed (the list of algorithm 300) - it stays in the file" },
+        { "list without a usable definition", "",
+          R"({"id": 22, "parameters": [{"page": "P", "name": "Far", "type": 1, "offset": 300, "maximum": 10}]})",
+          ": 1 entry could not be placed (the list of algorithm 22) - it stays in the file" },
+        { "several", R"({"key": -1, "name": "Minus"}, {"name": "No key"}, 12, "text")",
+          R"({"id": -4, "parameters": [{"page": "P", "name": "N", "type": 1, "offset": 1, "maximum": 10}]})",
+          ": 5 entries could not be placed (program key -1 and others) - they stay in the file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        root.deleteRecursively();
+        PresetDatabase db (folder);
+        const auto file = db.fileFor (pcm91);
+
+        PresetDatabase::Presets placed;
+        for (int key = 0; key < 59; ++key)
+            placed[key] = makeDump (key % 15, "Placed", key);
+        const PresetDatabase::Algorithms lists{ { 20, { makeDef ("Page", "Row", 1, 0, 10) } } };
+        auto text = PresetDatabase::toText (pcm91, placed, lists);
+        if (juce::String (c.presets).isNotEmpty())
+            text = text.replace (R"(]}], "algorithms": [)",
+                                 juce::String (R"(]}, )") + c.presets + R"(], "algorithms": [)");
+        if (juce::String (c.algorithms).isNotEmpty())
+            text = text.replace (R"(}]}]})", juce::String (R"(}]}, )") + c.algorithms + "]}");
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        PresetDatabase::Presets presets;
+        PresetDatabase::Algorithms algorithms;
+        const auto first = db.load (pcm91, presets, algorithms);
+        ASSERT_EQ (first.outcome, PresetDatabase::LoadOutcome::loaded);
+        EXPECT_EQ (first.presetsRead, 59);
+        EXPECT_EQ (first.message, "Preset database " + file.getFileName() + c.message);
+
+        // An edit, saved twice by one writer (the second without reading the file again), then by
+        // a writer that reads it afresh: the entries are there after each.
+        presets[3].name = "Edited";
+        const PresetDatabase::Edits edits{ { 3 }, {} };
+        PresetDatabase::SaveCache cache;
+        for (auto* useCache : { &cache, &cache, static_cast<PresetDatabase::SaveCache*> (nullptr) })
+        {
+            ASSERT_TRUE (db.save (pcm91, presets, algorithms, useCache, &edits).written);
+            PresetDatabase::Presets reread;
+            PresetDatabase::Algorithms rereadLists;
+            const auto again = db.load (pcm91, reread, rereadLists);
+            EXPECT_EQ (again.message, first.message);
+            EXPECT_EQ (again.unplaced.presets, first.unplaced.presets);
+            EXPECT_EQ (again.unplaced.algorithms, first.unplaced.algorithms);
+            EXPECT_EQ (reread.size(), 59u);
+            EXPECT_EQ (reread.at (3).name, "Edited");
+            EXPECT_EQ (file.loadFileAsString(), PresetDatabase::toText (pcm91, reread, rereadLists, again.unplaced));
+        }
+        EXPECT_TRUE (file.loadFileAsString().contains (c.presets));
+        EXPECT_TRUE (file.loadFileAsString().contains (c.algorithms));
+    }
+}
+
+TEST_F (PresetDatabaseFileTest, ADanglingLinkIsNeitherReadAsEmptyNorReplaced)
+{
+    // The database kept in a synced folder that is not mounted; an older file could seed one.
+    PresetDatabase db (folder);
+    const auto link = db.fileFor (pcm91);
+    const auto target = root.getChildFile ("unmounted").getChildFile ("PCM91_Device_ID_0_Presets.json");
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    PresetDatabase::Presets seed{ { 5, makeDump (2, "Seeded", 5) } };
+    ASSERT_TRUE (
+        folder.getChildFile ("PCM91_Factory_Presets.json").replaceWithText (PresetDatabase::toText (pcm91, seed, {})));
+
+    PresetDatabase::Presets presets{ { 1, makeDump (1, "Held", 1) } };
+    PresetDatabase::Algorithms algorithms;
+    const auto loaded = db.load (pcm91, presets, algorithms);
+    EXPECT_EQ (loaded.outcome, PresetDatabase::LoadOutcome::danglingLink);
+    EXPECT_EQ (loaded.message, "Preset database PCM91_Device_ID_0_Presets.json links to " + target.getFullPathName()
+                                   + ", which is missing - programs are kept in memory only");
+    EXPECT_FALSE (loaded.seededFromOlderFile);
+    EXPECT_EQ (presets.size(), 1u); // what is held stays, and nothing was seeded
+
+    const auto saved = db.save (pcm91, presets, algorithms);
+    EXPECT_FALSE (saved.written);
+    EXPECT_EQ (saved.message, "Preset database PCM91_Device_ID_0_Presets.json not saved - its link target "
+                                  + target.getFullPathName() + " is missing; programs are kept in memory only");
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), target);
+    EXPECT_FALSE (target.exists());
+    EXPECT_FALSE (target.getParentDirectory().exists());
+
+    // Once the folder is back, the link reads as the file it points to.
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithText (PresetDatabase::toText (pcm91, seed, {})));
+    PresetDatabase::Presets back;
+    EXPECT_EQ (db.load (pcm91, back, algorithms).outcome, PresetDatabase::LoadOutcome::loaded);
+    EXPECT_EQ (back.at (5).name, "Seeded");
+
+    // ...and a save writes through it: the link stays a link, its target holds both programs.
+    ASSERT_TRUE (db.save (pcm91, presets, algorithms).written);
+    EXPECT_TRUE (link.isSymbolicLink());
+    PresetDatabase::Presets through;
+    PresetDatabase::fromText (target.loadFileAsString(), pcm91, through, algorithms);
+    EXPECT_EQ (through.size(), 2u);
+}
+
+TEST_F (PresetDatabaseFileTest, ASaveWaitsBoundedForAnotherEditorsLockAndWritesNothingWithoutIt)
+{
+    PresetDatabase::Presets before{ { 1, makeDump (1, "Before", 1) } };
+    PresetDatabase db (folder, 0);
+    ASSERT_TRUE (db.save (pcm91, before, {}).written);
+    const auto file = db.fileFor (pcm91);
+    const auto original = bytesOf (file);
+
+    PresetDatabase::Presets after{ { 1, makeDump (1, "After", 2) } };
+    {
+        storage::FileLock other (file, 0);
+        ASSERT_TRUE (other.isHeld());
+        const auto refused = db.save (pcm91, after, {});
+        EXPECT_FALSE (refused.written);
+        EXPECT_EQ (refused.message, "Preset database PCM91_Device_ID_0_Presets.json not saved - held by another "
+                                    "editor; kept for the next save");
+        EXPECT_EQ (bytesOf (file), original);
+    }
+    ASSERT_TRUE (db.save (pcm91, after, {}).written);
+    PresetDatabase::Presets disk;
+    PresetDatabase::Algorithms algorithms;
+    db.load (pcm91, disk, algorithms);
+    EXPECT_EQ (disk.at (1).name, "After");
 }

@@ -324,8 +324,8 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     const auto* first = q[0].getSysExData();
     EXPECT_EQ (first[1], 0x08);
     EXPECT_EQ (first[6], 1); // the key's tempo flag goes with it
-    ASSERT_EQ (zelvano::EngineTestAccess::pendingLocal (*engine).count (0x105), 1u);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::pendingLocal (*engine)[0x105].expiresMs, now() + 6000.0);
+    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, now() + 6000.0);
 }
 
 TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)

@@ -343,7 +343,8 @@ TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNew
     EXPECT_EQ (engine->getDeviceIdChoice(), 6);
     EXPECT_EQ (ui.statuses.strings.getLast(), "PCM91 Device ID 5 database loaded");
     EXPECT_EQ (engine->getPresetDatabase().at (0).name, "Device Five");
-    // Published once, after the switch, with the new ID.
+    // Published once, after the switch (at the end of the tick), with the new ID.
+    engine->flushMidiSettings();
     ASSERT_EQ (published.size(), 1u);
     EXPECT_EQ ((int) published.back().getProperty (zelvano::ids::deviceId), 5);
     // The sync's walk is over: only the current program is asked for from now on.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/rows/RowFormatters.h"
+#include "editor/ui/RowFormatters.h"
 #include "model/ModelCatalogue.h"
 
 // The texts of a parameter row without a row: what is left of the unit's display texts and the

@@ -97,6 +97,50 @@ TEST_F (Ticker, KeepsRunningWhileThereIsWorkAndStaysHaltedWhateverWakesIt)
     EXPECT_EQ (ticker.currentDelayMs(), 8);
 }
 
+// With a rest interval it never stops: without work it ticks that seldom, each such tick says so,
+// and a wake brings it back to the period in its old phase.
+TEST (TickerResting, TicksSeldomWithoutWorkAndWakesInPhase)
+{
+    pcmIo::ManualClock clock{ 1000.0 };
+    bool work = false;
+    std::vector<bool> restTicks;
+    pcmIo::PhasedTicker* self = nullptr;
+    pcmIo::PhasedTicker ticker{ clock, 16.0, [&] { restTicks.push_back (self->isRestTick()); },
+                                [&work] { return work; }, 512 };
+    self = &ticker;
+    ticker.start();
+    clock.advance (16.0);
+    ticker.fire();
+    EXPECT_FALSE (ticker.isRunning());
+    EXPECT_EQ (ticker.currentDelayMs(), 512);
+    clock.advance (512.0);
+    ticker.fire();
+    EXPECT_EQ (ticker.currentDelayMs(), 512);
+    EXPECT_EQ (restTicks, (std::vector<bool>{ false, true }));
+
+    clock.advance (100.0); // 6 periods and 4 ms after the last tick
+    ticker.wake();
+    EXPECT_TRUE (ticker.isRunning());
+    EXPECT_EQ (ticker.currentDelayMs(), 12);
+    work = true;
+    clock.advance (12.0);
+    ticker.fire();
+    EXPECT_FALSE (restTicks.back());
+    EXPECT_EQ (ticker.currentDelayMs(), 16);
+
+    // A rest tick that finds work goes back to the period.
+    work = false;
+    clock.advance (16.0);
+    ticker.fire();
+    EXPECT_EQ (ticker.currentDelayMs(), 512);
+    work = true;
+    clock.advance (512.0);
+    ticker.fire();
+    EXPECT_TRUE (restTicks.back());
+    EXPECT_TRUE (ticker.isRunning());
+    EXPECT_EQ (ticker.currentDelayMs(), 16);
+}
+
 // The one order that could lose a wake: work handed over, and the wake made, just after the tick
 // found nothing left and before the timer stopped. The wake saw a running timer and did nothing;
 // the timer must notice the work itself.

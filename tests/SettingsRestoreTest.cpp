@@ -447,3 +447,77 @@ TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
     engine->startFactoryPresetSync();
     EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
 }
+
+// Host values find their parameter by id through an index of the list: whatever the id depends on
+// (the list, the algorithm, a definition changed in place) changing between two values sends the
+// second to the parameter that has the id now, and the old id no longer reaches anything.
+TEST_F (SettingsAutomation, HostValuesFollowTheListTheAlgorithmAndTheirIds)
+{
+    const auto oldId = idOf (0);
+    engine->applyAutomationValue (oldId, 3);
+    ASSERT_EQ (engine->getValues().at (zelvano::paramKey (def (0))), 3);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "another algorithm", [this] { zelvano::EngineTestAccess::algorithm (*engine) = 3; } },
+        { "a renamed definition", [this] { zelvano::EngineTestAccess::definitions (*engine)[0].name = "Renamed"; } },
+        { "a new list",
+          [this] { zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("B", "Other", 1, 9) }; } },
+    };
+    int value = 4;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions();
+        zelvano::EngineTestAccess::algorithm (*engine) = 2;
+        engine->applyAutomationValue (oldId, 3);
+        c.change();
+        const auto values = engine->getValues();
+        engine->applyAutomationValue (oldId, 9);
+        EXPECT_EQ (engine->getValues(), values); // the old id names nothing now
+
+        const auto newId = idOf (0);
+        ASSERT_NE (newId, oldId);
+        engine->applyAutomationValue (newId, ++value);
+        EXPECT_EQ (engine->getValues().at (zelvano::paramKey (def (0))), value);
+    }
+}
+
+// Edits between two ticks publish nothing until the tick, which publishes once, with the last value
+// of every edit; a tick without changes publishes nothing.
+TEST_F (SettingsPublish, EditsArePublishedOnceATickWithTheirLastValues)
+{
+    zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions();
+    engine->tick();
+    published.clear();
+
+    const auto& list = engine->getDefinitions();
+    for (int round = 0; round < 10; ++round)
+        for (size_t i = 0; i < 5; ++i)
+            engine->sendParameter (list[i], list[i].min + round % juce::jmax (1, list[i].max - list[i].min + 1));
+    EXPECT_TRUE (published.empty());
+
+    engine->tick();
+    ASSERT_EQ (published.size(), 1u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        juce::ValueTree param;
+        for (const auto& p : published.back().getChildWithName (ids::parameterState))
+            if ((int) p[ids::type] == list[i].type && (int) p[ids::offset] == list[i].offset
+                && (int) p[ids::kind] == list[i].kind)
+                param = p;
+        ASSERT_TRUE (param.isValid()) << (int) i;
+        if (list[i].kind != zelvano::kindKeyword)
+        {
+            EXPECT_EQ ((int) param[ids::raw], list[i].min + 9 % juce::jmax (1, list[i].max - list[i].min + 1))
+                << (int) i;
+        }
+    }
+
+    engine->tick();
+    EXPECT_EQ (published.size(), 1u);
+}

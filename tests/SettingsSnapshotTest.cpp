@@ -309,6 +309,48 @@ TEST_F (SettingsSnapshot, StoredNumbersAreClampedOrTakenAsTheyAreAllowed)
     EXPECT_EQ (engine->getSoftAlgorithmChoice(), 6);
 }
 
+// A snapshot holding one key in several PARAMs of different ranges (a damaged or hand-made state)
+// shares one value between them: saved, read again and saved, it must give the same tree, not a
+// value that the next read clamps into another range.
+TEST_F (SettingsSnapshot, OneKeyInSeveralRangesComesBackTheSameAfterARestore)
+{
+    const auto param = [] (int min, int max, int raw)
+    {
+        auto p = validParam (raw);
+        p.setProperty (ids::min, min, nullptr).setProperty (ids::max, max, nullptr);
+        return p;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::ValueTree> params;
+        int value; // what the editor holds for the key
+    };
+    const Case cases[] = {
+        { "wide with a value, then narrow without", { param (0, 5, 1), param (0, 0, -1) }, 0 },
+        { "narrow without, then wide with a value", { param (0, 0, -1), param (0, 5, 1) }, 1 },
+        { "both with values, the last one narrow", { param (0, 127, 90), param (10, 20, 15) }, 15 },
+        { "a value above the last range", { param (0, 127, 90), param (0, 127, -1), param (10, 20, -1) }, 20 },
+        { "a value below the last range", { param (0, 127, 3), param (10, 20, -1) }, 10 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::ValueTree state (ids::parameterState);
+        for (const auto& p : c.params)
+            state.appendChild (p, nullptr);
+
+        auto first = makeEngine ("first");
+        first->restoreParameterSnapshot (state);
+        EXPECT_EQ (first->getValues().at (0x104), c.value);
+        const auto saved = first->captureParameterSnapshot().toXmlString();
+
+        auto second = makeEngine ("second");
+        second->restoreParameterSnapshot (throughXml (first->captureParameterSnapshot()));
+        EXPECT_EQ (second->captureParameterSnapshot().toXmlString(), saved);
+    }
+}
+
 TEST_F (SettingsSnapshot, DisplayTextsComeBackEvenFromAnInvalidParam)
 {
     auto invalid = validParam (300); // raw beyond max: the text is kept unclamped

@@ -386,13 +386,22 @@ TEST_F (StorageLoaders, SaveLoadSaveGivesTheSameBytes)
 TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
 {
     TempFolder temp;
+    // The library and the lock file that its saves take, which stays.
+    const auto names = [&temp]
+    {
+        juce::StringArray found;
+        for (const auto& f : temp.folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            found.add (f.getFileName());
+        found.sort (false);
+        return found;
+    };
+    const juce::StringArray expected (".user_presets.xml.lock", "user_presets.xml");
     {
         UserPresetManager library (temp.folder, ports);
         fill (library);
         library.commit();
     }
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
-        << "nothing visible or hidden";
+    EXPECT_EQ (names(), expected) << "nothing else visible or hidden";
 
     const auto own = juce::String (storage::temporaryPrefix) + juce::String ((int) ::getpid()) + "-77-";
     for (const auto& name :
@@ -402,7 +411,7 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
         UserPresetManager library (temp.folder, ports);
         EXPECT_TRUE (library.slot (63).isFilled());
     }
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (names(), expected);
 
     const auto dbFolder = temp.folder.getChildFile ("db");
     PresetDatabase db (dbFolder);
@@ -415,7 +424,9 @@ TEST_F (StorageLoaders, InterruptedSavesLeaveNothingForTheNextLoad)
          { own + "PCM80_Device_ID_0_Presets.json", juce::String (".PCM80_Device_ID_0_Presets_temp5e1.json") })
         ASSERT_TRUE (dbFolder.getChildFile (name).replaceWithText ("left by a kill"));
     db.load (pcm80, presets, algorithms);
-    EXPECT_EQ (dbFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    // The database and the lock file its saves take, which stays.
+    EXPECT_TRUE (storage::lockFileFor (db.fileFor (pcm80)).existsAsFile());
+    EXPECT_EQ (dbFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 TEST_F (StorageLoaders, ExportRefusesTheLibraryAndDatabaseFiles)

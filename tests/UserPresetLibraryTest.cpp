@@ -93,6 +93,9 @@ TEST_F (UserPresetLibrary, RoundTripThroughFileKeepsEveryFieldAndTheSameBytes)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<USER_PRESETS>\r\n  <BANK name="))
         << text.substring (0, 80);
     EXPECT_TRUE (text.contains ("override=\"1\"")) << "bools are written as 1 or 0";
+    juce::MemoryOutputStream juceWriter;
+    library->state().createXml()->writeTo (juceWriter, juce::XmlElement::TextFormat());
+    EXPECT_EQ (firstBytes, juceWriter.getMemoryBlock()) << "the file is JUCE's text of the library's tree";
 
     auto second = makeLibrary();
     EXPECT_TRUE (second->state().isEquivalentTo (library->state()));
@@ -571,6 +574,105 @@ TEST (UserPresetFiles, ReadIntSaturatesAndReadsLeadingDigits)
     };
     for (const auto& c : cases)
         EXPECT_EQ (pcmPresets::readInt (c.value, -5), c.expected) << c.value.toString();
+}
+
+// The library file is written by our own writer, straight from the values: it must give JUCE's
+// writer's bytes for every tree a sound can be, or files would change under the user's feet.
+TEST (UserPresetFiles, TextWriterGivesJucesBytes)
+{
+    const auto juceText = [] (const juce::ValueTree& tree)
+    {
+        juce::MemoryOutputStream out;
+        tree.createXml()->writeTo (out, juce::XmlElement::TextFormat());
+        return out.toString();
+    };
+    const auto ourText = [] (const juce::ValueTree& tree, bool& written)
+    {
+        juce::MemoryOutputStream out;
+        pcmPresets::XmlTextWriter writer (out);
+        writer.declaration();
+        written = writer.tree (tree, 0);
+        writer.finish();
+        return out.toString();
+    };
+
+    struct Case
+    {
+        const char* label;
+        std::function<juce::ValueTree()> make;
+    };
+    const Case cases[] = {
+        { "empty", [] { return juce::ValueTree ("EMPTY"); } },
+        { "a captured sound", [] { return makeSound (5, 7, "<&>\"'"); } },
+        { "every escape",
+          []
+          {
+              juce::ValueTree t ("T");
+              t.setProperty ("a",
+                             juce::String::fromUTF8 ("line\nfeed\rreturn\ttab \xc3\xa4 \xe2\x9c\x93 \xf0\x9f\x8e\xb9"),
+                             nullptr);
+              t.setProperty ("b", " .,;:-()_+=?!$#@[]/|*%~{}'\\`^&<>\"", nullptr);
+              return t;
+          } },
+        { "values of every kind",
+          []
+          {
+              juce::ValueTree t ("T");
+              t.setProperty ("bool", true, nullptr);
+              t.setProperty ("double", 0.1, nullptr);
+              t.setProperty ("int64", (juce::int64) 1 << 40, nullptr);
+              t.setProperty ("void", juce::var(), nullptr);
+              t.setProperty ("binary", juce::var (juce::MemoryBlock ("\x01\x02\xff", 3)), nullptr);
+              return t;
+          } },
+        { "wrapping",
+          []
+          {
+              juce::ValueTree top ("ROOT_WITH_A_LONG_NAME");
+              auto root = top;
+              for (int depth = 0; depth < 4; ++depth)
+              {
+                  juce::ValueTree child ("C" + juce::String (depth));
+                  for (int i = 0; i < 12; ++i)
+                      child.setProperty ("attribute" + juce::String (i), juce::String::repeatedString ("v", i * 7),
+                                         nullptr);
+                  child.appendChild (juce::ValueTree ("LEAF"), nullptr);
+                  root.appendChild (child, nullptr);
+                  root = child;
+              }
+              return top;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto tree = c.make();
+        bool written = false;
+        EXPECT_EQ (ourText (tree, written), juceText (tree));
+        EXPECT_TRUE (written);
+    }
+
+    // Two properties that JUCE's writer folds into one attribute: ours says it cannot write them.
+    juce::ValueTree clash ("T");
+    clash.setProperty ("x", juce::var (juce::MemoryBlock ("ab", 2)), nullptr);
+    clash.setProperty ("base64:x", "text", nullptr);
+    bool written = true;
+    ourText (clash, written);
+    EXPECT_FALSE (written);
+
+    // A library holding such a sound is written by JUCE's writer instead, and still saved.
+    TempFolder folder;
+    FakeInputs ports;
+    UserPresetManager library (folder.folder, ports);
+    auto sound = makeSound (5, 1);
+    sound.appendChild (clash, nullptr);
+    Access::slot (library, 9).sound = sound;
+    library.commit();
+    juce::MemoryOutputStream expected;
+    library.state().createXml()->writeTo (expected, juce::XmlElement::TextFormat());
+    juce::MemoryBlock file;
+    ASSERT_TRUE (folder.libraryFile().loadFileAsData (file));
+    EXPECT_EQ (file, expected.getMemoryBlock());
 }
 
 //==============================================================================

@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "WindowTestEditor.h"
-#include "WindowTestSupport.h"
-#include "app/App.h"
-#include "tests/sim/SimulatedUnit.h"
+#include "WindowTestShell.h"
 
 using namespace zelvano;
 
 TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
 {
-    windowTest::prepareDesktop();
-    pcmIo::ManualClock clock;
-    sim::SimulatedUnit unit{ clock };
-    juce::TemporaryFile folder;
-    auto session =
-        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
-                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
-    auto window = std::make_unique<App::Window> (*session);
+    windowTest::ShellWindow shell;
+    auto& window = shell.window;
+    auto& session = shell.session;
     EXPECT_EQ (window->getName(), "Zelvano " ZELVANO_VERSION_STRING);
     EXPECT_TRUE (window->isUsingNativeTitleBar());
     EXPECT_TRUE (window->isResizable());
@@ -49,6 +41,56 @@ TEST (WindowAppShell, WindowHoldsTheEditorAndKeepsItsProportions)
     }
     window = nullptr; // deleting the window deletes the editor, not the session
     EXPECT_FALSE (session->hasWindow());
-    session = nullptr;
-    folder.getFile().deleteRecursively();
+}
+
+TEST (WindowAppShell, TheEditorsScaleStaysWithinHalfAndDoubleWhateverTheWindowSize)
+{
+    // Window area -> where the editor goes. Sizes a window manager hands out while ignoring the hints
+    // (a maximised window, a program resize) as well as the ones the hints allow.
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { 688, 720, { 0, 0, 688, 720 } },         // design size
+        { 1376, 1440, { 0, 0, 1376, 1440 } },     // twice
+        { 344, 360, { 0, 0, 344, 360 } },         // half
+        { 689, 720, { 0, 0, 689, 720 } },         // within a pixel of the proportion: the whole area
+        { 900, 700, { 116, 0, 669, 700 } },       // wider: centred across
+        { 1920, 1558, { 272, 59, 1376, 1440 } },  // maximised on a large screen: 2x, centred
+        { 2400, 2400, { 512, 480, 1376, 1440 } }, // far too large
+        { 1377, 1441, { 0, 0, 1376, 1440 } },     // a pixel over twice
+        { 300, 1000, { 0, 320, 344, 360 } },      // narrower than half: at the left edge, centred down
+        { 200, 200, { 0, 0, 344, 360 } },         // smaller than half both ways: at the top left
+        { 1000, 340, { 328, 0, 344, 360 } },      // too low: centred across, at the top
+    };
+    for (const auto& c : cases)
+    {
+        const auto bounds = windowProportion::contentBounds ({ c.w, c.h }, 688, 720);
+        EXPECT_EQ (bounds, c.expected) << c.w << " x " << c.h << " gave " << bounds.toString();
+        const double scale = bounds.getHeight() / 720.0;
+        EXPECT_GE (scale, 0.5) << c.w << " x " << c.h;
+        EXPECT_LE (scale, 2.0) << c.w << " x " << c.h;
+    }
+}
+
+TEST (WindowAppShell, AWindowBeyondTheLimitsShowsTheEditorAtTwiceCentredOnBackground)
+{
+    windowTest::ShellWindow shell;
+    auto& window = *shell.window;
+    // Plain setBounds ignores the constrainer, as a window manager that ignores the hints does.
+    window.setBounds (0, 0, 1920, 1558);
+    ASSERT_NE (shell.editor, nullptr);
+    EXPECT_EQ (shell.editor->getBounds(), juce::Rectangle<int> (272, 59, 1376, 1440));
+    auto* host = shell.editor->getChildComponent (0);
+    ASSERT_NE (host, nullptr);
+    EXPECT_FLOAT_EQ (host->getTransform().mat00, 2.0f);
+    EXPECT_FLOAT_EQ (host->getTransform().mat11, 2.0f);
+
+    // The area around it is the window's background.
+    const auto picture = window.createComponentSnapshot ({ 0, 0, 1920, 1558 }, true, 1.0f);
+    EXPECT_EQ (picture.getPixelAt (100, 700), window.getBackgroundColour());
+    EXPECT_EQ (picture.getPixelAt (960, 20), window.getBackgroundColour());
+    EXPECT_NE (picture.getPixelAt (960, 700), window.getBackgroundColour());
 }

@@ -6,6 +6,7 @@
 #include "model/ProgramLists.h"
 #include "protocol/Clock.h"
 #include "protocol/MidiPorts.h"
+#include "tests/NoMidiPorts.h"
 
 #include <set>
 
@@ -16,24 +17,25 @@ using namespace zelvano;
 
 namespace
 {
-// A machine with no MIDI ports at all.
-class NoPorts final : public pcmIo::PortSystem
-{
-public:
-    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
-    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override
-    {
-        return nullptr;
-    }
-    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return nullptr; }
-};
+using testSupport::NoPorts;
 
-// The text area of a 28 px high combo of that width under the editor's look (16 px font).
+// The text area of a 28 px high combo of that width under the editor's look (16 px font): the label
+// leaves 30 px for the arrow, its border 5 px on the left and 2 px on the right.
 float textWidthOfCombo (int comboWidth)
 {
-    return (float) (comboWidth - 30 - 10);
+    return (float) (comboWidth - 30 - 7);
 }
+
+// An editor without ports, switched to the PCM 96.
+struct Pcm96Editor
+{
+    Pcm96Editor() { a.modelCombo().setSelectedId (modelPCM96, juce::sendNotificationSync); }
+
+    pcmIo::ManualClock clock;
+    NoPorts ports;
+    windowTest::TestEditor editor{ ports, clock };
+    WindowTestAccess a{ *editor };
+};
 
 juce::Image paintedText (juce::ComboBox& combo)
 {
@@ -112,11 +114,8 @@ TEST (WindowComboText, ShortTextsStayWholeAndCutsKeepTheDifference)
 
 TEST (WindowComboText, Pcm96BankComboPaintsMono1AndMono2Differently)
 {
-    pcmIo::ManualClock clock;
-    NoPorts ports;
-    windowTest::TestEditor editor (ports, clock);
-    WindowTestAccess a{ *editor };
-    a.modelCombo().setSelectedId (modelPCM96, juce::sendNotificationSync);
+    Pcm96Editor pcm96;
+    auto& a = pcm96.a;
     auto& bank = a.bankCombo();
     ASSERT_EQ (bank.getItemText (0), "INT MONO 1 [72]");
     ASSERT_EQ (bank.getItemText (1), "INT MONO 2 [73]");
@@ -156,4 +155,55 @@ TEST (WindowComboText, PortCombosSayNoPortWasFound)
     EXPECT_EQ (a.midiOutCombo().getTextWhenNoChoicesAvailable(), "No MIDI output port found");
     // The status line keeps its own text.
     EXPECT_EQ (a.statusLabel().getText(), "Select Direct MIDI In and Out, then Connect");
+}
+
+TEST (WindowComboText, Pcm96BankNamesKeepTheirKindAndNumberWhenCut)
+{
+    windowTest::prepareDesktop();
+    const juce::Font font (16.0f);
+    const auto banks = programLists::bankItems (modelPCM96);
+    // The word most of the list shares goes first (INT and CARD tie with the kinds for the internal
+    // banks: the earlier word goes); the bracketed number tells card and internal banks apart.
+    const std::pair<const char*, const char*> cases[] = {
+        { "INT MONO 1 [72]", "MONO 1 [72]" },        { "INT MONO 2 [73]", "MONO 2 [73]" },
+        { "INT STEREO 1 [74]", "STEREO 1 [74]" },    { "INT SYSTEM 2 [77]", "SYSTEM 2 [77]" },
+        { "CARD MONO 1 [100]", "MONO 1 [100]" },     { "CARD MONO 4 [103]", "MONO 4 [103]" },
+        { "CARD STEREO 1 [104]", "STEREO 1 [104]" }, { "CARD STEREO 4 [107]", "STEREO 4 [107]" },
+        { "CARD SYSTEM 1 [108]", "SYSTEM 1 [108]" }, { "CARD SYSTEM 4 [111]", "SYSTEM 4 [111]" },
+    };
+    for (const auto& [name, shown] : cases)
+    {
+        ASSERT_TRUE (banks.contains (name)) << name;
+        const auto fitted = editorStyle::fitComboText (name, font, textWidthOfCombo (110), banks);
+        EXPECT_EQ (fitted.text, shown) << name;
+        EXPECT_TRUE (fitted.cut) << name;
+        EXPECT_GE (fitted.horizontalScale, editorStyle::comboMinimumHorizontalScale - 0.001f) << name;
+    }
+
+    // A word is dropped only while no other item holds all the words left.
+    const juce::StringArray pair{ "CARD MONO 1", "INT MONO 1" };
+    const auto card = editorStyle::fitComboText ("CARD MONO 1", font, 40.0f, pair);
+    EXPECT_TRUE (card.text.contains ("CARD")) << card.text;
+}
+
+TEST (WindowComboText, TheBankComboShowsTheKindAndTipsTheFullName)
+{
+    Pcm96Editor pcm96;
+    auto& bank = pcm96.a.bankCombo();
+    auto* label = dynamic_cast<juce::Label*> (bank.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    // The text area the box really has, at the editor's 688 x 720.
+    const auto area = bank.getLookAndFeel().getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+    EXPECT_EQ ((float) area.getWidth(), textWidthOfCombo (bank.getWidth()));
+
+    for (int index : { 2, 10, 14 })
+    {
+        bank.setSelectedItemIndex (index, juce::dontSendNotification);
+        const auto full = bank.getItemText (index);
+        const auto fitted = editorStyle::fitComboText (full, bank.getLookAndFeel().getLabelFont (*label),
+                                                       (float) area.getWidth(), programLists::bankItems (modelPCM96));
+        EXPECT_FALSE (fitted.text.startsWith ("INT") || fitted.text.startsWith ("CARD")) << fitted.text;
+        EXPECT_TRUE (full.endsWith (fitted.text)) << fitted.text;
+        EXPECT_EQ (label->getTooltip(), full);
+    }
 }

@@ -355,7 +355,7 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     label.mouseWheelMove (windowTest::mouseAt (label, 5.0f, 5.0f), windowTest::wheel (-1.0f));
     const int step = juce::jmax (1, (def.max - def.min) / 100);
     EXPECT_EQ (engine.getValues().at (paramKey (def)), def.max - step);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingLocal (engine).count (paramKey (def)), 1u);
+    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (engine).count (paramKey (def)), 1u);
     EXPECT_FALSE (zelvano::EngineTestAccess::outgoing (engine).empty());
 }
 

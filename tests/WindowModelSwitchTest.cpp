@@ -155,7 +155,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         zelvano::EngineTestAccess::values (e)[0x105] = 77;
         zelvano::EngineTestAccess::tempoFlags (e)[0x105] = true;
         zelvano::EngineTestAccess::keywords (e) = { { 5, 6, 7, 8 } };
-        zelvano::EngineTestAccess::pendingLocal (e)[0x105] = { 77, clock.nowMs() + 15000.0, false };
+        zelvano::EngineTestAccess::localEdits (e)[0x105] = { 77, clock.nowMs() + 15000.0, false };
         zelvano::EngineTestAccess::queueMessage (e, juce::MidiMessage::programChange (1, 3));
         zelvano::EngineTestAccess::awaitedType (e) = 0x10;
         zelvano::EngineTestAccess::unansweredCount (e) = 2;
@@ -184,7 +184,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_EQ (e.getValues().count (0x105), 0u);
         EXPECT_TRUE (e.getTempoFlags().empty());
         EXPECT_EQ (e.getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } }));
-        EXPECT_TRUE (zelvano::EngineTestAccess::pendingLocal (e).empty());
+        EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (e).empty());
         EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (e) == 0x10, false);
         EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (e), 0);
         EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (e));
@@ -254,6 +254,7 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
 
     published.clear();
     a.deviceIdCombo().setSelectedId (6, juce::sendNotificationSync); // Device ID 5
+    e.flushMidiSettings();                                           // the settings go out at the end of a tick
     ASSERT_FALSE (published.empty());
     for (const auto& tree : published)
     {
@@ -276,6 +277,7 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
     chooseModel (modelPCM92);
     published.clear();
     a.deviceIdCombo().setSelectedId (9, juce::sendNotificationSync);
+    e.flushMidiSettings();
     ASSERT_FALSE (published.empty());
     EXPECT_EQ ((int) published.back().getProperty (ids::deviceId), 8);
     EXPECT_EQ (a.channelValue().getText(), "10");

@@ -2,7 +2,7 @@
 
 #include "WindowTestSupport.h"
 #include "editor/ui/ParameterRow.h"
-#include "editor/rows/RowFormatters.h"
+#include "editor/ui/RowFormatters.h"
 #include "editor/ui/ValueLabel.h"
 
 using namespace zelvano;

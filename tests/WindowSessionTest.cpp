@@ -72,3 +72,42 @@ TEST (WindowSession, NewWindowShowsTheSessionsStateAndLeavesItRunning)
     session = nullptr;
     folder.getFile().deleteRecursively();
 }
+
+// The bar shows the fraction the session hands the window with each progress text, a window opened
+// in the middle of a sync included.
+TEST (WindowSession, ProgressBarFollowsTheSyncFromItsOwnCopy)
+{
+    windowTest::prepareDesktop();
+    pcmIo::ManualClock clock;
+    sim::SimulatedUnit unit{ clock };
+    juce::TemporaryFile folder;
+    auto session =
+        windowTest::makeSession (unit, clock, folder.getFile().getChildFile ("db"),
+                                 folder.getFile().getChildFile ("log"), folder.getFile().getChildFile ("library"));
+    auto& engine = session->engine();
+    unit.setTicker ([&] { session->tick(); });
+    session->tick(); // the first tick connects to the unit's ports
+    unit.step (20000);
+    ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
+
+    for (int key = 0; key < 50; ++key)
+        unit.storedPrograms[key].name = "Program " + juce::String (key);
+
+    auto editor = std::make_unique<MainComponent> (*session);
+    WindowTestAccess w{ *editor };
+    EXPECT_EQ (w.progress(), 0.0);
+    engine.startFactoryPresetSync();
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine.getSyncProgress() > 0.02; }, 60000.0));
+    EXPECT_DOUBLE_EQ (w.progress(), engine.getSyncProgress());
+
+    editor = nullptr;
+    unit.step (3000);
+    editor = std::make_unique<MainComponent> (*session);
+    WindowTestAccess again{ *editor };
+    EXPECT_GT (engine.getSyncProgress(), 0.02);
+    EXPECT_DOUBLE_EQ (again.progress(), engine.getSyncProgress()) << "a window opened mid-sync";
+
+    editor = nullptr;
+    session = nullptr;
+    folder.getFile().deleteRecursively();
+}

@@ -40,6 +40,7 @@ struct WindowTestAccess
     juce::TextButton& backButton() { return m.backButton; }
     juce::TextButton& syncButton() { return m.syncButton; }
     juce::ProgressBar& progressBar() { return m.progressBar; }
+    double progress() const { return m.progress; } // the value the bar shows
     juce::Component& setupPanel() { return m.setupPanel; }
     juce::Component& tabBar() { return m.tabBar; }
     juce::Component& rowArea() { return m.rowArea; }

@@ -1,31 +1,16 @@
 #include "editor/EditorEngine.h"
+#include "editor/dispatch/UnitDecoder.h"
 
-// The gate, the acceptance rules and the messages read from their head alone
-// (failure reply, program changed on the unit) plus the PCM 92/96 channel messages.
-// The handlers of parsed replies are in EngineDispatchHandlers.cpp.
+#include <type_traits>
+#include <variant>
+
+// The gate (once per message), then what each decoded event changes: the messages read from their
+// head alone (failure reply, program changed on the unit) and the PCM 92/96 channel messages here,
+// the parsed replies in EngineDispatchHandlers.cpp. What comes from the selected unit is the
+// decoder's (UnitDecoder).
 
 namespace zelvano
 {
-
-namespace
-{
-bool mayComeFromAnyDevice (int type)
-{
-    switch (type)
-    {
-    case 0x02:
-    case 0x0B:
-    case 0x15:
-    case 0x17:
-    case 0x1C:
-    case 0x1D:
-    case 0x23:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
 
 bool EditorEngine::passesGate (juce::uint64 generation, double now) const
 {
@@ -39,49 +24,73 @@ void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::
     if (!passesGate (generation, now))
         return;
 
-    if (isSoftRowModel() && (message.isController() || message.isProgramChange()))
-        handleChannelMessage (message, generation, now);
-    else if (model >= modelPCM70 && model <= modelPCM91 && message.isSysEx())
-        handleSysEx (message, generation, now);
+    const auto decoded = unitEvents::decode (message, catalogue());
+    // A reply to any device cannot tell which unit of several answers a read in progress.
+    if (decoded.fromAnyDevice && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
+        return;
+
+    std::visit (
+        [this, now] (const auto& event)
+        {
+            using E = std::decay_t<decltype (event)>;
+            if constexpr (std::is_same_v<E, unitEvents::Controller>)
+                handleController (event);
+            else if constexpr (std::is_same_v<E, unitEvents::ProgramChange>)
+                handleProgramChange (event);
+            else if constexpr (std::is_same_v<E, unitEvents::Failure>)
+                handleFailureReply (now);
+            else if constexpr (std::is_same_v<E, unitEvents::ProgramChanged>)
+                handleProgramChanged (event);
+            else if constexpr (std::is_same_v<E, pcm91::ParameterValue>)
+                handleParameterValue (event, now);
+            else if constexpr (std::is_same_v<E, unitEvents::CustomControl>)
+                handleCustomControl (event);
+            else if constexpr (std::is_same_v<E, pcm91::ParameterDisplay>)
+                handleParameterDisplay (event);
+            else if constexpr (std::is_same_v<E, unitEvents::ProgramDump>)
+                handleProgramDump (event.dump, event.channelByte, now);
+            else if constexpr (std::is_same_v<E, pcm91::ParameterSpec>)
+                handleParameterSpec (event, now);
+            else if constexpr (std::is_same_v<E, pcm91::KeywordDump>)
+                handleKeywordDump (event);
+            else if constexpr (std::is_same_v<E, pcm91::CustomControlName>)
+                handleCustomControlName (event);
+        },
+        decoded.event);
 }
 
 //==============================================================================
-void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce::uint64 generation, double now)
+void EditorEngine::handleController (const unitEvents::Controller& received)
 {
-    if (!passesGate (generation, now))
-        return;
+    const int channel = received.channel;
+    const int machine = catalogue().machineForChannel (channel);
+    const int controller = received.number;
+    const int value = received.value;
 
-    const int channel = message.getChannel();
-    const int base = juce::jmax (1, deviceIdChoice);
-    const int machine = ((channel - base) % 16 + 16) % 16;
-
-    if (message.isController())
+    if (controller == 32)
     {
-        const int controller = message.getControllerNumber();
-        const int value = message.getControllerValue();
-
-        if (controller == 32)
-        {
-            softRows.noteBankSelect (channel, value);
-            return;
-        }
-
-        if (controller < 48 || controller > 55 || machine < 1 || machine > 4)
-            return;
-
-        values[paramKey (machine, controller)] = value;
-        saveCurrentSoftPresetSnapshot();
-        ui->rowsShowValue (kindSoftRow, machine, controller, value);
-        for (const auto& definition : definitions)
-            if (definition.kind == kindSoftRow && definition.type == machine && definition.offset == controller)
-                publishAutomationValue (definition, value, false);
-        publishMidiSettings();
-        updateStatus (currentModelName() + " Machine " + juce::String (machine) + " Soft Row "
-                      + juce::String (controller - 47) + " received = " + juce::String (value));
+        softRows.noteBankSelect (channel, value);
         return;
     }
 
-    if (machine > 4)
+    if (controller < 48 || controller > 55 || machine < 1 || machine > 4)
+        return;
+
+    values[paramKey (machine, controller)] = value;
+    saveCurrentSoftPresetSnapshot();
+    ui->rowsShowValue (kindSoftRow, machine, controller, value);
+    for (const auto& definition : definitions)
+        if (addresses (definition, kindSoftRow, machine, controller))
+            publishAutomationValue (definition, value, false);
+    settingsChanged();
+    updateStatus (currentModelName() + " Machine " + juce::String (machine) + " Soft Row "
+                  + juce::String (controller - 47) + " received = " + juce::String (value));
+}
+
+void EditorEngine::handleProgramChange (const unitEvents::ProgramChange& received)
+{
+    const int channel = received.channel;
+    if (catalogue().machineForChannel (channel) > 4)
         return;
 
     saveCurrentSoftPresetSnapshot();
@@ -96,102 +105,16 @@ void EditorEngine::handleChannelMessage (const juce::MidiMessage& message, juce:
     if (bankIndex >= 0)
         bank = bankIndex;
 
-    const int program = message.getProgramChangeNumber();
+    const int program = received.program;
     preset = program;
     showProgramSelection();
 
     loadCurrentSoftPresetSnapshot();
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " preset received: " + juce::String (program));
 }
 
 //==============================================================================
-void EditorEngine::handleSysEx (const juce::MidiMessage& message, juce::uint64 generation, double now)
-{
-    if (!passesGate (generation, now))
-        return;
-
-    const auto header = pcm91::parseHeader (message);
-    if (!header || model < modelPCM70 || model > modelPCM91)
-        return;
-
-    if (!acceptsProduct (header->product))
-        return;
-
-    const int device = deviceIdChoice - 1;
-    const bool anyDevice = header->device == 0x7F;
-    if (isPcm70())
-    {
-        if (header->device != device)
-            return;
-    }
-    else if (header->device != device && !(anyDevice && mayComeFromAnyDevice (header->type)))
-    {
-        return;
-    }
-
-    if (isPcm70())
-    {
-        handlePCM70SysEx (message, *header, now);
-        return;
-    }
-
-    if (anyDevice && !isPcm70() && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
-        return;
-
-    if (header->type == pcm91::typeFailure)
-    {
-        handleFailureReply (now);
-        return;
-    }
-
-    if (header->type == pcm91::typePresetRecall && !isPcm70())
-    {
-        handleProgramChanged (*header);
-        return;
-    }
-
-    if (auto value = isPcm70() ? pcm91::parsePCM70ParameterValue (message) : pcm91::parseParameterValue (message))
-    {
-        handleParameterValue (*value, now);
-        return;
-    }
-
-    if (header->type == pcm91::typeCustomControlValue)
-    {
-        handleCustomControl (*header);
-        return;
-    }
-
-    if (auto display = pcm91::parseParameterDisplay (message))
-    {
-        handleParameterDisplay (*display);
-        return;
-    }
-
-    auto dump = isPcm70() ? pcm91::parsePCM70EffectDump (message, firmware()) : pcm91::parseEffectDump (message);
-    if (dump)
-    {
-        handleProgramDump (*dump, *header, now);
-        return;
-    }
-
-    if (auto spec = pcm91::parseParameterSpec (message))
-    {
-        handleParameterSpec (*spec, now);
-        return;
-    }
-
-    if (auto keywordDump = pcm91::parseKeywordDump (message))
-    {
-        handleKeywordDump (*keywordDump);
-        return;
-    }
-
-    if (auto controlName = pcm91::parseCustomControlName (message))
-        handleCustomControlName (*controlName);
-}
-
 void EditorEngine::handleFailureReply (double now)
 {
     if (!requests.isAwaiting())
@@ -208,13 +131,10 @@ void EditorEngine::handleFailureReply (double now)
     }
 }
 
-void EditorEngine::handleProgramChanged (const pcm91::Header& header)
+void EditorEngine::handleProgramChanged (const unitEvents::ProgramChanged& changed)
 {
-    if (header.size < 6)
-        return;
-
-    const int newBank = header.data[4];
-    const int newPreset = header.data[5];
+    const int newBank = changed.bank;
+    const int newPreset = changed.preset;
     if (isSyncing() || newBank > factoryBankCount() || newPreset > 49 || (newBank == bank && newPreset == preset))
         return;
 
@@ -222,7 +142,7 @@ void EditorEngine::handleProgramChanged (const pcm91::Header& header)
     resetRequestTracker();
 
     endActivity (Activity::specLoad, ActivityEnd::superseded);
-    pendingLocal.clear();
+    localEdits.clear();
 
     bank = newBank;
     preset = newPreset;
@@ -230,7 +150,7 @@ void EditorEngine::handleProgramChanged (const pcm91::Header& header)
 
     const bool found = applyStoredPreset (newBank, newPreset);
 
-    publishMidiSettings();
+    settingsChanged();
     endActivity (Activity::readBack, ActivityEnd::superseded);
 
     updateStatus (found ? "Hardware preset received - cached parameters shown; no MIDI sent"

@@ -1,4 +1,5 @@
 #include "editor/EditorEngine.h"
+#include "editor/dispatch/UnitDecoder.h"
 
 // What each parsed reply of the PCM 70 to PCM 91 changes. A reply answers the
 // awaited request only when its type and address match; display texts and
@@ -22,7 +23,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     if (answered)
         releaseRequestTracker();
 
-    if (pendingLocal.overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
+    if (localEdits.overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
         return; // an older reply overtaken by the local edit
 
     if (isSyncing() || isReadingBack())
@@ -48,7 +49,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     ui->rowsShowValue (kindSysEx, received.type, received.offset, received.value);
 
     for (const auto& definition : definitions)
-        if (definition.kind == kindSysEx && definition.type == received.type && definition.offset == received.offset)
+        if (addresses (definition, kindSysEx, received.type, received.offset))
             publishAutomationValue (definition, received.value, false);
 
     displayTexts.erase (key);
@@ -59,8 +60,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
         // Copies of the matching definitions only: the requests below must not see the list change under them.
         std::vector<ParamDef> matching;
         for (const auto& definition : definitions)
-            if (definition.kind == kindSysEx && definition.type == received.type
-                && definition.offset == received.offset)
+            if (addresses (definition, kindSysEx, received.type, received.offset))
                 matching.push_back (definition);
 
         for (const auto& definition : matching)
@@ -78,20 +78,16 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     }
 
     refreshDisplayContexts();
-    publishMidiSettings();
+    settingsChanged();
 
     updateStatus (currentModelName() + " parameter received: T" + juce::String (received.type) + " #"
                   + juce::String (received.offset) + " = " + juce::String (received.value));
 }
 
-void EditorEngine::handleCustomControl (const pcm91::Header& header)
+void EditorEngine::handleCustomControl (const unitEvents::CustomControl& received)
 {
-    const bool singleControl = model == modelPCM80 || model == modelPCM81;
-    if (header.size < (singleControl ? 5 : 6))
-        return;
-
-    const int control = singleControl ? 0 : header.data[4];
-    const int value = singleControl ? header.data[4] : header.data[5];
+    const int control = received.control;
+    const int value = received.value;
 
     if (isSyncing() || isReadingBack())
         return;
@@ -99,14 +95,14 @@ void EditorEngine::handleCustomControl (const pcm91::Header& header)
     ui->rowsShowValue (kindCustomControl, 0, control, value);
     for (const auto& definition : definitions)
     {
-        if (definition.kind == kindCustomControl && definition.offset == control)
+        if (addresses (definition, kindCustomControl, 0, control))
         {
             values[paramKey (definition)] = value;
             publishAutomationValue (definition, value, false);
         }
     }
 
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " Custom control received");
 }
 
@@ -131,7 +127,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
 
     pendingDisplayRequest.key = -1;
 
-    if (pendingLocal.holdsTextOf (key, clock.nowMs()))
+    if (localEdits.holdsTextOf (key, clock.nowMs()))
         return;
 
     displayTexts.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
@@ -139,11 +135,11 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     logMidiConnection ("DISPLAY T" + juce::String (display.type) + " #" + juce::String (display.offset)
                        + " raw=" + juce::String (value->second) + " text=" + display.text);
 
-    publishMidiSettings();
+    settingsChanged();
     ui->rowsSetDisplayText (display.type, display.offset, display.text);
 }
 
-void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const pcm91::Header& header, double now)
+void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::uint8 channelByte, double now)
 {
     auto dump = received;
 
@@ -157,8 +153,8 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     if (isSyncing() && isPcm70())
     {
         pcm70Slot = pcm70::factorySlot (syncWalk.index(), firmware());
-        if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50
-            || header.data[2] > 0x0F || !pcm70Slot->acceptsType (dump.programType))
+        if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50 || channelByte > 0x0F
+            || !pcm70Slot->acceptsType (dump.programType))
             return;
 
         // The same sound again means the unit did not change program.
@@ -187,7 +183,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
         if (dump.bank >= 0 && dump.bank <= factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
         {
             if (dump.bank != bank || dump.preset != preset)
-                pendingLocal.clear();
+                localEdits.clear();
             bank = dump.bank;
             preset = dump.preset;
             showProgramSelection();
@@ -201,14 +197,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, const p
     if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == algorithm)
     {
         // An edit still in flight is not undone by an older dump.
-        pendingLocal.forEachLive (now,
-                                  [&applied] (int key, int value)
-                                  {
-                                      if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
-                                          applied.type1[(size_t) (key - 0x100)] = value;
-                                      else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
-                                          applied.type2[(size_t) (key - 0x200)] = value;
-                                  });
+        localEdits.forEachLive (now,
+                                [&applied] (int key, int value)
+                                {
+                                    if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
+                                        applied.type1[(size_t) (key - 0x100)] = value;
+                                    else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
+                                        applied.type2[(size_t) (key - 0x200)] = value;
+                                });
     }
 
     applyEffectData (applied);
@@ -301,7 +297,7 @@ void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
     for (int slot = 0; slot < 4; ++slot)
         ui->rowsShowValue (kindKeyword, 0, slot, keywords[(size_t) slot]);
 
-    publishMidiSettings();
+    settingsChanged();
     updateStatus (currentModelName() + " Custom KeyWords received");
 }
 

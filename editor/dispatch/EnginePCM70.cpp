@@ -16,21 +16,6 @@ namespace
 constexpr int currentProgramNumber = 50;
 } // namespace
 
-// Only the parameter message and the program dump come from the unit; a 0x3n message is one the
-// editor sends (or an echo of it) and is never taken as a failure reply, keyword dump or name.
-// The channel has already been matched by the caller.
-void EditorEngine::handlePCM70SysEx (const juce::MidiMessage& message, const pcm91::Header& header, double now)
-{
-    if (auto value = pcm91::parsePCM70ParameterValue (message))
-    {
-        handleParameterValue (*value, now);
-        return;
-    }
-
-    if (auto dump = pcm91::parsePCM70EffectDump (message, firmware()))
-        handleProgramDump (*dump, header, now);
-}
-
 // A read-back's dump of the program playing (number 50) is the program just recalled and goes
 // under the selected bank and program; 50 itself is no program's key (it would be P1.0's). A dump
 // that names register program p is that register's, whatever was selected.

@@ -19,10 +19,27 @@ void EditorEngine::logMidiConnection (const juce::String& text) const
     unitPorts.log (text);
 }
 
+void EditorEngine::reportUnreadableHostState()
+{
+    if (!firstTickDone)
+    {
+        unreadableHostStateWaiting = true;
+        return;
+    }
+    const juce::String text ("Project state could not be read - settings left as they were");
+    logMidiConnection (text);
+    updateStatus (text);
+}
+
 //==============================================================================
 void EditorEngine::refreshMidiDevices()
 {
-    const auto& saved = savedSettings.tree();
+    flushMidiSettings(); // the saved ports are read from the settings as last changed
+    refreshMidiDevicesFor (savedSettings.tree());
+}
+
+void EditorEngine::refreshMidiDevicesFor (const juce::ValueTree& saved)
+{
     unitPorts.refresh (
         { saved.getProperty (ids::inputId).toString(), saved.getProperty (ids::inputName).toString() },
         { saved.getProperty (ids::outputId).toString(), saved.getProperty (ids::outputName).toString() });

@@ -65,14 +65,18 @@ void EditorEngine::drainIncomingMidi()
     if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
     if (savedSettings.releaseAfterDrain())
-        publishMidiSettings();
+        settingsChanged();
 }
 
 //==============================================================================
 void EditorEngine::tick()
 {
     if (!firstTickDone)
+    {
         oneTimeStartup();
+        if (std::exchange (unreadableHostStateWaiting, false))
+            reportUnreadableHostState();
+    }
 
     drainIncomingMidi();
 
@@ -89,15 +93,18 @@ void EditorEngine::tick()
     stepDisplayRefresh (now);
 
     const bool maySend = stepRequestTracking (now);
-    if (maySend && !stepSend (now))
-        return;
+    if (!maySend || stepSend (now)) // a held request ends the tick's sending
+        stepReady();
 
-    stepReady();
+    // Once a tick, after its work: every change the tick (and the time since the last one) made,
+    // in one tree.
+    flushMidiSettings();
 }
 
 bool EditorEngine::hasTickWork() const
 {
-    if (!firstTickDone || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled())
+    // The settings' one publish of a tick waits for that tick.
+    if (!firstTickDone || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled() || savedSettings.isPublishDue())
         return true;
     // Every activity waits for a time or an answer that a tick looks for.
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)
@@ -118,12 +125,18 @@ void EditorEngine::stepInitialRead (double now)
         return;
 
     endActivity (Activity::initialRead, ActivityEnd::completed);
-    if (isInputOpen() && isOutputOpen())
+    if (!isInputOpen() || !isOutputOpen())
+        return;
+    if (isSoftRowModel())
     {
-        logMidiConnection ("Queuing initial hardware read");
+        // Nothing is read from these: the status keeps its Soft Row text and the indicator goes idle.
         requestCurrentEffect (true);
-        updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
+        ui->setStateText ("READY");
+        return;
     }
+    logMidiConnection ("Queuing initial hardware read");
+    requestCurrentEffect (true);
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
 }
 
 void EditorEngine::stepDisplayRefresh (double now)
@@ -148,7 +161,7 @@ void EditorEngine::carryOutReadsStop()
 {
     requests.markReadsStopped();
     outgoing.clear();
-    pendingLocal.clear();
+    localEdits.clear();
     endReads (ActivityEnd::readsStopped);
     endActivity (Activity::factorySync, ActivityEnd::readsStopped);
 

@@ -1,6 +1,5 @@
 #include "editor/link/OutgoingQueue.h"
 
-#include "editor/programs/EngineReadBack.h"
 #include "protocol/PCM91SysEx.h"
 
 #include <algorithm>
@@ -22,6 +21,21 @@ OutgoingMessage make (OutgoingMessage::Kind kind, juce::MidiMessage message, int
     return m;
 }
 } // namespace
+
+OutgoingMessage& OutgoingMessage::operator= (OutgoingMessage&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    kind = other.kind;
+    what = other.what;
+    first = other.first;
+    second = other.second;
+    // A moved-from message owns nothing, so the assignment below overwrites no block; the old one
+    // goes with the local.
+    const juce::MidiMessage replaced (std::move (message));
+    message = std::move (other.message);
+    return *this;
+}
 
 bool OutgoingMessage::isSameRequest (const OutgoingMessage& other) const noexcept
 {
@@ -60,7 +74,7 @@ OutgoingMessage OutgoingMessage::keywordDump (juce::uint8 product, juce::uint8 d
 
 OutgoingMessage OutgoingMessage::presetRecall (juce::uint8 product, juce::uint8 device, int bank, int preset)
 {
-    return make (Kind::recall, makePresetRecallMessage (product, device, bank, preset));
+    return make (Kind::recall, pcm91::makePresetRecallMessage (product, device, bank, preset));
 }
 
 OutgoingMessage OutgoingMessage::programChange (int channel, int program)

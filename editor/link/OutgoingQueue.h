@@ -32,6 +32,16 @@ struct OutgoingMessage
     int second = 0;
     juce::MidiMessage message;
 
+    OutgoingMessage() = default;
+    OutgoingMessage (const OutgoingMessage&) = default;
+    OutgoingMessage (OutgoingMessage&&) noexcept = default;
+    OutgoingMessage& operator= (const OutgoingMessage&) = default;
+    // JUCE's MidiMessage move assignment takes the other message's heap block without freeing its
+    // own, so a container that shifts entries (the queue's removals) would leak every SysEx it
+    // overwrites. This one frees it.
+    OutgoingMessage& operator= (OutgoingMessage&& other) noexcept;
+    ~OutgoingMessage() = default;
+
     bool isRequest() const noexcept { return kind == Kind::request || kind == Kind::pcm70Request; }
     bool isRecall() const noexcept { return kind == Kind::recall; }
     // The same request of the same unit: what the queue keeps only once.

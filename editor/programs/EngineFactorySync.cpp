@@ -2,7 +2,6 @@
 // dump back and keeps it in the preset database.
 
 #include "editor/EditorEngine.h"
-#include "editor/programs/EngineReadBack.h"
 #include "editor/EngineTiming.h"
 #include "model/ModelCatalogue.h"
 
@@ -48,7 +47,7 @@ void EditorEngine::startFactoryPresetSync()
     {
         displayRefreshPending = false;
         readyPending = false;
-        pendingLocal.clear();
+        localEdits.clear();
         resetDuplexGuard();
         requests.releaseHold();
     }

@@ -1,8 +1,6 @@
 // Program recall, the read-back that follows it, the Dump and Resend commands and applying a
 // program dump to the editor's state.
 
-#include "editor/programs/EngineReadBack.h"
-
 #include "editor/EditorEngine.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
@@ -46,17 +44,6 @@ juce::String bankText (int model, int bank, int factoryBanks)
 }
 } // namespace
 
-juce::MidiMessage makePresetRecallMessage (juce::uint8 product, juce::uint8 device, int bank, int preset)
-{
-    const juce::uint8 data[] = { 0x06,
-                                 product,
-                                 device,
-                                 pcm91::typePresetRecall,
-                                 (juce::uint8) juce::jlimit (0, 127, bank),
-                                 (juce::uint8) juce::jlimit (0, 127, preset) };
-    return juce::MidiMessage::createSysExMessage (data, (int) sizeof (data));
-}
-
 //==============================================================================
 void EditorEngine::recallPreset()
 {
@@ -66,7 +53,7 @@ void EditorEngine::recallPreset()
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
     hostAutomation.dropHeld();
-    pendingLocal.clear();
+    localEdits.clear();
 
     endActivity (Activity::factorySync, ActivityEnd::superseded);
 
@@ -75,7 +62,7 @@ void EditorEngine::recallPreset()
     if (isSoftRowModel())
     {
         const bool found = loadCurrentSoftPresetSnapshot();
-        publishMidiSettings();
+        settingsChanged();
         if (!isOutputOpen())
         {
             updateStatus (found ? "Preset parameters restored from local recall memory"
@@ -99,7 +86,7 @@ void EditorEngine::recallPreset()
     {
         const auto dump = *stored;
         applyEffectData (dump);
-        publishMidiSettings();
+        settingsChanged();
         if (!isOutputOpen())
         {
             updateStatus ("Preset loaded from local Device ID database");
@@ -108,7 +95,7 @@ void EditorEngine::recallPreset()
     }
     else
     {
-        publishMidiSettings();
+        settingsChanged();
         if (!isOutputOpen())
         {
             updateStatus ("Preset data not synced - connect " + currentModelName() + " and run Factory Sync");
@@ -228,7 +215,7 @@ void EditorEngine::readHardwareSound()
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
     hostAutomation.dropHeld();
     unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
-    pendingLocal.clear();
+    localEdits.clear();
     displayRefreshPending = false;
     endActivity (Activity::initialRead, ActivityEnd::userStop);
     endReads (ActivityEnd::userStop);
@@ -242,7 +229,7 @@ void EditorEngine::readHardwareSound()
     if (!isInputOpen() || !isOutputOpen())
     {
         connectMidi();
-        publishMidiSettings();
+        settingsChanged();
         return;
     }
 
@@ -314,7 +301,7 @@ void EditorEngine::resendCurrentState()
         else
         {
             const auto tempo = tempoFlags.find (key);
-            pendingLocal.sent (key, v, now + resendPendingLifetimeMs);
+            localEdits.sent (key, v, now + resendPendingLifetimeMs);
             queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
                                                            tempo != tempoFlags.end() && tempo->second));
         }
@@ -436,7 +423,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     }
 
     if (!isSyncing() && !isProjectRestorePending())
-        publishMidiSettings();
+        settingsChanged();
 }
 
 } // namespace zelvano

@@ -54,7 +54,7 @@ public:
     bool isDone (int count) const noexcept { return current >= count; }
 
     // The progress bar's fraction (0..1).
-    const double& progress() const noexcept { return fraction; }
+    double progress() const noexcept { return fraction; }
     void showProgram (int count) noexcept { fraction = (double) (current + 1) / (double) count; }
     void complete() noexcept { fraction = 1.0; }
     void resetProgress() noexcept { fraction = 0.0; }

@@ -3,6 +3,7 @@
 #include "presets/Identifiers.h"
 #include "storage/SafeFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -150,7 +151,10 @@ std::vector<ParamDef> readParameters (const juce::var& list)
 
 } // namespace
 
-PresetDatabase::PresetDatabase (juce::File folderToUse) : folder (std::move (folderToUse)) {}
+PresetDatabase::PresetDatabase (juce::File folderToUse, int lockTimeout)
+    : folder (std::move (folderToUse)), lockTimeoutMs (lockTimeout)
+{
+}
 
 juce::String PresetDatabase::modelText (int model)
 {
@@ -197,7 +201,21 @@ juce::File PresetDatabase::fileFor (const Target& target) const
     return folder.getChildFile (fileName (target));
 }
 
-juce::String PresetDatabase::toText (const Target& target, const Presets& presets, const Algorithms& algorithms)
+namespace
+{
+// An unplaced entry's text back as a value, to go into a document built of values. The text is our
+// own writing of something the parser once read; JUCE parses only an object or an array as a whole
+// document, so a bare number or text goes in a list of one.
+juce::var entryOf (const std::string& text)
+{
+    juce::var list;
+    storage::parseJson ("[" + juce::String::fromUTF8 (text.data(), (int) text.size()) + "]", list).wasOk();
+    return list.size() == 1 ? list[0] : juce::var();
+}
+} // namespace
+
+juce::String PresetDatabase::toText (const Target& target, const Presets& presets, const Algorithms& algorithms,
+                                     const Unplaced& unplaced)
 {
     auto* root = new juce::DynamicObject();
     root->setProperty (ids::format, formatVersion);
@@ -208,11 +226,15 @@ juce::String PresetDatabase::toText (const Target& target, const Presets& preset
     juce::Array<juce::var> presetList;
     for (const auto& [key, dump] : presets)
         presetList.add (presetObject (key, dump));
+    for (const auto& entry : unplaced.presets)
+        presetList.add (entryOf (entry));
     root->setProperty (ids::presets, presetList);
 
     juce::Array<juce::var> algorithmList;
     for (const auto& [id, definitions] : algorithms)
         algorithmList.add (algorithmObject (id, definitions));
+    for (const auto& entry : unplaced.algorithms)
+        algorithmList.add (entryOf (entry));
     root->setProperty (ids::algorithms, algorithmList);
 
     return juce::JSON::toString (juce::var (root), true, 15);
@@ -228,11 +250,13 @@ bool sameWrittenContent (const pcm91::EffectDump& a, const pcm91::EffectDump& b)
 } // namespace
 
 std::string PresetDatabase::toText (const Target& target, const Presets& presets, const Algorithms& algorithms,
-                                    SaveCache& cache)
+                                    SaveCache& cache, const Unplaced& unplaced)
 {
     // The document without its programs, then the programs' own texts put into its empty list:
     // JUCE writes a one-line array as its elements joined by ", ".
-    const auto frame = toText (target, {}, algorithms).toStdString();
+    Unplaced unplacedLists;
+    unplacedLists.algorithms = unplaced.algorithms;
+    const auto frame = toText (target, {}, algorithms, unplacedLists).toStdString();
     const std::string emptyList = "\"" + ids::presets.toString().toStdString() + "\": []";
     const auto at = frame.find (emptyList);
     jassert (at != std::string::npos);
@@ -251,6 +275,8 @@ std::string PresetDatabase::toText (const Target& target, const Presets& presets
         }
         size += written.text.size() + 2;
     }
+    for (const auto& entry : unplaced.presets)
+        size += entry.size() + 2;
 
     std::string text;
     text.reserve (size);
@@ -262,6 +288,13 @@ std::string PresetDatabase::toText (const Target& target, const Presets& presets
             text += ", ";
         first = false;
         text += entry.second.text;
+    }
+    for (const auto& entry : unplaced.presets)
+    {
+        if (!first)
+            text += ", ";
+        first = false;
+        text += entry;
     }
     text.append (frame, at + emptyList.size() - 1, std::string::npos);
     return text;
@@ -301,11 +334,26 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
     }
 
     result.outcome = LoadOutcome::loaded;
+    const auto keepUnplaced =
+        [&result] (std::vector<std::string>& list, const juce::var& element, const juce::String& what)
+    {
+        if (result.unplaced.empty())
+            result.unplaced.firstWhat = what;
+        list.push_back (juce::JSON::toString (element, true, 15).toStdString());
+    };
     for (const auto& element : *root.getProperty (ids::presets, {}).getArray())
     {
         const int key = toInt (element.getProperty (ids::key, -1));
         if (key < 0 || key > lastKey)
-            continue; // no bank and program of a unit: clamping would overwrite another entry
+        {
+            // No bank and program of a unit: clamping would overwrite another entry.
+            const auto* object = element.getDynamicObject();
+            keepUnplaced (result.unplaced.presets, element,
+                          object == nullptr                ? juce::String ("an entry that is no program")
+                          : object->hasProperty (ids::key) ? "program key " + element[ids::key].toString()
+                                                           : juce::String ("a program without a key"));
+            continue;
+        }
         presets[key] = readPreset (element, key, target);
         ++result.presetsRead;
     }
@@ -318,9 +366,17 @@ PresetDatabase::LoadResult PresetDatabase::fromText (const juce::String& text, c
             for (const auto& element : *list)
             {
                 const int id = toInt (element.getProperty (ids::id, -1));
-                auto definitions = readParameters (element.getProperty (ids::parameters, {}));
+                const auto& parameters = element.getProperty (ids::parameters, {});
+                auto definitions = readParameters (parameters);
+                if (definitions.empty() && (parameters.getArray() == nullptr || parameters.getArray()->isEmpty()))
+                    continue; // nothing learnt: nothing to keep
                 if (id < 0 || id > lastAlgorithm || definitions.empty())
+                {
+                    keepUnplaced (result.unplaced.algorithms, element,
+                                  element.hasProperty (ids::id) ? "the list of algorithm " + element[ids::id].toString()
+                                                                : juce::String ("a list without an algorithm number"));
                     continue;
+                }
                 algorithms[id] = std::move (definitions);
                 ++result.algorithmsRead;
             }
@@ -345,6 +401,21 @@ PresetDatabase::LoadResult PresetDatabase::fromBytes (const juce::MemoryBlock& b
 
 namespace
 {
+// Where a dangling link points: the file that is missing.
+juce::String missingTargetOf (const juce::File& link)
+{
+    return storage::resolveLinks (link).getFullPathName();
+}
+
+juce::String unplacedText (const PresetDatabase::Unplaced& unplaced)
+{
+    const auto count = unplaced.size();
+    if (count == 1)
+        return "1 entry could not be placed (" + unplaced.firstWhat + ") - it stays in the file";
+    return juce::String ((int) count) + " entries could not be placed (" + unplaced.firstWhat
+           + " and others) - they stay in the file";
+}
+
 // The hidden "._temp" files JUCE's temporary files left beside a database in earlier versions.
 bool isOlderTemporaryName (const juce::String& name)
 {
@@ -359,17 +430,32 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     storage::removeLeftoverTemporaries (folder, isOlderTemporaryName);
     bool seeded = false;
 
+    if (storage::isDanglingLink (file))
+    {
+        LoadResult result;
+        result.outcome = LoadOutcome::danglingLink;
+        result.message = "Preset database " + file.getFileName() + " links to " + missingTargetOf (file)
+                         + ", which is missing - programs are kept in memory only";
+        return result;
+    }
+
     juce::String text;
     auto problem = storage::readTextFile (file, text);
     if (problem == storage::ReadProblem::missing && target.model != modelPCM70)
     {
-        // The older file has no device ID in its name: it seeds the first file of every ID.
+        // The older file has no device ID in its name: it seeds the first file of every ID. Another
+        // editor may be making the file right now: it is copied only under the file's lock (tried
+        // once; loading never waits), and read as it is otherwise.
         const auto older = storage::readFile (folder.getChildFile (olderFileName (target.model)));
         if (older.problem == storage::ReadProblem::none)
         {
-            seeded = storage::replaceFile (file, older.bytes.getData(), older.bytes.getSize()).ok();
-            if (seeded)
-                problem = storage::readTextFile (file, text);
+            const storage::FileLock seedLock (file, 0);
+            if (seedLock.isHeld() && !file.exists())
+                seeded = storage::replaceFile (file, older.bytes.getData(), older.bytes.getSize()).ok();
+            problem = storage::readTextFile (file, text);
+            if (problem == storage::ReadProblem::missing)
+                problem = storage::decodeText (older.bytes, text) ? storage::ReadProblem::none
+                                                                  : storage::ReadProblem::malformed;
         }
     }
 
@@ -424,14 +510,67 @@ PresetDatabase::LoadResult PresetDatabase::load (const Target& target, Presets& 
     if (result.outcome == LoadOutcome::unusable)
         result.message = "Preset database " + file.getFileName() + " " + result.message
                          + " - nothing loaded; the file is kept until new programs are stored";
+    else if (!result.unplaced.empty())
+        result.message = "Preset database " + file.getFileName() + ": " + unplacedText (result.unplaced);
     return result;
 }
 
+namespace
+{
+bool sameStoredDefinitions (const std::vector<ParamDef>& a, const std::vector<ParamDef>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                       [] (const ParamDef& x, const ParamDef& y) {
+                           return x.page == y.page && x.name == y.name && x.type == y.type && x.offset == y.offset
+                                  && x.max == y.max;
+                       });
+}
+
+// The file's entries with the editor's over them: an edited entry, or one the file lacks, is the
+// editor's; any other is the file's, and goes into fromFile where the editor holds something else.
+template <typename Map, typename Same>
+Map mergeOver (Map onDisk, const Map& held, const std::set<int>* edited, Same same, Map& fromFile)
+{
+    for (const auto& [key, value] : held)
+    {
+        auto [it, added] = onDisk.try_emplace (key, value);
+        if (added)
+            continue;
+        if (edited == nullptr || edited->count (key) > 0)
+            it->second = value;
+        else if (!same (it->second, value))
+            fromFile.emplace (key, it->second);
+    }
+    if (onDisk.size() > held.size())
+        for (const auto& [key, value] : onDisk)
+            if (held.count (key) == 0)
+                fromFile.emplace (key, value);
+    return onDisk;
+}
+} // namespace
+
 PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Presets& presets,
-                                                 const Algorithms& algorithms, SaveCache* cache)
+                                                 const Algorithms& algorithms, SaveCache* cache, const Edits* edits)
 {
     SaveResult result;
     const auto file = fileFor (target);
+    const auto name = "Preset database " + file.getFileName();
+
+    // Replacing the link would fork the file from its target once that is back.
+    if (storage::isDanglingLink (file))
+    {
+        result.message = name + " not saved - its link target " + missingTargetOf (file)
+                         + " is missing; programs are kept in memory only";
+        return result;
+    }
+
+    // Another editor's save of this file reads, merges and writes as this one does: one at a time.
+    const storage::FileLock fileLock (file, lockTimeoutMs);
+    if (!fileLock.isHeld())
+    {
+        result.message = name + " not saved - " + fileLock.reason() + "; kept for the next save";
+        return result;
+    }
 
     // A file still holding exactly what this writer left there needs no second reading.
     const auto stillOurs = [&]
@@ -444,34 +583,63 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
                && std::memcmp (content.bytes.getData(), cache->lastText.data(), content.bytes.getSize()) == 0;
     };
 
-    juce::String existing;
-    const auto problem = stillOurs() ? storage::ReadProblem::missing : storage::readTextFile (file, existing);
-    if (problem != storage::ReadProblem::missing
-        && (problem != storage::ReadProblem::none || !isUsableText (existing, target)))
+    Presets onDisk;
+    Algorithms listsOnDisk;
+    Unplaced carried;
+    if (stillOurs())
     {
-        if (presets.empty() && algorithms.empty())
-        {
-            result.skipped = true;
-            result.message = "Preset database " + file.getFileName() + " left as it is - nothing to store yet";
-            return result;
-        }
-        // Keep what could not be read before the file is replaced; if even that fails, keep the
-        // old file and write nothing.
-        const auto copy =
-            file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.json").getNonexistentSibling (false);
-        if (storage::keepCopy (file, copy).failed())
-        {
-            result.message =
-                "Preset database " + file.getFileName() + " not saved - could not keep a copy of the unreadable file";
-            return result;
-        }
-        result.keptCopy = copy;
+        // Taken, not copied: they are set again once this save is written, and unused until then.
+        cache->lastText.clear();
+        onDisk = std::move (cache->lastPresets);
+        listsOnDisk = std::move (cache->lastAlgorithms);
+        carried = std::move (cache->lastUnplaced);
     }
+    else
+    {
+        juce::String existing;
+        const auto problem = storage::readTextFile (file, existing);
+        bool usable = problem == storage::ReadProblem::missing;
+        if (problem == storage::ReadProblem::none)
+        {
+            auto read = fromText (existing, target, onDisk, listsOnDisk);
+            usable = read.outcome == LoadOutcome::loaded;
+            carried = std::move (read.unplaced);
+        }
+        if (!usable)
+        {
+            onDisk.clear();
+            listsOnDisk.clear();
+            carried = {};
+            if (presets.empty() && algorithms.empty())
+            {
+                result.skipped = true;
+                result.message = name + " left as it is - nothing to store yet";
+                return result;
+            }
+            // Keep what could not be read before the file is replaced; if even that fails, keep the
+            // old file and write nothing.
+            const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unreadable.json")
+                                  .getNonexistentSibling (false);
+            if (storage::keepCopy (file, copy).failed())
+            {
+                result.message = name + " not saved - could not keep a copy of the unreadable file";
+                return result;
+            }
+            result.keptCopy = copy;
+        }
+    }
+
+    Presets fromFile;
+    Algorithms algorithmsFromFile;
+    auto merged = mergeOver (std::move (onDisk), presets, edits != nullptr ? &edits->programs : nullptr,
+                             sameWrittenContent, fromFile);
+    auto mergedLists = mergeOver (std::move (listsOnDisk), algorithms, edits != nullptr ? &edits->algorithms : nullptr,
+                                  sameStoredDefinitions, algorithmsFromFile);
 
     // One line of UTF-8 without a byte-order mark: there are no line breaks to convert.
     SaveCache scratch;
     auto& texts = cache != nullptr ? *cache : scratch;
-    auto text = toText (target, presets, algorithms, texts);
+    auto text = toText (target, merged, mergedLists, texts, carried);
     if (cache != nullptr)
         cache->lastText.clear(); // the file is not known until the write below succeeds
 
@@ -479,18 +647,17 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     using Step = storage::ReplaceResult::Step;
     if (written.failed == Step::create)
     {
-        result.message = "Preset database " + file.getFileName() + " not saved - " + written.reason;
+        result.message = name + " not saved - " + written.reason;
         return result;
     }
     if (written.failed == Step::write || written.failed == Step::fsync || written.failed == Step::close)
     {
-        result.message = "Preset database " + file.getFileName() + " not saved - write failed (" + written.reason + ")";
+        result.message = name + " not saved - write failed (" + written.reason + ")";
         return result;
     }
     if (!written.ok())
     {
-        result.message = "Preset database " + file.getFileName() + " not saved - could not replace the file ("
-                         + written.reason + ")";
+        result.message = name + " not saved - could not replace the file (" + written.reason + ")";
         return result;
     }
 
@@ -498,13 +665,19 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     {
         cache->lastFile = file;
         cache->lastText = std::move (text);
+        cache->lastPresets = std::move (merged);
+        cache->lastAlgorithms = std::move (mergedLists);
+        cache->lastUnplaced = std::move (carried);
     }
     result.written = true;
+    result.fromFile = std::move (fromFile);
+    result.algorithmsFromFile = std::move (algorithmsFromFile);
     return result;
 }
 
 //==============================================================================
-PresetDatabaseWriter::PresetDatabaseWriter (juce::File folder) : database (std::move (folder))
+PresetDatabaseWriter::PresetDatabaseWriter (juce::File folder, int lockTimeoutMs)
+    : database (std::move (folder), lockTimeoutMs)
 {
     thread = std::thread ([this] { run(); });
 }
@@ -519,28 +692,33 @@ PresetDatabaseWriter::~PresetDatabaseWriter()
     thread.join();
 }
 
-void PresetDatabaseWriter::post (const PresetDatabase::Target& target, PresetDatabase::Presets presets,
-                                 PresetDatabase::Algorithms algorithms)
+std::uint64_t PresetDatabaseWriter::post (const PresetDatabase::Target& target, PresetDatabase::Presets presets,
+                                          PresetDatabase::Algorithms algorithms,
+                                          std::optional<PresetDatabase::Edits> edits)
 {
+    std::uint64_t number = 0;
     {
         std::lock_guard<std::mutex> hold (lock);
-        Job job{ target, std::move (presets), std::move (algorithms) };
+        number = ++posts;
+        Job job{ target, std::move (presets), std::move (algorithms), std::move (edits), number };
         if (!pending.empty() && PresetDatabase::fileName (pending.back().target) == PresetDatabase::fileName (target))
             pending.back() = std::move (job);
         else
             pending.push_back (std::move (job));
     }
     changed.notify_all();
+    return number;
 }
 
 PresetDatabase::SaveResult PresetDatabaseWriter::save (const PresetDatabase::Target& target,
                                                        const PresetDatabase::Presets& presets,
-                                                       const PresetDatabase::Algorithms& algorithms)
+                                                       const PresetDatabase::Algorithms& algorithms,
+                                                       const PresetDatabase::Edits* edits)
 {
     std::unique_lock<std::mutex> hold (lock);
     changed.wait (hold, [this] { return pending.empty() && !writing; });
     // Holding the lock keeps the thread from starting another write meanwhile.
-    return database.save (target, presets, algorithms, &cache);
+    return database.save (target, presets, algorithms, &cache, edits);
 }
 
 void PresetDatabaseWriter::waitUntilWritten()
@@ -576,7 +754,9 @@ void PresetDatabaseWriter::run()
         pending.pop_front();
         writing = true;
         hold.unlock();
-        auto result = database.save (job.target, job.presets, job.algorithms, &cache);
+        auto result =
+            database.save (job.target, job.presets, job.algorithms, &cache, job.edits ? &*job.edits : nullptr);
+        result.post = job.number;
         hold.lock();
         writing = false;
         results.push_back (std::move (result));

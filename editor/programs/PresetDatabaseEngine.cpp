@@ -41,6 +41,8 @@ bool EditorEngine::saveFactoryDatabaseTo (const PresetDatabase::Target& target)
     const auto result = programStore.saveNow (target);
     reportPostedDatabaseSaves();
     reportSave (result);
+    if (!result.fromFile.empty())
+        showProgramSelection(); // names another editor stored
     return result.written || result.skipped;
 }
 
@@ -60,6 +62,8 @@ void EditorEngine::reportPostedDatabaseSaves()
     const auto posted = programStore.takePostedResults();
     for (const auto& result : posted.results)
         reportSave (result);
+    if (posted.tookFromFile)
+        showProgramSelection(); // names another editor stored
     // The sync's last save was the latest one posted: once all are written its outcome is known.
     if (posted.idle && syncCompletionStatus)
     {

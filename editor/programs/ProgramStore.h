@@ -2,6 +2,8 @@
 
 #include "editor/programs/PresetDatabase.h"
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -12,6 +14,12 @@ namespace zelvano
 // files they are kept in (PresetDatabase). Saves from the tick are posted to a writer thread
 // so the message thread never waits for the disk; the caller reports what the saves return.
 // Message thread only.
+//
+// Each store has its own writer; stores of other editors (in this process or another) share a
+// file through its lock. The store remembers what it changed since it last read or wrote the
+// file: a save writes those entries and takes every other from the file, and what another editor
+// saved there comes back into the store once the save is taken (takePostedResults, saveNow). An
+// edit whose save failed waits for the next save.
 class ProgramStore
 {
 public:
@@ -19,7 +27,8 @@ public:
     using Presets = PresetDatabase::Presets;
     using Algorithms = PresetDatabase::Algorithms;
 
-    explicit ProgramStore (juce::File folder);
+    // lockTimeoutMs: how long a save waits for another editor's save of the same file.
+    explicit ProgramStore (juce::File folder, int lockTimeoutMs = storage::defaultLockTimeoutMs);
     ~ProgramStore(); // writes what is still posted
 
     juce::File fileFor (const Target& target) const;
@@ -27,7 +36,7 @@ public:
     // Adds the target's file to what is held (PresetDatabase::load); a file whose text did not
     // change since the last load is not parsed again. Finish the posted saves first.
     PresetDatabase::LoadResult load (const Target& target);
-    // Forgets every program and learnt list (a model switch); the files stay.
+    // Forgets every program and learnt list (a model switch), and what was changed; the files stay.
     void clear();
 
     // Programs by bank x 50 + program.
@@ -53,7 +62,8 @@ public:
     struct Posted
     {
         std::vector<PresetDatabase::SaveResult> results; // oldest first
-        bool idle = false; // every save posted so far was written (false while nothing ever was)
+        bool idle = false;         // every save posted so far was written (false while nothing ever was)
+        bool tookFromFile = false; // programs or lists another editor saved are now held
     };
     // The results of posted saves written since the last call.
     Posted takePostedResults();
@@ -61,19 +71,41 @@ public:
     bool hasPostedWork() const { return databaseWriter != nullptr && databaseWriter->hasWork(); }
     // Whether the latest posted save taken was written (or had nothing to write).
     bool lastPostedSaveStored() const noexcept { return lastPostedStored; }
+    // Whether something is held that no save has written yet.
+    bool hasUnsavedChanges() const noexcept { return !editedPrograms.empty() || !editedAlgorithms.empty(); }
 
 private:
     friend struct EngineTestAccess;
 
+    // An edit by its mark, so that a save of an older snapshot does not count a newer edit as written.
+    using EditMarks = std::map<int, std::uint64_t>;
+    struct SaveAsked
+    {
+        std::uint64_t post = 0; // the writer's number; 0 for a save made now
+        std::uint64_t generation = 0;
+        juce::String fileName;
+        EditMarks programs, algorithms;
+    };
+
     PresetDatabaseWriter& writer();
+    SaveAsked ask (const Target& target);
+    // What a save came to: the edits it wrote are done, and what the file held for the rest is taken.
+    bool settle (const SaveAsked& asked, const PresetDatabase::SaveResult& result);
 
     const juce::File folder;
+    const int lockTimeoutMs;
     Presets presets;
     Algorithms algorithms;
     PresetDatabase::LoadCache loadCache; // the text and entries of the file last loaded
     // Writes every save (a sync's periodic ones on its own thread); made on first use.
     std::unique_ptr<PresetDatabaseWriter> databaseWriter;
     bool lastPostedStored = true;
+
+    EditMarks editedPrograms, editedAlgorithms;
+    std::uint64_t editCount = 0;
+    std::uint64_t generation = 0; // one per clear: a save of what was held before tells nothing now
+    juce::String heldFileName;    // the file what is held came from (the first saved when none was loaded)
+    std::deque<SaveAsked> posted; // oldest first
 };
 
 } // namespace zelvano

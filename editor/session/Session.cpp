@@ -43,7 +43,11 @@ void Session::wireLibrary()
         restoreMidiSettings (
             pcmPresets::settingsForRecall (editorEngine.getMidiSettings(), sound, userPresets->state()));
     };
-    library->changed = [this] { publishMidiSettings(); };
+    library->changed = [this]
+    {
+        editorEngine.settingsChanged();
+        ticker.wake();
+    };
     library->status = [this] (const juce::String& text) { editorEngine.updateStatus (text); };
     library->isDatabaseFile = [] (const juce::File& file)
     { return PresetDatabase::isDatabaseFileName (file.getFileName()); };

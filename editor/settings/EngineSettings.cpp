@@ -94,11 +94,13 @@ juce::String headingAfterSnapshot (const EditorEngine& e)
     return modelName + " READY";
 }
 
-// MIDI_SETTINGS as a publish writes it, from a copy of the last one.
-juce::ValueTree buildSettingsTree (const EditorEngine& e)
+// The properties of the last MIDI_SETTINGS with the ports now selected: the saved ports as a
+// publish writes them.
+juce::ValueTree settingsProperties (const EditorEngine& e)
 {
-    auto tree = e.getMidiSettings().hasType (ids::midiSettings) ? e.getMidiSettings().createCopy()
-                                                                : juce::ValueTree (ids::midiSettings);
+    juce::ValueTree tree (ids::midiSettings);
+    if (e.getMidiSettings().hasType (ids::midiSettings))
+        tree.copyPropertiesFrom (e.getMidiSettings(), nullptr);
 
     if (e.hasSelectedInput())
     {
@@ -112,12 +114,25 @@ juce::ValueTree buildSettingsTree (const EditorEngine& e)
         tree.setProperty (ids::outputId, output.identifier, nullptr);
         tree.setProperty (ids::outputName, output.name, nullptr);
     }
+    return tree;
+}
+
+// MIDI_SETTINGS as a publish writes it, from the last one: its properties and the children that
+// are not made afresh (the snapshot always is, the library when the session has one) are copied.
+juce::ValueTree buildSettingsTree (const EditorEngine& e)
+{
+    const auto& last = e.getMidiSettings();
+    auto library = e.getUserLibraryHooks().state ? e.getUserLibraryHooks().state() : juce::ValueTree();
+    auto tree = settingsProperties (e);
+    if (last.hasType (ids::midiSettings))
+        for (const auto& child : last)
+            if (!child.hasType (ids::parameterState) && !(library.isValid() && child.hasType (ids::userPresets)))
+                tree.appendChild (child.createCopy(), nullptr);
 
     replaceChild (tree, ids::parameterState, e.captureParameterSnapshot());
 
-    if (const auto& state = e.getUserLibraryHooks().state)
-        if (auto library = state(); library.isValid())
-            replaceChild (tree, ids::userPresets, library.createCopy());
+    if (library.isValid()) // a tree of its own already
+        replaceChild (tree, ids::userPresets, library);
 
     tree.setProperty (ids::bankNumber, e.getBank(), nullptr);
     tree.setProperty (ids::preset, e.getPreset(), nullptr);
@@ -204,17 +219,38 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 }
 
 //==============================================================================
-void EditorEngine::publishMidiSettings()
+bool EditorEngine::settingsMayPublish()
 {
     if (!savedSettings.mayPublish() || isProjectRestorePending())
-        return;
+        return false;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
-    if (unitPorts.isReconnectScheduled() && !(isInputOpen() && isOutputOpen()))
+    return !unitPorts.isReconnectScheduled() || (isInputOpen() && isOutputOpen());
+}
+
+void EditorEngine::publishMidiSettings()
+{
+    if (!settingsMayPublish())
         return;
 
+    savedSettings.clearPublishDue();
     savedSettings.replace (buildSettingsTree (*this));
     hostAutomation.publishSettings (savedSettings.tree());
+}
+
+void EditorEngine::settingsChanged()
+{
+    if (settingsMayPublish())
+        savedSettings.markPublishDue();
+}
+
+void EditorEngine::flushMidiSettings()
+{
+    // Publishing is held back only by a restore or a reconnect attempt, and both flush first: a
+    // publish due here goes out with what the host would have seen at the last change.
+    if (savedSettings.isPublishDue())
+        publishMidiSettings();
+    savedSettings.clearPublishDue();
 }
 
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
@@ -234,6 +270,7 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
 {
     if (!tree.hasType (ids::midiSettings))
         return;
+    flushMidiSettings(); // what changed before the restore is the host's before this replaces it
 
     // A copy first: tree may be the saved settings' own, which this replaces.
     const auto saved = tree.createCopy();
@@ -241,7 +278,8 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     const auto applying = hostAutomation.applyingFromHost();
 
     closeMidiConnection();
-    savedSettings.replace (saved.createCopy());
+    // Never changed in place: it shares the copy above.
+    savedSettings.replace (saved);
 
     // The ID is clamped into the new model's list first, so the one switch loads its preset database.
     pcm70Firmware = firmwareFrom (saved);
@@ -330,22 +368,35 @@ void EditorEngine::retrySavedMidiConnection()
 {
     // The attempt works from the state as it is now (model, program, edits, a port the user
     // picked meanwhile), not from the tree restored before, so it rolls nothing back.
+    flushMidiSettings();
     {
-        const auto current = buildSettingsTree (*this);
         const auto restoring = savedSettings.restoring();
         const auto applying = hostAutomation.applyingFromHost();
 
-        closeMidiConnection();
-        savedSettings.replace (current.createCopy());
-        savedSettings.keepPendingSnapshot (current);
+        // Most attempts find the saved ports still missing: they list the ports from the port
+        // properties alone and schedule the next attempt. The whole state is worked out (and the
+        // saved settings replaced by it) only for an attempt that can connect.
+        const auto ports = settingsProperties (*this);
+        refreshMidiDevicesFor (ports);
+        if (!hasSelectedInput() || !hasSelectedOutput())
+        {
+            connectForSavedSettings (ports, true); // the next attempt, or the end of them
+        }
+        else
+        {
+            const auto current = buildSettingsTree (*this);
+            closeMidiConnection();
+            savedSettings.replace (current.createCopy());
+            savedSettings.keepPendingSnapshot (current);
 
-        refreshMidiDevices();
-        connectForSavedSettings (current, true);
+            refreshMidiDevices();
+            connectForSavedSettings (current, true);
+        }
     }
 
     // What changed while the attempt was scheduled goes out now, unless it is still held
     // back (another attempt scheduled, or the project restore armed, which publishes itself).
-    publishMidiSettings();
+    settingsChanged();
 }
 
 //==============================================================================
@@ -368,12 +419,12 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
         return;
     }
 
-    auto match = std::find_if (definitions.begin(), definitions.end(),
-                               [this, &id] (const ParamDef& d) { return automationIdFor (d) == id; });
-    if (match == definitions.end())
+    const int index =
+        automationIndex.find (id, definitions, { definitions.revision(), model, algorithm, machineAlgorithm });
+    if (index < 0)
         return; // a parameter of another model, algorithm or machine
 
-    const auto definition = *match; // sendParameter may rebuild the list
+    const auto definition = definitions.all()[(size_t) index]; // sendParameter may rebuild the list
     const int v = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
 
     const auto applying = hostAutomation.applyingFromHost();
@@ -405,7 +456,7 @@ void EditorEngine::oneTimeStartup()
 
     if (savedSettings.tree().hasType (ids::midiSettings))
     {
-        restoreMidiSettings (savedSettings.tree().createCopy());
+        restoreMidiSettings (savedSettings.tree()); // which copies it first
     }
     else if (wasPending)
     {
@@ -425,7 +476,7 @@ void EditorEngine::stepProjectRestore (double now)
         restoreParameterSnapshot (savedSettings.pendingSnapshot());
     replayHeldAutomation(); // nothing is pending now: recorded here, re-sent with the rest below
     resendCurrentState();
-    publishMidiSettings();
+    settingsChanged();
 }
 
 } // namespace zelvano

@@ -29,7 +29,7 @@ void EditorEngine::resetForModel (int newModel)
     clearOutgoing();
     values.clear();
     adoptCurrentSoftPresetKey();
-    pendingLocal.clear();
+    localEdits.clear();
     tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
     keywords = { { 0, 0, 0, 0 } };

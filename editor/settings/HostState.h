@@ -11,11 +11,7 @@ namespace zelvano::hostState
 {
 extern const juce::Identifier& automationStateType; // ids::automationState
 
-class SettingsText;
 struct RestoredState;
-RestoredState readForRestore (const void* data, int sizeInBytes);
-void write (const juce::ValueTree& root, const juce::ValueTree& settings, const SettingsText& settingsText,
-            juce::MemoryBlock& dest);
 
 // The settings child of a restored state kept as the text it came in, when that text is in the
 // plug-in's own written form (checked when it was read): it becomes a tree only where one is needed,

@@ -37,6 +37,12 @@ public:
     // Ends the hold; true when a publish was asked for meanwhile.
     bool releaseAfterDrain() noexcept;
 
+    // A publish asked for and not made yet: the changes of one tick go out in one tree, at its end
+    // (or earlier, when something reads or replaces the settings first).
+    void markPublishDue() noexcept { publishDue = true; }
+    bool isPublishDue() const noexcept { return publishDue; }
+    void clearPublishDue() noexcept { publishDue = false; }
+
 private:
     friend struct EngineTestAccess;
 
@@ -45,6 +51,7 @@ private:
     bool restoringNow = false;
     bool heldForDrain = false;
     bool wanted = false;
+    bool publishDue = false;
 };
 
 } // namespace zelvano

@@ -186,6 +186,10 @@ std::optional<SnapshotContent> readSnapshot (const juce::ValueTree& tree)
         const int key = paramKey (d);
         if (stored->raw)
             content.values[key] = *stored->raw;
+        else if (auto held = content.values.find (key); held != content.values.end())
+            // Several definitions of one key share its value, and each writes it back: it must lie
+            // in the range of the last, whose clamp wins when the written state is read again.
+            held->second = juce::jlimit (d.min, d.max, held->second);
         content.tempoFlags[key] = d.tempo;
     }
 

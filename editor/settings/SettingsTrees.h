@@ -44,7 +44,8 @@ struct CachedDisplay
 struct SnapshotContent
 {
     std::vector<ParamDef> definitions; // the accepted children, in order
-    std::map<int, int> values;         // raw values clamped to their definition's range
+    std::map<int, int> values;         // raw values clamped to their definition's range, and to
+                                       // the range of the key's last definition
     std::map<int, bool> tempoFlags;
     std::vector<CachedDisplay> displays; // from every PARAM with "raw" and "hardwareDisplay", unchecked
 };

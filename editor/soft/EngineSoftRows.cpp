@@ -73,7 +73,7 @@ void EditorEngine::selectSoftMachine (int machineId)
     machineChoice = juce::jlimit (1, softPresets::machineCount, machineId);
     softAlgorithmChoice = softPresets::clampAlgorithm (machineAlgorithm[(size_t) (selectedSoftMachine() - 1)]);
     rebuildSoftModelProfile (true);
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::selectSoftAlgorithm (int algorithmId)
@@ -85,14 +85,13 @@ void EditorEngine::selectSoftAlgorithm (int algorithmId)
     machineAlgorithm[(size_t) (selectedSoftMachine() - 1)] = chosen;
     softAlgorithmChoice = chosen;
     rebuildSoftModelProfile (true);
-    publishMidiSettings();
+    settingsChanged();
 }
 
 void EditorEngine::publishSoftRowSiblings (const ParamDef& edited, int value)
 {
     for (const auto& d : definitions)
-        if (d.kind == kindSoftRow && d.type == edited.type && d.offset == edited.offset
-            && (d.page != edited.page || d.name != edited.name))
+        if (addresses (d, kindSoftRow, edited.type, edited.offset) && (d.page != edited.page || d.name != edited.name))
             publishAutomationValue (d, value, false);
 }
 

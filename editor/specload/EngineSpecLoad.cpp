@@ -153,7 +153,7 @@ void EditorEngine::finishDynamicParameterLoad()
         refreshPagesFromParameters();
         refreshDisplayContexts();
         ui->parameterSetChanged();
-        publishMidiSettings();
+        settingsChanged();
         requestAllParameterDisplays (true);
         return;
     }
@@ -187,7 +187,7 @@ void EditorEngine::finishDynamicParameterLoad()
 
     refreshDisplayContexts();
     ui->parameterSetChanged();
-    publishMidiSettings();
+    settingsChanged();
     requestAllParameterDisplays (true);
     updateStatus ("Preset parameters loaded from " + currentModelName());
 }

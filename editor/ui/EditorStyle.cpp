@@ -1,5 +1,8 @@
 #include "editor/ui/EditorStyle.h"
 
+#include <optional>
+#include <vector>
+
 namespace zelvano::editorStyle
 {
 void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bold)
@@ -10,18 +13,22 @@ void styleLabel (juce::Label& label, float height, juce::Colour colour, bool bol
 
 namespace
 {
+// The siblings without the text itself (once: a list may hold the same text twice).
+juce::StringArray othersThan (const juce::String& text, const juce::StringArray& siblings)
+{
+    auto others = siblings;
+    others.removeString (text);
+    for (int copies = siblings.size() - others.size(); copies > 1; --copies)
+        others.add (text);
+    return others;
+}
+
 // Where the text first differs from the sibling most like it; 0 without siblings.
 int firstDifference (const juce::String& text, const juce::StringArray& siblings)
 {
     int from = 0;
-    bool skippedSelf = false;
-    for (const auto& other : siblings)
+    for (const auto& other : othersThan (text, siblings))
     {
-        if (other == text && !skippedSelf)
-        {
-            skippedSelf = true;
-            continue;
-        }
         int common = 0;
         while (common < text.length() && common < other.length() && text[common] == other[common])
             ++common;
@@ -37,6 +44,68 @@ juce::String headOf (const juce::String& text, int n)
     while (head.isNotEmpty() && juce::String ("[(-:/").containsChar (head.getLastCharacter()))
         head = head.dropLastCharacters (1).trimEnd();
     return head;
+}
+
+juce::StringArray wordsOf (const juce::String& text)
+{
+    juce::StringArray words;
+    words.addTokens (text, " ", "");
+    words.removeEmptyStrings();
+    return words;
+}
+
+// The words appear in that order (not necessarily next to each other) in the other text.
+bool isWordSubsequence (const juce::StringArray& words, const juce::StringArray& other)
+{
+    int at = 0;
+    for (const auto& word : other)
+        if (at < words.size() && word == words[at])
+            ++at;
+    return at == words.size();
+}
+
+// The text without the words its siblings share most, one word at a time (the earliest of equally
+// shared words first: leading words name a group, the rest tell its members apart), as long as no
+// sibling holds all the words left. Steps from the whole text to the shortest such text.
+juce::StringArray withoutSharedWords (const juce::String& text, const juce::StringArray& siblings)
+{
+    juce::StringArray steps;
+    auto words = wordsOf (text);
+    std::vector<juce::StringArray> others;
+    for (const auto& other : othersThan (text, siblings))
+        others.push_back (wordsOf (other));
+    // How many siblings hold that word.
+    auto sharedBy = [&others] (const juce::String& word)
+    {
+        int count = 0;
+        for (const auto& other : others)
+            count += other.contains (word) ? 1 : 0;
+        return count;
+    };
+
+    while (words.size() > 1)
+    {
+        int drop = -1, dropShares = 0;
+        for (int i = 0; i < words.size(); ++i)
+        {
+            auto rest = words;
+            rest.remove (i);
+            bool unique = true;
+            for (const auto& other : others)
+                unique = unique && !isWordSubsequence (rest, other);
+            const int shares = sharedBy (words[i]);
+            if (unique && shares > dropShares)
+            {
+                drop = i;
+                dropShares = shares;
+            }
+        }
+        if (drop < 0)
+            break;
+        words.remove (drop);
+        steps.add (words.joinIntoString (" "));
+    }
+    return steps;
 }
 
 juce::Rectangle<int> comboTextArea (juce::LookAndFeel& lookAndFeel, juce::Label& label)
@@ -89,12 +158,24 @@ FittedComboText fitComboText (const juce::String& text, const juce::Font& font, 
 
     // First squeeze, then a smaller font, down to a size that still reads well.
     const float smallest = juce::jmin (font.getHeight(), comboSmallestFontHeight);
-    for (float height = font.getHeight(); height >= smallest - 0.01f; height -= 0.5f)
+    auto wholeFit = [&] (const juce::String& shown, bool cut) -> std::optional<FittedComboText>
     {
-        const auto f = font.withHeight (height);
-        if (fitsAt (f, text))
-            return result (text, f, false);
-    }
+        for (float height = font.getHeight(); height >= smallest - 0.01f; height -= 0.5f)
+        {
+            const auto f = font.withHeight (height);
+            if (fitsAt (f, shown))
+                return result (shown, f, cut);
+        }
+        return std::nullopt;
+    };
+    if (auto whole = wholeFit (text, false))
+        return *whole;
+
+    // Then without the words its siblings share ("CARD STEREO 1 [104]" as "STEREO 1 [104]"): what
+    // tells it apart stays whole.
+    for (const auto& shorter : withoutSharedWords (text, siblings))
+        if (auto fitted = wholeFit (shorter, true))
+            return *fitted;
 
     const auto f = font.withHeight (smallest);
     const juce::String ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
@@ -151,6 +232,38 @@ juce::Label* ComboLookAndFeel::createComboBoxTextBox (juce::ComboBox& combo)
     return new ComboTextLabel (combo);
 }
 
+// A few pixels more for the text than JUCE leaves: the arrow starts 3 px into its zone.
+void ComboLookAndFeel::positionComboBoxText (juce::ComboBox& combo, juce::Label& label)
+{
+    juce::LookAndFeel_V4::positionComboBoxText (combo, label);
+    label.setBorderSize ({ 1, 5, 1, 2 });
+}
+
+void ComboLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
+                                     int buttonY, int buttonW, int buttonH, juce::ComboBox& combo)
+{
+    juce::LookAndFeel_V4::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, combo);
+    if (combo.hasKeyboardFocus (true))
+        drawFocusMark (g, { width, height });
+}
+
+void ComboLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                             const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted,
+                                             bool shouldDrawButtonAsDown)
+{
+    juce::LookAndFeel_V4::drawButtonBackground (g, button, backgroundColour, shouldDrawButtonAsHighlighted,
+                                                shouldDrawButtonAsDown);
+    if (button.hasKeyboardFocus (false))
+        drawFocusMark (g, button.getLocalBounds());
+}
+
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    // White: it shows on the accent fill of a page button that is on as well.
+    g.setColour (juce::Colours::white);
+    g.drawRoundedRectangle (bounds.toFloat().reduced (1.0f), 3.0f, 2.0f);
+}
+
 void ComboLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     auto* combo = dynamic_cast<juce::ComboBox*> (label.getParentComponent());
@@ -175,5 +288,10 @@ void styleCombo (juce::ComboBox& combo, ComboLookAndFeel& lookAndFeel)
     combo.setColour (juce::ComboBox::outlineColourId, juce::Colour (comboOutline));
     combo.setColour (juce::ComboBox::arrowColourId, juce::Colour (accent));
     combo.setLookAndFeel (&lookAndFeel);
+}
+
+void styleButton (juce::Button& button, ComboLookAndFeel& lookAndFeel)
+{
+    button.setLookAndFeel (&lookAndFeel);
 }
 } // namespace zelvano::editorStyle

@@ -41,16 +41,27 @@ FittedComboText fitComboText (const juce::String& text, const juce::Font& font, 
 
 // Popup menus of a combo read their colours from the look-and-feel, not from the combo,
 // so combos get this one. White menu, black text, accent highlight. The box's text is fitted
-// (fitComboText), with the full text as its tooltip when it had to be cut.
+// (fitComboText), with the full text as its tooltip when it had to be cut. Combos and buttons
+// under it show a focus mark while they hold the keyboard.
 class ComboLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
     ComboLookAndFeel();
 
     juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
+
+// The mark a control holding the keyboard carries: a white outline inside its bounds.
+void drawFocusMark (juce::Graphics& g, juce::Rectangle<int> bounds);
 
 // Combo colours plus the shared menu look-and-feel (which must outlive the combo).
 void styleCombo (juce::ComboBox& combo, ComboLookAndFeel& lookAndFeel);
+// A button under the same look-and-feel, for its focus mark.
+void styleButton (juce::Button& button, ComboLookAndFeel& lookAndFeel);
 } // namespace zelvano::editorStyle

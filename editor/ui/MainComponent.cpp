@@ -27,6 +27,10 @@ MainComponent::MainComponent (Session& sessionToShow)
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
+    // Holds the keyboard when no control does: a click on the background lands here (mouseDown),
+    // and the first Tab moves on to the first control.
+    setWantsKeyboardFocus (true);
+    addMouseListener (this, true);
 
     setSize (designWidth, designHeight);
     setOpaque (true);
@@ -76,6 +80,9 @@ MainComponent::MainComponent (Session& sessionToShow)
     for (auto* c :
          { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo })
         editorStyle::styleCombo (*c, comboLookAndFeel);
+    for (auto* b : { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
+                     &backButton, &syncButton })
+        editorStyle::styleButton (*b, comboLookAndFeel);
 
     for (int m = 1; m <= 4; ++m)
         machineCombo.addItem ("Machine " + juce::String (m), m);
@@ -159,6 +166,11 @@ MainComponent::~MainComponent()
     for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
                      &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);
+    for (auto* b : { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
+                     &backButton, &syncButton })
+        b->setLookAndFeel (nullptr);
+    for (auto* b : tabButtons)
+        b->setLookAndFeel (nullptr);
 }
 
 void MainComponent::showSessionState()
@@ -179,6 +191,18 @@ void MainComponent::showSessionState()
     updateStatus (shown.status);
     if (stateLabel.getText().isEmpty())
         stateLabel.setText (shown.state, juce::dontSendNotification);
+}
+
+//==============================================================================
+// JUCE has already handed the keyboard on for this click: a click that lands on no control gives it to
+// the first control (or leaves it with the control that had it), where the next arrow key would change
+// a selection the user never touched. Such a click gives it to the editor itself.
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    for (auto* c = e.originalComponent; c != nullptr && c != this; c = c->getParentComponent())
+        if (c->getWantsKeyboardFocus())
+            return; // a control: it keeps what it took
+    grabKeyboardFocus();
 }
 
 //==============================================================================

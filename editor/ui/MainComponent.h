@@ -52,6 +52,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // Any click inside, on a control or not (the editor listens to all of its children).
+    void mouseDown (const juce::MouseEvent& e) override;
 
     // Status line and header indicator (the engine's rule decides what the indicator shows).
     void updateStatus (const juce::String& text) { commands.updateStatus (text); }
@@ -141,9 +143,8 @@ private:
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
     juce::TextButton refreshButton{ "Refresh" }, connectButton{ "Connect" }, backButton{ "Back to Control" },
         syncButton;
-    // The bar reads the engine's sync progress in place and never writes it (JUCE wants a non-const
-    // reference only because it keeps one).
-    zelvano::PanelProgressBar progressBar{ const_cast<double&> (engine.getSyncProgress()) };
+    double progress = engine.getSyncProgress(); // the bar reads it in place; setProgress writes it
+    zelvano::PanelProgressBar progressBar{ progress };
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 

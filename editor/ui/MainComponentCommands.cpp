@@ -26,7 +26,7 @@ void MainComponent::setSyncButtonEnabled (bool enabled)
 
 void MainComponent::setProgress (const juce::String& text, double fraction)
 {
-    juce::ignoreUnused (fraction); // the bar reads the engine's value itself
+    progress = fraction;
     progressText = text;
     progressBar.setTextToDisplay (text);
 }
@@ -75,41 +75,31 @@ void MainComponent::midiDevicesChanged()
     fill (midiOutCombo, engine.getOutputDevices(), engine.getSelectedOutputIndex(), "output");
 }
 
-namespace
-{
-bool rowMatches (const ParamDef& def, int kind, int type, int offset)
-{
-    if (def.kind != kind || def.offset != offset)
-        return false;
-    return kind == kindCustomControl || kind == kindKeyword || def.type == type;
-}
-} // namespace
-
 void MainComponent::rowsShowValue (int kind, int type, int offset, int value)
 {
     for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kind, type, offset))
+        if (addresses (row->getDefinition(), kind, type, offset))
             row->setRawValue (value);
 }
 
 void MainComponent::rowsSetTempoMode (int type, int offset, bool tempo)
 {
     for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kindSysEx, type, offset))
+        if (addresses (row->getDefinition(), kindSysEx, type, offset))
             row->setTempoMode (tempo);
 }
 
 void MainComponent::rowsSetDisplayText (int type, int offset, const juce::String& text)
 {
     for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kindSysEx, type, offset))
+        if (addresses (row->getDefinition(), kindSysEx, type, offset))
             row->setDisplayText (text);
 }
 
 void MainComponent::rowsSetName (int offset, const juce::String& name)
 {
     for (auto* row : rows)
-        if (rowMatches (row->getDefinition(), kindCustomControl, 0, offset))
+        if (addresses (row->getDefinition(), kindCustomControl, 0, offset))
             row->setName (name);
 }
 

@@ -97,6 +97,13 @@ void MainComponent::populatePresetCombo()
 
 void MainComponent::rebuildTabs()
 {
+    // A page button that goes while it holds the keyboard would pass it to the first control (the bank
+    // combo, which the next arrow key changes): the new button of the current page takes it instead.
+    bool tabHeldKeyboard = false;
+    for (auto* button : tabButtons)
+        tabHeldKeyboard = tabHeldKeyboard || button->hasKeyboardFocus (false);
+    if (tabHeldKeyboard)
+        grabKeyboardFocus();
     tabButtons.clear();
     for (const auto& name : engine.getPages())
     {
@@ -105,9 +112,14 @@ void MainComponent::rebuildTabs()
         button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (editorStyle::accent));
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
         button->onClick = [this, name] { commands.selectPage (name); };
+        editorStyle::styleButton (*button, comboLookAndFeel);
         tabBar.addAndMakeVisible (button);
     }
     resized();
+    if (tabHeldKeyboard)
+        for (auto* button : tabButtons)
+            if (button->getToggleState())
+                button->grabKeyboardFocus();
 }
 
 void MainComponent::rebuildParameters()

@@ -1,7 +1,7 @@
 #include "editor/ui/ParameterRow.h"
 
 #include "editor/ui/EditorStyle.h"
-#include "editor/rows/RowFormatters.h"
+#include "editor/ui/RowFormatters.h"
 
 namespace zelvano
 {

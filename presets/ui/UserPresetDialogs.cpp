@@ -9,10 +9,42 @@ namespace zelvano
 {
 namespace
 {
+// A dialog whose first text field holds the keyboard once it shows. The window opens focused on
+// itself (or, under a window manager, gets the focus only after it is mapped), and typed text would go
+// nowhere: the field takes it when the window is shown and again when it is mapped, unless something
+// in the dialog already has it.
+class FieldFirstDialog final : public juce::AlertWindow
+{
+public:
+    FieldFirstDialog (const juce::String& title, const juce::String& message)
+        : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon)
+    {
+    }
+
+    // alsoFromOthers: even when another of the dialog's components holds the keyboard.
+    void focusFirstField (bool alsoFromOthers)
+    {
+        if (!alsoFromOthers && hasKeyboardFocus (true))
+            return;
+        for (auto* child : getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            {
+                field->setExplicitFocusOrder (1); // also the one JUCE picks when the window gets the focus
+                field->grabKeyboardFocus();
+                return;
+            }
+    }
+
+    void broughtToFront() override
+    {
+        juce::AlertWindow::broughtToFront();
+        focusFirstField (false);
+    }
+};
+
 juce::AlertWindow* makeDialog (const juce::String& title, const juce::String& message)
 {
-    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
-    return window;
+    return new FieldFirstDialog (title, message);
 }
 
 void addOkCancel (juce::AlertWindow& window)
@@ -25,6 +57,8 @@ void addOkCancel (juce::AlertWindow& window)
 void runModal (juce::AlertWindow* window, std::function<void (int)> onResult)
 {
     window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), true);
+    if (auto* dialog = dynamic_cast<FieldFirstDialog*> (window))
+        dialog->focusFirstField (true);
 }
 } // namespace
 
@@ -35,6 +69,7 @@ void UserPresetMenu::renameDialog (int index, bool bank)
 
     auto* window = makeDialog (bank ? "Rename User Bank" : "Rename User Preset", bank ? "Bank name" : "Preset name");
     window->addTextEditor ("name", bank ? library.bankName (index) : library.slot (index).name, "Name");
+    window->getTextEditor ("name")->setInputRestrictions (UserPresetManager::maxNameLength);
     addOkCancel (*window);
 
     juce::WeakReference<UserPresetMenu> weak (this);

@@ -452,3 +452,113 @@ TEST_F (PluginHost, ParametersStepOverTheirRange)
     EXPECT_TRUE (spans.count (1) && spans.count (127)) << spans.size();
     EXPECT_GT (*spans.rbegin(), 1000);
 }
+
+namespace
+{
+const juce::String unreadableStateStatus = "Project state could not be read - settings left as they were";
+
+juce::File connectionLog()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Orbiquent/Zelvano/MIDI_CONNECT_" ZELVANO_VERSION_STRING ".log");
+}
+
+int linesSaying (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (connectionLog().loadFileAsString());
+    int count = 0;
+    for (const auto& line : lines)
+        count += line.endsWith (text) ? 1 : 0;
+    return count;
+}
+
+void putBigEndian (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
+{
+    auto* b = static_cast<juce::uint8*> (block.getData());
+    for (int i = 0; i < 4; ++i)
+        b[offset + (size_t) i] = (juce::uint8) (value >> (24 - 8 * i));
+}
+
+void putLittleEndian64 (juce::MemoryBlock& block, size_t offset, juce::uint64 value)
+{
+    auto* b = static_cast<juce::uint8*> (block.getData());
+    for (int i = 0; i < 8; ++i)
+        b[offset + (size_t) i] = (juce::uint8) (value >> (8 * i));
+}
+} // namespace
+
+// A damaged project must not take the host down. The wrapper reads the VstW header, the bank record
+// and its own private block at the end before the plug-in sees a byte; states cut short of them or
+// with sizes in them that lie reach the component through the host's own call, change nothing, and
+// the status line (and the connection log beside it) says the state could not be read.
+TEST_F (PluginHost, DamagedWrapperStatesChangeNothingAndSaySo)
+{
+    auto reference = load();
+    ASSERT_NE (reference, nullptr);
+    const auto own = componentState (*reference);
+    ASSERT_GT (own.getSize(), vstwHeaderSize + bankRecordSize + 31);
+    reference = nullptr;
+    const auto cut = [&own] (size_t size) { return juce::MemoryBlock (own.getData(), size); };
+    const auto withField = [&own] (size_t offset, juce::uint32 value)
+    {
+        auto bytes = own;
+        putBigEndian (bytes, offset, value);
+        return bytes;
+    };
+    const size_t chunkSizeField = vstwHeaderSize + 156;
+    const auto chunkSize = (juce::uint32) (own.getSize() - vstwHeaderSize - bankRecordSize);
+    // The private block's size stands 23 bytes before the end ("JUCEPrivateData" is the last 15).
+    const size_t privateSizeField = own.getSize() - 23;
+    auto privateTooLarge = own;
+    putLittleEndian64 (privateTooLarge, privateSizeField, own.getSize());
+    auto privateHuge = own;
+    putLittleEndian64 (privateHuge, privateSizeField, ~(juce::uint64) 0 - 8);
+    juce::MemoryBlock bankAlone (static_cast<const char*> (own.getData()) + vstwHeaderSize, 100);
+    juce::MemoryBlock presetFile (48);
+    std::memcpy (presetFile.getData(), "VST3", 4);
+    putBigEndian (presetFile, 40, 0xffffff7f); // the chunk list far past the end
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "cut to 8 bytes", cut (8) },
+        { "cut to 16 bytes", cut (16) },
+        { "cut to 100 bytes", cut (100) },
+        { "cut inside the bank record", cut (vstwHeaderSize + 157) },
+        { "a bank record alone, cut to 100 bytes", bankAlone },
+        { "chunk size past the end", withField (chunkSizeField, chunkSize + 1000) },
+        { "chunk size below zero", withField (chunkSizeField, 0xfffffff0) },
+        { "header size past the end", withField (4, 0x7ffffff0) },
+        { "header size below zero", withField (4, 0xfffffff0) },
+        { "private block larger than the state", privateTooLarge },
+        { "private block size wrapping around", privateHuge },
+        { "preset file with its chunk list past the end", presetFile },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        instance->getParameters()[3]->setValueNotifyingHost (1.0f);
+        const auto before = values (*instance);
+        const auto state = componentState (*instance);
+        const int reported = linesSaying (unreadableStateStatus);
+
+        setComponentState (*instance, c.bytes);
+        EXPECT_EQ (values (*instance), before);
+        EXPECT_EQ (componentState (*instance), state);
+        // The status waits for the session, which the window brings, and its first tick, which runs
+        // on the plug-in's own message thread: wait for it (bounded), without a fixed sleep.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (linesSaying (unreadableStateStatus) == reported && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (linesSaying (unreadableStateStatus), reported + 1);
+        editor = nullptr;
+    }
+}

@@ -5,6 +5,7 @@
 #include "editor/settings/HostState.h"
 #include "presets/Identifiers.h"
 #include "model/PCM90Parameters.h"
+#include "plugin/HostStateGate.h"
 #include "plugin/PluginProcessor.h"
 #include "protocol/PCM91SysEx.h"
 
@@ -595,6 +596,55 @@ TEST_F (PluginProcessorTest, GarbageAndForeignStateAreIgnored)
     EXPECT_TRUE (engine().isOutputOpen());
 }
 
+// A state that cannot be read, whether the processor refuses it or the check in front of the VST3
+// wrapper does, leaves the settings alone and says so in the status line (and the connection log):
+// at once when the session runs, when it starts otherwise. A state read after it takes that back.
+TEST_F (PluginProcessorTest, ARefusedStateSaysSoOnceTheSessionShowsIt)
+{
+    const juce::String refusal = "Project state could not be read - settings left as they were";
+    const auto good = stateWith (projectSettings());
+    juce::MemoryBlock garbage (300);
+    juce::Random (5).fillBitsRandomly (garbage.getData(), garbage.getSize());
+    const juce::MemoryBlock shortFrame ("VstW\0\0\0\x08", 8);
+
+    // Without a session: nothing is built for the report, the first session shows it.
+    processor->setStateInformation (garbage.getData(), (int) garbage.getSize());
+    processor->handleAsyncUpdate();
+    EXPECT_EQ (processor->getSession(), nullptr);
+    processor->ensureSession();
+    processor->handleAsyncUpdate();
+    processor->getSession()->tick(); // the start-up's own texts come first
+    EXPECT_EQ (processor->getSession()->shownTexts().status, refusal);
+    EXPECT_TRUE (engine().connectionLogFile().loadFileAsString().contains (refusal));
+
+    // A readable state after a refused one: no report.
+    processor = makeProcessor();
+    EXPECT_FALSE (admitHostState (*processor, shortFrame.getData(), (int) shortFrame.getSize()));
+    processor->setStateInformation (good.getData(), (int) good.getSize());
+    processor->handleAsyncUpdate();
+    ASSERT_NE (processor->getSession(), nullptr);
+    EXPECT_NE (processor->getSession()->shownTexts().status, refusal);
+
+    // With the session running: the state stays, the status says so.
+    restoreConnectedProject();
+    juce::MemoryBlock before;
+    processor->getStateInformation (before);
+    for (const juce::MemoryBlock* block : { &std::as_const (garbage), &shortFrame })
+    {
+        engine().updateStatus ("READY");
+        if (block == &garbage)
+            processor->setStateInformation (block->getData(), (int) block->getSize());
+        else
+            EXPECT_FALSE (admitHostState (*processor, block->getData(), (int) block->getSize()));
+        processor->handleAsyncUpdate();
+        EXPECT_EQ (processor->getSession()->shownTexts().status, refusal);
+        juce::MemoryBlock after;
+        processor->getStateInformation (after);
+        EXPECT_EQ (after, before);
+    }
+    EXPECT_TRUE (engine().isOutputOpen());
+}
+
 // A project whose state text is damaged in ways JUCE's parser lets through (cut inside a closing
 // tag), would crash on (deep nesting) or expands (entities): the state is ignored as a whole.
 TEST_F (PluginProcessorTest, DamagedStateTextIsIgnored)
@@ -781,4 +831,31 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);
     EXPECT_EQ (unit.valueOf (match->type, match->offset), 30);
+}
+
+// The session publishes its settings once a tick; a host that saves between an edit and that tick
+// still gets the edit.
+TEST_F (PluginProcessorTest, StateSavedBeforeTheNextTickHoldsTheEdits)
+{
+    restoreConnectedProject();
+    const auto t = firstSysExParameter();
+    ASSERT_NE (t.parameter, nullptr);
+    for (int v = t.def.min; v <= t.def.min + 3; ++v)
+        engine().sendParameter (t.def, v);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* settings = xml->getChildByName ("MIDI_SETTINGS");
+    ASSERT_NE (settings, nullptr);
+    const auto* snapshot = settings->getChildByName ("PARAMETER_STATE");
+    ASSERT_NE (snapshot, nullptr);
+    const juce::XmlElement* param = nullptr;
+    for (const auto* p : snapshot->getChildWithTagNameIterator ("PARAM"))
+        if (p->getIntAttribute ("type") == t.def.type && p->getIntAttribute ("offset") == t.def.offset
+            && p->getIntAttribute ("kind") == t.def.kind)
+            param = p;
+    ASSERT_NE (param, nullptr);
+    EXPECT_EQ (param->getIntAttribute ("raw", -1), t.def.min + 3);
 }

@@ -14,64 +14,23 @@ shots="$2"
 title_regex="^${3//./\\.}\$"
 [ -x "$app" ] || { echo "no application at $app"; exit 1; }
 mkdir -p "$shots"
-rm -f "$shots"/wm_*.png
+rm -f "$shots"/wm_{design,minimum,maximum,scaled,maximum_pcm96}.png
 
-tmp="$(mktemp -d)"
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-# -noreset: the server resets when its last client leaves (the checks below connect and go), and a
-# client connecting during a reset is refused.
-Xvfb -displayfd 3 -screen 0 2400x2400x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$tmp/display")"
-export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share" \
-    XDG_CACHE_HOME="$tmp/home/.cache" XDG_RUNTIME_DIR="$tmp/run"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# The display answers before the window manager starts on it.
-for _ in $(seq 1 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
-xprop -root >/dev/null 2>&1 || { echo "display $DISPLAY does not answer"; cat "$tmp/xvfb.log"; exit 1; }
-
-openbox >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || { echo "openbox did not start"; cat "$tmp/openbox.log"; exit 1; }
+# shellcheck source=own_display.sh
+source "$(dirname "$0")/own_display.sh"
+trap own_display_cleanup EXIT
+own_display 2400x2400 openbox
 
 "$app" >"$tmp/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-
-# JUCE creates and replaces its native window a few times while the window is built: wait for the
-# mapped one at the editor's size.
-win=""
-for _ in $(seq 1 300); do
-    for id in $(xdotool search --onlyvisible --name "$title_regex" 2>/dev/null || true); do
-        if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" &&
-            xwininfo -id "$id" 2>/dev/null | grep -q "Width: 688"; then
-            win="$id"
-        fi
-    done
-    [ -n "$win" ] && break
-    kill -0 "$app_pid" 2>/dev/null || { echo "application ended early"; cat "$tmp/app.log"; exit 1; }
-    sleep 0.1
-done
-[ -n "$win" ] || { echo "no editor window"; exit 1; }
+win="$(mapped_window "$title_regex" 688 "$app_pid")" || { echo "no editor window"; cat "$tmp/app.log"; exit 1; }
 
 fail=0
 check() { if eval "$1"; then echo "ok: $2"; else echo "FAIL: $2"; fail=1; fi; }
 
-# JUCE rewrites the hints on its own connection as the window settles; the application answers each
-# such write, so within moments of mapping (and before anyone resizes) the window manager has ours.
+# The window manager has our hints before anyone resizes (wm_keyboard.sh reads them at every moment
+# from the map on).
 for _ in $(seq 1 20); do
     hints="$(xprop -id "$win" WM_NORMAL_HINTS)"
     grep -q "minimum aspect ratio" <<<"$hints" && break
@@ -83,14 +42,13 @@ check 'grep -q "maximum size: 1376 by 1440" <<<"$hints"' "maximum size 1376 x 14
 check 'grep -q "minimum aspect ratio: 688/720" <<<"$hints" && grep -q "maximum aspect ratio: 688/720" <<<"$hints"' \
     "aspect 688/720 reported before any resize"
 
-geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4}/Absolute upper-left Y/{y=$4}/Width:/{w=$2}/Height:/{h=$2}END{print x, y, w, h}'; }
 
 # Waits until the window stops changing size (the application repaints after the last configure).
 settle() {
     local last="" now
     for _ in $(seq 1 50); do
         sleep 0.2
-        now="$(geometry)"
+        now="$(geometry "$win")"
         [ "$now" = "$last" ] && break
         last="$now"
     done
@@ -100,7 +58,7 @@ settle() {
 # Drags the frame's bottom-right corner by (dx, dy) in small steps.
 drag() {
     local x y w h cx cy tx ty steps=12 i
-    read -r x y w h < <(geometry)
+    read -r x y w h < <(geometry "$win")
     cx=$((x + w - 3)); cy=$((y + h + 2))
     xdotool mousemove "$cx" "$cy"; sleep 0.2
     xdotool mousedown 1; sleep 0.2
@@ -118,31 +76,31 @@ proportion_ok() { # width height: height within a pixel of width * 720 / 688
 }
 
 settle
-read -r _ _ w h < <(geometry)
+read -r _ _ w h < <(geometry "$win")
 check '[ "$w" = 688 ] && [ "$h" = 720 ]' "starts at 688 x 720 (got $w x $h)"
 import -window "$win" "$shots/wm_design.png"
 
 for move in "-150 -40" "-40 -150" "120 20" "30 260" "-90 60" "200 -120"; do
     # shellcheck disable=SC2086
     drag $move
-    read -r _ _ w h < <(geometry)
+    read -r _ _ w h < <(geometry "$win")
     check 'proportion_ok "$w" "$h"' "drag by $move keeps 688:720 (got $w x $h)"
 done
 
 drag -2000 -2000
-read -r _ _ w h < <(geometry)
+read -r _ _ w h < <(geometry "$win")
 check '[ "$w" = 344 ] && [ "$h" = 360 ]' "dragged far in stops at 344 x 360 (got $w x $h)"
 import -window "$win" "$shots/wm_minimum.png"
 
 drag 1800 1800
-read -r _ _ w h < <(geometry)
+read -r _ _ w h < <(geometry "$win")
 check '[ "$w" = 1376 ] && [ "$h" = 1440 ]' "dragged far out stops at 1376 x 1440 (got $w x $h)"
 import -window "$win" "$shots/wm_maximum.png"
 
 
 # 1.5 times the design size: 1032 x 1080.
 drag $((1032 - 1376)) $((1080 - 1440))
-read -r _ _ w h < <(geometry)
+read -r _ _ w h < <(geometry "$win")
 check 'proportion_ok "$w" "$h"' "back to about 1.5 times keeps 688:720 (got $w x $h)"
 import -window "$win" "$shots/wm_scaled.png"
 
@@ -161,7 +119,7 @@ check 'awk -v e="$rmse" -v b="$bad" "BEGIN { exit !(e * 2 < b) }"' "scaled and s
 # The PCM 96 at the largest size: its long bank and program names in the top row. The model combo
 # sits at (357, 65, 96, 28) in the editor; the list opens on PCM 91, two down is PCM 96.
 drag 1800 1800
-read -r x y _ _ < <(geometry)
+read -r x y _ _ < <(geometry "$win")
 xdotool mousemove $((x + 2 * (357 + 48))) $((y + 2 * (65 + 14))) click 1
 sleep 1
 xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; xdotool key Return

@@ -164,30 +164,30 @@ void SimulatedUnit::deliver()
     const auto now = clock.nowMs();
 
     // Editor -> unit, in the order sent.
-    for (size_t i = 0; i < toUnit.size();)
+    for (auto next = toUnit.begin(); next != toUnit.end();)
     {
-        if (toUnit[i].dueMs > now)
+        if (next->dueMs > now)
         {
-            ++i;
+            ++next;
             continue;
         }
-        const auto message = toUnit[i].message;
-        toUnit.erase (toUnit.begin() + (std::ptrdiff_t) i);
+        const auto message = next->message;
+        next = toUnit.erase (next);
         received.push_back ({ now, message });
         if (responder != nullptr && !silent)
             responder->respond (message, *this);
     }
 
     // Unit -> editor, through the input thread's callback (here: this thread).
-    for (size_t i = 0; i < toEditor.size();)
+    for (auto next = toEditor.begin(); next != toEditor.end();)
     {
-        if (toEditor[i].dueMs > now)
+        if (next->dueMs > now)
         {
-            ++i;
+            ++next;
             continue;
         }
-        const auto message = toEditor[i].message;
-        toEditor.erase (toEditor.begin() + (std::ptrdiff_t) i);
+        const auto message = next->message;
+        next = toEditor.erase (next);
         if (inputStarted && inputCallback != nullptr)
         {
             if (observer != nullptr)

@@ -5,6 +5,7 @@
 #include "protocol/MidiPorts.h"
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -196,7 +197,9 @@ private:
 
     std::function<void()> ticker;
     std::unique_ptr<UnitResponder> responder;
-    std::vector<Scheduled> toUnit, toEditor;
+    // Lists: a delivery takes messages out of the middle, and shifting a vector would move-assign
+    // MidiMessages, whose move assignment in JUCE 7 leaks the block it overwrites.
+    std::list<Scheduled> toUnit, toEditor;
     juce::MidiInputCallback* inputCallback = nullptr;
     bool inputStarted = false;
     bool silent = false, failureReplies = false, echoes = true, repliesFromAnyDevice = false;

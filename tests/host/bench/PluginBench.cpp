@@ -9,12 +9,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <ctime>
 
 #include <sys/resource.h>
 
 using namespace zelvano;
+
+namespace juce
+{
+// JUCE's own step of its message loop (juce_events): dispatches one message, waiting for one when
+// none is due.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 // Cost of the plug-in against a bare pass-through processor built in the same tree: instantiation
 // (all automation parameters registered), processBlock, and state save and restore; then, through
@@ -259,31 +267,29 @@ juce::ValueTree learntSnapshot (int seed)
     return state;
 }
 
-// Our full state: every value set, the editor's settings with a learnt list, and a user library of
-// 4 banks x 16 sounds, each sound with a learnt snapshot of its own. Without settings: the values only,
-// the floor's content.
-juce::MemoryBlock ownChunk (bool withSettings)
+// The editor's settings of a PCM 91 on bank 1, program 7, algorithm 2. The full content has saved
+// ports (which the machine lacks, so the project's reconnect retries run), a learnt list and a user
+// library of 4 banks x 16 sounds, each sound with a learnt snapshot of its own; the plain content
+// names no port and has neither, so the session shows the algorithm's built-in list.
+juce::ValueTree editorSettings (bool full)
 {
     namespace ids = zelvano::ids;
-    auto root = everyValueSet ("ZELVANO_AUTOMATION");
-    if (!withSettings)
-    {
-        juce::MemoryBlock chunk;
-        juce::AudioProcessor::copyXmlToBinary (root, chunk);
-        return chunk;
-    }
     juce::ValueTree settings (ids::midiSettings);
-    settings.setProperty (ids::inputId, "in-1", nullptr)
-        .setProperty (ids::inputName, "PCM In", nullptr)
-        .setProperty (ids::outputId, "out-1", nullptr)
-        .setProperty (ids::outputName, "PCM Out", nullptr)
-        .setProperty (ids::model, 91, nullptr)
+    if (full)
+        settings.setProperty (ids::inputId, "in-1", nullptr)
+            .setProperty (ids::inputName, "PCM In", nullptr)
+            .setProperty (ids::outputId, "out-1", nullptr)
+            .setProperty (ids::outputName, "PCM Out", nullptr);
+    settings.setProperty (ids::model, zelvano::modelPCM91, nullptr)
         .setProperty (ids::deviceId, 1, nullptr)
         .setProperty (ids::bankNumber, 1, nullptr)
         .setProperty (ids::preset, 7, nullptr)
         .setProperty (ids::algorithm, 2, nullptr)
         .setProperty (ids::pcm70Firmware, 3, nullptr)
-        .setProperty (ids::connected, true, nullptr);
+        .setProperty (ids::connected, full, nullptr);
+    if (!full)
+        return settings;
+
     settings.appendChild (learntSnapshot (0), nullptr);
     juce::ValueTree library (ids::userPresets);
     for (int b = 0; b < 4; ++b)
@@ -299,7 +305,7 @@ juce::MemoryBlock ownChunk (bool withSettings)
                 .setProperty (ids::note, 36 + s, nullptr)
                 .setProperty (ids::velocity, 100, nullptr);
             juce::ValueTree sound (ids::userSound);
-            sound.setProperty (ids::model, 91, nullptr).setProperty (ids::algorithm, 2, nullptr);
+            sound.setProperty (ids::model, zelvano::modelPCM91, nullptr).setProperty (ids::algorithm, 2, nullptr);
             sound.appendChild (learntSnapshot (b * 16 + s), nullptr);
             slot.appendChild (sound, nullptr);
             bank.appendChild (slot, nullptr);
@@ -307,46 +313,117 @@ juce::MemoryBlock ownChunk (bool withSettings)
         library.appendChild (bank, nullptr);
     }
     settings.appendChild (library, nullptr);
-    root.addChildElement (settings.createXml().release());
+    return settings;
+}
+
+enum class Content
+{
+    values, // every value set, no editor settings
+    plain,  // every value set and the plain settings
+    full    // every value set and the full settings
+};
+
+// The component's bytes under a root of the given type: ours and the floor's hold the same content
+// (the floor keeps what it does not know as a child of its value-tree state, as JUCE does).
+juce::MemoryBlock chunkOf (const juce::String& stateType, Content content)
+{
+    auto root = everyValueSet (stateType);
+    if (content != Content::values)
+        root.addChildElement (editorSettings (content == Content::full).createXml().release());
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (root, chunk);
     return chunk;
 }
 
-// Each bundle loaded with its full state; the host state it then saves, for the restore runs.
+constexpr const char* ourStateType = "ZELVANO_AUTOMATION";
+constexpr const char* floorStateType = "FLOOR";
+
+// Each bundle loaded with the same content; the host state it then saves, for the save and restore runs.
 struct FullStates
 {
     juce::MemoryBlock ours, floor;
 };
 
-FullStates& fullStates (bool withSettings)
+FullStates& fullStates (Content content)
 {
-    static FullStates cache[2];
-    static bool made[2]{};
-    auto& states = cache[withSettings ? 1 : 0];
-    if (made[withSettings ? 1 : 0])
-        return states;
-    made[withSettings ? 1 : 0] = true;
-    states = [withSettings]
+    static std::map<Content, FullStates> cache;
+    if (auto found = cache.find (content); found != cache.end())
+        return found->second;
+    FullStates s;
     {
-        FullStates s;
-        {
-            auto instance = ours().load();
-            auto state = hostStateWithComponent (ownChunk (withSettings));
-            instance->setStateInformation (state.getData(), (int) state.getSize());
-            instance->getStateInformation (s.ours);
-        }
-        {
-            auto instance = floorBundle().load();
-            juce::MemoryBlock chunk;
-            juce::AudioProcessor::copyXmlToBinary (everyValueSet ("FLOOR"), chunk);
-            auto state = hostStateWithComponent (chunk);
-            instance->setStateInformation (state.getData(), (int) state.getSize());
-            instance->getStateInformation (s.floor);
-        }
-        return s;
-    }();
-    return states;
+        auto instance = ours().load();
+        auto state = hostStateWithComponent (chunkOf (ourStateType, content));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        instance->getStateInformation (s.ours);
+    }
+    {
+        auto instance = floorBundle().load();
+        auto state = hostStateWithComponent (chunkOf (floorStateType, content));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        instance->getStateInformation (s.floor);
+    }
+    return cache[content] = std::move (s);
+}
+
+Content contentOf (const benchmark::State& state)
+{
+    return state.range (0) != 0 ? Content::full : Content::values;
+}
+
+// Runs the host's message loop for ms milliseconds of wall time, sleeping while nothing is due (JUCE's
+// own runDispatchLoopUntil polls every millisecond). On this platform each bundle also runs its own
+// message thread, where its asynchronous updates and timers run: process CPU time counts both.
+void runMessageLoop (int ms)
+{
+    struct Alarm final : juce::Timer
+    {
+        void timerCallback() override { stopTimer(); }
+    } alarm;
+    alarm.startTimer (ms); // the wake-up at the end
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// CPU seconds of this thread (the host's message thread, where the host calls the plug-ins) and of
+// every other one: each bundle runs its asynchronous updates and timers on its own message thread.
+double hostThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+double otherThreadsCpuSeconds()
+{
+    return cpuSeconds() - hostThreadCpuSeconds();
+}
+
+// The other threads' CPU seconds a second while the loaded instances sit idle (their timers): what
+// every longer run is charged before its work is counted. The host's own idle work (its timers on
+// this thread) is left out of every figure.
+double idleCpuPerSecond (int ms)
+{
+    const double c0 = otherThreadsCpuSeconds();
+    runMessageLoop (ms);
+    return (otherThreadsCpuSeconds() - c0) * 1000.0 / ms;
+}
+
+// Runs the loop in 100 ms slices until one costs the other threads no more than idle (at most maxMs);
+// their CPU seconds beyond idle since o0.
+double workUntilIdle (double o0, double idlePerSecond, int maxMs)
+{
+    constexpr int sliceMs = 100;
+    const double w0 = juce::Time::getMillisecondCounterHiRes();
+    for (int elapsed = 0; elapsed < maxMs; elapsed += sliceMs)
+    {
+        const double s0 = otherThreadsCpuSeconds();
+        runMessageLoop (sliceMs);
+        if (otherThreadsCpuSeconds() - s0 <= idlePerSecond * sliceMs / 1000.0 * 1.5 + 0.0002)
+            break;
+    }
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - w0) / 1000.0;
+    return otherThreadsCpuSeconds() - o0 - idlePerSecond * seconds;
 }
 
 void report (benchmark::State& state, const char* what, double oursSeconds, double floorSeconds, double unit)
@@ -485,10 +562,10 @@ BENCHMARK (BM_HostedIdle)->Arg (10000)->Iterations (2)->Unit (benchmark::kMillis
 
 // Saving the full state (argument 1; 0: every value set but no editor settings) through the host (the
 // host's XML around the component's bytes), ms, and the sizes: the plug-in's own component state and
-// the whole host state, bytes.
+// the whole host state, bytes. The floor holds the same content, so both write about the same bytes.
 static void BM_HostedStateSave (benchmark::State& state)
 {
-    auto& full = fullStates (state.range (0) != 0);
+    auto& full = fullStates (contentOf (state));
     auto a = ours().load();
     auto b = floorBundle().load();
     a->setStateInformation (full.ours.getData(), (int) full.ours.getSize());
@@ -515,10 +592,11 @@ static void BM_HostedStateSave (benchmark::State& state)
 }
 BENCHMARK (BM_HostedStateSave)->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
 
-// Restoring that state into a fresh instance with no editor open, ms.
+// Restoring that state into an instance with no editor open, the call alone, ms (the work it defers
+// to the message loop is BM_HostedStateRestoreUntilIdle's).
 static void BM_HostedStateRestore (benchmark::State& state)
 {
-    auto& full = fullStates (state.range (0) != 0);
+    auto& full = fullStates (contentOf (state));
     auto a = ours().load();
     auto b = floorBundle().load();
     double t[2]{};
@@ -533,6 +611,89 @@ static void BM_HostedStateRestore (benchmark::State& state)
     report (state, "restore_ms", t[0] / (double) state.iterations(), t[1] / (double) state.iterations(), 1e3);
 }
 BENCHMARK (BM_HostedStateRestore)->Arg (0)->Arg (1)->Iterations (5)->Unit (benchmark::kMillisecond);
+
+// The full state restored into a fresh instance with no editor open, and the message loop run until
+// the session is idle: the call itself and the work it leaves for the loop (the session's start, the
+// saved ports' reconnect retries, once a second for 12 s), CPU ms: the call's on the host's thread,
+// the rest on the bundle's own beyond what it costs once idle again (its timers); the floor restores
+// the same content and runs the loop as long.
+static void BM_HostedStateRestoreUntilIdle (benchmark::State& state)
+{
+    constexpr int untilIdleMs = 13500; // the last reconnect retry is 12 s after the restore
+    auto& full = fullStates (Content::full);
+    double call[2]{}, total[2]{}, idleRate[2]{};
+    for (auto _ : state)
+    {
+        Hosted* which[] = { &ours(), &floorBundle() };
+        const juce::MemoryBlock* blocks[] = { &full.ours, &full.floor };
+        for (int k = 0; k < 2; ++k)
+        {
+            auto instance = which[k]->load();
+            runMessageLoop (1000); // what loading left for the loop is not the restore's
+            const double c0 = hostThreadCpuSeconds();
+            const double o0 = otherThreadsCpuSeconds();
+            const double w0 = juce::Time::getMillisecondCounterHiRes();
+            instance->setStateInformation (blocks[k]->getData(), (int) blocks[k]->getSize());
+            const double c1 = hostThreadCpuSeconds();
+            runMessageLoop (untilIdleMs);
+            const double seconds = (juce::Time::getMillisecondCounterHiRes() - w0) / 1000.0;
+            const double deferred = otherThreadsCpuSeconds() - o0;
+            const double idle = idleCpuPerSecond (5000);
+            idleRate[k] += idle;
+            call[k] += c1 - c0;
+            total[k] += c1 - c0 + deferred - idle * seconds;
+        }
+    }
+    const auto n = (double) state.iterations();
+    report (state, "restore_call_cpu_ms", call[0] / n, call[1] / n, 1e3);
+    report (state, "restore_until_idle_cpu_ms", total[0] / n, total[1] / n, 1e3);
+    report (state, "idle_cpu_ms_per_s", idleRate[0] / n, idleRate[1] / n, 1e3); // what was charged
+}
+BENCHMARK (BM_HostedStateRestoreUntilIdle)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// Host automation through the host's parameter interface: every automation parameter set to a new
+// value (6,046 events), then the message loop run until idle, so the work the events cause (the
+// plug-in applies them asynchronously, and the session publishes its settings on its next tick) is
+// counted. Both bundles hold the plain content first, so our session exists and shows a built-in
+// list; CPU per event, us: the host's thread while it sets the values, and the bundle's own thread
+// beyond idle.
+static void BM_HostedAutomation (benchmark::State& state)
+{
+    const auto events = pcmAutomation::createAutomationParameterList().size();
+    auto a = ours().load();
+    auto b = floorBundle().load();
+    juce::AudioPluginInstance* which[] = { a.get(), b.get() };
+    const char* types[] = { ourStateType, floorStateType };
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto hostState = hostStateWithComponent (chunkOf (types[k], Content::plain));
+        which[k]->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    }
+    runMessageLoop (1000);
+    const double idle = idleCpuPerSecond (1000); // both instances loaded, as in every run below
+
+    double t[2]{};
+    int round = 0;
+    for (auto _ : state)
+    {
+        // Alternate which goes first, and move every value each round.
+        for (int n = 0; n < 2; ++n)
+        {
+            const int k = (n + round) % 2;
+            const auto& parameters = which[k]->getParameters();
+            const float value = round % 2 == 0 ? 0.75f : 0.25f;
+            const double c0 = hostThreadCpuSeconds();
+            const double o0 = otherThreadsCpuSeconds();
+            for (size_t i = 0; i < events && (int) i < parameters.size(); ++i)
+                parameters[(int) i]->setValue (value);
+            t[k] += hostThreadCpuSeconds() - c0 + workUntilIdle (o0, idle, 20000);
+        }
+        ++round;
+    }
+    const double perEvent = (double) state.iterations() * (double) events;
+    report (state, "event_cpu_us", t[0] / perEvent, t[1] / perEvent, 1e6);
+}
+BENCHMARK (BM_HostedAutomation)->Iterations (6)->Unit (benchmark::kMillisecond);
 
 // The plug-in's own part of the same save and restore, ms: its component's getState and setState
 // on a memory stream, as the host calls them, without the host's XML and base64 around the bytes
@@ -558,7 +719,7 @@ Steinberg::Vst::IComponent* componentInterfaceOf (juce::AudioPluginInstance& ins
 
 static void BM_ComponentStateSaveAndRestore (benchmark::State& state)
 {
-    auto& full = fullStates (true);
+    auto& full = fullStates (Content::full);
     auto a = ours().load();
     auto b = floorBundle().load();
     a->setStateInformation (full.ours.getData(), (int) full.ours.getSize());

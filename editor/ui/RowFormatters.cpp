@@ -1,4 +1,4 @@
-#include "editor/rows/RowFormatters.h"
+#include "editor/ui/RowFormatters.h"
 
 #include "model/ModelCatalogue.h"
 
