@@ -558,7 +558,7 @@ static void BM_HostedIdle (benchmark::State& state)
     state.counters["idle_cpu_points_above_floor"] = oursPercent - floorPercent;
     report (state, "idle_switches_per_s", switches[0] / wall[0], switches[1] / wall[1], 1.0);
 }
-BENCHMARK (BM_HostedIdle)->Arg (10000)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_HostedIdle)->Arg (10000)->Iterations (4)->Unit (benchmark::kMillisecond);
 
 // Saving the full state (argument 1; 0: every value set but no editor settings) through the host (the
 // host's XML around the component's bytes), ms, and the sizes: the plug-in's own component state and
