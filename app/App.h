@@ -183,7 +183,7 @@ public:
         // JUCE lists every installed font the first time a typeface is looked up, most of the time
         // to the first frame. The list is made on its own thread while the session and the bare
         // window are made (neither looks up a typeface), and is ready before the editor is built.
-        FontListing fonts (editorGlyphs);
+        FontListing fonts;
         if (session == nullptr)
             session = sessionFactory();
         // The first tick restores the settings; run before the window is built, the window starts
@@ -203,10 +203,6 @@ public:
     Window* getMainWindow() noexcept { return mainWindow.get(); }
 
 private:
-    // What the editor's first frame writes: printable ASCII.
-    static constexpr const char* editorGlyphs = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
-                                                "abcdefghijklmnopqrstuvwxyz{|}~";
-
     SessionFactory sessionFactory;
     std::unique_ptr<zelvano::Session> session; // outlives the window
     std::unique_ptr<Window> mainWindow;
