@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FirstPaintMark.h"
+#include "app/FontListing.h"
 #include "app/WindowProportion.h"
 #include "app/X11SizeHints.h"
 #include "editor/ui/MainComponent.h"
@@ -9,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace zelvano
 {
@@ -203,19 +203,6 @@ public:
     Window* getMainWindow() noexcept { return mainWindow.get(); }
 
 private:
-    // Makes JUCE's font list on a thread of its own; waited for at the latest when it goes.
-    struct FontListing
-    {
-        FontListing() : thread ([] { juce::ignoreUnused (juce::Font::findAllTypefaceNames()); }) {}
-        ~FontListing() { wait(); }
-        void wait()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-        std::thread thread;
-    };
-
     SessionFactory sessionFactory;
     std::unique_ptr<zelvano::Session> session; // outlives the window
     std::unique_ptr<Window> mainWindow;

@@ -8,6 +8,9 @@
 #include "model/ParamDef.h"
 #include "model/PCMDisplay.h"
 #include "model/PCMInput.h"
+#include "model/PCM90Parameters.h"
+
+#include <chrono>
 
 using namespace zelvano;
 
@@ -109,3 +112,37 @@ void classifyAndGeometryEveryRow (benchmark::State& state)
 }
 BENCHMARK (classifyAndGeometryEveryRow)->Unit (benchmark::kMillisecond);
 } // namespace
+
+// The page of every built-in PCM 90/91 row, as a list's first build asks for them, against the
+// floor of the same build with the page already known (the row texts copied into definitions).
+void pcm90PageOfEveryBuiltInRow (benchmark::State& state)
+{
+    double lookupSeconds = 0.0, floorSeconds = 0.0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& entry : pcm90Maps::parameters)
+        {
+            ParamDef d;
+            d.page = pageForParameterForModel (modelPCM91, entry.hardwarePage, entry.name);
+            d.name = entry.name;
+            benchmark::DoNotOptimize (d);
+        }
+        lookupSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+        start = std::chrono::steady_clock::now();
+        for (const auto& entry : pcm90Maps::parameters)
+        {
+            ParamDef d;
+            d.page = entry.hardwarePage;
+            d.name = entry.name;
+            benchmark::DoNotOptimize (d);
+        }
+        floorSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+    const double rows = (double) pcm90Maps::parameterCount * (double) state.iterations();
+    state.counters["rowUs"] = lookupSeconds / rows * 1e6;
+    state.counters["floorRowUs"] = floorSeconds / rows * 1e6;
+    state.counters["ratioToFloor"] = lookupSeconds / floorSeconds;
+}
+BENCHMARK (pcm90PageOfEveryBuiltInRow)->Unit (benchmark::kMillisecond);

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
 #include "editor/programs/PresetDatabase.h"
@@ -75,6 +78,42 @@ sim::SimulatedUnit::Program factoryProgram (int key)
     return p;
 }
 
+// An engine's start on a PCM 91 as the session makes it (construction, then the model's set-up,
+// which builds the built-in parameter lists the first time): this thread's CPU ms, in a child
+// process of its own so that no benchmark run before it has built them already. -1 on failure.
+double coldEngineStartCpuMs()
+{
+    int fds[2];
+    if (pipe (fds) != 0)
+        return -1.0;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close (fds[0]);
+        const auto folder = freshFolder ("cold");
+        double ms = -1.0;
+        {
+            pcmIo::ManualClock clock{ 10000.0 };
+            sim::SimulatedUnit unit (clock, zelvano::modelPCM91, 0);
+            const double cpu0 = threadCpuMs();
+            zelvano::EditorEngine engine (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+            engine.resetForModel (zelvano::modelPCM91);
+            ms = threadCpuMs() - cpu0;
+        }
+        folder.deleteRecursively();
+        const bool written = write (fds[1], &ms, sizeof ms) == (ssize_t) sizeof ms;
+        _exit (written ? 0 : 1);
+    }
+    close (fds[1]);
+    double ms = -1.0;
+    if (pid < 0 || read (fds[0], &ms, sizeof ms) != (ssize_t) sizeof ms)
+        ms = -1.0;
+    close (fds[0]);
+    if (pid > 0)
+        waitpid (pid, nullptr, 0);
+    return ms;
+}
+
 void fullPcm91FactorySync (benchmark::State& state)
 {
     double simulatedMs = 0.0;
@@ -94,7 +133,8 @@ void fullPcm91FactorySync (benchmark::State& state)
         auto engine = std::make_unique<zelvano::EditorEngine> (unit, clock, folder.getChildFile ("db"),
                                                                folder.getChildFile ("log"));
         zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM91;
+        // As the session starts it: the model's lists are built here, not in the first dump's tick.
+        engine->resetForModel (zelvano::modelPCM91);
         unit.setTicker (
             [&engine, &worstTickMs, &worstTickCpuMs, &ticksOver8Ms]
             {
@@ -135,6 +175,7 @@ void fullPcm91FactorySync (benchmark::State& state)
     state.counters["worstTickMs"] = worstTickMs;
     state.counters["worstTickCpuMs"] = worstTickCpuMs;
     state.counters["ticksOver8Ms"] = ticksOver8Ms;
+    state.counters["coldEngineStartCpuMs"] = coldEngineStartCpuMs();
 }
 BENCHMARK (fullPcm91FactorySync)->Unit (benchmark::kMillisecond)->Iterations (3);
 

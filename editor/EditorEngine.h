@@ -148,6 +148,14 @@ public:
 
     // Input thread: the Direct MIDI In's callback.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    // Told on the input thread after a message joined the receive queue (the session wakes its
+    // timer). Set it before connecting and clear it after closing: the input thread reads it unlocked.
+    void setReceivedHook (std::function<void()> hook) { receivedHook = std::move (hook); }
+
+    // Whether a tick would change anything now. False once nothing is queued to go, awaited, due,
+    // pending or received, so the timer may rest until a received message, a command, a restore
+    // or a host value gives it work again.
+    bool hasTickWork() const;
 
     // What the engine tells the user library and asks of it; any of them may be empty.
     struct UserLibraryHooks
@@ -515,6 +523,7 @@ private:
     // texts would cover it.
     bool unreadableHostStateWaiting = false;
     UserLibraryHooks userLibrary;
+    std::function<void()> receivedHook;
 
     pcmIo::Clock& clock;
 

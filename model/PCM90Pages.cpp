@@ -3,21 +3,25 @@
 #include "model/PCM90Parameters.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace zelvano
 {
 
 namespace
 {
-bool containsAny (const juce::String& s, std::initializer_list<const char*> texts)
+// The rules read lower-case UTF-8 bytes: a byte search finds a text exactly where a search by
+// character would, at a fraction of the cost of juce::String's (every built-in list asks for the
+// page of each of its rows).
+bool containsAny (const std::string& s, std::initializer_list<const char*> texts)
 {
     for (auto* t : texts)
-        if (s.contains (t))
+        if (s.find (t) != std::string::npos)
             return true;
     return false;
 }
 
-juce::String pcm80Page (const juce::String& s)
+juce::String pcm80Page (const std::string& s)
 {
     if (containsAny (s, { "switch", "sw 1", "sw 2" }))
         return "Switches";
@@ -38,7 +42,7 @@ juce::String pcm80Page (const juce::String& s)
     return "Controls";
 }
 
-juce::String pcm90Page (const juce::String& s, const juce::String& g)
+juce::String pcm90Page (const std::string& s, bool delayPage)
 {
     if (containsAny (s, { "lfo1", "lfo 1" }))
         return "LFO 1";
@@ -50,7 +54,7 @@ juce::String pcm90Page (const juce::String& s, const juce::String& g)
         return "Switches";
     if (containsAny (s, { "env" }))
         return "Envelopes";
-    if (g == "delay")
+    if (delayPage)
         return "Delay";
     if (containsAny (s, { "time:b", "time b", "timeb" }))
         return "Time B";
@@ -92,12 +96,40 @@ juce::String pcm90Page (const juce::String& s, const juce::String& g)
 }
 } // namespace
 
+namespace
+{
+// Lower case as juce::String has it; plain ASCII, which every built-in and received name is, without
+// the round through it.
+std::string lowerUtf8 (const juce::String& text)
+{
+    std::string bytes = text.toStdString();
+    for (auto& c : bytes)
+        if ((unsigned char) c >= 0x80)
+            return text.toLowerCase().toStdString();
+        else if (c >= 'A' && c <= 'Z')
+            c = (char) (c - 'A' + 'a');
+    return bytes;
+}
+
+bool isBlank (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
 juce::String pageForParameterForModel (int model, const juce::String& hardwarePage, const juce::String& name)
 {
-    const auto s = hardwarePage.toLowerCase() + " " + name.toLowerCase();
+    const auto lowerPage = lowerUtf8 (hardwarePage);
+    const auto s = lowerPage + " " + lowerUtf8 (name);
     if (model == modelPCM80 || model == modelPCM81)
         return pcm80Page (s);
-    return pcm90Page (s, hardwarePage.toLowerCase().trim());
+    // The unit's page alone decides a delay row.
+    auto from = lowerPage.find_first_not_of (" \t\r\n");
+    auto to = lowerPage.size();
+    while (to > 0 && isBlank (lowerPage[to - 1]))
+        --to;
+    const bool delayPage = from != std::string::npos && lowerPage.compare (from, to - from, "delay") == 0;
+    return pcm90Page (s, delayPage);
 }
 
 const juce::StringArray& pcm90PageOrder()

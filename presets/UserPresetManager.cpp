@@ -44,12 +44,12 @@ UserPresetManager::UserPresetManager (juce::File libraryFolder, pcmIo::PortSyste
         resetSlot (i);
 
     loadLibraryFile();
-    startTimer (16);
+    ticker.start();
 }
 
 UserPresetManager::~UserPresetManager()
 {
-    stopTimer();
+    ticker.halt();
     inputs.clear(); // each Input stops its MIDI input before releasing it
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "protocol/MidiPorts.h"
+#include "protocol/PhasedTicker.h"
 #include "protocol/SafeMidiInput.h"
 
 namespace zelvano
@@ -21,7 +22,7 @@ namespace zelvano
 // The 64 user sounds in four banks of sixteen, their note triggers and input routing, and the
 // library file. Knows nothing of the editor: it reaches it only through the four callbacks.
 // Everything but push and pushGlobal runs on the message thread.
-class UserPresetManager : private juce::Timer
+class UserPresetManager
 {
 public:
     static constexpr int bankCount = 4;
@@ -78,10 +79,11 @@ public:
     };
 
     //==============================================================================
-    // Loads folder/user_presets.xml and starts the 16 ms timer. Routed inputs open through ports,
-    // and only after the first setGlobalInput.
+    // Loads folder/user_presets.xml and starts the 16 ms timer, which rests while nothing is queued
+    // and wakes when a note-on arrives. Routed inputs open through ports, and only after the first
+    // setGlobalInput.
     UserPresetManager (juce::File libraryFolder, pcmIo::PortSystem& ports);
-    ~UserPresetManager() override; // saves nothing
+    ~UserPresetManager(); // saves nothing
 
     // The user application data folder's Orbiquent/Zelvano (the shells' choice).
     static juce::File defaultLibraryFolder();
@@ -161,7 +163,9 @@ public:
     void push (const juce::String& inputId, const juce::MidiMessage& message);
     void refreshInputs();
     // The 16 ms tick: learns or triggers from the queued note-ons. Public so tests can step it.
-    void timerCallback() override;
+    void timerCallback();
+    // Whether the 16 ms timer runs (it rests, checking the file only, while nothing is queued).
+    bool isTicking() const { return ticker.isRunning(); }
 
     // The route slot i listens on: its own when override is set, else its bank's.
     const Route& effectiveRoute (int slotIndex) const;
@@ -320,6 +324,18 @@ private:
     juce::String lastCopyStem;     // the name of the last dated copy, without its number
     int copyNumber = 1;
     int ticksToFileCheck = fileCheckTicks;
+
+    bool hasTickWork() const;
+    // With nothing queued it ticks only for the file checks, each rest tick one of them. Its phase
+    // only matters to the latency of a trigger, so it runs on the real clock.
+    pcmIo::PhasedTicker ticker{ pcmIo::systemClock(), 16.0,
+                                [this]
+                                {
+                                    if (ticker.isRestTick())
+                                        ticksToFileCheck = 1;
+                                    timerCallback();
+                                },
+                                [this] { return hasTickWork(); }, fileCheckTicks * 16 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UserPresetManager)
     JUCE_DECLARE_NON_COPYABLE (UserPresetManager)

@@ -168,6 +168,7 @@ void UserPresetManager::loadLibraryFile()
     // library nor a new file in the link's place.
     if (missingLinkTarget() != juce::File())
     {
+        ticker.wake(); // its status text is told on the next tick
         pendingStatus = "Local user presets link to a missing file: " + missingLinkTarget().getFullPathName()
                         + " - kept in memory until it is back";
         return;
@@ -194,6 +195,7 @@ void UserPresetManager::loadLibraryFile()
 
 bool UserPresetManager::setAsideUnreadableFile (const juce::String& why)
 {
+    ticker.wake(); // its status text is told on the next tick
     unreadableReason = why;
     const auto libraryFile = file();
     const auto real = storage::fileWrittenFor (libraryFile);

@@ -35,20 +35,26 @@ void UserPresetManager::pushGlobal (const juce::MidiMessage& message)
 {
     if (!message.isNoteOn (false))
         return;
-    const std::lock_guard<std::mutex> lock (queueLock);
-    if (queue.size() >= (size_t) maxQueuedEvents)
-        queue.pop_front();
-    queue.push_back ({ globalInputId, message });
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        if (queue.size() >= (size_t) maxQueuedEvents)
+            queue.pop_front();
+        queue.push_back ({ globalInputId, message });
+    }
+    ticker.wake();
 }
 
 void UserPresetManager::push (const juce::String& inputId, const juce::MidiMessage& message)
 {
     if (!message.isNoteOn (false))
         return;
-    const std::lock_guard<std::mutex> lock (queueLock);
-    if (queue.size() >= (size_t) maxQueuedEvents)
-        queue.pop_front();
-    queue.push_back ({ inputId, message });
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        if (queue.size() >= (size_t) maxQueuedEvents)
+            queue.pop_front();
+        queue.push_back ({ inputId, message });
+    }
+    ticker.wake();
 }
 
 size_t UserPresetManager::queuedEventCount() const
@@ -141,6 +147,12 @@ void UserPresetManager::refreshInputs()
 }
 
 //==============================================================================
+bool UserPresetManager::hasTickWork() const
+{
+    // A text waits for the status callback, which the owner sets after construction.
+    return pendingStatus.isNotEmpty() || queuedEventCount() > 0;
+}
+
 void UserPresetManager::timerCallback()
 {
     if (status && pendingStatus.isNotEmpty())

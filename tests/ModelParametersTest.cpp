@@ -311,6 +311,9 @@ TEST (ModelPcm90, PageRulesForLearntParameters)
     for (const auto& c : cases)
         EXPECT_EQ (zelvano::pageForParameterForModel (c.model, c.hardwarePage, c.name), c.page)
             << c.model << " '" << c.hardwarePage << "' '" << c.name << "'";
+    // A name that is not plain ASCII is lowered as a whole, its ASCII letters too.
+    EXPECT_EQ (zelvano::pageForParameterForModel (5, juce::String::fromUTF8 ("\xc3\x84 TIME:B"), "X"), "Time B");
+    EXPECT_EQ (zelvano::pageForParameterForModel (2, "Mix", juce::String::fromUTF8 ("\xc3\x9c GAIN")), "Levels");
 
     // A list learnt from a PCM 90 unit's specifications orders its tabs by the fixed page order,
     // with pages outside that order after it in first-seen order.

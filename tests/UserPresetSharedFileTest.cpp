@@ -500,3 +500,24 @@ TEST_F (UserPresetSharedFile, AProjectsLibraryKeepsTheFilesOlderContentBesideIt)
         EXPECT_EQ (datedCopies (folder.folder).size(), 1) << "only the first save after the restore";
     }
 }
+
+// With nothing queued the 16 ms timer rests and ticks only as often as it looks at the file: each
+// of those ticks is a look, so another editor's save is taken in as soon as before.
+TEST_F (UserPresetSharedFile, ARestingTimerLooksAtTheFileOnEachOfItsTicks)
+{
+    auto a = makeEditor();
+    auto b = makeEditor();
+    Access::fireTimer (*a->library);
+    EXPECT_FALSE (a->library->isTicking());
+
+    store (*b, 2, tagged ("B"));
+    Access::fireTimer (*a->library);
+    EXPECT_TRUE (sameSound (a->library->slot (2).sound, tagged ("B")));
+    EXPECT_FALSE (a->library->isTicking());
+
+    // A note-on wakes it to the full rate, and it rests again once the queue is empty.
+    a->library->pushGlobal (noteOn (1, 60, 100));
+    EXPECT_TRUE (a->library->isTicking());
+    Access::fireTimer (*a->library);
+    EXPECT_FALSE (a->library->isTicking());
+}

@@ -9,52 +9,21 @@
 // each before the timed ones fills them as a first start would, and is not counted. A database
 // file named as the application names them (PCM91_Device_ID_0_Presets.json) is copied into the
 // application's folder first, for a start with the programs of a finished sync.
+#include "bench/launch/Launch.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
-long long monotonicNs()
+struct Program : launch::Program
 {
-    timespec now{};
-    clock_gettime (CLOCK_MONOTONIC, &now);
-    return (long long) now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-std::string makeTempFolder (const char* what)
-{
-    std::string pattern = std::string ("/tmp/zelvano_startup_") + what + "_XXXXXX";
-    if (mkdtemp (pattern.data()) == nullptr)
-    {
-        std::perror ("mkdtemp");
-        std::exit (1);
-    }
-    return pattern;
-}
-
-struct Program
-{
-    const char* name;
-    std::string path;
-    std::string home;
     std::vector<double> ms;
 };
 
@@ -62,79 +31,14 @@ struct Program
 // moment before exec to the frame; negative when no frame came.
 double launchOnce (Program& program, double timeoutMs)
 {
-    const std::string mark = program.home + "/first_paint";
-    std::remove (mark.c_str());
-
-    std::vector<std::string> settings;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry = *e;
-        for (const char* replaced :
-             { "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "ZELVANO_FIRST_PAINT_FILE=" })
-            if (entry.rfind (replaced, 0) == 0)
-                goto skip;
-        settings.push_back (entry);
-    skip:;
-    }
-    settings.push_back ("HOME=" + program.home);
-    settings.push_back ("XDG_CONFIG_HOME=" + program.home + "/.config");
-    settings.push_back ("XDG_DATA_HOME=" + program.home + "/.local/share");
-    settings.push_back ("XDG_CACHE_HOME=" + program.home + "/.cache");
-    settings.push_back ("ZELVANO_FIRST_PAINT_FILE=" + mark);
-    std::vector<char*> envp;
-    for (auto& s : settings)
-        envp.push_back (s.data());
-    envp.push_back (nullptr);
-    std::vector<char*> argv{ program.path.data(), nullptr };
-
-    // Their output (ALSA's note that there is no sequencer) stays out of the report.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init (&quiet);
-    posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = 0;
-    const long long startNs = monotonicNs();
-    const int spawned = posix_spawn (&pid, program.path.c_str(), &quiet, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy (&quiet);
-    if (spawned != 0)
-    {
-        std::fprintf (stderr, "posix_spawn %s: %s\n", program.path.c_str(), std::strerror (spawned));
+    std::remove (program.firstPaintFile().c_str());
+    const long long startNs = launch::monotonicNs();
+    const pid_t pid = launch::spawn (program);
+    if (pid < 0)
         std::exit (1);
-    }
-
-    double result = -1.0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli> (timeoutMs);
-    while (std::chrono::steady_clock::now() < giveUp)
-    {
-        std::ifstream in (mark);
-        long long paintedNs = 0;
-        if (in >> paintedNs)
-        {
-            result = (double) (paintedNs - startNs) / 1.0e6;
-            break;
-        }
-        int status = 0;
-        if (waitpid (pid, &status, WNOHANG) == pid)
-        {
-            std::fprintf (stderr, "%s ended before its first frame\n", program.name);
-            return -1.0;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    // Stopped, not closed: nothing it keeps matters, the folders are thrown away afterwards.
-    kill (pid, SIGTERM);
-    for (int i = 0; i < 3000; ++i)
-    {
-        int status = 0;
-        if (waitpid (pid, &status, WNOHANG) == pid)
-            return result;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    kill (pid, SIGKILL);
-    waitpid (pid, nullptr, 0);
-    return result;
+    const long long paintedNs = launch::waitForFirstFrame (program, pid, timeoutMs);
+    launch::stop (pid);
+    return paintedNs < 0 ? -1.0 : (double) (paintedNs - startNs) / 1.0e6;
 }
 
 double median (std::vector<double> v)
@@ -154,8 +58,8 @@ int main (int argc, char** argv)
     }
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 9;
 
-    Program floor{ "floor", ZELVANO_STARTUP_FLOOR_PATH, makeTempFolder ("floor"), {} };
-    Program app{ "Zelvano", ZELVANO_STARTUP_APP_PATH, makeTempFolder ("app"), {} };
+    Program floor{ { "floor", ZELVANO_STARTUP_FLOOR_PATH, launch::makeTempFolder ("startup_floor") }, {} };
+    Program app{ { "Zelvano", ZELVANO_STARTUP_APP_PATH, launch::makeTempFolder ("startup_app") }, {} };
     Program* programs[] = { &floor, &app };
 
     if (argc > 2)

@@ -37,6 +37,8 @@ void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::Midi
         userLibrary.input (message);
 
     receiveQueue.push (message, clock.nowMs(), duplexGuard);
+    if (receivedHook)
+        receivedHook();
 }
 
 void EditorEngine::drainIncomingMidi()
@@ -97,6 +99,24 @@ void EditorEngine::tick()
     // Once a tick, after its work: every change the tick (and the time since the last one) made,
     // in one tree.
     flushMidiSettings();
+}
+
+bool EditorEngine::hasTickWork() const
+{
+    // The settings' one publish of a tick waits for that tick.
+    if (!firstTickDone || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled() || savedSettings.isPublishDue())
+        return true;
+    // Every activity waits for a time or an answer that a tick looks for.
+    if (activityState.main != Activity::idle || activityState.step != Activity::idle)
+        return true;
+    if (displayRefreshPending || requests.isAwaiting() || requests.readsStopDue() || programStore.hasPostedWork()
+        || syncCompletionStatus.has_value())
+        return true;
+    // A queue waits for an open output (connecting is a command, which wakes the timer).
+    if (!outgoing.empty() && isOutputOpen())
+        return true;
+    // "READY" is due on the next tick; while reads are stopped it waits for a command.
+    return readyPending && outgoing.empty() && !requests.hasGivenUp();
 }
 
 void EditorEngine::stepInitialRead (double now)

@@ -735,6 +735,12 @@ std::vector<PresetDatabase::SaveResult> PresetDatabaseWriter::takeResults (bool*
     return std::exchange (results, {});
 }
 
+bool PresetDatabaseWriter::hasWork()
+{
+    std::lock_guard<std::mutex> hold (lock);
+    return !pending.empty() || writing || !results.empty();
+}
+
 void PresetDatabaseWriter::run()
 {
     std::unique_lock<std::mutex> hold (lock);

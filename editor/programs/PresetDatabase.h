@@ -216,6 +216,8 @@ public:
     // Results of posted saves written since the last call, oldest first; with idle, whether every
     // posted save was written by then (its result is among these or earlier ones).
     std::vector<PresetDatabase::SaveResult> takeResults (bool* idle = nullptr);
+    // Whether a posted save still waits or is being written, or a result has not been taken yet.
+    bool hasWork();
 
 private:
     struct Job

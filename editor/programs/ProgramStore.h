@@ -67,6 +67,8 @@ public:
     };
     // The results of posted saves written since the last call.
     Posted takePostedResults();
+    // A posted save not yet written, or a result not yet taken.
+    bool hasPostedWork() const { return databaseWriter != nullptr && databaseWriter->hasWork(); }
     // Whether the latest posted save taken was written (or had nothing to write).
     bool lastPostedSaveStored() const noexcept { return lastPostedStored; }
     // Whether something is held that no save has written yet.

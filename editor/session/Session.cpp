@@ -17,15 +17,17 @@ Session::Session (Environment environment)
     editorEngine.refreshMidiDevices();
     editorEngine.updateStatus ("Select Direct MIDI In and Out, then Connect");
     wireLibrary();
+    editorEngine.setReceivedHook ([this] { ticker.wake(); });
     // The first tick publishes and restores the settings.
-    startTimer ((int) engineTiming::tickMs);
+    ticker.start();
 }
 
 Session::~Session()
 {
-    stopTimer();
+    ticker.halt();
     // Receive queue, input, then output: after this no input thread reaches the library.
     editorEngine.closeMidiConnection();
+    editorEngine.setReceivedHook ({});
     editorEngine.setUserLibraryHooks ({});
     editorEngine.setUi (nullptr);
 }
@@ -38,10 +40,14 @@ void Session::wireLibrary()
     library->recall = [this] (const juce::ValueTree& sound)
     {
         editorEngine.publishMidiSettings();
-        editorEngine.restoreMidiSettings (
+        restoreMidiSettings (
             pcmPresets::settingsForRecall (editorEngine.getMidiSettings(), sound, userPresets->state()));
     };
-    library->changed = [this] { editorEngine.settingsChanged(); };
+    library->changed = [this]
+    {
+        editorEngine.settingsChanged();
+        ticker.wake();
+    };
     library->status = [this] (const juce::String& text) { editorEngine.updateStatus (text); };
     library->isDatabaseFile = [] (const juce::File& file)
     { return PresetDatabase::isDatabaseFileName (file.getFileName()); };

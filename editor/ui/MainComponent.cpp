@@ -23,7 +23,7 @@ void styleCaption (juce::Label& label, float height)
 } // namespace
 
 MainComponent::MainComponent (Session& sessionToShow)
-    : session (sessionToShow), engine (sessionToShow.engine()), commands (sessionToShow.engine()),
+    : session (sessionToShow), engine (sessionToShow.engine()), commands (sessionToShow.commands()),
       graph (engine.getClock()) // the fade runs on the session's clock, so tests step it
 {
     graph.setInterceptsMouseClicks (false, false);
@@ -247,6 +247,7 @@ void MainComponent::SetupPanel::paint (juce::Graphics& g)
 void MainComponent::showSetup (bool show)
 {
     setupPanel.setVisible (show);
+    progressBar.panelShown (show);
     if (!show)
         return;
 
@@ -258,6 +259,7 @@ void MainComponent::backToControl()
 {
     setupButton.setToggleState (false, juce::dontSendNotification);
     setupPanel.setVisible (false);
+    progressBar.panelShown (false);
 }
 
 void MainComponent::showUserPresetMenu()

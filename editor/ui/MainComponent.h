@@ -4,6 +4,7 @@
 #include "editor/ui/EditorStyle.h"
 #include "editor/ui/ParameterRow.h"
 #include "editor/ui/PresetRecallCombo.h"
+#include "editor/ui/QuietWidgets.h"
 #include "editor/ui/ValueLabel.h"
 #include "graph/ui/PCMParameterGraph.h"
 #include "model/ModelCatalogue.h"
@@ -118,7 +119,7 @@ private:
     zelvano::UserPresetMenu userPresetMenu{ session.library() };
     // Declared before the combos that use it, so it goes after them.
     editorStyle::ComboLookAndFeel comboLookAndFeel;
-    juce::TooltipWindow tooltipWindow{ nullptr, 700 }; // tooltips of the value labels and buttons
+    zelvano::HoverTooltips tooltips{ *this, 700 }; // tooltips of the value labels and buttons
 
     // Widgets, in construction order.
     ContentHost contentHost;
@@ -143,7 +144,7 @@ private:
     juce::TextButton refreshButton{ "Refresh" }, connectButton{ "Connect" }, backButton{ "Back to Control" },
         syncButton;
     double progress = engine.getSyncProgress(); // the bar reads it in place; setProgress writes it
-    juce::ProgressBar progressBar{ progress };
+    zelvano::PanelProgressBar progressBar{ progress };
     juce::String progressText; // the bar's text, which the bar keeps private
     juce::Label statusLabel;
 

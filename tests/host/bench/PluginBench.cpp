@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/resource.h>
+
 using namespace zelvano;
 
 namespace juce
@@ -488,6 +490,75 @@ static void BM_HostedProcessBlock (benchmark::State& state)
     b->releaseResources();
 }
 BENCHMARK (BM_HostedProcessBlock)->Arg (64)->Arg (512)->Iterations (6)->Unit (benchmark::kMillisecond);
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's, for its own loops
+} // namespace juce
+
+namespace
+{
+// Turns the message loop for ms as a host's loop does, asleep until the next event; JUCE's own timed
+// loop (runDispatchLoopUntil) wakes every millisecond, far more than what is measured here.
+void runLoopAsleepFor (int ms)
+{
+    bool done = false;
+    juce::Timer::callAfterDelay (ms, [&done] { done = true; });
+    while (!done)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+} // namespace
+
+// Idle: an instance restored with every value set and the editor's settings but nothing connected,
+// its editor closed and the message loop running, against the floor restored with the same values.
+// The whole process's CPU (percent of one core) and context switches per second while one instance
+// alone is loaded, the two in turn and in alternating order; the same process and loop run for
+// both, so the difference is what the instance costs beyond the floor's.
+static void BM_HostedIdle (benchmark::State& state)
+{
+    namespace ids = zelvano::ids;
+    auto values = everyValueSet ("ZELVANO_AUTOMATION");
+    juce::ValueTree settings (ids::midiSettings);
+    settings.setProperty (ids::model, 91, nullptr).setProperty (ids::connected, false, nullptr);
+    values.addChildElement (settings.createXml().release());
+    juce::MemoryBlock ownValues, floorValues;
+    juce::AudioProcessor::copyXmlToBinary (values, ownValues);
+    juce::AudioProcessor::copyXmlToBinary (everyValueSet ("FLOOR"), floorValues);
+    const juce::MemoryBlock restored[] = { hostStateWithComponent (ownValues), hostStateWithComponent (floorValues) };
+    Hosted* bundles[] = { &ours(), &floorBundle() };
+
+    const int windowMs = (int) state.range (0);
+    double cpu[2]{}, wall[2]{}, switches[2]{};
+    int round = 0;
+    for (auto _ : state)
+    {
+        for (int n = 0; n < 2; ++n)
+        {
+            const int k = (n + round) % 2;
+            auto instance = bundles[k]->load();
+            instance->setStateInformation (restored[k].getData(), (int) restored[k].getSize());
+            instance->prepareToPlay (48000.0, 512);
+            // What the restore defers and the session's first ticks are over before the window opens.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+
+            rusage before{}, after{};
+            getrusage (RUSAGE_SELF, &before);
+            const double cpuStart = cpuSeconds(), wallStart = wallSeconds();
+            runLoopAsleepFor (windowMs);
+            cpu[k] += cpuSeconds() - cpuStart;
+            wall[k] += wallSeconds() - wallStart;
+            getrusage (RUSAGE_SELF, &after);
+            switches[k] += (double) (after.ru_nvcsw - before.ru_nvcsw + after.ru_nivcsw - before.ru_nivcsw);
+            instance->releaseResources();
+        }
+        ++round;
+    }
+    const double oursPercent = 100.0 * cpu[0] / wall[0], floorPercent = 100.0 * cpu[1] / wall[1];
+    report (state, "idle_cpu_percent", oursPercent, floorPercent, 1.0);
+    state.counters["idle_cpu_points_above_floor"] = oursPercent - floorPercent;
+    report (state, "idle_switches_per_s", switches[0] / wall[0], switches[1] / wall[1], 1.0);
+}
+BENCHMARK (BM_HostedIdle)->Arg (10000)->Iterations (4)->Unit (benchmark::kMillisecond);
 
 // Saving the full state (argument 1; 0: every value set but no editor settings) through the host (the
 // host's XML around the component's bytes), ms, and the sizes: the plug-in's own component state and
