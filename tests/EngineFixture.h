@@ -181,4 +181,101 @@ protected:
     std::unique_ptr<EditorEngine> engine;
 };
 
+// An engine started as the shells start it: its first tick restores the saved settings, which
+// connects to the simulated unit, and the first read runs to its end; another model is chosen
+// with the model command. Everything after goes through commands and the unit.
+class SessionTest : public ::testing::Test
+{
+protected:
+    explicit SessionTest (int model = zelvano::modelPCM91)
+        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70)
+    {
+    }
+
+    void SetUp() override
+    {
+        folder = uniqueTempFolder();
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+        engine->setUi (&ui);
+        unit.setTicker ([this] { engine->tick(); });
+        engine->refreshMidiDevices();
+        unit.step (8);
+        if (engine->getModel() != unit.model)
+            engine->selectModel (unit.model);
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        settle();
+        unit.received.clear();
+    }
+
+    void TearDown() override
+    {
+        engine.reset();
+        folder.deleteRecursively();
+    }
+
+    // Lets every read the session started run to its end, and what it queued reach the unit.
+    void settle()
+    {
+        unit.stepUntil (
+            [&] {
+                return !engine->isReadingHardware() && !engine->isRequestAwaited()
+                       && !engine->isRunning (Activity::specLoad);
+            },
+            30000.0);
+        unit.step (3000);
+    }
+
+    // Puts a message on the unit's output and lets the editor take it.
+    void fromUnit (const juce::MidiMessage& m)
+    {
+        unit.sendToEditor (m);
+        unit.step (16);
+    }
+
+    double now() const { return clock.nowMs(); }
+
+    const ParamDef* findDefinition (int type, int offset, int kind = zelvano::kindSysEx) const
+    {
+        for (const auto& d : engine->getDefinitions())
+            if (d.kind == kind && d.type == type && d.offset == offset)
+                return &d;
+        return nullptr;
+    }
+    const ParamDef& definitionAt (int type, int offset, int kind = zelvano::kindSysEx) const
+    {
+        if (const auto* d = findDefinition (type, offset, kind))
+            return *d;
+        ADD_FAILURE() << "no definition " << kind << ":" << type << "/" << offset;
+        return engine->getDefinitions().front();
+    }
+
+    juce::StringArray logLines() const
+    {
+        juce::StringArray lines;
+        lines.addTokens (engine->connectionLogFile().loadFileAsString(), "\n", "");
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    pcmIo::ManualClock clock{ 10000.0 };
+    sim::SimulatedUnit unit;
+    // Every send of the test against the pacing rules: EXPECT_TRUE (trace.check()).
+    sim::SendTraceChecker trace;
+    RecordingUi ui;
+    juce::File folder;
+    std::unique_ptr<EditorEngine> engine;
+};
+
+// A unit that answers as usual but takes no parameter value it is sent: the editor's edit stays
+// unconfirmed, since the unit reports its own value back.
+struct IgnoresParameterValues : sim::UnitResponder
+{
+    void respond (const juce::MidiMessage& message, sim::SimulatedUnit& unit) override
+    {
+        if (headerType (message) != pcm91::typeParameterValue)
+            usual.respond (message, unit);
+    }
+    sim::SysExResponder usual;
+};
+
 } // namespace enginetest

@@ -102,6 +102,16 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
+    // Const reads of what no accessor shows: the tracker, the activity's data, one local edit.
+    static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.requests; }
+    static const ActivityState& activity (const Engine& e) noexcept { return e.activityState; }
+    static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
+    {
+        const auto edit = e.localEdits.edits.find (key);
+        return edit != e.localEdits.edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
+    }
+    static bool localEditsEmpty (const Engine& e) noexcept { return e.localEdits.empty(); }
+
     // Receive path and dispatch.
     static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.receiveQueue; }
     static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.duplexGuard; }
