@@ -13,43 +13,10 @@ juce::MidiMessage value (juce::uint8 product, juce::uint8 device, int type, int 
     return pcm91::makeParameterValue (product, device, type, offset, v, tempo);
 }
 
-bool isRequestOf (const juce::MidiMessage& m, int wanted, int type, int offset)
-{
-    return isRequestFor (m, wanted, type, offset);
-}
-
-constexpr int learntAlgorithm = 20;
-
-// A PCM 91 whose program runs an algorithm without a built-in list: the session learns Decay,
-// Size and Sizer (T1 #5..7) from the unit's specifications at its first read.
-class EngineDispatch : public SessionTest
+class EngineDispatch : public LearntListTest
 {
 protected:
-    void SetUp() override
-    {
-        unit.current.algorithm = learntAlgorithm;
-        unit.current.values[0x105] = 1;
-        unit.current.values[0x106] = 40;
-        unit.current.values[0x107] = 2;
-        unit.specs[0x105] = { "Reverb", "Decay", 100 };
-        unit.specs[0x106] = { "Reverb", "Size", 144 };
-        unit.specs[0x107] = { "Reverb", "Sizer", 100 };
-        SessionTest::SetUp();
-        ASSERT_NE (findDefinition (1, 7), nullptr) << "the list was not learnt";
-        engine->selectPage (definitionAt (1, 5).page);
-        settle();
-        unit.received.clear();
-        ui.statuses.clear();
-        ui.displayTexts.clear();
-        ui.shownValues.clear();
-    }
-
-    const ParamDef& decay() const { return definitionAt (1, 5); }
-
-    int received (int wanted, int type, int offset) const
-    {
-        return unit.countReceived ([=] (const juce::MidiMessage& m) { return isRequestOf (m, wanted, type, offset); });
-    }
+    int received (int wanted, int type, int offset) const { return requestsReceived (wanted, type, offset); }
 
     // The engine asks the unit for its program; the answer runs an algorithm nothing was learnt
     // for, so a specification load follows. Returns once its first request reached the unit.
@@ -258,7 +225,7 @@ TEST_F (EngineDispatch, DisplayTextIsTakenOnlyForTheValueItWasAskedFor)
         auto textAsked = [&]
         {
             for (auto i = before; i < unit.received.size(); ++i)
-                if (isRequestOf (unit.received[i].message, pcm91::typeParameterDisplay, 1, 5))
+                if (isRequestFor (unit.received[i].message, pcm91::typeParameterDisplay, 1, 5))
                     return true;
             return false;
         };

@@ -187,8 +187,9 @@ protected:
 class SessionTest : public ::testing::Test
 {
 protected:
-    explicit SessionTest (int model = zelvano::modelPCM91)
-        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70)
+    // connected false: the unit's ports are not there at the start, so the session stays closed.
+    explicit SessionTest (int model = zelvano::modelPCM91, bool connected = true)
+        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70), startConnected (connected)
     {
     }
 
@@ -198,11 +199,12 @@ protected:
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
         engine->setUi (&ui);
         unit.setTicker ([this] { engine->tick(); });
+        unit.setPortsPresent (startConnected);
         engine->refreshMidiDevices();
         unit.step (8);
         if (engine->getModel() != unit.model)
             engine->selectModel (unit.model);
-        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        ASSERT_EQ (engine->isInputOpen() && engine->isOutputOpen(), startConnected);
         settle();
         unit.received.clear();
     }
@@ -234,6 +236,9 @@ protected:
 
     double now() const { return clock.nowMs(); }
 
+    // What waits in the queue, front first.
+    std::vector<juce::MidiMessage> queued() const { return zelvano::EngineTestAccess::outgoingMessages (*engine); }
+
     const ParamDef* findDefinition (int type, int offset, int kind = zelvano::kindSysEx) const
     {
         for (const auto& d : engine->getDefinitions())
@@ -264,6 +269,42 @@ protected:
     RecordingUi ui;
     juce::File folder;
     std::unique_ptr<EditorEngine> engine;
+    const bool startConnected;
+};
+
+// A PCM 91 whose program runs an algorithm without a built-in list: the session learns Decay,
+// Size and Sizer (T1 #5..7) from the unit's specifications at its first read, and shows their page.
+class LearntListTest : public SessionTest
+{
+protected:
+    static constexpr int learntAlgorithm = 20;
+
+    void SetUp() override
+    {
+        unit.current.algorithm = learntAlgorithm;
+        unit.current.values[0x105] = 1;
+        unit.current.values[0x106] = 40;
+        unit.current.values[0x107] = 2;
+        unit.specs[0x105] = { "Reverb", "Decay", 100 };
+        unit.specs[0x106] = { "Reverb", "Size", 144 };
+        unit.specs[0x107] = { "Reverb", "Sizer", 100 };
+        SessionTest::SetUp();
+        ASSERT_NE (findDefinition (1, 7), nullptr) << "the list was not learnt";
+        engine->selectPage (definitionAt (1, 5).page);
+        settle();
+        unit.received.clear();
+        ui.statuses.clear();
+        ui.displayTexts.clear();
+        ui.shownValues.clear();
+    }
+
+    const ParamDef& decay() const { return definitionAt (1, 5); }
+
+    // Requests of this wanted type and address that reached the unit.
+    int requestsReceived (int wanted, int type, int offset) const
+    {
+        return unit.countReceived ([=] (const juce::MidiMessage& m) { return isRequestFor (m, wanted, type, offset); });
+    }
 };
 
 // A unit that answers as usual but takes no parameter value it is sent: the editor's edit stays

@@ -111,6 +111,18 @@ struct EngineTestAccess
         return edit != e.localEdits.edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
     }
     static bool localEditsEmpty (const Engine& e) noexcept { return e.localEdits.empty(); }
+    static bool readsHaveStopped (const Engine& e) noexcept { return e.requests.readsStopped; }
+    static double requestDeadline (const Engine& e) noexcept { return e.requests.deadlineMs; }
+    static double lastSend (const Engine& e) noexcept { return e.requests.lastSendMs; }
+    static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
+    {
+        return e.pendingDisplayRequest;
+    }
+    // Host values held while a project restore is pending.
+    static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept
+    {
+        return e.hostAutomation.held;
+    }
 
     // Receive path and dispatch.
     static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.receiveQueue; }
