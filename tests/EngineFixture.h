@@ -196,7 +196,8 @@ protected:
     void SetUp() override
     {
         folder = uniqueTempFolder();
-        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
+                                                 callbacks);
         engine->setUi (&ui);
         unit.setTicker ([this] { engine->tick(); });
         unit.setPortsPresent (startConnected);
@@ -270,6 +271,8 @@ protected:
     juce::File folder;
     std::unique_ptr<EditorEngine> engine;
     const bool startConnected;
+    // The host's side, handed to the engine when it is made (set them in a constructor).
+    EditorEngine::AutomationCallbacks callbacks;
 };
 
 // A PCM 91 whose program runs an algorithm without a built-in list: the session learns Decay,

@@ -114,6 +114,7 @@ struct EngineTestAccess
     static bool readsHaveStopped (const Engine& e) noexcept { return e.requests.readsStopped; }
     static double requestDeadline (const Engine& e) noexcept { return e.requests.deadlineMs; }
     static double lastSend (const Engine& e) noexcept { return e.requests.lastSendMs; }
+    static double sendNotBefore (const Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
         return e.pendingDisplayRequest;
