@@ -75,13 +75,27 @@ TEST_F (EngineDispatch, WrongModelIgnoresSysEx)
 
 TEST_F (EngineDispatch, PacketsFromBeforeASendAreStale)
 {
-    const auto generation = engine->getDuplexGuard().generation.load();
+    // A read of the unit's program starts afresh: what arrived before it is stale, though no
+    // echo window is open.
+    unit.current.values[0x105] = 1;
+    auto generation = engine->getDuplexGuard().generation.load();
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 44));
-    engine->sendParameter (definitionAt (1, 7), 9); // a send after the packet arrived
+    engine->readHardwareSound();
     EXPECT_GT (engine->getDuplexGuard().generation.load(), generation);
+    EXPECT_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), 0.0);
     unit.step (8);
     EXPECT_NE (engine->getValues().at (0x105), 44);
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 44"));
+    settle();
+
+    // So is what arrived before an edit, whose echo window then keeps the unit's echoes out.
+    generation = engine->getDuplexGuard().generation.load();
+    engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 46));
+    engine->sendParameter (definitionAt (1, 7), 9);
+    EXPECT_GT (engine->getDuplexGuard().generation.load(), generation);
+    unit.step (8);
+    EXPECT_NE (engine->getValues().at (0x105), 46);
+    EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 46"));
 
     unit.step (400); // past the edit's echo window
     engine->handleIncomingMidiMessage (nullptr, value (0x11, 0, 1, 5, 45));
