@@ -115,6 +115,10 @@ struct EngineTestAccess
     static double requestDeadline (const Engine& e) noexcept { return e.requests.deadlineMs; }
     static double lastSend (const Engine& e) noexcept { return e.requests.lastSendMs; }
     static double sendNotBefore (const Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
+    static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.displayRefreshPending; }
+    // The project reconnect's schedule: the next attempt (0 = none) and the attempts made.
+    static double reconnectAt (const Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
+    static int reconnectAttempts (const Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
         return e.pendingDisplayRequest;
