@@ -64,16 +64,6 @@ protected:
         u.current.values[0x103] = 72; // side B's Size shows the middle of its range
     }
 
-    // Learns another algorithm's list (the unit's specs as they are now) through a read of its program.
-    void learn (int algorithm)
-    {
-        unit.current.algorithm = algorithm;
-        engine->readHardwareSound();
-        ASSERT_TRUE (unit.stepUntil ([&] { return engine->isRunning (Activity::specLoad); }, 3000));
-        ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 30000));
-        settle();
-    }
-
     void push (EditorEngine& target, const juce::MidiMessage& m) { target.handleIncomingMidiMessage (nullptr, m); }
     size_t waiting() const { return engine->getReceiveQueue().size(); }
 };
@@ -136,12 +126,12 @@ TEST_F (EngineDrain, ContextsFollowADefinitionRenamedOrMovedInPlace)
     // The same list with one name and one page replaced, as a new specification load leaves it.
     unit.specs[0x101].name = "Pre Delay";
     unit.specs[0x105].name = "size";
-    learn (21);
+    learnAlgorithm (21);
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (90));
     EXPECT_EQ (engine->displayContextForPage ("Time A").sizeMax, std::optional<int> (100));
 
     unit.specs[0x105].row = "Design B";
-    learn (22);
+    learnAlgorithm (22);
     EXPECT_FALSE (engine->displayContextForPage ("Time A").size.has_value());
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (90));
 }

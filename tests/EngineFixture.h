@@ -228,6 +228,17 @@ protected:
         unit.step (3000);
     }
 
+    // Learns the list of this algorithm from the unit's specifications as they are now, through a
+    // read of the unit's program.
+    void learnAlgorithm (int algorithm)
+    {
+        unit.current.algorithm = algorithm;
+        engine->readHardwareSound();
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->isRunning (Activity::specLoad); }, 3000));
+        ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 30000));
+        settle();
+    }
+
     // Puts a message on the unit's output and lets the editor take it.
     void fromUnit (const juce::MidiMessage& m)
     {

@@ -54,11 +54,7 @@ struct EngineTestAccess
     static int& awaitedSecond (Engine& e) noexcept { return e.requests.awaitedSecond; }
     static double& requestDeadlineMs (Engine& e) noexcept { return e.requests.deadlineMs; }
     static int& unansweredCount (Engine& e) noexcept { return e.requests.unanswered; }
-    static double& sendNotBeforeMs (Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
     static bool& readsStopped (Engine& e) noexcept { return e.requests.readsStopped; }
-    static double& lastSendMs (Engine& e) noexcept { return e.requests.lastSendMs; }
-    static double& requestHoldUntilMs (Engine& e) noexcept { return e.requests.holdUntilMs; }
-    static Engine::PendingDisplayRequest& pendingDisplayRequest (Engine& e) noexcept { return e.pendingDisplayRequest; }
     static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.localEdits.edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
@@ -132,8 +128,6 @@ struct EngineTestAccess
     // Receive path and dispatch.
     static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.receiveQueue; }
     static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.duplexGuard; }
-    static void raiseDuplexGuard (Engine& e, double untilMs) { e.raiseDuplexGuard (untilMs); }
-    static void resetDuplexGuard (Engine& e) { e.resetDuplexGuard(); }
     static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
     static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
     {
@@ -144,19 +138,21 @@ struct EngineTestAccess
     static double& reconnectRetryAtMs (Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
     static int& reconnectRetryCount (Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
 
-    // Display cache.
+    // Display cache. A text cached for a value other than the one held: no reply leaves one, as
+    // every value that arrives or is sent drops its key's text.
+    static void cacheText (Engine& e, int key, int raw, bool tempo, const std::string& text)
+    {
+        e.displayTexts.store (key, raw, tempo, text);
+    }
     static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
     static int& displayCacheGeneration (Engine& e) noexcept { return e.displayTexts.cacheGeneration; }
     static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
-    static void clearDisplayCache (Engine& e) { e.clearDisplayCache(); }
-    static void refreshDisplayContexts (Engine& e) { e.refreshDisplayContexts(); }
 
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
     static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
     static std::optional<pcm91::EffectDump>& lastPcm70SyncDump (Engine& e) noexcept { return e.syncWalk.lastPcm70Dump; }
-    static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncWalk.target; }
 
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }
