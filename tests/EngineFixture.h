@@ -123,25 +123,12 @@ inline juce::File uniqueTempFolder()
     return folder;
 }
 
-// An engine wired to a simulated unit on a stepped clock, with its files in a temporary folder.
-// The one-time start-up counts as done, so tests start from a plain, disconnected editor.
-class EngineTest : public ::testing::Test
+// A simulated unit on a stepped clock, the window's record and a temporary folder for the files
+// of the engine a fixture below makes.
+class EngineParts : public ::testing::Test
 {
 protected:
-    explicit EngineTest (int model = zelvano::modelPCM91)
-        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70)
-    {
-    }
-
-    void SetUp() override
-    {
-        folder = uniqueTempFolder();
-        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
-        engine->setUi (&ui);
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        zelvano::EngineTestAccess::model (*engine) = unit.model;
-        unit.setTicker ([this] { engine->tick(); });
-    }
+    explicit EngineParts (int model) : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70) {}
 
     void TearDown() override
     {
@@ -149,19 +136,9 @@ protected:
         folder.deleteRecursively();
     }
 
-    // Connects and lets the first read pass without a program dump arriving.
-    void connectQuietly()
-    {
-        engine->refreshMidiDevices();
-        engine->connect();
-        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
-        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::initialRead);
-        unit.step (16);
-        unit.received.clear();
-    }
-
     double now() const { return clock.nowMs(); }
 
+    // What waits in the queue, front first.
     std::vector<juce::MidiMessage> queued() const { return zelvano::EngineTestAccess::outgoingMessages (*engine); }
 
     juce::StringArray logLines() const
@@ -181,15 +158,44 @@ protected:
     std::unique_ptr<EditorEngine> engine;
 };
 
+// An engine wired to a simulated unit on a stepped clock, with its files in a temporary folder.
+// The one-time start-up counts as done, so tests start from a plain, disconnected editor.
+class EngineTest : public EngineParts
+{
+protected:
+    explicit EngineTest (int model = zelvano::modelPCM91) : EngineParts (model) {}
+
+    void SetUp() override
+    {
+        folder = uniqueTempFolder();
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+        engine->setUi (&ui);
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        zelvano::EngineTestAccess::model (*engine) = unit.model;
+        unit.setTicker ([this] { engine->tick(); });
+    }
+
+    // Connects and lets the first read pass without a program dump arriving.
+    void connectQuietly()
+    {
+        engine->refreshMidiDevices();
+        engine->connect();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::initialRead);
+        unit.step (16);
+        unit.received.clear();
+    }
+};
+
 // An engine started as the shells start it: its first tick restores the saved settings, which
 // connects to the simulated unit, and the first read runs to its end; another model is chosen
 // with the model command. Everything after goes through commands and the unit.
-class SessionTest : public ::testing::Test
+class SessionTest : public EngineParts
 {
 protected:
     // connected false: the unit's ports are not there at the start, so the session stays closed.
     explicit SessionTest (int model = zelvano::modelPCM91, bool connected = true)
-        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70), startConnected (connected)
+        : EngineParts (model), startConnected (connected)
     {
     }
 
@@ -208,12 +214,6 @@ protected:
         ASSERT_EQ (engine->isInputOpen() && engine->isOutputOpen(), startConnected);
         settle();
         unit.received.clear();
-    }
-
-    void TearDown() override
-    {
-        engine.reset();
-        folder.deleteRecursively();
     }
 
     // Lets every read the session started run to its end, and what it queued reach the unit.
@@ -246,11 +246,6 @@ protected:
         unit.step (16);
     }
 
-    double now() const { return clock.nowMs(); }
-
-    // What waits in the queue, front first.
-    std::vector<juce::MidiMessage> queued() const { return zelvano::EngineTestAccess::outgoingMessages (*engine); }
-
     const ParamDef* findDefinition (int type, int offset, int kind = zelvano::kindSysEx) const
     {
         for (const auto& d : engine->getDefinitions())
@@ -266,21 +261,6 @@ protected:
         return engine->getDefinitions().front();
     }
 
-    juce::StringArray logLines() const
-    {
-        juce::StringArray lines;
-        lines.addTokens (engine->connectionLogFile().loadFileAsString(), "\n", "");
-        lines.removeEmptyStrings();
-        return lines;
-    }
-
-    pcmIo::ManualClock clock{ 10000.0 };
-    sim::SimulatedUnit unit;
-    // Every send of the test against the pacing rules: EXPECT_TRUE (trace.check()).
-    sim::SendTraceChecker trace;
-    RecordingUi ui;
-    juce::File folder;
-    std::unique_ptr<EditorEngine> engine;
     const bool startConnected;
     // The host's side, handed to the engine when it is made (set them in a constructor).
     EditorEngine::AutomationCallbacks callbacks;
