@@ -19,13 +19,16 @@ juce::MidiMessage valueRequest (int offset)
 
 class EngineSendLoop : public LearntListTest
 {
-};
-
-// A session whose unit's ports were not there when it started.
-class EngineSendLoopClosed : public SessionTest
-{
 protected:
-    EngineSendLoopClosed() : SessionTest (zelvano::modelPCM91, false) {}
+    // No output is chosen any more: the connect that follows closes the pair.
+    void closeThePorts()
+    {
+        engine->selectOutputPort (-1);
+        engine->connect();
+        ASSERT_FALSE (engine->isInputOpen() || engine->isOutputOpen());
+        ASSERT_TRUE (queued().empty());
+        unit.received.clear();
+    }
 };
 } // namespace
 
@@ -43,16 +46,18 @@ TEST_F (EngineSendLoop, SendsAtMostOneMessageATickAndAtLeast50MsApart)
     EXPECT_TRUE (queued().empty());
 }
 
-TEST_F (EngineSendLoopClosed, NothingLeavesWithoutAnOutput)
+TEST_F (EngineSendLoop, NothingLeavesWithoutAnOutput)
 {
+    closeThePorts();
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (1, 1));
     unit.step (200);
     EXPECT_TRUE (unit.received.empty());
     EXPECT_EQ (queued().size(), 1u);
 }
 
-TEST_F (EngineSendLoopClosed, QueueDropsOnlyRepeatedDataRequests)
+TEST_F (EngineSendLoop, QueueDropsOnlyRepeatedDataRequests)
 {
+    closeThePorts();
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (4));
@@ -86,8 +91,9 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 15000.0);
 }
 
-TEST_F (EngineSendLoopClosed, EditWithoutOutputIsKeptLocally)
+TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
 {
+    closeThePorts();
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
     EXPECT_EQ (engine->getValues().at (0x105), 42);
@@ -402,15 +408,10 @@ TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
     EXPECT_EQ (engine->getKeywords()[1], 10);
 }
 
-class EnginePcm80Send : public SessionTest
+TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)
 {
-protected:
-    EnginePcm80Send() : SessionTest (zelvano::modelPCM80) {}
-};
-
-TEST_F (EnginePcm80Send, PCM80CustomControlEditSupersedesEveryQueuedOne)
-{
-    ASSERT_EQ (unit.product, 0x07);
+    engine->selectModel (zelvano::modelPCM80);
+    ASSERT_EQ (engine->currentProductCode(), 0x07);
     auto adjust = makeDef ("Adjust", "ADJUST", 0, 0, 127, zelvano::kindCustomControl);
     zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeCustomControlValue (0x07, 0, 0, 1));
     engine->sendParameter (adjust, 50);
