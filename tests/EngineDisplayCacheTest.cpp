@@ -27,17 +27,6 @@ protected:
     }
 };
 
-class EngineDisplayCachePcm70 : public SessionTest
-{
-protected:
-    EngineDisplayCachePcm70() : SessionTest (zelvano::modelPCM70, false) {}
-};
-
-class EngineDisplayCacheSoftRows : public SessionTest
-{
-protected:
-    EngineDisplayCacheSoftRows() : SessionTest (zelvano::modelPCM92) {}
-};
 } // namespace
 
 TEST (EngineHardwareDisplayCache, EmptyTextLeavesTheEntry)
@@ -128,19 +117,17 @@ TEST_F (EngineDisplayCache, ContextsFollowTheSideOfThePage)
     EXPECT_EQ (none.firmware, 3);
 }
 
-TEST_F (EngineDisplayCachePcm70, PCM70RowsShareOneContext)
+TEST_F (EngineDisplayCache, PCM70RowsShareOneContext)
 {
+    // Switched to a PCM 70 (the unit here answers none of its requests) with firmware 2.
+    engine->selectModel (zelvano::modelPCM70);
     engine->selectFirmware (2);
+    unit.step (3000);
     auto context = engine->displayContextForPage ("Controls");
     EXPECT_FALSE (context.size.has_value()) << "no value held before a program was read";
     EXPECT_EQ (context.firmware, 2);
 
     // The unit's program of type 9 arrives.
-    unit.setPortsPresent (true);
-    engine->refreshMidiDevices();
-    engine->connect();
-    ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
-    unit.step (3000);
     fromUnit (pcm70Sim::PCM70DumpBuilder::toMessage (pcm70Sim::PCM70DumpBuilder (9, 50).setChannel (0).data()));
     context = engine->displayContextForPage ("Controls");
     EXPECT_EQ (context.programType, 9);
@@ -151,9 +138,10 @@ TEST_F (EngineDisplayCachePcm70, PCM70RowsShareOneContext)
     EXPECT_EQ (engine->displayContextForPage ("Anything").size, std::optional<int> (17));
 }
 
-TEST_F (EngineDisplayCacheSoftRows, SoftRowModelsComputeNoContexts)
+TEST_F (EngineDisplayCache, SoftRowModelsComputeNoContexts)
 {
-    // Reloaded, and fed a Soft Row value by the unit: the window is never told.
+    // Switched to, reloaded, and fed a Soft Row value by the unit: the window is never told.
+    engine->selectModel (zelvano::modelPCM92);
     const int refreshes = ui.contextRefreshes;
     engine->selectModel (zelvano::modelPCM92);
     fromUnit (juce::MidiMessage::controllerEvent (2, 50, 64));
