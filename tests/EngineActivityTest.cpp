@@ -166,6 +166,7 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
 
         EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, c.activity, c.reason));
         engine->finishPendingSaves(); // a sync's last save is written off the message thread
+        EXPECT_FALSE (engine->isSyncSaveBeingWritten()) << "its status has been given";
 
         EXPECT_FALSE (engine->isRunning (c.activity));
         EXPECT_EQ (engine->activity(), c.afterwards);

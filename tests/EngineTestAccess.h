@@ -152,7 +152,6 @@ struct EngineTestAccess
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
     static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
-    static std::optional<pcm91::EffectDump>& lastPcm70SyncDump (Engine& e) noexcept { return e.syncWalk.lastPcm70Dump; }
 
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }
