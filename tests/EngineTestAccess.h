@@ -66,6 +66,15 @@ struct EngineTestAccess
         using Kind = OutgoingMessage::Kind;
         OutgoingMessage m;
         m.message = message;
+        // Field by field: assigning a whole OutgoingMessage would move-assign its MidiMessage,
+        // which leaks the copy made above.
+        auto set = [&m] (Kind kind, int what, int first, int second)
+        {
+            m.kind = kind;
+            m.what = what;
+            m.first = first;
+            m.second = second;
+        };
         if (message.isProgramChange())
             m.kind = Kind::recall;
         else if (message.isController())
@@ -79,16 +88,16 @@ struct EngineTestAccess
             if (h->product == pcm91::productPCM70)
             {
                 if (h->type == 0x20 && h->size > 3)
-                    m = { Kind::pcm70Value, -1, h->data[3], 0, message };
+                    set (Kind::pcm70Value, -1, h->data[3], 0);
                 else if (h->type == 0x60 || h->type == 0x61)
-                    m = { Kind::pcm70Request, h->type, 0, 0, message };
+                    set (Kind::pcm70Request, h->type, 0, 0);
             }
             else if (h->type == pcm91::typeRequest && h->size >= 7)
-                m = { Kind::request, h->data[4], h->data[5], h->data[6], message };
+                set (Kind::request, h->data[4], h->data[5], h->data[6]);
             else if (h->type == pcm91::typeParameterValue && h->size >= 6)
-                m = { Kind::parameterValue, h->data[4], h->data[5], 0, message };
+                set (Kind::parameterValue, h->data[4], h->data[5], 0);
             else if (h->type == pcm91::typeCustomControlValue)
-                m = { Kind::customControl, -1, h->size > 5 ? h->data[4] : 0, 0, message };
+                set (Kind::customControl, -1, h->size > 5 ? h->data[4] : 0, 0);
             else if (h->type == pcm91::typeKeywordDump)
                 m.kind = Kind::keywordDump;
             else if (h->type == pcm91::typePresetRecall)

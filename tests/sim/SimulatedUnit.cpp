@@ -11,6 +11,18 @@ namespace
 {
 constexpr double tickMs = 8.0;
 
+// Erases one element by moving the others into fresh storage: vector::erase shifts them with
+// juce::MidiMessage's move assignment, which leaks the heap block of the message it overwrites.
+template <typename T> void eraseAt (std::vector<T>& v, size_t index)
+{
+    std::vector<T> rest;
+    rest.reserve (v.size() - 1);
+    for (size_t i = 0; i < v.size(); ++i)
+        if (i != index)
+            rest.push_back (std::move (v[i]));
+    v.swap (rest);
+}
+
 juce::uint8 productOfModel (int model)
 {
     switch (model)
@@ -172,7 +184,7 @@ void SimulatedUnit::deliver()
             continue;
         }
         const auto message = toUnit[i].message;
-        toUnit.erase (toUnit.begin() + (std::ptrdiff_t) i);
+        eraseAt (toUnit, i);
         received.push_back ({ now, message });
         if (responder != nullptr && !silent)
             responder->respond (message, *this);
@@ -187,7 +199,7 @@ void SimulatedUnit::deliver()
             continue;
         }
         const auto message = toEditor[i].message;
-        toEditor.erase (toEditor.begin() + (std::ptrdiff_t) i);
+        eraseAt (toEditor, i);
         if (inputStarted && inputCallback != nullptr)
         {
             if (observer != nullptr)
