@@ -17,9 +17,18 @@ juce::MidiMessage request (int wanted, int a0, int a1)
                                    { { (juce::uint8) a0, (juce::uint8) a1, 0, 0, 0 } });
 }
 
+// The learnt list has a type 2 row (T2 #3) too, and the host is told every published settings tree.
 class EnginePacing : public LearntListTest
 {
 protected:
+    EnginePacing()
+    {
+        callbacks.midiSettingsChanged = [this] (const juce::ValueTree& t) { published.push_back (t); };
+        unit.specs[0x203] = { "Reverb", "Level", 127 };
+    }
+
+    std::vector<juce::ValueTree> published;
+
     void edit (int value)
     {
         trace.noteLocalEdit (now());
@@ -316,19 +325,7 @@ TEST_F (EnginePacing, EchoesInsideTheWindowAreDropped)
     EXPECT_TRUE (trace.check());
 }
 
-// A session whose host is told every published settings tree, with a type 2 row (T2 #3) learnt too.
-class EnginePacingPublished : public EnginePacing
-{
-protected:
-    EnginePacingPublished()
-    {
-        callbacks.midiSettingsChanged = [this] (const juce::ValueTree& t) { published.push_back (t); };
-        unit.specs[0x203] = { "Reverb", "Level", 127 };
-    }
-    std::vector<juce::ValueTree> published;
-};
-
-TEST_F (EnginePacingPublished, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
+TEST_F (EnginePacing, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
 {
     // Rebuilding the whole settings tree per received value would cost more than a tick.
     ASSERT_NE (findDefinition (2, 3), nullptr);
