@@ -201,6 +201,13 @@ public:
     bool isRequestAwaited() const noexcept { return requests.isAwaiting(); }
 
     //==============================================================================
+    // Receive path: what the input thread queued, and the guard its packets are judged by.
+    const ReceiveQueue& getReceiveQueue() const noexcept { return receiveQueue; }
+    const pcm91::MidiDuplexGuard& getDuplexGuard() const noexcept { return duplexGuard; }
+    // The unit's texts by value, with the generation every clear moves on.
+    const DisplayTexts& getDisplayTexts() const noexcept { return displayTexts; }
+
+    //==============================================================================
     // What the engine is doing. activity() is the outer activity; activityStep() a read running
     // inside it (a project restore waits for its recall's read-back; a first read may be due
     // beside a read-back or specification load).
@@ -333,6 +340,11 @@ public:
 
     // Preset database
     juce::File factoryDatabaseFile() const;
+    // Waits until the saves handed to the writer thread are on disk, and reports their failures
+    // (and a finished sync's status) as the tick would.
+    void finishPendingSaves() { finishPostedDatabaseSaves(); }
+    // A finished sync's last save is still being written: its status line waits for it.
+    bool isSyncSaveBeingWritten() const noexcept { return syncCompletionStatus.has_value(); }
 
     // Settings and snapshot trees, host automation
     juce::ValueTree captureParameterSnapshot() const;

@@ -6,39 +6,61 @@ using namespace zelvano;
 
 namespace
 {
-class EngineActivity : public EngineTest
+class EngineActivity : public SessionTest
 {
 protected:
-    // Starts an activity with data of its own, as its entry point leaves it.
+    // Starts an activity through the command or the reply that starts it, on a unit that then
+    // stays silent, so it is still running when the test looks. Its data is its own.
     void start (Activity a)
     {
-        auto& s = zelvano::EngineTestAccess::activityState (*engine);
-        s.begin (a);
+        unit.setSilent (false);
+        unit.current.algorithm = 21; // nothing is learnt for it: a read of it loads its list
         switch (a)
         {
         case Activity::initialRead:
-            s.initialRead.dueMs = now() + 500.0;
+            engine->connect();
             break;
         case Activity::readBack:
-            s.readBack = { 3, now() + 6000.0 };
+            unit.setSilent (true);
+            engine->selectProgram (engine->getPreset() == 3 ? 4 : 3);
             break;
         case Activity::specLoad:
-            s.specLoad.algorithm = 20;
-            s.specLoad.settleDeadlineMs = now() + 3500.0;
-            s.specLoad.received[0x101] = makeDef ("Reverb", "Decay", 1, 1);
+            engine->readHardwareSound();
+            ASSERT_TRUE (unit.stepUntil ([&] { return engine->isRunning (Activity::specLoad); }, 3000));
+            unit.setSilent (true);
             break;
         case Activity::factorySync:
-            s.sync = { true, now() + 450.0, now() + 5000.0 };
-            zelvano::EngineTestAccess::syncTarget (*engine) = { engine->getModel(), engine->getDeviceIdChoice(),
-                                                                engine->getPcm70Firmware() };
+            unit.setSilent (true);
+            engine->startFactoryPresetSync();
             break;
         case Activity::projectRestore:
-            s.restore.notBeforeMs = now() + 1500.0;
+            unit.setSilent (true);
+            restoreProject (true);
+            // The session's snapshot names no texts, so the recall is read back inside the restore;
+            // this test's restore waits alone.
+            zelvano::EngineTestAccess::endActivity (*engine, Activity::readBack, ActivityEnd::superseded);
+            ASSERT_EQ (engine->activityStep(), Activity::idle);
             break;
         case Activity::idle:
             break;
         }
+        ASSERT_TRUE (engine->isRunning (a));
     }
+
+    // Restores a project that names program 2/9; with its values the unit gets them and the
+    // recall is not read back, without them the read-back runs inside the restore.
+    void restoreProject (bool withValues)
+    {
+        auto settings = engine->getMidiSettings().createCopy();
+        settings.setProperty (ids::bankNumber, 2, nullptr);
+        settings.setProperty (ids::preset, 9, nullptr);
+        settings.removeChild (settings.getChildWithName (ids::parameterState), nullptr);
+        if (withValues)
+            settings.appendChild (engine->captureParameterSnapshot(), nullptr);
+        engine->restoreMidiSettings (settings);
+    }
+
+    const ActivityState& state() const { return zelvano::EngineTestAccess::activity (*engine); }
 
     // The data of an activity that does not run holds its idle values.
     static bool dataIsIdle (const ActivityState& s, Activity a)
@@ -135,8 +157,7 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String ((int) c.activity) + ", " + nameOf (c.reason));
-        connectQuietly();
-        zelvano::EngineTestAccess::syncIndex (*engine) = 0;
+        ASSERT_EQ (engine->activity(), Activity::idle);
         start (c.activity);
         ASSERT_EQ (engine->activity(), c.activity);
         ui.statuses.clear();
@@ -144,26 +165,30 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
         const int buttonEnables = ui.syncButtonEnables;
 
         EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, c.activity, c.reason));
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (
-            *engine); // a sync's last save is written off the message thread
+        engine->finishPendingSaves(); // a sync's last save is written off the message thread
+        EXPECT_FALSE (engine->isSyncSaveBeingWritten()) << "its status has been given";
 
         EXPECT_FALSE (engine->isRunning (c.activity));
         EXPECT_EQ (engine->activity(), c.afterwards);
-        EXPECT_TRUE (dataIsIdle (zelvano::EngineTestAccess::activityState (*engine), c.activity));
+        EXPECT_TRUE (dataIsIdle (state(), c.activity));
         EXPECT_EQ (ui.statuses.isEmpty() ? juce::String() : ui.statuses[ui.statuses.size() - 1], c.status);
         EXPECT_EQ (ui.progressTexts.joinIntoString ("|"), c.progress);
         EXPECT_EQ (ui.syncButtonEnables - buttonEnables, c.activity == Activity::factorySync ? 1 : 0);
 
         zelvano::EngineTestAccess::endActivity (*engine, engine->activity(), ActivityEnd::reconnect);
         ASSERT_EQ (engine->activity(), Activity::idle);
+        unit.setSilent (false);
+        settle();
     }
 }
 
 TEST_F (EngineActivity, EndingWhatDoesNotRunChangesNothing)
 {
-    connectQuietly();
     start (Activity::readBack);
+    unit.step (16);
+    const int step = state().readBack.step;
     ui.statuses.clear();
+    ui.progressTexts.clear();
 
     for (auto r : allReasons)
     {
@@ -171,7 +196,7 @@ TEST_F (EngineActivity, EndingWhatDoesNotRunChangesNothing)
         EXPECT_TRUE (zelvano::EngineTestAccess::endActivity (*engine, Activity::specLoad, r));
     }
     EXPECT_EQ (engine->activity(), Activity::readBack);
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 3);
+    EXPECT_EQ (state().readBack.step, step);
     EXPECT_TRUE (ui.statuses.isEmpty());
     EXPECT_TRUE (ui.progressTexts.isEmpty());
 }
@@ -180,9 +205,8 @@ TEST_F (EngineActivity, EndingWhatDoesNotRunChangesNothing)
 // read leaves the restore waiting; ending the restore leaves the read running on its own.
 TEST_F (EngineActivity, ReadInsideAProjectRestore)
 {
-    connectQuietly();
-    start (Activity::readBack);
-    start (Activity::projectRestore);
+    unit.setSilent (true);
+    restoreProject (false);
     EXPECT_EQ (engine->activity(), Activity::projectRestore);
     EXPECT_EQ (engine->activityStep(), Activity::readBack);
     EXPECT_TRUE (engine->isReadingBack());
@@ -191,18 +215,25 @@ TEST_F (EngineActivity, ReadInsideAProjectRestore)
     EXPECT_EQ (engine->activity(), Activity::projectRestore);
     EXPECT_EQ (engine->activityStep(), Activity::idle);
 
-    start (Activity::specLoad); // the read-back's dump had an unknown algorithm
-    EXPECT_EQ (engine->activityStep(), Activity::specLoad);
+    // Again, and the read-back's dump has an unknown algorithm: its list is loaded inside the restore.
+    unit.setSilent (false);
+    auto program = unit.current;
+    program.algorithm = 21;
+    unit.storedPrograms[2 * 50 + 9] = program;
+    restoreProject (false);
+    ASSERT_EQ (engine->activityStep(), Activity::readBack);
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityStep() == Activity::specLoad; }, 5000));
+    EXPECT_EQ (engine->activity(), Activity::projectRestore);
     zelvano::EngineTestAccess::endActivity (*engine, Activity::projectRestore, ActivityEnd::completed);
     EXPECT_EQ (engine->activity(), Activity::specLoad);
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, 20);
+    ASSERT_TRUE (unit.stepUntil ([&] { return state().specLoad.algorithm >= 0; }, 1000));
+    EXPECT_EQ (state().specLoad.algorithm, 21);
 }
 
 // A recall within the first half second after connecting reads back beside the first read, which
 // still goes out; the first read ending leaves the read-back running.
 TEST_F (EngineActivity, RecallBesideTheFirstRead)
 {
-    engine->refreshMidiDevices();
     engine->connect();
     ASSERT_EQ (engine->activity(), Activity::initialRead);
 

@@ -7,9 +7,31 @@ using namespace enginetest;
 
 namespace
 {
-class EngineConnection : public EngineTest
+// The unit's ports were not there when the session started; they are now, and nothing is open yet.
+class EngineConnection : public SessionTest
 {
 protected:
+    EngineConnection() : SessionTest (zelvano::modelPCM91, false) {}
+
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        unit.setPortsPresent (true);
+        unit.step (3000);
+        ASSERT_FALSE (engine->isInputOpen() || engine->isOutputOpen());
+        engine->connectionLogFile().deleteFile();
+        ui.statuses.clear();
+    }
+
+    void connectAndSettle()
+    {
+        engine->refreshMidiDevices();
+        engine->connect();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        settle();
+        unit.received.clear();
+    }
+
     // The log's entry texts, without their time stamps.
     juce::StringArray logTexts() const
     {
@@ -38,7 +60,7 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 
     ASSERT_TRUE (engine->isInputOpen());
     ASSERT_TRUE (engine->isOutputOpen());
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, now() + 500.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
     const juce::StringArray expected{ "CONNECT begin",
@@ -134,50 +156,87 @@ TEST_F (EngineConnection, BusyPortsLeaveNothingOpen)
 
 TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
 {
-    engine->refreshMidiDevices();
-    for (const auto running : { Activity::factorySync, Activity::readBack, Activity::specLoad })
+    // What a connect finds: reads stopped by three time-outs, a sync, a read-back or a
+    // specification load running, or an edit waiting for its read-backs in an echo window with a
+    // refresh of every text due.
+    enum class Before
     {
-        SCOPED_TRACE ((int) running);
+        readsStopped,
+        factorySync,
+        readBack,
+        specLoad,
+        edit
+    };
+    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    for (const auto before :
+         { Before::readsStopped, Before::factorySync, Before::readBack, Before::specLoad, Before::edit })
+    {
+        SCOPED_TRACE ((int) before);
+        unit.setSilent (false);
+        connectAndSettle();
+        switch (before)
+        {
+        case Before::readsStopped:
+            unit.setSilent (true);
+            engine->selectPage (engine->getPage());
+            ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
+            break;
+        case Before::factorySync:
+            unit.setSilent (true);
+            engine->startFactoryPresetSync();
+            ASSERT_TRUE (unit.stepUntil ([&] { return engine->isRequestAwaited(); }, 5000));
+            break;
+        case Before::readBack:
+            unit.setSilent (true);
+            engine->selectProgram (engine->getPreset() == 3 ? 4 : 3);
+            ASSERT_TRUE (
+                unit.stepUntil ([&] { return activity.readBack.step >= 2 && engine->isRequestAwaited(); }, 5000));
+            break;
+        case Before::specLoad:
+            unit.current.algorithm = 21;
+            engine->readHardwareSound();
+            ASSERT_TRUE (unit.stepUntil ([&] { return activity.specLoad.algorithm == 21; }, 5000));
+            unit.setSilent (true);
+            ASSERT_TRUE (unit.stepUntil ([&] { return engine->isRequestAwaited(); }, 1000));
+            break;
+        case Before::edit:
+            unit.setSilent (true);
+            engine->sendParameter (makeDef ("Time A", "Size", 1, 1), 7);
+            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+            ASSERT_GT (engine->getDuplexGuard().ignoreUntilMs.load(), now());
+            ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
+            break;
+        }
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
-        zelvano::EngineTestAccess::unansweredCount (*engine) = 3;
-        zelvano::EngineTestAccess::readsStopped (*engine) = true;
-        zelvano::EngineTestAccess::awaitedType (*engine) = 0x0B;
-        zelvano::EngineTestAccess::activityState (*engine).begin (running);
-        if (running == Activity::readBack)
-            zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
-        if (running == Activity::specLoad)
-            zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 20;
-        zelvano::EngineTestAccess::displayRefreshPending (*engine) = true;
-        zelvano::EngineTestAccess::localEdits (*engine)[0x101] = { 1, now() + 9000.0, false };
-        zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 5000.0);
-        const auto generation = zelvano::EngineTestAccess::duplexGuard (*engine).generation.load();
+        const auto generation = engine->getDuplexGuard().generation.load();
+        const bool editPending = !zelvano::EngineTestAccess::localEditsEmpty (*engine);
+        ASSERT_EQ (editPending, before == Before::edit);
 
         engine->connect();
 
-        EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-        EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
-        EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
+        EXPECT_TRUE (queued().empty());
+        EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
+        EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
         EXPECT_FALSE (engine->isRequestAwaited());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
-        EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
-        EXPECT_EQ (zelvano::EngineTestAccess::duplexGuard (*engine).ignoreUntilMs.load(), 0.0);
-        EXPECT_GT (zelvano::EngineTestAccess::duplexGuard (*engine).generation.load(), generation);
-        EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine).size(), 1u);
-        zelvano::EngineTestAccess::localEdits (*engine).clear();
+        EXPECT_EQ (activity.readBack.step, 0);
+        EXPECT_EQ (activity.specLoad.algorithm, -1);
+        EXPECT_FALSE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
+        EXPECT_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), 0.0);
+        EXPECT_GT (engine->getDuplexGuard().generation.load(), generation);
+        EXPECT_EQ (!zelvano::EngineTestAccess::localEditsEmpty (*engine), editPending) << "an edit is kept";
     }
 }
 
 TEST_F (EngineConnection, ReceivedMessagesFromBeforeTheConnectionAreGone)
 {
-    connectQuietly();
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5) };
+    connectAndSettle();
     unit.sendToEditor (pcm91::makeParameterValue (0x11, 0, 1, 5, 77, false));
     unit.deliver(); // in the receive queue, not yet drained
     engine->connect();
     unit.step (16);
-    EXPECT_EQ (engine->getValues().count (0x105), 0u);
+    EXPECT_NE (engine->getValues().at (0x105), 77);
+    EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 77"));
 }
 
 TEST_F (EngineConnection, SavedPortMatching)
@@ -206,11 +265,12 @@ TEST_F (EngineConnection, SavedPortMatching)
         SCOPED_TRACE (c.what);
         unit.extraInputs = c.extra;
         engine->selectInputPort (-1);
-        zelvano::EngineTestAccess::midiSettings (*engine) = juce::ValueTree ("MIDI_SETTINGS");
+        juce::ValueTree saved ("MIDI_SETTINGS");
         if (c.savedId.isNotEmpty())
-            zelvano::EngineTestAccess::midiSettings (*engine).setProperty ("inputId", c.savedId, nullptr);
+            saved.setProperty ("inputId", c.savedId, nullptr);
         if (c.savedName.isNotEmpty())
-            zelvano::EngineTestAccess::midiSettings (*engine).setProperty ("inputName", c.savedName, nullptr);
+            saved.setProperty ("inputName", c.savedName, nullptr);
+        engine->restoreMidiSettings (saved);
         engine->refreshMidiDevices();
         EXPECT_EQ (engine->getSelectedInputIndex(), c.expected);
     }
@@ -246,7 +306,7 @@ TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
     EXPECT_EQ (retries, expected);
     EXPECT_EQ (ui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
 }
 
 TEST_F (EngineConnection, RetryIntervalIsOneSecond)
@@ -254,10 +314,10 @@ TEST_F (EngineConnection, RetryIntervalIsOneSecond)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     const double start = now();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), start + 1000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), start + 1000.0);
     unit.step (1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 1);
-    EXPECT_NEAR (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), start + 2000.0, 8.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 1);
+    EXPECT_NEAR (zelvano::EngineTestAccess::reconnectAt (*engine), start + 2000.0, 8.0);
 }
 
 TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
@@ -265,14 +325,14 @@ TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     unit.step (4000);
-    EXPECT_GE (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 3);
+    EXPECT_GE (zelvano::EngineTestAccess::reconnectAttempts (*engine), 3);
 
     unit.setPortsPresent (true);
     unit.step (1000);
     EXPECT_TRUE (engine->isInputOpen());
     EXPECT_TRUE (engine->isOutputOpen());
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
 }
 
 TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
@@ -289,10 +349,11 @@ TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
 
 TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
 {
-    connectQuietly();
+    connectAndSettle();
     juce::Array<juce::MidiMessage> library;
     engine->setUserLibraryHooks ({ [&] (const juce::MidiMessage& m) { library.add (m); }, nullptr, nullptr, nullptr });
-    zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 10000.0);
+    engine->sendParameter (makeDef ("Time A", "Decay", 1, 5), 3); // opens its echo window
+    ASSERT_GT (engine->getDuplexGuard().ignoreUntilMs.load(), now());
 
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage (0xFE)); // active sensing
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::midiClock());
@@ -300,12 +361,11 @@ TEST_F (EngineConnection, InputCallbackFeedsTheLibraryEvenInsideTheEchoWindow)
 
     ASSERT_EQ (library.size(), 1);
     EXPECT_TRUE (library[0].isNoteOn());
-    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u)
-        << "the guard keeps it out of the receive queue";
+    EXPECT_EQ (engine->getReceiveQueue().size(), 0u) << "the guard keeps it out of the receive queue";
 
-    zelvano::EngineTestAccess::resetDuplexGuard (*engine);
+    engine->readHardwareSound(); // starts afresh: the window closes
     engine->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
-    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 1u);
+    EXPECT_EQ (engine->getReceiveQueue().size(), 1u);
 }
 
 // Every step of an attempt in the log, and after a failure no port object nor sender thread left.
@@ -394,9 +454,9 @@ TEST_F (EngineConnection, RetriesLeaveOneSecondApartThenStopWithItsText)
     double stoppedAt = -1.0;
     for (int tick = 0; tick < 20000 / 8; ++tick)
     {
-        const int before = zelvano::EngineTestAccess::reconnectRetryCount (*engine);
+        const int before = zelvano::EngineTestAccess::reconnectAttempts (*engine);
         unit.step (8);
-        if (zelvano::EngineTestAccess::reconnectRetryCount (*engine) > before)
+        if (zelvano::EngineTestAccess::reconnectAttempts (*engine) > before)
             attempts.push_back (now());
         if (stoppedAt < 0.0 && ui.count (stopText) > 0)
             stoppedAt = now();
@@ -425,7 +485,7 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     ASSERT_TRUE (
-        unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectRetryCount (*engine) == k - 1; }, 15000));
+        unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectAttempts (*engine) == k - 1; }, 15000));
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->isInputOpen() && engine->isOutputOpen(); }, 1016));
@@ -441,8 +501,8 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     EXPECT_EQ (logTexts()[logTexts().size() - 1], "Input started; delayed initial read scheduled");
 
     unit.step (2000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
     EXPECT_FALSE (ui.sawStatusStartingWith ("Project MIDI reconnect stopped"));
 }
 

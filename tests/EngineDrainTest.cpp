@@ -16,13 +16,18 @@ juce::MidiMessage unaskedValue (int offset, int value)
     return pcm91::makeParameterValue (pcm91Product, 0, 1, offset, value, false);
 }
 
-// Size and Link on both sides, a Size without a side, and plain parameters between them.
-std::vector<ParamDef> sizeAndLinkDefinitions()
+// Size and Link on both sides, a Size without a side, and plain parameters between them, as
+// the unit describes them (row, name, maximum) for T1 #1..7.
+void describeSizeAndLink (sim::SimulatedUnit& unit)
 {
-    return { makeDef ("Time A", "Size", 1, 1, 144),  makeDef ("Time A", "Link", 1, 2, 1),
-             makeDef ("Time B", "Size", 1, 3, 144),  makeDef ("Time B", "LINK", 1, 4, 1),
-             makeDef ("Design A", "Decay", 1, 5),    makeDef ("Custom", "Size", 1, 6, 100),
-             makeDef ("Design B", "Diffusion", 1, 7) };
+    unit.specs.clear();
+    unit.specs[0x101] = { "Time A", "Size", 144 };
+    unit.specs[0x102] = { "Time A", "Link", 1 };
+    unit.specs[0x103] = { "Time B", "Size", 144 };
+    unit.specs[0x104] = { "Time B", "LINK", 1 };
+    unit.specs[0x105] = { "Design A", "Decay", 100 };
+    unit.specs[0x106] = { "Controls", "Size", 100 };
+    unit.specs[0x107] = { "Design B", "Diffusion", 100 };
 }
 
 // A clock that moves on by a fixed step every time it is read: a drain whose messages cost more
@@ -35,33 +40,53 @@ struct RunningClock final : pcmIo::Clock
     mutable double now = 10000.0;
 };
 
-class EngineDrain : public EngineTest
+// A session that learnt the Size and Link list from the unit at its first read (no value of
+// these arrives: the unit's program holds 150 for each, outside every range sent below).
+class EngineDrain : public SessionTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        zelvano::EngineTestAccess::receiveQueue (*engine).open();
+        prepare (unit);
+        SessionTest::SetUp();
+        ASSERT_NE (findDefinition (1, 7), nullptr) << "the list was not learnt";
+        engine->selectPage ("Design A");
+        settle();
+        ui.shownValues.clear();
+    }
+
+    static void prepare (sim::SimulatedUnit& u)
+    {
+        describeSizeAndLink (u);
+        u.current.algorithm = 20;
+        for (int offset = 1; offset <= 7; ++offset)
+            u.current.values[0x100 + offset] = 150;
+        u.current.values[0x103] = 72; // side B's Size shows the middle of its range
     }
 
     void push (EditorEngine& target, const juce::MidiMessage& m) { target.handleIncomingMidiMessage (nullptr, m); }
+    size_t waiting() const { return engine->getReceiveQueue().size(); }
 };
 } // namespace
 
 TEST_F (EngineDrain, ContextsWorkedOutOncePerTickEqualThosePerValue)
 {
-    // The same stream of unasked values, all drained in one tick and one value per tick.
-    EditorEngine perValue (unit, clock, folder.getChildFile ("db2"), folder.getChildFile ("log2"));
+    // The same stream of unasked values, all drained in one tick and one value per tick, by a
+    // second session on a second unit that learnt the same list.
+    pcmIo::ManualClock otherClock{ 10000.0 };
+    sim::SimulatedUnit otherUnit (otherClock);
+    prepare (otherUnit);
+    EditorEngine perValue (otherUnit, otherClock, folder.getChildFile ("db2"), folder.getChildFile ("log2"));
     RecordingUi perValueUi;
     perValue.setUi (&perValueUi);
-    zelvano::EngineTestAccess::firstTickDone (perValue) = true;
-    zelvano::EngineTestAccess::receiveQueue (perValue).open();
-
-    for (auto* e : { engine.get(), &perValue })
-    {
-        zelvano::EngineTestAccess::definitions (*e) = sizeAndLinkDefinitions();
-        zelvano::EngineTestAccess::page (*e) = "Design A";
-    }
+    otherUnit.setTicker ([&] { perValue.tick(); });
+    perValue.refreshMidiDevices();
+    otherUnit.step (30000);
+    ASSERT_TRUE (perValue.isInputOpen() && perValue.isOutputOpen());
+    perValue.selectPage ("Design A");
+    otherUnit.step (3000);
+    ASSERT_EQ (perValue.getDefinitions().size(), engine->getDefinitions().size());
+    ASSERT_EQ (perValue.getValues(), engine->getValues());
 
     std::mt19937 random (20);
     std::vector<juce::MidiMessage> stream;
@@ -73,17 +98,17 @@ TEST_F (EngineDrain, ContextsWorkedOutOncePerTickEqualThosePerValue)
     for (const auto& m : stream)
         push (*engine, m);
     const int refreshesBefore = ui.contextRefreshes;
-    zelvano::EngineTestAccess::drainIncomingMidi (*engine);
-    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
+    engine->tick();
+    EXPECT_EQ (waiting(), 0u);
     EXPECT_EQ (ui.contextRefreshes, refreshesBefore + 1);
 
     for (const auto& m : stream)
     {
         push (perValue, m);
-        zelvano::EngineTestAccess::drainIncomingMidi (perValue);
+        perValue.tick();
     }
 
-    for (const auto* page : { "Design A", "Time B", "Custom" })
+    for (const auto* page : { "Design A", "Time B", "Controls" })
         EXPECT_EQ (engine->displayContextForPage (page), perValue.displayContextForPage (page)) << page;
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (72));
     EXPECT_EQ (engine->getValues(), perValue.getValues());
@@ -92,30 +117,27 @@ TEST_F (EngineDrain, ContextsWorkedOutOncePerTickEqualThosePerValue)
 
 TEST_F (EngineDrain, ContextsFollowADefinitionRenamedOrMovedInPlace)
 {
-    zelvano::EngineTestAccess::definitions (*engine) = sizeAndLinkDefinitions();
-    zelvano::EngineTestAccess::values (*engine)[0x101] = 30;
-    zelvano::EngineTestAccess::values (*engine)[0x105] = 90;
-    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
+    unit.current.values[0x101] = 30;
+    unit.current.values[0x105] = 90;
+    engine->readHardwareSound();
+    settle();
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (30));
 
     // The same list with one name and one page replaced, as a new specification load leaves it.
-    zelvano::EngineTestAccess::definitions (*engine)[0].name = "Pre Delay";
-    zelvano::EngineTestAccess::definitions (*engine)[4].name = "size";
-    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
+    unit.specs[0x101].name = "Pre Delay";
+    unit.specs[0x105].name = "size";
+    learnAlgorithm (21);
     EXPECT_EQ (engine->displayContextForPage ("Time A").size, std::optional<int> (90));
     EXPECT_EQ (engine->displayContextForPage ("Time A").sizeMax, std::optional<int> (100));
 
-    zelvano::EngineTestAccess::definitions (*engine)[4].page = "Design B";
-    zelvano::EngineTestAccess::refreshDisplayContexts (*engine);
+    unit.specs[0x105].row = "Design B";
+    learnAlgorithm (22);
     EXPECT_FALSE (engine->displayContextForPage ("Time A").size.has_value());
     EXPECT_EQ (engine->displayContextForPage ("Time B").size, std::optional<int> (90));
 }
 
 TEST_F (EngineDrain, AFloodIsSpreadOverTicksInArrivalOrderAndNothingIsDropped)
 {
-    zelvano::EngineTestAccess::definitions (*engine) = sizeAndLinkDefinitions();
-    zelvano::EngineTestAccess::page (*engine) = "Design A";
-
     // 3000 values, each different from the one before for its parameter, so every one is shown.
     std::vector<std::pair<int, int>> sent;
     for (int i = 0; i < 3000; ++i)
@@ -127,14 +149,14 @@ TEST_F (EngineDrain, AFloodIsSpreadOverTicksInArrivalOrderAndNothingIsDropped)
     }
 
     std::vector<size_t> takenPerTick;
-    while (zelvano::EngineTestAccess::receiveQueue (*engine).size() > 0 && takenPerTick.size() < 100)
+    while (waiting() > 0 && takenPerTick.size() < 100)
     {
-        const auto before = zelvano::EngineTestAccess::receiveQueue (*engine).size();
-        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
-        takenPerTick.push_back (before - zelvano::EngineTestAccess::receiveQueue (*engine).size());
+        const auto before = waiting();
+        engine->tick();
+        takenPerTick.push_back (before - waiting());
     }
 
-    ASSERT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
+    ASSERT_EQ (waiting(), 0u);
     EXPECT_GT (takenPerTick.size(), 1u);
     EXPECT_LT (takenPerTick.front(), sent.size());
     EXPECT_GE (takenPerTick.front(), 128u) << "values are cheap: a tick takes at least what a count of 128 took";
@@ -152,29 +174,47 @@ TEST_F (EngineDrain, ProgramDumpsTakeLargerSharesOfTheBudgetThanValues)
     unit.current.algorithm = 1;
     for (int i = 0; i < 40; ++i)
         push (*engine, unit.makeDump (0, i % 50));
-    zelvano::EngineTestAccess::drainIncomingMidi (*engine);
-    const auto left = zelvano::EngineTestAccess::receiveQueue (*engine).size();
+    engine->tick();
+    const auto left = waiting();
     EXPECT_GT (left, 0u);
     EXPECT_LT (left, 40u);
-    while (zelvano::EngineTestAccess::receiveQueue (*engine).size() > 0)
-        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
+    while (waiting() > 0)
+        engine->tick();
     EXPECT_EQ (engine->getPreset(), 39) << "every dump applied, the last one last";
 }
 
 TEST_F (EngineDrain, ATickStopsAtItsShareOfTimeWhateverTheEstimateSays)
 {
     RunningClock slow (3.0); // every read 3 ms later: each packet overruns the tick's share
-    EditorEngine slowEngine (unit, slow, folder.getChildFile ("db2"), folder.getChildFile ("log2"));
-    zelvano::EngineTestAccess::firstTickDone (slowEngine) = true;
-    zelvano::EngineTestAccess::definitions (slowEngine) = sizeAndLinkDefinitions();
-    zelvano::EngineTestAccess::receiveQueue (slowEngine).open();
+    pcmIo::ManualClock otherClock{ 10000.0 };
+    sim::SimulatedUnit otherUnit (otherClock);
+    EditorEngine slowEngine (otherUnit, slow, folder.getChildFile ("db2"), folder.getChildFile ("log2"));
+    otherUnit.setTicker ([&] { slowEngine.tick(); });
+    slowEngine.refreshMidiDevices();
+    otherUnit.step (8); // the first tick restores the settings, which connects
+    ASSERT_TRUE (slowEngine.isInputOpen() && slowEngine.isOutputOpen());
+    // The start's reads run to their end, what it queued leaves, and every echo window closes.
+    otherUnit.stepUntil (
+        [&]
+        {
+            return !slowEngine.isReadingHardware() && !slowEngine.isRequestAwaited()
+                   && zelvano::EngineTestAccess::outgoingMessages (slowEngine).empty();
+        },
+        60000.0);
+    otherUnit.step (3000);
+    ASSERT_FALSE (slowEngine.isReadingHardware());
+    ASSERT_TRUE (zelvano::EngineTestAccess::outgoingMessages (slowEngine).empty());
+    slow.now += 10000.0;
+    slowEngine.tick();
+    ASSERT_LT (slowEngine.getDuplexGuard().ignoreUntilMs.load(), slow.now);
+    ASSERT_EQ (slowEngine.getReceiveQueue().size(), 0u);
     for (int i = 0; i < 5; ++i)
         push (slowEngine, unaskedValue (5, i + 1));
 
     for (int left = 4; left >= 0; --left)
     {
-        zelvano::EngineTestAccess::drainIncomingMidi (slowEngine);
-        EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (slowEngine).size(), (size_t) left);
+        slowEngine.tick();
+        EXPECT_EQ (slowEngine.getReceiveQueue().size(), (size_t) left);
     }
     EXPECT_EQ (slowEngine.getValues().at (0x105), 5);
 }

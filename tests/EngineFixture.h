@@ -123,25 +123,12 @@ inline juce::File uniqueTempFolder()
     return folder;
 }
 
-// An engine wired to a simulated unit on a stepped clock, with its files in a temporary folder.
-// The one-time start-up counts as done, so tests start from a plain, disconnected editor.
-class EngineTest : public ::testing::Test
+// A simulated unit on a stepped clock, the window's record and a temporary folder for the files
+// of the engine a fixture below makes.
+class EngineParts : public ::testing::Test
 {
 protected:
-    explicit EngineTest (int model = zelvano::modelPCM91)
-        : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70)
-    {
-    }
-
-    void SetUp() override
-    {
-        folder = uniqueTempFolder();
-        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
-        engine->setUi (&ui);
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        zelvano::EngineTestAccess::model (*engine) = unit.model;
-        unit.setTicker ([this] { engine->tick(); });
-    }
+    explicit EngineParts (int model) : unit (clock, model, 0), trace (unit, model == zelvano::modelPCM70) {}
 
     void TearDown() override
     {
@@ -149,19 +136,9 @@ protected:
         folder.deleteRecursively();
     }
 
-    // Connects and lets the first read pass without a program dump arriving.
-    void connectQuietly()
-    {
-        engine->refreshMidiDevices();
-        engine->connect();
-        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
-        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::initialRead);
-        unit.step (16);
-        unit.received.clear();
-    }
-
     double now() const { return clock.nowMs(); }
 
+    // What waits in the queue, front first.
     std::vector<juce::MidiMessage> queued() const { return zelvano::EngineTestAccess::outgoingMessages (*engine); }
 
     juce::StringArray logLines() const
@@ -179,6 +156,161 @@ protected:
     RecordingUi ui;
     juce::File folder;
     std::unique_ptr<EditorEngine> engine;
+};
+
+// An engine wired to a simulated unit on a stepped clock, with its files in a temporary folder.
+// The one-time start-up counts as done, so tests start from a plain, disconnected editor.
+class EngineTest : public EngineParts
+{
+protected:
+    explicit EngineTest (int model = zelvano::modelPCM91) : EngineParts (model) {}
+
+    void SetUp() override
+    {
+        folder = uniqueTempFolder();
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+        engine->setUi (&ui);
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        zelvano::EngineTestAccess::model (*engine) = unit.model;
+        unit.setTicker ([this] { engine->tick(); });
+    }
+
+    // Connects and lets the first read pass without a program dump arriving.
+    void connectQuietly()
+    {
+        engine->refreshMidiDevices();
+        engine->connect();
+        ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::initialRead);
+        unit.step (16);
+        unit.received.clear();
+    }
+};
+
+// An engine started as the shells start it: its first tick restores the saved settings, which
+// connects to the simulated unit, and the first read runs to its end; another model is chosen
+// with the model command. Everything after goes through commands and the unit.
+class SessionTest : public EngineParts
+{
+protected:
+    // connected false: the unit's ports are not there at the start, so the session stays closed.
+    explicit SessionTest (int model = zelvano::modelPCM91, bool connected = true)
+        : EngineParts (model), startConnected (connected)
+    {
+    }
+
+    void SetUp() override
+    {
+        folder = uniqueTempFolder();
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
+                                                 callbacks);
+        engine->setUi (&ui);
+        unit.setTicker ([this] { engine->tick(); });
+        unit.setPortsPresent (startConnected);
+        engine->refreshMidiDevices();
+        unit.step (8);
+        if (engine->getModel() != unit.model)
+            engine->selectModel (unit.model);
+        ASSERT_EQ (engine->isInputOpen() && engine->isOutputOpen(), startConnected);
+        settle();
+        unit.received.clear();
+    }
+
+    // Lets every read the session started run to its end, and what it queued reach the unit.
+    void settle()
+    {
+        unit.stepUntil (
+            [&] {
+                return !engine->isReadingHardware() && !engine->isRequestAwaited()
+                       && !engine->isRunning (Activity::specLoad);
+            },
+            30000.0);
+        unit.step (3000);
+    }
+
+    // Learns the list of this algorithm from the unit's specifications as they are now, through a
+    // read of the unit's program.
+    void learnAlgorithm (int algorithm)
+    {
+        unit.current.algorithm = algorithm;
+        engine->readHardwareSound();
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->isRunning (Activity::specLoad); }, 3000));
+        ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 30000));
+        settle();
+    }
+
+    // Puts a message on the unit's output and lets the editor take it.
+    void fromUnit (const juce::MidiMessage& m)
+    {
+        unit.sendToEditor (m);
+        unit.step (16);
+    }
+
+    const ParamDef* findDefinition (int type, int offset, int kind = zelvano::kindSysEx) const
+    {
+        for (const auto& d : engine->getDefinitions())
+            if (d.kind == kind && d.type == type && d.offset == offset)
+                return &d;
+        return nullptr;
+    }
+    const ParamDef& definitionAt (int type, int offset, int kind = zelvano::kindSysEx) const
+    {
+        if (const auto* d = findDefinition (type, offset, kind))
+            return *d;
+        ADD_FAILURE() << "no definition " << kind << ":" << type << "/" << offset;
+        return engine->getDefinitions().front();
+    }
+
+    const bool startConnected;
+    // The host's side, handed to the engine when it is made (set them in a constructor).
+    EditorEngine::AutomationCallbacks callbacks;
+};
+
+// A PCM 91 whose program runs an algorithm without a built-in list: the session learns Decay,
+// Size and Sizer (T1 #5..7) from the unit's specifications at its first read, and shows their page.
+class LearntListTest : public SessionTest
+{
+protected:
+    static constexpr int learntAlgorithm = 20;
+
+    void SetUp() override
+    {
+        unit.current.algorithm = learntAlgorithm;
+        unit.current.values[0x105] = 1;
+        unit.current.values[0x106] = 40;
+        unit.current.values[0x107] = 2;
+        unit.specs[0x105] = { "Reverb", "Decay", 100 };
+        unit.specs[0x106] = { "Reverb", "Size", 144 };
+        unit.specs[0x107] = { "Reverb", "Sizer", 100 };
+        SessionTest::SetUp();
+        ASSERT_NE (findDefinition (1, 7), nullptr) << "the list was not learnt";
+        engine->selectPage (definitionAt (1, 5).page);
+        settle();
+        unit.received.clear();
+        ui.statuses.clear();
+        ui.displayTexts.clear();
+        ui.shownValues.clear();
+    }
+
+    const ParamDef& decay() const { return definitionAt (1, 5); }
+
+    // Requests of this wanted type and address that reached the unit.
+    int requestsReceived (int wanted, int type, int offset) const
+    {
+        return unit.countReceived ([=] (const juce::MidiMessage& m) { return isRequestFor (m, wanted, type, offset); });
+    }
+};
+
+// A unit that answers as usual but takes no parameter value it is sent: the editor's edit stays
+// unconfirmed, since the unit reports its own value back.
+struct IgnoresParameterValues : sim::UnitResponder
+{
+    void respond (const juce::MidiMessage& message, sim::SimulatedUnit& unit) override
+    {
+        if (headerType (message) != pcm91::typeParameterValue)
+            usual.respond (message, unit);
+    }
+    sim::SysExResponder usual;
 };
 
 } // namespace enginetest

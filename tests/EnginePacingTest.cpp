@@ -17,18 +17,17 @@ juce::MidiMessage request (int wanted, int a0, int a1)
                                    { { (juce::uint8) a0, (juce::uint8) a1, 0, 0, 0 } });
 }
 
-class EnginePacing : public EngineTest
+// The learnt list has a type 2 row (T2 #3) too, and the host is told every published settings tree.
+class EnginePacing : public LearntListTest
 {
 protected:
-    void SetUp() override
+    EnginePacing()
     {
-        EngineTest::SetUp();
-        connectQuietly();
-        zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5) };
-        zelvano::EngineTestAccess::page (*engine) = "Time A";
+        callbacks.midiSettingsChanged = [this] (const juce::ValueTree& t) { published.push_back (t); };
+        unit.specs[0x203] = { "Reverb", "Level", 127 };
     }
 
-    const ParamDef& decay() const { return engine->getDefinitions()[0]; }
+    std::vector<juce::ValueTree> published;
 
     void edit (int value)
     {
@@ -159,15 +158,17 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
 
     // The unit took it, its answer confirmed the edit and the text for the new value landed.
     EXPECT_EQ (unit.valueOf (1, 5), 40);
-    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
-    ASSERT_NE (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
-    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->hardwareDisplay, "V40");
-    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->raw, 40);
+    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    ASSERT_TRUE (edit.has_value());
+    EXPECT_TRUE (edit->confirmed);
+    const auto* text = engine->getDisplayTexts().find (0x105);
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->hardwareDisplay, "V40");
+    EXPECT_EQ (text->raw, 40);
     ASSERT_FALSE (ui.displayTexts.empty());
     EXPECT_EQ (ui.displayTexts.back().text, "V40");
     EXPECT_FALSE (engine->isRequestAwaited());
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
 }
 
 TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
@@ -180,15 +181,15 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     // The same value unasked (front panel) does not confirm the edit.
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 40, false));
     unit.step (16);
-    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
-    EXPECT_FALSE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, editAt + 15000.0);
+    auto localEdit = [&] { return zelvano::EngineTestAccess::localEdit (*engine, 0x105); };
+    ASSERT_TRUE (localEdit().has_value());
+    EXPECT_FALSE (localEdit()->confirmed);
+    EXPECT_DOUBLE_EQ (localEdit()->expiresMs, editAt + 15000.0);
 
     // The answer does: the edit then lives 6000 ms from the answer, not 15000 from the send.
-    ASSERT_TRUE (
-        unit.stepUntil ([&] { return zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed; }, 2000));
+    ASSERT_TRUE (unit.stepUntil ([&] { return localEdit() && localEdit()->confirmed; }, 2000));
     const double confirmedAt = now();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, confirmedAt + 6000.0);
+    EXPECT_DOUBLE_EQ (localEdit()->expiresMs, confirmedAt + 6000.0);
 
     // Until then another value of the unit is ignored; afterwards it counts and the entry goes.
     unit.step (5000);
@@ -199,7 +200,7 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 42, false));
     unit.step (16);
     EXPECT_EQ (engine->getValues().at (0x105), 42);
-    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 0u);
+    EXPECT_FALSE (localEdit().has_value());
     EXPECT_TRUE (trace.check());
 }
 
@@ -224,22 +225,21 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
 
         zelvano::EngineTestAccess::queueMessage (*engine, request (c.wanted, 0x7F, 0x7F));
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
-        ASSERT_TRUE (
-            unit.stepUntil ([&] { return zelvano::EngineTestAccess::awaitedType (*engine) == c.wanted; }, 500));
-        const double sentAt = zelvano::EngineTestAccess::lastSendMs (*engine);
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), sentAt + c.deadlineMs);
+        const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+        ASSERT_TRUE (unit.stepUntil ([&] { return tracker.awaits (c.wanted); }, 500));
+        const double sentAt = zelvano::EngineTestAccess::lastSend (*engine);
+        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sentAt + c.deadlineMs);
 
-        ASSERT_TRUE (unit.stepUntil (
-            [&] { return zelvano::EngineTestAccess::unansweredCount (*engine) == timeouts + 1; }, 6000));
+        ASSERT_TRUE (unit.stepUntil ([&] { return tracker.unansweredCount() == timeouts + 1; }, 6000));
         const double timedOutAt = now();
         EXPECT_GE (timedOutAt, sentAt + c.deadlineMs);
         EXPECT_LT (timedOutAt, sentAt + c.deadlineMs + 8.0);
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::sendNotBeforeMs (*engine), timedOutAt + 250.0);
-        EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u) << "nothing left in the time-out's tick";
+        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::sendNotBefore (*engine), timedOutAt + 250.0);
+        EXPECT_EQ (queued().size(), 1u) << "nothing left in the time-out's tick";
 
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::outgoing (*engine).empty(); }, 400));
-        EXPECT_GE (zelvano::EngineTestAccess::lastSendMs (*engine), timedOutAt + 250.0);
-        EXPECT_LT (zelvano::EngineTestAccess::lastSendMs (*engine), timedOutAt + 258.0);
+        ASSERT_TRUE (unit.stepUntil ([&] { return queued().empty(); }, 400));
+        EXPECT_GE (zelvano::EngineTestAccess::lastSend (*engine), timedOutAt + 250.0);
+        EXPECT_LT (zelvano::EngineTestAccess::lastSend (*engine), timedOutAt + 258.0);
     }
     EXPECT_TRUE (trace.check());
 }
@@ -252,16 +252,15 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     for (int i = 0; i < flood; ++i)
         unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 2, i % 32, i, false));
     unit.deliver(); // all at once, on the input side
-    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) kept);
+    const auto& received = engine->getReceiveQueue();
+    EXPECT_EQ (received.size(), (size_t) kept);
 
     unit.step (8);
-    EXPECT_LT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), (size_t) (kept - 128))
-        << "values are cheap: more than 128 a tick";
-    EXPECT_GT (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u)
-        << "a tick drains a bounded share; the rest waits";
+    EXPECT_LT (received.size(), (size_t) (kept - 128)) << "values are cheap: more than 128 a tick";
+    EXPECT_GT (received.size(), 0u) << "a tick drains a bounded share; the rest waits";
 
     unit.step (8 * (kept / 128));
-    EXPECT_EQ (zelvano::EngineTestAccess::receiveQueue (*engine).size(), 0u);
+    EXPECT_EQ (received.size(), 0u);
 
     int taken = 0;
     juce::String first;
@@ -283,9 +282,11 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     edit (60);
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine)[0x105].confirmed);
-    ASSERT_NE (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
-    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105)->hardwareDisplay, "V60");
+    const auto localEdit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    EXPECT_TRUE (localEdit && localEdit->confirmed);
+    const auto* text = engine->getDisplayTexts().find (0x105);
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->hardwareDisplay, "V60");
     EXPECT_TRUE (trace.check());
 }
 
@@ -327,10 +328,8 @@ TEST_F (EnginePacing, EchoesInsideTheWindowAreDropped)
 TEST_F (EnginePacing, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
 {
     // Rebuilding the whole settings tree per received value would cost more than a tick.
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 2, 3) };
-    std::vector<juce::ValueTree> published;
-    zelvano::EngineTestAccess::automationCallbacks (*engine).midiSettingsChanged = [&] (const juce::ValueTree& t)
-    { published.push_back (t); };
+    ASSERT_NE (findDefinition (2, 3), nullptr);
+    published.clear();
 
     for (int i = 0; i < 128; ++i)
         unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 2, 3, i, false));
@@ -338,6 +337,11 @@ TEST_F (EnginePacing, ABurstOfReceivedValuesIsPublishedOnceAfterTheDrain)
     engine->tick();
 
     ASSERT_EQ (published.size(), 1u);
-    const auto param = published[0].getChildWithName ("PARAMETER_STATE").getChild (0);
+    const auto state = published[0].getChildWithName ("PARAMETER_STATE");
+    juce::ValueTree param;
+    for (const auto& child : state)
+        if ((int) child.getProperty ("type") == 2 && (int) child.getProperty ("offset") == 3)
+            param = child;
+    ASSERT_TRUE (param.isValid());
     EXPECT_EQ ((int) param.getProperty ("raw"), 127) << "the tree holds the last value of the burst";
 }

@@ -17,54 +17,63 @@ juce::MidiMessage valueRequest (int offset)
     return pcm91::makeDataRequest (0x11, 0, 0x0B, { { 1, (juce::uint8) offset, 0, 0, 0 } });
 }
 
-class EngineSendLoop : public EngineTest
+class EngineSendLoop : public LearntListTest
 {
+protected:
+    // No output is chosen any more: the connect that follows closes the pair.
+    void closeThePorts()
+    {
+        engine->selectOutputPort (-1);
+        engine->connect();
+        ASSERT_FALSE (engine->isInputOpen() || engine->isOutputOpen());
+        ASSERT_TRUE (queued().empty());
+        unit.received.clear();
+    }
 };
 } // namespace
 
 TEST_F (EngineSendLoop, SendsAtMostOneMessageATickAndAtLeast50MsApart)
 {
-    connectQuietly();
+    const auto sentBefore = trace.trace().size();
     for (int i = 0; i < 6; ++i)
         zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (i, i));
 
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 6u);
-    EXPECT_EQ (trace.trace().size(), 6u);
+    EXPECT_EQ (trace.trace().size() - sentBefore, 6u);
     EXPECT_TRUE (trace.check());
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
 }
 
 TEST_F (EngineSendLoop, NothingLeavesWithoutAnOutput)
 {
+    closeThePorts();
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (1, 1));
     unit.step (200);
     EXPECT_TRUE (unit.received.empty());
-    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
+    EXPECT_EQ (queued().size(), 1u);
 }
 
 TEST_F (EngineSendLoop, QueueDropsOnlyRepeatedDataRequests)
 {
+    closeThePorts();
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (4));
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (3, 9));
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (3, 9));
-    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 4u);
+    EXPECT_EQ (queued().size(), 4u);
 }
 
 TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
 {
-    connectQuietly();
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Time A", "Decay", 1, 5),
-                                                         makeDef ("Time A", "Mix", 1, 6) };
     for (int i = 0; i < 40; ++i)
         zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (10 + i));
     zelvano::EngineTestAccess::queueMessage (*engine, valueMessage (20, 1)); // not a request: stays
 
     for (int v : { 10, 11, 12 }) // three edits within one tick
-        engine->sendParameter (engine->getDefinitions()[0], v);
+        engine->sendParameter (decay(), v);
 
     auto q = queued();
     ASSERT_EQ (q.size(), 4u);
@@ -76,29 +85,37 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
     EXPECT_EQ (engine->getValues().at (0x105), 12);
-    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].value, 12);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, now() + 15000.0);
+    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    ASSERT_TRUE (edit.has_value());
+    EXPECT_EQ (edit->value, 12);
+    EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 15000.0);
 }
 
 TEST_F (EngineSendLoop, EditWithoutOutputIsKeptLocally)
 {
+    closeThePorts();
     auto def = makeDef ("Time A", "Decay", 1, 5);
     engine->sendParameter (def, 42);
     EXPECT_EQ (engine->getValues().at (0x105), 42);
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Value changed locally - select MIDI output in Setup");
 }
 
 TEST_F (EngineSendLoop, EditHeldWhileProjectRestoreIsPending)
 {
-    connectQuietly();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    auto def = makeDef ("Time A", "Decay", 1, 5);
-    engine->sendParameter (def, 42);
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-    ASSERT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size(), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).begin()->second, 42);
+    // A project's settings restored: its program is recalled, and edits wait for the restore.
+    unit.setSilent (true);
+    auto settings = engine->getMidiSettings().createCopy();
+    settings.setProperty (ids::bankNumber, 2, nullptr);
+    settings.setProperty (ids::preset, 9, nullptr);
+    engine->restoreMidiSettings (settings);
+    ASSERT_TRUE (engine->isProjectRestorePending());
+    const auto before = queued().size();
+    engine->sendParameter (decay(), 42);
+    EXPECT_EQ (queued().size(), before) << "nothing of the edit is queued";
+    const auto& held = zelvano::EngineTestAccess::heldHostValues (*engine);
+    ASSERT_EQ (held.size(), 1u);
+    EXPECT_EQ (held.begin()->second, 42);
 }
 
 // Echo window opened by each kind of message, and requests held until it closes.
@@ -133,14 +150,17 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         sim::SimulatedUnit unit (clock, c.model);
         auto folder = uniqueTempFolder();
         zelvano::EditorEngine engine (unit, clock, folder, folder);
-        zelvano::EngineTestAccess::firstTickDone (engine) = true;
-        zelvano::EngineTestAccess::model (engine) = c.model;
         unit.setTicker ([&] { engine.tick(); });
-        sim::SendTraceChecker trace (unit, c.model == zelvano::modelPCM70);
+        // Started as the shells start it, on the case's model, and left to finish its first read.
         engine.refreshMidiDevices();
-        engine.connect();
-        zelvano::EngineTestAccess::activityState (engine).remove (Activity::initialRead);
+        unit.step (8);
+        engine.selectModel (c.model);
+        ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
+        unit.step (20000);
+        ASSERT_FALSE (engine.isReadingHardware() || engine.isRequestAwaited());
         unit.setSilent (true);
+        unit.received.clear();
+        sim::SendTraceChecker trace (unit, c.model == zelvano::modelPCM70);
 
         zelvano::EngineTestAccess::queueMessage (engine, c.make());
         if (c.model == zelvano::modelPCM70)
@@ -151,7 +171,7 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
         unit.step (16);
         ASSERT_EQ (unit.received.size(), 1u);
         const double sentAt = unit.received[0].timeMs - 8.0;
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::duplexGuard (engine).ignoreUntilMs.load(), sentAt + c.windowMs);
+        EXPECT_DOUBLE_EQ (engine.getDuplexGuard().ignoreUntilMs.load(), sentAt + c.windowMs);
 
         unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
         ASSERT_EQ (unit.received.size(), 2u);
@@ -163,13 +183,13 @@ TEST (EngineGuardWindows, EachMessageOpensItsWindowAndHoldsRequests)
 
 TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
 {
-    connectQuietly();
-    auto def = makeDef ("Time A", "Decay", 1, 5);
     const double editAt = now();
     trace.noteLocalEdit (editAt);
-    engine->sendParameter (def, 7);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::duplexGuard (*engine).ignoreUntilMs.load(), editAt + 250.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestHoldUntilMs (*engine), editAt + 600.0);
+    engine->sendParameter (decay(), 7);
+    EXPECT_DOUBLE_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), editAt + 250.0);
+    const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+    EXPECT_TRUE (tracker.requestsHeld (editAt + 599.0));
+    EXPECT_FALSE (tracker.requestsHeld (editAt + 600.0));
 
     unit.stepUntil ([&] { return unit.countRequests (0x0B) == 1; }, 2000);
     ASSERT_EQ (unit.countRequests (0x0B), 1);
@@ -178,22 +198,21 @@ TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
 
 TEST_F (EngineSendLoop, HeldRequestEndsTheTickBeforeReady)
 {
-    connectQuietly();
-    zelvano::EngineTestAccess::readyPending (*engine) = true;
-    zelvano::EngineTestAccess::raiseDuplexGuard (*engine, now() + 400.0);
-    zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (2));
+    // A read of the unit's program promises READY; an edit right after holds its read-backs.
+    engine->readHardwareSound();
+    engine->sendParameter (decay(), 3);
 
     unit.step (200);
     EXPECT_EQ (ui.count ("READY"), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
+    EXPECT_FALSE (queued().empty());
 
-    unit.step (600); // window closes, request answered, queue empty
+    unit.step (1200); // the hold ends, the read-backs are answered, the queue is empty
+    EXPECT_TRUE (queued().empty());
     EXPECT_EQ (ui.count ("READY"), 1);
 }
 
 TEST_F (EngineSendLoop, AnsweredRequestReleasesAfter75Ms)
 {
-    connectQuietly();
     unit.setReplyDelayMs (20.0);
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (2));
     zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (3));
@@ -208,7 +227,6 @@ TEST_F (EngineSendLoop, AnsweredRequestReleasesAfter75Ms)
 
 TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
 {
-    connectQuietly();
     unit.setSilent (true);
     for (int i = 0; i < 5; ++i)
         zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (i));
@@ -219,12 +237,12 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
     ASSERT_EQ (unit.received.size(), 2u);
     EXPECT_TRUE (trace.check()) << "the second request waits for the time-out + 250 ms";
-    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 1);
 
     unit.step (5000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::readsStopped (*engine));
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_TRUE (queued().empty());
     const juce::String stopText =
         "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
     EXPECT_EQ (ui.count (stopText), 1);
@@ -238,8 +256,8 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     // A local edit starts afresh.
     unit.setSilent (false);
     trace.noteLocalEdit (now());
-    engine->sendParameter (makeDef ("Time A", "Decay", 1, 5), 3);
-    EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
+    engine->sendParameter (decay(), 3);
+    EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
     unit.step (1000);
     EXPECT_GT (unit.received.size(), 3u);
     EXPECT_TRUE (trace.check());
@@ -247,7 +265,6 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
 
 TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
 {
-    connectQuietly();
     unit.setSilent (true);
     zelvano::EngineTestAccess::queueMessage (*engine,
                                              pcm91::makeDataRequest (0x11, 0, 0x02, { { 0x7F, 0x7F, 0, 0, 0 } }));
@@ -260,81 +277,116 @@ TEST_F (EngineSendLoop, DumpRequestWaitsFiveSecondsBeforeTheNextSend)
 
 TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
 {
-    for (const auto running : { Activity::readBack, Activity::specLoad, Activity::factorySync })
+    // Each read runs on a unit that stops answering; so does an edit, whose read-backs go
+    // unanswered too. Three unanswered requests stop the reads and end what was running.
+    enum class Start
     {
-        SCOPED_TRACE ((int) running);
-        connectQuietly();
-        unit.setSilent (true);
-        zelvano::EngineTestAccess::activityState (*engine).begin (running);
-        if (running == Activity::readBack)
-            zelvano::EngineTestAccess::activityState (*engine).readBack = { 3, now() + 60000.0 };
-        if (running == Activity::specLoad)
+        readBack,
+        specLoad,
+        factorySync,
+        edit
+    };
+    for (const auto start : { Start::edit, Start::readBack, Start::factorySync, Start::specLoad })
+    {
+        SCOPED_TRACE ((int) start);
+        unit.setSilent (false);
+        engine->readHardwareSound(); // afresh: reads allowed again, nothing running
+        settle();
+        const auto enables = ui.syncButtonEnables;
+        switch (start)
         {
-            zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
-            zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x101] = makeDef ("X", "Y", 1, 1);
+        case Start::readBack:
+            unit.setSilent (true);
+            engine->selectProgram (engine->getPreset() == 3 ? 4 : 3);
+            unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).readBack.step >= 2; }, 5000);
+            ASSERT_TRUE (engine->isReadingBack());
+            break;
+        case Start::specLoad:
+            unit.current.algorithm = learntAlgorithm + 1;
+            unit.specs[0x101] = { "Reverb", "Y", 10 };
+            engine->readHardwareSound();
+            unit.stepUntil ([&] { return !zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty(); },
+                            5000);
+            unit.setSilent (true);
+            ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, learntAlgorithm + 1);
+            break;
+        case Start::factorySync:
+            unit.setSilent (true);
+            engine->startFactoryPresetSync();
+            ASSERT_TRUE (engine->isSyncing());
+            break;
+        case Start::edit:
+            unit.setSilent (true);
+            engine->sendParameter (decay(), 3);
+            engine->selectPage (engine->getPage()); // and reads, for a third request
+            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+            break;
         }
-        zelvano::EngineTestAccess::localEdits (*engine)[0x105] = { 3, now() + 15000.0, false };
-        zelvano::EngineTestAccess::unansweredCount (*engine) = 2;
-        zelvano::EngineTestAccess::queueMessage (*engine, valueRequest (1));
 
-        unit.step (2000);
-        EXPECT_TRUE (zelvano::EngineTestAccess::readsStopped (*engine));
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
-        EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
+        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
+        unit.step (16);
+        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 0);
+        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
+        EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (*engine).empty());
-        EXPECT_GE (ui.syncButtonEnables, running == Activity::factorySync ? 1 : 0);
+        EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+        EXPECT_GE (ui.syncButtonEnables - enables, start == Start::factorySync ? 1 : 0);
     }
 }
 
 TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
 {
-    connectQuietly();
-    zelvano::EngineTestAccess::values (*engine)[0x107] = 33;
-    zelvano::EngineTestAccess::tempoFlags (*engine)[0x107] = true;
-    zelvano::EngineTestAccess::displayCacheGeneration (*engine) = 4;
+    unit.sendToEditor (pcm91::makeParameterValue (0x11, 0, 1, 6, 41, false)); // a Size change clears the cache
+    unit.step (3000);
+    const int generation = engine->getDisplayTexts().generation();
+    ASSERT_GT (generation, 0);
+
+    // Changed on the unit: the value and tempo flag are taken, then the text is asked for.
     unit.setSilent (true);
-    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeDataRequest (0x11, 0, 0x17, { { 1, 7, 0, 0, 0 } }));
-    unit.step (16);
+    unit.received.clear();
+    unit.frontPanelValue (1, 7, 33, true);
+    unit.stepUntil ([&] { return !unit.received.empty(); }, 1000);
     ASSERT_EQ (unit.received.size(), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).key, 0x107);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).raw, 33);
-    EXPECT_TRUE (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).tempo);
-    EXPECT_EQ (zelvano::EngineTestAccess::pendingDisplayRequest (*engine).generation, 4);
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x17);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine), unit.received[0].timeMs - 8.0 + 1500.0);
+    ASSERT_TRUE (isRequestFor (unit.received[0].message, 0x17, 1, 7));
+    const auto& pending = zelvano::EngineTestAccess::displayRequest (*engine);
+    EXPECT_EQ (pending.key, 0x107);
+    EXPECT_EQ (pending.raw, 33);
+    EXPECT_TRUE (pending.tempo);
+    EXPECT_EQ (pending.generation, generation);
+    EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x17, 1, 7));
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), unit.received[0].timeMs - 8.0 + 1500.0);
 }
 
 TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
 {
-    connectQuietly();
     struct Case
     {
         const char* name;
         bool clearsAll;
     };
+    const auto& texts = engine->getDisplayTexts();
     for (const auto& c : { Case{ "Size", true }, Case{ "LINK", true }, Case{ "Mstr Level", true },
                            Case{ "Master Mix", true }, Case{ "Sizer", false }, Case{ "Size A", false } })
     {
         SCOPED_TRACE (c.name);
-        zelvano::EngineTestAccess::displayCache (*engine).store (0x105, 1, false, "own");
-        zelvano::EngineTestAccess::displayCache (*engine).store (0x109, 1, false, "other");
-        zelvano::EngineTestAccess::displayRefreshPending (*engine) = false;
-        const int generation = zelvano::EngineTestAccess::displayCacheGeneration (*engine);
+        settle();
+        ASSERT_NE (texts.find (0x105), nullptr);
+        ASSERT_NE (texts.find (0x107), nullptr);
+        const int generation = texts.generation();
+        const int otherAsked = requestsReceived (0x17, 1, 7);
 
         engine->sendParameter (makeDef ("Time A", c.name, 1, 5), 2);
 
-        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x105), nullptr);
-        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x109) == nullptr, c.clearsAll);
-        EXPECT_EQ (zelvano::EngineTestAccess::displayCacheGeneration (*engine), generation + (c.clearsAll ? 1 : 0));
-        EXPECT_EQ (zelvano::EngineTestAccess::displayRefreshPending (*engine), c.clearsAll);
+        EXPECT_EQ (texts.find (0x105), nullptr);
+        EXPECT_EQ (texts.find (0x107) == nullptr, c.clearsAll);
+        EXPECT_EQ (texts.generation(), generation + (c.clearsAll ? 1 : 0));
+        unit.step (3000);
+        EXPECT_EQ (requestsReceived (0x17, 1, 7) > otherAsked, c.clearsAll) << "every text is asked for again";
     }
 }
 
 TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
 {
-    connectQuietly();
     auto control = makeDef ("Custom", "Control 2", 0, 2, 127, zelvano::kindCustomControl);
     auto other = makeDef ("Custom", "Control 3", 0, 3, 127, zelvano::kindCustomControl);
     auto keyword = makeDef ("Custom", "KeyWord 2", 0, 1, 49, zelvano::kindKeyword);
@@ -358,9 +410,8 @@ TEST_F (EngineSendLoop, CustomControlAndKeywordEditsReplaceTheirQueuedMessages)
 
 TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)
 {
-    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
-    unit.product = 0x07;
-    connectQuietly();
+    engine->selectModel (zelvano::modelPCM80);
+    ASSERT_EQ (engine->currentProductCode(), 0x07);
     auto adjust = makeDef ("Adjust", "ADJUST", 0, 0, 127, zelvano::kindCustomControl);
     zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeCustomControlValue (0x07, 0, 0, 1));
     engine->sendParameter (adjust, 50);
@@ -370,15 +421,14 @@ TEST_F (EngineSendLoop, PCM80CustomControlEditSupersedesEveryQueuedOne)
     EXPECT_EQ (q[0].getSysExData()[4], 50);
 }
 
-class EngineSoftRowSend : public EngineTest
+class EngineSoftRowSend : public SessionTest
 {
 protected:
-    EngineSoftRowSend() : EngineTest (zelvano::modelPCM96) {}
+    EngineSoftRowSend() : SessionTest (zelvano::modelPCM96) {}
 };
 
 TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
 {
-    connectQuietly();
     struct Case
     {
         int base, machine, channel;
@@ -386,11 +436,13 @@ TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
     for (const auto& c : { Case{ 1, 1, 2 }, Case{ 13, 3, 16 }, Case{ 14, 3, 1 }, Case{ 16, 1, 1 } })
     {
         SCOPED_TRACE (juce::String (c.base) + "/" + juce::String (c.machine));
-        zelvano::EngineTestAccess::deviceIdChoice (*engine) = c.base;
-        zelvano::EngineTestAccess::outgoing (*engine).clear();
+        engine->selectDeviceId (c.base);
+        settle();
+        ASSERT_TRUE (queued().empty());
         engine->sendParameter (makeDef ("Soft Row", "Mix", c.machine, 50, 127, zelvano::kindSoftRow), 99);
-        ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-        const auto m = zelvano::EngineTestAccess::outgoing (*engine).front().message;
+        const auto q = queued();
+        ASSERT_EQ (q.size(), 1u);
+        const auto& m = q.front();
         EXPECT_TRUE (m.isController());
         EXPECT_EQ (m.getChannel(), c.channel);
         EXPECT_EQ (m.getControllerNumber(), 50);
@@ -399,37 +451,47 @@ TEST_F (EngineSoftRowSend, EditGoesOutOnTheMachineChannel)
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM96 Machine 1 Mix = 99");
 }
 
-class EnginePcm70Send : public EngineTest
+class EnginePcm70Send : public SessionTest
 {
 protected:
-    EnginePcm70Send() : EngineTest (zelvano::modelPCM70) {}
+    EnginePcm70Send() : SessionTest (zelvano::modelPCM70) {}
+
+    // When the last message of this kind left the editor (it reaches the unit a tick later).
+    double sentAt (const std::function<bool (const juce::MidiMessage&)>& kind) const
+    {
+        for (auto a = unit.received.rbegin(); a != unit.received.rend(); ++a)
+            if (kind (a->message))
+                return a->timeMs - 8.0;
+        ADD_FAILURE() << "never sent";
+        return 0.0;
+    }
 };
 
 TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
 {
-    connectQuietly();
     unit.setSilent (true);
+    const auto programChange = [] (const juce::MidiMessage& m) { return m.isProgramChange(); };
+    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
 
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 1;
-    zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs = now() + 60000.0;
-    zelvano::EngineTestAccess::queueMessage (*engine, juce::MidiMessage::programChange (1, 71));
-    unit.step (8);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs,
-                      zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
+    engine->selectBank (2);
+    engine->selectProgram (1); // program change 71
+    ASSERT_TRUE (engine->isReadingBack());
+    unit.stepUntil ([&] { return unit.countReceived (programChange) == 1; }, 2000);
+    ASSERT_EQ (unit.countReceived (programChange), 1);
+    EXPECT_EQ (unit.received.back().message.getProgramChangeNumber(), 71);
+    EXPECT_DOUBLE_EQ (activity.readBack.deadlineMs, sentAt (programChange) + 750.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::lastSend (*engine), sentAt (programChange));
 
-    zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
     unit.step (400);
-    zelvano::EngineTestAccess::queueMessage (*engine, juce::MidiMessage::programChange (1, 60));
-    unit.step (8);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.requestDueMs,
-                      zelvano::EngineTestAccess::lastSendMs (*engine) + 750.0);
+    engine->startFactoryPresetSync(); // program change 50: the first factory slot
+    ASSERT_TRUE (engine->isSyncing());
+    unit.stepUntil ([&] { return unit.countReceived (programChange) == 2; }, 2000);
+    ASSERT_EQ (unit.countReceived (programChange), 2);
+    EXPECT_DOUBLE_EQ (activity.sync.requestDueMs, sentAt (programChange) + 750.0);
 }
 
 TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
 {
-    connectQuietly();
     unit.setSilent (true);
 
     zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (0, true, 50));
@@ -437,23 +499,23 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     EXPECT_FALSE (engine->isRequestAwaited()) << "outside a sync the PCM 70's requests go untracked";
 
     unit.step (100);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
-    zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (0, true, 50));
-    unit.step (8);
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x02);
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedFirst (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedSecond (*engine), 50);
-    EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).sync.requestOutstanding);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).sync.deadlineMs,
-                      zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadlineMs (*engine),
-                      zelvano::EngineTestAccess::lastSendMs (*engine) + 5000.0);
+    unit.received.clear();
+    engine->startFactoryPresetSync();
+    const auto request = [] (const juce::MidiMessage& m) { return headerType (m) == 0x60 || headerType (m) == 0x61; };
+    ASSERT_TRUE (unit.stepUntil ([&] { return unit.countReceived (request) > 0; }, 3000));
+    const double sent = sentAt (request);
+    const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+    EXPECT_TRUE (tracker.awaits (0x02, 0, 50));
+    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    EXPECT_TRUE (activity.sync.requestOutstanding);
+    EXPECT_DOUBLE_EQ (activity.sync.deadlineMs, sent + 5000.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sent + 5000.0);
 }
 
 TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
 {
-    connectQuietly();
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 4; // MIDI channel 4
+    engine->selectDeviceId (4); // MIDI channel 4
+    settle();
     auto def = makeDef ("Controls", "Decay", 1, 12, 1023);
     zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makePCM70EffectRequest (3, true, 50));
     engine->sendParameter (def, 100);
@@ -464,16 +526,22 @@ TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
     EXPECT_EQ (d[2], 0x23);
     EXPECT_EQ (d[3], 12);
     EXPECT_EQ (d[4] * 128 + d[5], 1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x10C].value, 1000);
+    EXPECT_EQ (zelvano::EngineTestAccess::localEdit (*engine, 0x10C)->value, 1000);
 }
 
 TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
 {
-    connectQuietly();
     unit.setSilent (true);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    zelvano::EngineTestAccess::queueMessage (*engine, sim::SysExResponder::makeProgramChanged (0x11, 0, 0, 1));
-    unit.step (8);
-    ASSERT_DOUBLE_EQ (zelvano::EngineTestAccess::lastSendMs (*engine), now());
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs, now() + 1500.0);
+    auto settings = engine->getMidiSettings().createCopy();
+    settings.setProperty (ids::bankNumber, 0, nullptr);
+    settings.setProperty (ids::preset, 1, nullptr);
+    engine->restoreMidiSettings (settings);
+    ASSERT_TRUE (engine->isProjectRestorePending());
+    const auto recall = [] (const juce::MidiMessage& m) { return headerType (m) == pcm91::typePresetRecall; };
+    ASSERT_TRUE (unit.stepUntil ([&] { return unit.countReceived (recall) > 0; }, 3000));
+    double sent = 0.0;
+    for (const auto& a : unit.received)
+        if (recall (a.message))
+            sent = a.timeMs - 8.0;
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).restore.notBeforeMs, sent + 1500.0);
 }

@@ -54,11 +54,7 @@ struct EngineTestAccess
     static int& awaitedSecond (Engine& e) noexcept { return e.requests.awaitedSecond; }
     static double& requestDeadlineMs (Engine& e) noexcept { return e.requests.deadlineMs; }
     static int& unansweredCount (Engine& e) noexcept { return e.requests.unanswered; }
-    static double& sendNotBeforeMs (Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
     static bool& readsStopped (Engine& e) noexcept { return e.requests.readsStopped; }
-    static double& lastSendMs (Engine& e) noexcept { return e.requests.lastSendMs; }
-    static double& requestHoldUntilMs (Engine& e) noexcept { return e.requests.holdUntilMs; }
-    static Engine::PendingDisplayRequest& pendingDisplayRequest (Engine& e) noexcept { return e.pendingDisplayRequest; }
     static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.localEdits.edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
@@ -70,6 +66,15 @@ struct EngineTestAccess
         using Kind = OutgoingMessage::Kind;
         OutgoingMessage m;
         m.message = message;
+        // Field by field: assigning a whole OutgoingMessage would move-assign its MidiMessage,
+        // which leaks the copy made above.
+        auto set = [&m] (Kind kind, int what, int first, int second)
+        {
+            m.kind = kind;
+            m.what = what;
+            m.first = first;
+            m.second = second;
+        };
         if (message.isProgramChange())
             m.kind = Kind::recall;
         else if (message.isController())
@@ -83,16 +88,16 @@ struct EngineTestAccess
             if (h->product == pcm91::productPCM70)
             {
                 if (h->type == 0x20 && h->size > 3)
-                    m = { Kind::pcm70Value, -1, h->data[3], 0, message };
+                    set (Kind::pcm70Value, -1, h->data[3], 0);
                 else if (h->type == 0x60 || h->type == 0x61)
-                    m = { Kind::pcm70Request, h->type, 0, 0, message };
+                    set (Kind::pcm70Request, h->type, 0, 0);
             }
             else if (h->type == pcm91::typeRequest && h->size >= 7)
-                m = { Kind::request, h->data[4], h->data[5], h->data[6], message };
+                set (Kind::request, h->data[4], h->data[5], h->data[6]);
             else if (h->type == pcm91::typeParameterValue && h->size >= 6)
-                m = { Kind::parameterValue, h->data[4], h->data[5], 0, message };
+                set (Kind::parameterValue, h->data[4], h->data[5], 0);
             else if (h->type == pcm91::typeCustomControlValue)
-                m = { Kind::customControl, -1, h->size > 5 ? h->data[4] : 0, 0, message };
+                set (Kind::customControl, -1, h->size > 5 ? h->data[4] : 0, 0);
             else if (h->type == pcm91::typeKeywordDump)
                 m.kind = Kind::keywordDump;
             else if (h->type == pcm91::typePresetRecall)
@@ -102,11 +107,36 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
+    // Const reads of what no accessor shows: the tracker, the activity's data, one local edit.
+    static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.requests; }
+    static const ActivityState& activity (const Engine& e) noexcept { return e.activityState; }
+    static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
+    {
+        const auto edit = e.localEdits.edits.find (key);
+        return edit != e.localEdits.edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
+    }
+    static bool localEditsEmpty (const Engine& e) noexcept { return e.localEdits.empty(); }
+    static bool readsHaveStopped (const Engine& e) noexcept { return e.requests.readsStopped; }
+    static double requestDeadline (const Engine& e) noexcept { return e.requests.deadlineMs; }
+    static double lastSend (const Engine& e) noexcept { return e.requests.lastSendMs; }
+    static double sendNotBefore (const Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
+    static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.displayRefreshPending; }
+    // The project reconnect's schedule: the next attempt (0 = none) and the attempts made.
+    static double reconnectAt (const Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
+    static int reconnectAttempts (const Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
+    static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
+    {
+        return e.pendingDisplayRequest;
+    }
+    // Host values held while a project restore is pending.
+    static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept
+    {
+        return e.hostAutomation.held;
+    }
+
     // Receive path and dispatch.
     static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.receiveQueue; }
     static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.duplexGuard; }
-    static void raiseDuplexGuard (Engine& e, double untilMs) { e.raiseDuplexGuard (untilMs); }
-    static void resetDuplexGuard (Engine& e) { e.resetDuplexGuard(); }
     static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
     static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
     {
@@ -117,19 +147,20 @@ struct EngineTestAccess
     static double& reconnectRetryAtMs (Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
     static int& reconnectRetryCount (Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
 
-    // Display cache.
+    // Display cache. A text cached for a value other than the one held: no reply leaves one, as
+    // every value that arrives or is sent drops its key's text.
+    static void cacheText (Engine& e, int key, int raw, bool tempo, const std::string& text)
+    {
+        e.displayTexts.store (key, raw, tempo, text);
+    }
     static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
     static int& displayCacheGeneration (Engine& e) noexcept { return e.displayTexts.cacheGeneration; }
     static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
-    static void clearDisplayCache (Engine& e) { e.clearDisplayCache(); }
-    static void refreshDisplayContexts (Engine& e) { e.refreshDisplayContexts(); }
 
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
     static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
-    static std::optional<pcm91::EffectDump>& lastPcm70SyncDump (Engine& e) noexcept { return e.syncWalk.lastPcm70Dump; }
-    static PresetDatabase::Target& syncTarget (Engine& e) noexcept { return e.syncWalk.target; }
 
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }

@@ -112,7 +112,13 @@ void OutgoingQueue::append (OutgoingMessage message)
 
 void OutgoingQueue::removeIf (const std::function<bool (const OutgoingMessage&)>& shouldRemove)
 {
-    entries.erase (std::remove_if (entries.begin(), entries.end(), shouldRemove), entries.end());
+    // Kept entries are moved into fresh storage: juce::MidiMessage's move assignment, which
+    // remove_if uses, leaks the heap block of the message it overwrites.
+    Entries kept;
+    for (auto& entry : entries)
+        if (!shouldRemove (entry))
+            kept.push_back (std::move (entry));
+    entries.swap (kept);
 }
 
 void OutgoingQueue::removeRequests()
