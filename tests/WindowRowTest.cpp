@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "editor/ui/ParameterRow.h"
+#include "editor/ui/ParamRow.h"
 #include "editor/ui/RowFormatters.h"
 #include "editor/ui/ValueLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "editor/ui/ParameterRow.h"
+#include "editor/ui/ParamRow.h"
 #include "graph/ParameterGraph.h"
 
 namespace zelvano

@@ -2,7 +2,7 @@
 
 #include "editor/EditorEngine.h"
 #include "editor/ui/EditorStyle.h"
-#include "editor/ui/ParameterRow.h"
+#include "editor/ui/ParamRow.h"
 #include "editor/ui/PresetRecallCombo.h"
 #include "editor/ui/QuietWidgets.h"
 #include "editor/ui/ValueLabel.h"

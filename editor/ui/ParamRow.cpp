@@ -1,4 +1,4 @@
-#include "editor/ui/ParameterRow.h"
+#include "editor/ui/ParamRow.h"
 
 #include "editor/ui/EditorStyle.h"
 #include "editor/ui/RowFormatters.h"
