@@ -1,7 +1,9 @@
-#include <utility>
-#include "editor/EditorEngine.h"
+// The tick: its steps in order and the send loop that hands the queue's front to the unit.
 
+#include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
+
+#include <utility>
 
 namespace zelvano
 {
@@ -9,64 +11,11 @@ using namespace engineTiming;
 
 namespace
 {
-// Each tick's drain stops at a quarter of the 8 ms tick. The work budget is an estimate (about
-// microseconds on a desktop machine: a parameter value a few, a PCM 91 program dump close to a
-// hundred), so a flood drains the same way whatever the clock does; the clock's own reading stops a
-// tick whose messages cost more than estimated. What is left waits in the queue for the next tick.
-constexpr double drainBudgetMs = 2.0;
-constexpr double drainWorkBudget = 2000.0;
-double estimatedWork (const juce::MidiMessage& message)
-{
-    return 4.0 + message.getRawDataSize() / 25.0;
-}
 constexpr double requestTimeoutMs = 1500.0;
 constexpr double dumpRequestTimeoutMs = 5000.0;
 constexpr double unansweredBackoffMs = 250.0;
 constexpr double pcm70ProgramSettleMs = 750.0;
-
 } // namespace
-
-//==============================================================================
-void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
-{
-    if (message.isActiveSense() || message.isMidiClock())
-        return;
-
-    // The library sees every message, whatever the echo window says.
-    if (userLibrary.input)
-        userLibrary.input (message);
-
-    receiveQueue.push (message, clock.nowMs(), duplexGuard);
-    if (receivedHook)
-        receivedHook();
-}
-
-void EditorEngine::drainIncomingMidi()
-{
-    if (receiveQueue.size() == 0)
-        return;
-
-    savedSettings.holdForDrain();
-    displayTexts.holdForDrain();
-    const double startMs = clock.nowMs();
-    double work = 0.0;
-    bool first = true;
-    // The first packet always moves, however large; the others while the estimate fits.
-    while (auto packet = receiveQueue.takeFrontIf ([&] (const juce::MidiMessage& m)
-                                                   { return first || work + estimatedWork (m) <= drainWorkBudget; }))
-    {
-        first = false;
-        work += estimatedWork (packet->message);
-        processIncomingMidi (packet->message, packet->generation);
-        if (clock.nowMs() - startMs >= drainBudgetMs)
-            break;
-    }
-
-    if (displayTexts.releaseAfterDrain())
-        refreshDisplayContexts();
-    if (savedSettings.releaseAfterDrain())
-        settingsChanged();
-}
 
 //==============================================================================
 void EditorEngine::tick()
