@@ -98,8 +98,8 @@ public:
         }
         // Custom control rows (kind 1) with this offset; an empty name is ignored by the row.
         virtual void rowsSetName (int offset, const juce::String& name) { juce::ignoreUnused (offset, name); }
-        // New display contexts: each row takes displayContextForPage (its page).
-        virtual void displayContextsChanged() {}
+        // New display contexts: each row takes its page's.
+        virtual void displayContextsChanged (const PageContexts& contexts) { juce::ignoreUnused (contexts); }
 
         // The engine switched to (or reloaded) a model: rebuild every model-dependent widget from
         // the engine's state (lists, captions, headings, tabs and rows), selecting without notification.
@@ -189,8 +189,9 @@ public:
     //==============================================================================
     // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
     // Tells the Ui the cached texts of the current page's rows.
-    void applyCachedHardwareDisplays() override;
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;
+    // Every page's context as the rows read values in them (what displayContextsChanged hands over).
+    PageContexts displayContexts() const { return displayTexts.pageContexts (isPcm70()); }
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
     std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
     // Definitions shown as rows on the current page: the window's rows (programLists::rowsOfPage).

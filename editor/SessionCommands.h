@@ -36,8 +36,6 @@ public:
     virtual void resendCurrentState() = 0;
     virtual void startFactoryPresetSync() = 0;
 
-    // The rows of a page just built take the unit's texts the session holds for them.
-    virtual void applyCachedHardwareDisplays() = 0;
     // A status text of the front's own (the session's rule decides the state indicator).
     virtual void updateStatus (const juce::String& text) = 0;
 };

@@ -16,13 +16,25 @@ juce::MidiMessage unaskedValue (int offset, int value, bool tempo = false)
 class EngineDisplayCache : public LearntListTest
 {
 protected:
-    // The texts the window was told for the row at this address.
+    // The texts a row of the current page at this address takes from the session when the page's
+    // rows are built.
     juce::StringArray shownFor (int type, int offset) const
     {
         juce::StringArray texts;
-        for (const auto& t : ui.displayTexts)
-            if (t.type == type && t.offset == offset)
-                texts.add (t.text);
+        for (const auto& definition : engine->currentPageDefinitions())
+            if (addresses (definition, kindSysEx, type, offset))
+                if (auto text = engine->cachedDisplayText (definition))
+                    texts.add (*text);
+        return texts;
+    }
+
+    // Every text the rows of the current page take.
+    juce::StringArray shownOnPage() const
+    {
+        juce::StringArray texts;
+        for (const auto& definition : engine->currentPageDefinitions())
+            if (auto text = engine->cachedDisplayText (definition))
+                texts.add (*text);
         return texts;
     }
 };
@@ -52,20 +64,15 @@ TEST_F (EngineDisplayCache, CachedTextShowsOnlyForItsOwnValueAndTempo)
 
     fromUnit (unaskedValue (5, 41));
     zelvano::EngineTestAccess::cacheText (*engine, 0x105, 40, false, "1.2 s");
-    ui.displayTexts.clear();
-    engine->applyCachedHardwareDisplays();
     EXPECT_TRUE (shownFor (1, 5).isEmpty());
 
     fromUnit (unaskedValue (5, 40));
     zelvano::EngineTestAccess::cacheText (*engine, 0x105, 40, false, "1.2 s");
-    engine->applyCachedHardwareDisplays();
     EXPECT_EQ (shownFor (1, 5), juce::StringArray ("1.2 s"));
 
     engine->selectPage (control.page);
-    ui.displayTexts.clear();
-    engine->applyCachedHardwareDisplays();
-    for (const auto& t : ui.displayTexts)
-        EXPECT_NE (t.text, "never for custom controls");
+    for (const auto& t : shownOnPage())
+        EXPECT_NE (t, "never for custom controls");
 
     fromUnit (unaskedValue (5, 40, true));
     zelvano::EngineTestAccess::cacheText (*engine, 0x105, 40, false, "1.2 s");

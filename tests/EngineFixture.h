@@ -53,7 +53,7 @@ struct RecordingUi : EditorEngine::Ui
     }
     void rowsSetName (int offset, const juce::String& name) override { names.emplace_back (offset, name); }
     void programSelectionChanged() override { ++programSelections; }
-    void displayContextsChanged() override { ++contextRefreshes; }
+    void displayContextsChanged (const PageContexts&) override { ++contextRefreshes; }
 
     int count (const juce::String& status) const
     {

@@ -124,3 +124,38 @@ TEST (WindowSession, ProgressBarFollowsTheSyncFromItsOwnCopy)
 
     editor = nullptr;
 }
+
+// Rows built anew (another page and back) show the unit's texts the session holds, without asking
+// the unit again.
+TEST (WindowSession, RebuiltRowsShowTheUnitsTextsTheSessionHolds)
+{
+    WindowlessSession fixture;
+    auto& session = fixture.session;
+    auto& unit = fixture.unit;
+    auto& engine = session->engine();
+    unit.displayText = [] (int, int, int raw, bool) { return "unit " + juce::String (raw); };
+    unit.setTicker ([&] { session->tick(); });
+
+    auto editor = std::make_unique<MainComponent> (*session);
+    WindowTestAccess w{ *editor };
+    session->tick(); // the first tick connects to the unit's ports and reads its program
+    unit.step (30000);
+    ASSERT_TRUE (engine.isInputOpen() && engine.isOutputOpen());
+    ASSERT_GE (engine.getPages().size(), 2);
+
+    const auto firstPage = engine.getPage();
+    const auto otherPage = engine.getPages()[engine.getPages()[0] == firstPage ? 1 : 0];
+    unit.setSilent (true);
+    engine.selectPage (otherPage);
+    engine.selectPage (firstPage);
+
+    int fromUnit = 0;
+    for (auto* row : w.rows())
+        if (auto text = engine.cachedDisplayText (row->getDefinition()))
+        {
+            EXPECT_EQ (row->getValueText(), *text) << row->getDefinition().name;
+            fromUnit += text->startsWith ("unit ") ? 1 : 0;
+        }
+    EXPECT_GT (fromUnit, 0) << "no row of the page shows a text of the unit's";
+    editor = nullptr;
+}

@@ -51,21 +51,29 @@ std::optional<juce::String> DisplayTexts::textFor (const ParamDef& definition, c
     return juce::String::fromUTF8 (entry->hardwareDisplay.c_str());
 }
 
-pcmDisplay::Context DisplayTexts::contextForPage (const juce::String& page, bool pcm70) const
+pcmDisplay::Context PageContexts::forPage (const juce::String& page) const
 {
     if (pcm70)
-        return pcm70Context;
+        return *pcm70;
 
     switch (sideOfPage (page))
     {
     case Side::a:
-        return contexts.sideA;
+        return sideA;
     case Side::b:
-        return contexts.sideB;
+        return sideB;
     case Side::none:
         break;
     }
-    return contexts.noSide;
+    return noSide;
+}
+
+PageContexts DisplayTexts::pageContexts (bool pcm70) const
+{
+    PageContexts shown{ contexts.sideA, contexts.sideB, contexts.noSide, {} };
+    if (pcm70)
+        shown.pcm70 = pcm70Context;
+    return shown;
 }
 
 void DisplayTexts::updateRoles (const std::vector<ParamDef>& definitions)

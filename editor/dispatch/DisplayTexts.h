@@ -17,6 +17,17 @@ namespace zelvano
 // The texts the unit reported for values, and the contexts the rows read values in when no
 // text is known (a Size and Link on the same side of the algorithm, or the PCM 70's program).
 // Message thread only.
+// The contexts the rows read their values in, by page: the sides of a PCM 80..91 algorithm, or the
+// PCM 70's one context for every page. A plain value the window is handed when they change.
+struct PageContexts
+{
+    pcmDisplay::Context sideA, sideB, noSide;
+    std::optional<pcmDisplay::Context> pcm70;
+
+    // The context of a page's rows: its side's ("... A", "... B"), or the PCM 70's.
+    pcmDisplay::Context forPage (const juce::String& page) const;
+};
+
 class DisplayTexts
 {
 public:
@@ -49,7 +60,11 @@ public:
     // The PCM 70's one context: the size (key 0x103), program type and firmware.
     void workOutPcm70Context (const std::map<int, int>& values, int programType, int firmware);
     // The context of a page's rows: its side's ("... A", "... B"), or the PCM 70's.
-    pcmDisplay::Context contextForPage (const juce::String& page, bool pcm70) const;
+    pcmDisplay::Context contextForPage (const juce::String& page, bool pcm70) const
+    {
+        return pageContexts (pcm70).forPage (page);
+    }
+    PageContexts pageContexts (bool pcm70) const;
 
     // While a drain runs the contexts are worked out once, at its end. deferWhileHeld is true
     // (and remembers the wish) while held; release tells whether one was wished for meanwhile.

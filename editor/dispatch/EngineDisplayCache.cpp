@@ -21,13 +21,6 @@ std::optional<juce::String> EditorEngine::cachedDisplayText (const ParamDef& def
     return displayTexts.textFor (definition, values, tempoFlags);
 }
 
-void EditorEngine::applyCachedHardwareDisplays()
-{
-    for (const auto& definition : currentPageDefinitions())
-        if (auto text = cachedDisplayText (definition))
-            ui->rowsSetDisplayText (definition.type, definition.offset, *text);
-}
-
 pcmDisplay::Context EditorEngine::displayContextForPage (const juce::String& rowPage) const
 {
     return displayTexts.contextForPage (rowPage, isPcm70());
@@ -45,7 +38,7 @@ void EditorEngine::refreshDisplayContexts()
         displayTexts.workOutPcm70Context (values, algorithm, pcm70Firmware);
     else
         displayTexts.workOutContexts (definitions, values);
-    ui->displayContextsChanged();
+    ui->displayContextsChanged (displayContexts());
 }
 
 } // namespace zelvano

@@ -176,10 +176,6 @@ private:
         {
             run ([] (auto& e) { e.startFactoryPresetSync(); });
         }
-        void applyCachedHardwareDisplays() override
-        {
-            run ([] (auto& e) { e.applyCachedHardwareDisplays(); });
-        }
         void updateStatus (const juce::String& t) override
         {
             run ([&] (auto& e) { e.updateStatus (t); });

@@ -95,7 +95,7 @@ private:
     void rowsSetTempoMode (int type, int offset, bool tempo) override;
     void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
     void rowsSetName (int offset, const juce::String& name) override;
-    void displayContextsChanged() override;
+    void displayContextsChanged (const PageContexts& contexts) override;
     void modelConfigured() override;
     void machineSelectionChanged() override;
     void setChannelText (const juce::String& text) override;

@@ -139,8 +139,11 @@ void MainComponent::rebuildParameters()
         row->onRowChanged = [this] (ParamRow& r, bool user) { updateParameterGraph (r, user); };
     }
 
-    displayContextsChanged(); // the engine's contexts are current: it works them out before it asks for a rebuild
-    commands.applyCachedHardwareDisplays();
+    // The engine's contexts and texts are current: it works them out before it asks for a rebuild.
+    displayContextsChanged (engine.displayContexts());
+    for (auto* row : rows)
+        if (auto text = engine.cachedDisplayText (row->getDefinition()))
+            row->setDisplayText (*text);
     resized();
 
     std::vector<ParamDef> shownDefinitions;

@@ -129,12 +129,12 @@ void MainComponent::machineSelectionChanged()
         algorithmCombo.setSelectedId (engine.getSoftAlgorithmChoice(), juce::dontSendNotification);
 }
 
-void MainComponent::displayContextsChanged()
+void MainComponent::displayContextsChanged (const PageContexts& contexts)
 {
     if (isSoftRowModel())
         return; // soft rows keep the contexts they have
     for (auto* row : rows)
-        row->setDisplayContext (engine.displayContextForPage (row->getDefinition().page));
+        row->setDisplayContext (contexts.forPage (row->getDefinition().page));
 }
 
 } // namespace zelvano
