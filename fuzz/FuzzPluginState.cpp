@@ -54,7 +54,21 @@ zelvano::UserPresetManager& library()
 }
 } // namespace
 
+namespace
+{
+void checkOneState (const uint8_t* data, size_t size);
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    checkOneState (data, size);
+    fuzzing::releasePooledNames();
+    return 0;
+}
+
+namespace
+{
+void checkOneState (const uint8_t* data, size_t size)
 {
     const auto tree = zelvano::hostState::read (data, (int) size);
     // The direct reader and writer agree with the XML route on every block.
@@ -87,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
     }
     if (!tree.isValid())
-        return 0;
+        return;
     check (tree.hasType (zelvano::hostState::automationStateType));
     check (equivalent (tree, reference));
     {
@@ -117,5 +131,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         engine.tick();
         zelvano::EngineTestAccess::outgoing (engine).clear();
     }
-    return 0;
 }
+} // namespace

@@ -35,6 +35,16 @@ inline NoPorts& noPorts()
     return ports;
 }
 
+// Every tag and attribute name read becomes an Identifier in JUCE's global string pool, which keeps
+// it until a collection it runs at most every 30 s. Freed after each input instead: the pool stays
+// small (each lookup is a binary search over it), and an input ends with no more blocks than it
+// started with, so libFuzzer does not run its full-heap leak check after every input that met a
+// new name.
+inline void releasePooledNames()
+{
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
 // A folder of this process under the temporary folder; removed at exit. Never the home folder.
 inline const juce::File& scratchFolder()
 {
