@@ -35,6 +35,21 @@ inline NoPorts& noPorts()
     return ports;
 }
 
+// A System Exclusive message is taken as it is, whatever its length and bytes (even F0 alone or
+// one missing its F7). Anything else is cut or padded to the length its first byte gives it, as
+// the input's message assembler hands it over.
+inline juce::MidiMessage wholeMessage (const uint8_t* bytes, size_t length)
+{
+    if (bytes[0] == 0xf0)
+        return juce::MidiMessage (bytes, (int) length, 0.0);
+    // A data byte first stands for the status byte it would follow.
+    uint8_t padded[3] = { (uint8_t) (bytes[0] | 0x80), 0, 0 };
+    const int wanted = juce::MidiMessage::getMessageLengthFromFirstByte (padded[0]);
+    for (int i = 1; i < wanted && (size_t) i < length; ++i)
+        padded[i] = bytes[i];
+    return juce::MidiMessage (padded, wanted, 0.0);
+}
+
 // Every tag and attribute name read becomes an Identifier in JUCE's global string pool, which keeps
 // it until a collection it runs at most every 30 s. Freed after each input instead: the pool stays
 // small (each lookup is a binary search over it), and an input ends with no more blocks than it
