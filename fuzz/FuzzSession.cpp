@@ -14,6 +14,8 @@
 #include "tests/sim/SimulatedPCM70.h"
 #include "tests/sim/SimulatedPCM92.h"
 
+#include <cstdio>
+
 using namespace zelvano;
 
 using fuzzing::check;
@@ -21,6 +23,8 @@ using fuzzing::check;
 namespace
 {
 constexpr double maxSimulatedMs = 60000.0;
+// FUZZ_SESSION_TRACE=1 prints every step, send and delivery, for reading a crash input.
+const bool tracing = std::getenv ("FUZZ_SESSION_TRACE") != nullptr;
 
 class Bytes
 {
@@ -55,6 +59,8 @@ public:
 
     void sent (double nowMs, const juce::MidiMessage& message) override
     {
+        if (tracing)
+            std::fprintf (stderr, "%.0f ms: sent %s\n", nowMs, describe (message).toRawUTF8());
         ++sentThisTick;
         SendTrace::sent (nowMs, message);
     }
@@ -62,6 +68,8 @@ public:
     // A recall from the unit's side starts the editor's tracker afresh (when it takes it).
     void delivered (double nowMs, const juce::MidiMessage& message) override
     {
+        if (tracing)
+            std::fprintf (stderr, "%.0f ms: delivered %s\n", nowMs, describe (message).toRawUTF8());
         const auto header = message.isSysEx() ? pcm91::parseHeader (message) : std::nullopt;
         if (message.isProgramChange() || (header && header->type == 0x15))
             noteTrackerReset (nowMs);
@@ -130,8 +138,32 @@ private:
         }
         trace.sentThisTick = 0;
         session.tick();
-        check (trace.sentThisTick <= 1);
-        check (trace.violations().isEmpty());
+        if (tracing)
+        {
+            const bool awaiting = engine.isRequestAwaited();
+            const int activity = (int) engine.activity() * 100 + (int) engine.activityStep();
+            if (awaiting != wasAwaiting || activity != lastActivity)
+                std::fprintf (stderr, "%.0f ms: %s, activity %d\n", clock.nowMs(), awaiting ? "awaiting" : "free",
+                              activity);
+            wasAwaiting = awaiting;
+            lastActivity = activity;
+        }
+        if (trace.sentThisTick > 1)
+            fail ("more than one message in the tick at " + juce::String (clock.nowMs()) + " ms");
+        checkPacing();
+    }
+
+    // The broken rule is printed before the abort, so a crash input tells what it found.
+    static void fail (const juce::String& what)
+    {
+        std::fprintf (stderr, "%s\n", what.toRawUTF8());
+        std::abort();
+    }
+
+    void checkPacing() const
+    {
+        if (!trace.violations().isEmpty())
+            fail (trace.violations().joinIntoString ("\n"));
     }
 
     void stepTime (double ms)
@@ -152,7 +184,10 @@ private:
 
     void step (Bytes& in)
     {
-        switch (in.next() % 20)
+        const int op = in.next() % 20;
+        if (tracing)
+            std::fprintf (stderr, "%.0f ms: step %d\n", clock.nowMs(), op);
+        switch (op)
         {
         case 0:
             stepTime (8.0 * (1 + in.next() % 32));
@@ -319,7 +354,7 @@ private:
 
     void checkInvariants()
     {
-        check (trace.violations().isEmpty());
+        checkPacing();
         const int model = engine.getModel();
         check (model >= modelPCM70 && model <= modelPCM96);
         check (engine.getBank() >= 0 && engine.getBank() < juce::jmax (1, programLists::bankItems (model).size()));
@@ -347,6 +382,8 @@ private:
     sim::PCM70Responder* pcm70 = nullptr;
     sim::SimulatedPCM92* pcm92 = nullptr;
     int ticks = 0;
+    bool wasAwaiting = false;
+    int lastActivity = 0;
 };
 } // namespace
 
