@@ -66,6 +66,7 @@ void checkValueInRange (const EditorEngine& engine, const juce::String& id)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
     Bytes in (data, size);
@@ -117,6 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         }
         zelvano::EngineTestAccess::outgoing (engine).clear();
     }
-    fuzzing::releasePooledNames();
     return 0;
 }

@@ -123,6 +123,7 @@ void checkLibrary (const UserPresetManager& manager)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     auto& made = library();
     auto& manager = made.manager;
     manager.restore (made.start);
@@ -193,6 +194,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     // What is left queued does not reach the next input.
     manager.timerCallback();
-    fuzzing::releasePooledNames();
     return 0;
 }

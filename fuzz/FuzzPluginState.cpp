@@ -54,22 +54,9 @@ zelvano::UserPresetManager& library()
 }
 } // namespace
 
-namespace
-{
-void checkOneState (const uint8_t* data, size_t size);
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    checkOneState (data, size);
-    fuzzing::releasePooledNames();
-    return 0;
-}
-
-namespace
-{
-void checkOneState (const uint8_t* data, size_t size)
-{
+    const fuzzing::PooledNamesReleased released;
     const auto tree = zelvano::hostState::read (data, (int) size);
     // The direct reader and writer agree with the XML route on every block.
     const auto reference = zelvano::hostState::readThroughXmlElement (data, (int) size);
@@ -101,7 +88,7 @@ void checkOneState (const uint8_t* data, size_t size)
         }
     }
     if (!tree.isValid())
-        return;
+        return 0;
     check (tree.hasType (zelvano::hostState::automationStateType));
     check (equivalent (tree, reference));
     {
@@ -131,5 +118,5 @@ void checkOneState (const uint8_t* data, size_t size)
         engine.tick();
         zelvano::EngineTestAccess::outgoing (engine).clear();
     }
+    return 0;
 }
-} // namespace

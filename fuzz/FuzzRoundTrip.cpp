@@ -120,6 +120,7 @@ void libraryRoundTrip (const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
     const int model = modelPCM70 + (data[0] / 3) % 7;
@@ -135,6 +136,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         libraryRoundTrip (data + 1, size - 1);
         break;
     }
-    fuzzing::releasePooledNames();
     return 0;
 }

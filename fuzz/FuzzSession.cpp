@@ -389,6 +389,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
     Bytes in (data, size);
@@ -396,6 +397,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         ConnectedSession session (modelPCM70 + in.next() % 7);
         session.run (in);
     }
-    fuzzing::releasePooledNames();
     return 0;
 }

@@ -51,14 +51,14 @@ inline juce::MidiMessage wholeMessage (const uint8_t* bytes, size_t length)
 }
 
 // Every tag and attribute name read becomes an Identifier in JUCE's global string pool, which keeps
-// it until a collection it runs at most every 30 s. Freed after each input instead: the pool stays
-// small (each lookup is a binary search over it), and an input ends with no more blocks than it
-// started with, so libFuzzer does not run its full-heap leak check after every input that met a
-// new name.
-inline void releasePooledNames()
+// it until a collection it runs at most every 30 s. Collected after each input instead: the pool
+// stays small (each lookup is a binary search over it), and an input ends with no more blocks than
+// it started with, so libFuzzer does not run its full-heap leak check after every input that met a
+// new name. Declared first in a target's function, it collects once every other local is gone.
+struct PooledNamesReleased
 {
-    juce::StringPool::getGlobalPool().garbageCollect();
-}
+    ~PooledNamesReleased() { juce::StringPool::getGlobalPool().garbageCollect(); }
+};
 
 // A folder of this process under the temporary folder; removed at exit. Never the home folder.
 inline const juce::File& scratchFolder()

@@ -39,6 +39,7 @@ pcmInput::Formatter formatterFor (const ParamDef& def, int model)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 4)
         return 0;
     const int model = modelPCM70 + data[0] % 7;
@@ -66,6 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto shown = format (current);
     const auto back = pcmInput::rawForText (shown, min, max, current, format);
     check (back.has_value() && format (*back) == shown);
-    fuzzing::releasePooledNames();
     return 0;
 }
