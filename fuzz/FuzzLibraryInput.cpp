@@ -21,9 +21,10 @@ public:
     bool atEnd() const noexcept { return at >= size; }
     int next() noexcept { return at < size ? data[at++] : 0; }
     int nextSigned() noexcept { return (int) (int8_t) next(); }
+    // A message as a MIDI input assembles it: a status byte, then data bytes below 0x80.
     juce::MidiMessage message()
     {
-        uint8_t bytes[3] = { (uint8_t) next(), (uint8_t) next(), (uint8_t) next() };
+        uint8_t bytes[3] = { (uint8_t) next(), (uint8_t) (next() & 0x7f), (uint8_t) (next() & 0x7f) };
         return fuzzing::wholeMessage (bytes, 3);
     }
 
