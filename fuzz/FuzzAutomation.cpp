@@ -13,28 +13,6 @@ using fuzzing::check;
 
 namespace
 {
-class Bytes
-{
-public:
-    Bytes (const uint8_t* d, size_t s) : data (d), size (s) {}
-    bool atEnd() const noexcept { return at >= size; }
-    int next() noexcept { return at < size ? data[at++] : 0; }
-    int next16() noexcept { return (next() << 8) | next(); }
-    int next32() noexcept { return (int) (((juce::uint32) next16() << 16) | (juce::uint32) next16()); }
-    juce::String text (int length)
-    {
-        const auto count = juce::jmin ((size_t) length, size - juce::jmin (size, at));
-        const auto* start = reinterpret_cast<const char*> (data + at);
-        at += count;
-        return juce::String::fromUTF8 (start, (int) count);
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
-
 // The plug-in's parameters, registered once for every model.
 const std::vector<AutomationParameter>& hostParameters()
 {
@@ -69,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
-    Bytes in (data, size);
+    fuzzing::Bytes in (data, size);
     {
         fuzzing::FreshEngine fresh (modelPCM70 + in.next() % 7);
         auto& engine = fresh.engine;

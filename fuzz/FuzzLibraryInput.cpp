@@ -14,25 +14,12 @@ using fuzzing::check;
 
 namespace
 {
-class Bytes
+// A message as a MIDI input assembles it: a status byte, then data bytes below 0x80.
+juce::MidiMessage assembledMessage (fuzzing::Bytes& in)
 {
-public:
-    Bytes (const uint8_t* d, size_t s) : data (d), size (s) {}
-    bool atEnd() const noexcept { return at >= size; }
-    int next() noexcept { return at < size ? data[at++] : 0; }
-    int nextSigned() noexcept { return (int) (int8_t) next(); }
-    // A message as a MIDI input assembles it: a status byte, then data bytes below 0x80.
-    juce::MidiMessage message()
-    {
-        uint8_t bytes[3] = { (uint8_t) next(), (uint8_t) (next() & 0x7f), (uint8_t) (next() & 0x7f) };
-        return fuzzing::wholeMessage (bytes, 3);
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
+    uint8_t bytes[3] = { (uint8_t) in.next(), (uint8_t) (in.next() & 0x7f), (uint8_t) (in.next() & 0x7f) };
+    return fuzzing::wholeMessage (bytes, 3);
+}
 
 // Three inputs besides the Direct MIDI In; every one opens.
 class RoutedPorts final : public pcmIo::PortSystem
@@ -129,19 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& manager = made.manager;
     manager.restore (made.start);
     manager.setGlobalInput ("direct-in");
-    Bytes in (data, size);
+    fuzzing::Bytes in (data, size);
     while (!in.atEnd())
     {
         const int op = in.next();
         switch (op % 8)
         {
         case 0:
-            manager.pushGlobal (in.message());
+            manager.pushGlobal (assembledMessage (in));
             break;
         case 1:
         {
             const auto id = inputIds[in.next() % inputIds.size()];
-            manager.push (id, in.message());
+            manager.push (id, assembledMessage (in));
             break;
         }
         case 2:

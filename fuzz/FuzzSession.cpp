@@ -26,28 +26,6 @@ constexpr double maxSimulatedMs = 60000.0;
 // FUZZ_SESSION_TRACE=1 prints every step, send and delivery, for reading a crash input.
 const bool tracing = std::getenv ("FUZZ_SESSION_TRACE") != nullptr;
 
-class Bytes
-{
-public:
-    Bytes (const uint8_t* d, size_t s) : data (d), size (s) {}
-    bool atEnd() const noexcept { return at >= size; }
-    int next() noexcept { return at < size ? data[at++] : 0; }
-    int next16() noexcept { return (next() << 8) | next(); }
-    // Up to max bytes, as many as the input holds.
-    juce::MemoryBlock block (int max)
-    {
-        const auto length = juce::jmin ((size_t) max, size - juce::jmin (size, at));
-        juce::MemoryBlock bytes (data + at, length);
-        at += length;
-        return bytes;
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
-
 // The pacing rules of every send, and at most one message per tick.
 class PacingTrace final : public sim::SendTrace
 {
@@ -117,7 +95,7 @@ public:
 
     ~ConnectedSession() { zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine); }
 
-    void run (Bytes& in)
+    void run (fuzzing::Bytes& in)
     {
         while (!in.atEnd())
         {
@@ -182,7 +160,7 @@ private:
     // A command that may start the request tracker afresh.
     void fresh() { trace.noteTrackerReset (clock.nowMs()); }
 
-    void step (Bytes& in)
+    void step (fuzzing::Bytes& in)
     {
         const int op = in.next() % 20;
         if (tracing)
@@ -211,10 +189,7 @@ private:
             const int value = in.next16() - 0x8000;
             juce::String id;
             if ((which & 0x80) != 0)
-            {
-                const auto text = in.block (which & 0x3f);
-                id = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getSize());
-            }
+                id = in.text (which & 0x3f);
             else if (const auto* d = definition (which))
                 id = engine.automationIdFor (*d);
             fresh();
@@ -317,7 +292,7 @@ private:
         }
     }
 
-    void frontPanel (Bytes& in)
+    void frontPanel (fuzzing::Bytes& in)
     {
         const int what = in.next();
         const int a = in.next(), b = in.next(), value = in.next16();
@@ -392,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
-    Bytes in (data, size);
+    fuzzing::Bytes in (data, size);
     {
         ConnectedSession session (modelPCM70 + in.next() % 7);
         session.run (in);
