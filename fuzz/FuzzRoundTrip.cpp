@@ -6,6 +6,7 @@
 // 2 a user library file; model 1 + (byte / 3) % 7), then the bytes.
 #include "editor/settings/HostState.h"
 #include "fuzz/FuzzEngine.h"
+#include "fuzz/FuzzUnit.h"
 #include "presets/Identifiers.h"
 #include "presets/PresetFiles.h"
 #include "presets/UserPresetManager.h"
@@ -16,17 +17,19 @@ using fuzzing::check;
 
 namespace
 {
-// The state block a host saves after a new instance on this model restored these settings and
-// ran its first tick (which applies the parameter snapshot).
+// The state block a host saves once a new instance on this model restored these settings: with
+// the simulated unit's ports named in them it reconnects, recalls, reads back and re-sends, and the
+// session then holds what it captured; without, the settings wait as they came.
 juce::MemoryBlock savedAfterRestore (int model, const juce::ValueTree& settings)
 {
-    fuzzing::FreshEngine fresh (model);
+    pcmIo::ManualClock clock{ 10000.0 };
+    fuzzing::SimulatedModel simulated (clock, model);
+    fuzzing::FreshEngine fresh (model, simulated.unit, clock);
     auto& engine = fresh.engine;
-    fresh.clock.advance (10000.0);
+    simulated.unit.setTicker ([&engine] { engine.tick(); });
     engine.restoreMidiSettings (settings);
-    fresh.clock.advance (8.0);
-    engine.tick();
-    zelvano::EngineTestAccess::outgoing (engine).clear();
+    simulated.unit.step (4000.0);
+    zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine);
     juce::MemoryBlock block;
     hostState::write (juce::ValueTree (hostState::automationStateType), engine.getMidiSettings(), block);
     return block;

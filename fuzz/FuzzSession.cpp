@@ -10,9 +10,8 @@
 #include "editor/session/Session.h"
 #include "fuzz/FuzzEngine.h"
 #include "model/ProgramLists.h"
+#include "fuzz/FuzzUnit.h"
 #include "tests/sim/SendTrace.h"
-#include "tests/sim/SimulatedPCM70.h"
-#include "tests/sim/SimulatedPCM92.h"
 
 #include <cstdio>
 
@@ -75,14 +74,11 @@ class ConnectedSession
 {
 public:
     explicit ConnectedSession (int model)
-        : unit (clock, model, 0), session ({ unit, clock, folders.db, folders.log, folders.library, {} }),
-          engine (session.engine()), library (session.library()), trace (unit)
+        : simulated (clock, model), unit (simulated.unit), pcm70 (simulated.pcm70), pcm92 (simulated.pcm92),
+          session ({ unit, clock, folders.db, folders.log, folders.library, {} }), engine (session.engine()),
+          library (session.library()), trace (unit)
     {
         session.stopTicking(); // stepped by hand
-        if (model == modelPCM70)
-            pcm70 = &sim::PCM70Responder::install (unit, engine.getPcm70Firmware());
-        else if (model == modelPCM92 || model == modelPCM96)
-            pcm92 = &sim::SimulatedPCM92::installOn (unit);
         unit.setTicker ([this] { tick(); });
         engine.selectModel (model);
         engine.refreshMidiDevices();
@@ -349,13 +345,14 @@ private:
     Folders folders;
     pcmIo::ManualClock clock{ 10000.0 };
     const double startMs = clock.nowMs();
-    sim::SimulatedUnit unit;
+    fuzzing::SimulatedModel simulated;
+    sim::SimulatedUnit& unit;
+    sim::PCM70Responder* const pcm70;
+    sim::SimulatedPCM92* const pcm92;
     Session session;
     EditorEngine& engine;
     UserPresetManager& library;
     PacingTrace trace;
-    sim::PCM70Responder* pcm70 = nullptr;
-    sim::SimulatedPCM92* pcm92 = nullptr;
     int ticks = 0;
     bool wasAwaiting = false;
     int lastActivity = 0;
