@@ -9,8 +9,8 @@
 // one minute; later steps that move time do nothing.
 #include "editor/session/Session.h"
 #include "fuzz/FuzzEngine.h"
-#include "model/ProgramLists.h"
 #include "fuzz/FuzzUnit.h"
+#include "model/ProgramLists.h"
 #include "tests/sim/SendTrace.h"
 
 #include <cstdio>
@@ -58,8 +58,8 @@ public:
 
 struct Folders
 {
-    juce::File db = fuzzing::scratchFolder().getChildFile ("db");
-    juce::File log = fuzzing::scratchFolder().getChildFile ("log");
+    juce::File db = fuzzing::engineDatabaseFolder();
+    juce::File log = fuzzing::engineLogFolder();
     juce::File library = fuzzing::scratchFolder().getChildFile ("library");
 
     ~Folders()
