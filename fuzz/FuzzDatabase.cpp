@@ -9,6 +9,7 @@ using fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
     zelvano::PresetDatabase::Target target;

@@ -10,20 +10,6 @@ using namespace zelvano;
 
 namespace
 {
-// A System Exclusive message is taken as it is, whatever its length and bytes (even F0 alone or
-// one missing its F7). Anything else is cut or padded to the length its first byte gives it, as
-// the input's message assembler hands it over.
-juce::MidiMessage wholeMessage (const uint8_t* bytes, size_t length)
-{
-    if (bytes[0] == 0xf0)
-        return juce::MidiMessage (bytes, (int) length, 0.0);
-    // A data byte first stands for the status byte it would follow.
-    uint8_t padded[3] = { (uint8_t) (bytes[0] | 0x80), 0, 0 };
-    const int wanted = juce::MidiMessage::getMessageLengthFromFirstByte (padded[0]);
-    for (int i = 1; i < wanted && (size_t) i < length; ++i)
-        padded[i] = bytes[i];
-    return juce::MidiMessage (padded, wanted, 0.0);
-}
 // Every message queued is handled: a drain stops at its work budget, the next one goes on.
 void drainAll (zelvano::EditorEngine& engine)
 {
@@ -55,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             continue;
         // In by the input callback and out through the tick's drain, as the unit's messages go: the
         // drain folds the settings publish of a burst into one.
-        engine.handleIncomingMidiMessage (nullptr, wholeMessage (data + at, length));
+        engine.handleIncomingMidiMessage (nullptr, fuzzing::wholeMessage (data + at, length));
         at += length;
         if (zelvano::EngineTestAccess::receiveQueue (engine).size() >= 1024)
             drainAll (engine);

@@ -29,17 +29,24 @@ inline void emptyFolder (const juce::File& folder)
         entry.getFile().deleteRecursively();
 }
 
-// On the model given, past its first tick, with no ports and a clock that moves only when told.
+// On the model given, past its first tick, with no ports (or the ones given) and a clock that
+// moves only when told (its own, or the one given).
 class FreshEngine
 {
 public:
-    explicit FreshEngine (int model) : engine (noPorts(), clock, engineDatabaseFolder(), engineLogFolder())
+    explicit FreshEngine (int model) : FreshEngine (model, noPorts(), ownClock) {}
+    FreshEngine (int model, pcmIo::PortSystem& ports, pcmIo::ManualClock& sharedClock)
+        : clock (sharedClock), engine (ports, clock, engineDatabaseFolder(), engineLogFolder())
     {
         zelvano::EngineTestAccess::firstTickDone (engine) = true;
         engine.resetForModel (model);
     }
 
-    pcmIo::ManualClock clock;
+private:
+    pcmIo::ManualClock ownClock;
+
+public:
+    pcmIo::ManualClock& clock;
 
 private:
     struct EmptiedAfterwards

@@ -20,6 +20,7 @@ zelvano::UserPresetManager& library()
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
     auto& manager = library();

@@ -20,6 +20,7 @@ zelvano::UserPresetManager& library()
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     auto& manager = library();
     // The bytes as readXmlFile has them once read from the file.
     const auto read = pcmPresets::readXmlBytes (juce::MemoryBlock (data, size));

@@ -57,6 +57,7 @@ zelvano::UserPresetManager& library()
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     // The block as a host hands it to the VST3 component: what the check in front of JUCE's wrapper
     // lets through lies inside it, and JUCE's reader of the private block and the processor's
     // reader stay inside what they are given.

@@ -30,6 +30,7 @@ void readEveryProperty (const juce::ValueTree& tree, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    const fuzzing::PooledNamesReleased released;
     if (size < 1 || !juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + 1), (int) size - 1))
         return 0;
     auto xml =

@@ -101,6 +101,34 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     EXPECT_EQ (engine->getValues().at (paramKey (expected->getDefinitions()[0])), expected->getDefinitions()[0].max);
 }
 
+// A display request still unanswered when the 1500 ms are up: the re-send starts afresh, so it waits
+// for the answer or the request's deadline instead of sending while the unit may still answer.
+TEST_F (SettingsRoad, ResendWaitsForARequestStillAwaited)
+{
+    engine->restoreMidiSettings (savedProject());
+    ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
+    const double recalled = arrivalOfFirstRecall();
+    unit.step (recalled + 1400.0 - now());
+    ASSERT_TRUE (engine->isProjectRestorePending());
+
+    unit.setSilent (true);
+    zelvano::EngineTestAccess::queueMessage (
+        *engine, OutgoingMessage::request (unit.product, 0, pcm91::typeParameterDisplay, { 1, 0, 0, 0, 0 }));
+    ASSERT_TRUE (unit.stepUntil ([this] { return engine->isRequestAwaited(); }, 100));
+    const double asked = now();
+
+    unit.step (recalled + 1600.0 - now());
+    EXPECT_TRUE (engine->isProjectRestorePending());
+    EXPECT_EQ (valueMessagesReceived(), 0);
+
+    unit.setSilent (false);
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isProjectRestorePending(); }, 2000));
+    EXPECT_GE (now(), asked + 1500.0);
+    unit.step (1000);
+    EXPECT_GT (valueMessagesReceived(), 0);
+    EXPECT_TRUE (trace.check());
+}
+
 TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublishedAfter)
 {
     unit.setPortsPresent (false);

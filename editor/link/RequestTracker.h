@@ -58,6 +58,9 @@ public:
         return !hasGivenUp() && now >= sendNotBeforeMs;
     }
 
+    // Nothing awaited and the pacing lets the next message go: what starts afresh may start now.
+    bool isSettled (double now) const noexcept { return awaitedType < 0 && now >= sendNotBeforeMs; }
+
     int unansweredCount() const noexcept { return unanswered; }
     bool hasGivenUp() const noexcept { return unanswered >= unansweredLimit; }
     // Given up and the reads not stopped yet: the caller stops them once.

@@ -467,8 +467,10 @@ void EditorEngine::oneTimeStartup()
 
 void EditorEngine::stepProjectRestore (double now)
 {
+    // The re-send starts afresh, so it also waits for the answer to a request already sent (or its
+    // deadline and back-off): it must not go out while the unit may still be answering.
     if (!isProjectRestorePending() || now < activityState.restore.notBeforeMs || isReadingBack()
-        || outgoing.holdsRecall())
+        || outgoing.holdsRecall() || !requests.isSettled (now))
         return;
 
     endActivity (Activity::projectRestore, ActivityEnd::completed);

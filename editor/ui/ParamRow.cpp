@@ -51,17 +51,7 @@ void ParamRow::installFormatter()
         {
             if (auto it = hardwareTexts.find (r); it != hardwareTexts.end())
                 return it->second;
-            const auto& name = def.name;
-            const auto& page = def.page;
-            if (auto known = pcmDisplay::knownValue (model, name, page, def.min, def.max, r, def.tempo, context))
-                return *known;
-            if (model <= modelPCM91)
-            {
-                const auto unit = pcmDisplay::unit (model, name, page, def.max, true, def.tempo);
-                if (!unit.isEmpty())
-                    return juce::String (r) + " " + unit;
-            }
-            return chosen ? chosen (r) : juce::String (r);
+            return rowFormat::plainValueText (def, model, context, chosen, r);
         });
 }
 

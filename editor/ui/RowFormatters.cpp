@@ -247,4 +247,18 @@ juce::String displayTextToShow (const juce::String& text, const zelvano::ParamDe
     return pcmDisplay::hardwareValue (value, pcmDisplay::unit (model, def.name, def.page, def.max, plain, def.tempo));
 }
 
+juce::String plainValueText (const zelvano::ParamDef& def, int model, const pcmDisplay::Context& context,
+                             const Formatter& chosen, int r)
+{
+    if (auto known = pcmDisplay::knownValue (model, def.name, def.page, def.min, def.max, r, def.tempo, context))
+        return *known;
+    if (model <= modelPCM91)
+    {
+        const auto unit = pcmDisplay::unit (model, def.name, def.page, def.max, true, def.tempo);
+        if (!unit.isEmpty())
+            return juce::String (r) + " " + unit;
+    }
+    return chosen ? chosen (r) : juce::String (r);
+}
+
 } // namespace zelvano::rowFormat

@@ -15,6 +15,11 @@ using Formatter = std::function<juce::String (int)>;
 // The formatter for a definition; empty means "the plain number".
 Formatter choose (const zelvano::ParamDef& def, int model);
 
+// How a row of kind 0 or 3 writes r when the unit has sent no text for it: the known rules, then
+// the number with its unit word, then chosen (choose (def, model)), then the plain number.
+juce::String plainValueText (const zelvano::ParamDef& def, int model, const pcmDisplay::Context& context,
+                             const Formatter& chosen, int r);
+
 // value with exactly that many decimals, halves rounded away from zero, always with a point.
 juce::String fixed (double value, int decimals);
 
