@@ -2,7 +2,6 @@
 // (high bit set) or a slot and its index, then the bytes of the file. An import that is taken is
 // saved into the library file, as the menu command does.
 #include "fuzz/FuzzSupport.h"
-#include "presets/Identifiers.h"
 #include "presets/UserPresetManager.h"
 
 using namespace zelvano;
@@ -11,10 +10,13 @@ using fuzzing::check;
 
 namespace
 {
-zelvano::UserPresetManager& library()
+// Each input imports into a library as it starts, with no earlier import in it: a fresh library
+// over no file (a restore would count as a project's library and keep a dated copy each time).
+std::unique_ptr<zelvano::UserPresetManager> freshLibrary()
 {
-    static zelvano::UserPresetManager manager (fuzzing::scratchFolder().getChildFile ("library"), fuzzing::noPorts());
-    return manager;
+    const auto folder = fuzzing::scratchFolder().getChildFile ("library");
+    folder.getChildFile ("user_presets.xml").deleteFile();
+    return std::make_unique<zelvano::UserPresetManager> (folder, fuzzing::noPorts());
 }
 } // namespace
 
@@ -23,12 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const fuzzing::PooledNamesReleased released;
     if (size < 1)
         return 0;
-    auto& manager = library();
+    const auto library = freshLibrary();
+    auto& manager = *library;
     const bool bank = (data[0] & 0x80) != 0;
     const int index = bank ? data[0] % zelvano::UserPresetManager::bankCount
                            : (data[0] & 0x7f) % zelvano::UserPresetManager::slotCount;
-    // Each input imports into the library as it starts, with no earlier import in it.
-    manager.restore (juce::ValueTree (zelvano::ids::userPresets));
     juce::String status;
     manager.status = [&status] (const juce::String& text) { status = text; };
     // The file's content as importFile has it once read.
