@@ -733,35 +733,48 @@ TextCheck checkXml (const char* text, size_t size, int limit)
             const auto nameLength = j - nameStart;
             if (nameLength == 0)
                 return TextCheck::malformed;
-            // Every word outside quotes is an attribute name (in a tag JUCE parses at all).
+            // Attributes as XML has them: a name, '=', a quoted value, and white space, '/>' or '>'
+            // after it. JUCE drops an attribute it cannot read (offset=9""2) without a word, and the
+            // element would then stand for another.
             attributes.clear();
-            size_t word = size;
-            char quote = 0;
-            for (; j < size; ++j)
+            const auto skipSpace = [text, size] (size_t at)
             {
-                const char ch = text[j];
-                if (quote != 0)
-                {
-                    if (ch == quote)
-                        quote = 0;
-                    continue;
-                }
-                if (!isNameEnd (ch) && ch != '=' && ch != '"' && ch != '\'')
-                {
-                    word = word == size ? j : word;
-                    continue;
-                }
-                if (word != size)
-                {
-                    attributes.push_back (attributeName (text, word, j));
-                    word = size;
-                }
-                if (ch == '"' || ch == '\'')
-                    quote = ch;
-                else if (ch == '>')
+                while (at < size && isSpace (text[at]))
+                    ++at;
+                return at;
+            };
+            for (;;)
+            {
+                j = skipSpace (j);
+                if (j >= size)
+                    return TextCheck::malformed;
+                if (text[j] == '>' || (text[j] == '/' && j + 1 < size && text[j + 1] == '>'))
                     break;
+                const auto word = j;
+                while (j < size && !isNameEnd (text[j]) && text[j] != '=' && text[j] != '"' && text[j] != '\'')
+                    ++j;
+                if (j == word)
+                    return TextCheck::malformed;
+                attributes.push_back (attributeName (text, word, j));
+                j = skipSpace (j);
+                if (j >= size || text[j] != '=')
+                    return TextCheck::malformed;
+                j = skipSpace (j + 1);
+                if (j >= size || (text[j] != '"' && text[j] != '\''))
+                    return TextCheck::malformed;
+                const char quote = text[j];
+                ++j;
+                while (j < size && text[j] != quote)
+                    ++j;
+                if (j >= size)
+                    return TextCheck::malformed;
+                ++j;
+                if (j < size && !isSpace (text[j]) && text[j] != '/' && text[j] != '>')
+                    return TextCheck::malformed;
             }
-            if (j >= size || repeatsAName (text, attributes))
+            if (text[j] == '/')
+                ++j; // at the '>' of "/>"
+            if (repeatsAName (text, attributes))
                 return TextCheck::malformed;
             rootSeen = true;
             if (text[j - 1] != '/')

@@ -805,6 +805,13 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         { "names that only share a start, and one inside a value", "<A x=\"x=1 x=2\" xy=\"1\" base64:=\"\" y:x=\"2\"/>",
           C::ok },
         { "many different names", manyAttributes (""), C::ok },
+        // JUCE drops an attribute it cannot read without a word: the element stands for another.
+        { "a value run on into another", "<PARAM offset=\"9\"\"2\"/>", C::malformed },
+        { "a value right after another", "<A x=\"1\"y=\"2\"/>", C::malformed },
+        { "a name without a value", "<A x/>", C::malformed },
+        { "a value without quotes", "<A x=1/>", C::malformed },
+        { "a stray slash", "<A x=\"1\" / y=\"2\">", C::malformed },
+        { "blanks around '=' and before '/>'", "<A x = '1'\r\n y=\"2\" />", C::ok },
         { "empty", "", C::malformed },
         { "blanks only", " \r\n", C::malformed },
     };
