@@ -17,6 +17,10 @@ EditorEngine::~EditorEngine()
     setUi (nullptr);
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
     closeMidiConnection();
+    // What a busy lock kept out of the file gets one more try: nothing else would write it.
+    finishPostedDatabaseSaves();
+    if (programStore.hasUnsavedChanges())
+        saveFactoryDatabase();
 }
 
 juce::File EditorEngine::defaultConnectionLogFolder()

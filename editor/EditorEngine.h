@@ -436,6 +436,8 @@ private:
     bool saveFactoryDatabase();
     // Waits until the saves posted to the writer thread are on disk, and reports their failures.
     void finishPostedDatabaseSaves();
+    // Posts the save a busy lock kept out, once its time has come.
+    void stepDatabaseRetry (double now);
 
     // Parameter reads and specification load
     void requestVisibleValues();
@@ -523,6 +525,10 @@ private:
         juce::String saved, notSaved;
     };
     std::optional<SyncCompletionTexts> syncCompletionStatus;
+    // A database save another editor's lock kept out is tried again from the tick, at most a few
+    // times in a row (0: none due).
+    double databaseRetryDueMs = 0.0;
+    int databaseRetries = 0;
 
     // Preset database: its programs and learnt lists, and their files.
     ProgramStore programStore;

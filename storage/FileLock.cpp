@@ -82,7 +82,8 @@ FileLock::FileLock (const juce::File& target, int timeoutMs)
             continue;
         if (error != EWOULDBLOCK || juce::Time::getMillisecondCounterHiRes() >= deadline)
         {
-            why = error == EWOULDBLOCK ? juce::String ("held by another editor") : juce::String (std::strerror (error));
+            busy = error == EWOULDBLOCK;
+            why = busy ? juce::String ("held by another editor") : juce::String (std::strerror (error));
             ::close (fd);
             fd = -1;
             return;

@@ -41,9 +41,12 @@ public:
 
     // Why the lock is not held ("held by another editor", or the system's words); empty when held.
     const juce::String& reason() const noexcept { return why; }
+    // Not held because another editor held it for the whole wait (worth trying again soon).
+    bool wasBusy() const noexcept { return busy; }
 
 private:
     int fd = -1;
     juce::String why;
+    bool busy = false;
 };
 } // namespace zelvano::storage

@@ -100,6 +100,39 @@ TEST_F (ProgramsSharedDatabase, ALockedFileIsToldInTheStatusAndTheProgramIsWritt
     EXPECT_EQ (disk.at (58).name, "Silver Plate");
 }
 
+// With no further program stored, a save the lock kept out is tried again from the tick once the
+// other editor is done, and one still kept out is written when the session closes.
+TEST_F (ProgramsSharedDatabase, ASaveALockKeptOutIsTriedAgainAndAtClose)
+{
+    connect (*engine, unit);
+    {
+        storage::FileLock elsewhere (engine->factoryDatabaseFile(), 0);
+        ASSERT_TRUE (elsewhere.isHeld());
+        readBack (*engine, unit, 1, 7, "Gold Plate");
+        engine->finishPendingSaves();
+        unit.step (3000); // the retries meet the lock too
+        engine->finishPendingSaves();
+    }
+    EXPECT_EQ (presetsOnDisk (*engine).count (57), 0u);
+    unit.step (3000);
+    engine->finishPendingSaves();
+    EXPECT_EQ (presetsOnDisk (*engine).at (57).name, "Gold Plate") << "the tick's retry wrote it";
+
+    // Kept out again, and the session closes before any retry is due.
+    {
+        storage::FileLock elsewhere (engine->factoryDatabaseFile(), 0);
+        readBack (*engine, unit, 1, 8, "Silver Plate");
+        engine->finishPendingSaves();
+    }
+    const auto file = engine->factoryDatabaseFile();
+    engine.reset();
+    PresetDatabase::Presets presets;
+    PresetDatabase::Algorithms learnt;
+    PresetDatabase (file.getParentDirectory()).load ({ modelPCM91, 1, 3 }, presets, learnt);
+    EXPECT_EQ (presets.at (58).name, "Silver Plate") << "written at close";
+    EXPECT_EQ (presets.at (57).name, "Gold Plate");
+}
+
 TEST_F (ProgramsSharedDatabase, AFileThatCannotBeFullyUsedIsToldWhenTheModelLoadsIt)
 {
     const auto file = engine->factoryDatabaseFile();

@@ -47,6 +47,7 @@ TEST (StorageFileLock, ExcludesAnotherInstanceAndAnotherProcessUntilReleased)
         storage::FileLock second (target, 20);
         EXPECT_FALSE (second.isHeld());
         EXPECT_EQ (second.reason(), "held by another editor");
+        EXPECT_TRUE (second.wasBusy());
         EXPECT_FALSE (otherProcessGets (target, 20));
     }
     EXPECT_TRUE (otherProcessGets (target, 0));

@@ -40,6 +40,7 @@ void EditorEngine::tick()
     stepReadBack (now);
     stepSpecLoad (now);
     stepDisplayRefresh (now);
+    stepDatabaseRetry (now);
 
     const bool maySend = stepRequestTracking (now);
     if (!maySend || stepSend (now)) // a held request ends the tick's sending
@@ -59,7 +60,7 @@ bool EditorEngine::hasTickWork() const
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)
         return true;
     if (displayRefreshPending || requests.isAwaiting() || requests.readsStopDue() || programStore.hasPostedWork()
-        || syncCompletionStatus.has_value())
+        || syncCompletionStatus.has_value() || databaseRetryDueMs > 0.0)
         return true;
     // A queue waits for an open output (connecting is a command, which wakes the timer).
     if (!outgoing.empty() && isOutputOpen())

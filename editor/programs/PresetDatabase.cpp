@@ -569,6 +569,7 @@ PresetDatabase::SaveResult PresetDatabase::save (const Target& target, const Pre
     if (!fileLock.isHeld())
     {
         result.message = name + " not saved - " + fileLock.reason() + "; kept for the next save";
+        result.lockBusy = fileLock.wasBusy();
         return result;
     }
 

@@ -92,9 +92,10 @@ public:
     struct SaveResult
     {
         bool written = false;
-        bool skipped = false; // nothing to save over an unusable file
-        juce::File keptCopy;  // where an unusable file was kept before it was replaced
-        juce::String message; // empty on success
+        bool skipped = false;  // nothing to save over an unusable file
+        juce::File keptCopy;   // where an unusable file was kept before it was replaced
+        juce::String message;  // empty on success
+        bool lockBusy = false; // not written: another editor held the file's lock for the whole wait
         // Written only: what the file held for entries the editor had not changed, where its maps
         // hold something else or nothing (another editor saved them). The maps should take them.
         Presets fromFile;

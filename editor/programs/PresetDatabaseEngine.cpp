@@ -72,8 +72,29 @@ void EditorEngine::reportPostedDatabaseSaves()
     }
 }
 
+void EditorEngine::stepDatabaseRetry (double now)
+{
+    if (databaseRetryDueMs <= 0.0 || now < databaseRetryDueMs)
+        return;
+    databaseRetryDueMs = 0.0;
+    if (programStore.hasUnsavedChanges())
+        postFactoryDatabaseSave (currentDatabaseTarget());
+}
+
 void EditorEngine::reportSave (const PresetDatabase::SaveResult& result)
 {
+    // Another editor's save of the same file is a matter of moments: try again soon rather than
+    // wait for the next program to be stored.
+    constexpr double retryAfterMs = 1000.0;
+    constexpr int retriesInARow = 30;
+    if (result.written)
+        databaseRetries = 0;
+    else if (result.lockBusy && databaseRetries < retriesInARow && databaseRetryDueMs <= 0.0)
+    {
+        ++databaseRetries;
+        databaseRetryDueMs = clock.nowMs() + retryAfterMs;
+    }
+
     if (result.keptCopy != juce::File())
         logMidiConnection ("Preset database: unreadable file kept as " + result.keptCopy.getFileName());
     if (!result.written && result.message.isNotEmpty())
