@@ -622,12 +622,14 @@ juce::String describe (ReadProblem problem)
 
 namespace
 {
-// An attribute name as (offset, length), without a "base64:" prefix: JUCE's value tree takes
-// "base64:name" as the property name, so either spelling twice is one property twice.
-std::pair<size_t, size_t> attributeName (const char* text, size_t start, size_t end) noexcept
+// The property name an attribute becomes, as (offset, length). JUCE's value tree takes
+// "base64:name" as a binary property "name" when its value decodes, which for JUCE is whenever it
+// holds a '.'; a value with a reference may hold one too. Otherwise the name stays as written.
+std::pair<size_t, size_t> attributeName (const char* text, size_t start, size_t end, std::string_view value) noexcept
 {
     constexpr std::string_view prefix = "base64:";
-    if (end - start > prefix.size() && std::string_view (text + start, prefix.size()) == prefix)
+    const bool decodes = value.find_first_of (".&") != std::string_view::npos;
+    if (decodes && end - start > prefix.size() && std::string_view (text + start, prefix.size()) == prefix)
         start += prefix.size();
     return { start, end - start };
 }
@@ -755,7 +757,7 @@ TextCheck checkXml (const char* text, size_t size, int limit)
                     ++j;
                 if (j == word)
                     return TextCheck::malformed;
-                attributes.push_back (attributeName (text, word, j));
+                const auto wordEnd = j;
                 j = skipSpace (j);
                 if (j >= size || text[j] != '=')
                     return TextCheck::malformed;
@@ -763,11 +765,13 @@ TextCheck checkXml (const char* text, size_t size, int limit)
                 if (j >= size || (text[j] != '"' && text[j] != '\''))
                     return TextCheck::malformed;
                 const char quote = text[j];
-                ++j;
+                const auto valueStart = ++j;
                 while (j < size && text[j] != quote)
                     ++j;
                 if (j >= size)
                     return TextCheck::malformed;
+                attributes.push_back (
+                    attributeName (text, word, wordEnd, std::string_view (text + valueStart, j - valueStart)));
                 ++j;
                 if (j < size && !isSpace (text[j]) && text[j] != '/' && text[j] != '>')
                     return TextCheck::malformed;

@@ -800,7 +800,11 @@ TEST (StorageTextChecks, XmlMustBeCompleteAndShallow)
         // JUCE keeps both: the tree then holds the name twice and writes back one of them.
         { "an attribute given twice", "<MIDI_SETTINGS algorithm=\"1\" algorithm=\"\"/>", C::malformed },
         { "given twice in an inner tag, quotes of both kinds", "<A><B x='1' y=\"2\" x = \"3\"/></A>", C::malformed },
-        { "given twice, once as base64", "<A x=\"1\" base64:x=\"MQ==\"/>", C::malformed },
+        // JUCE decodes a "base64:" value whenever it holds a '.' (its own "size.chars" form).
+        { "given twice, once as base64", "<A x=\"1\" base64:x=\"1.MQ\"/>", C::malformed },
+        { "given twice, once as base64 behind a reference", "<A x=\"1\" base64:x=\"1&#46;MQ\"/>", C::malformed },
+        // Our own writer keeps a foreign "base64:x" that did not decode beside x: it reads back so.
+        { "a base64: name whose value does not decode", "<A base64:x=\"1\" x=\"1\"/>", C::ok },
         { "given twice among many", manyAttributes (" a7=\"x\""), C::malformed },
         { "names that only share a start, and one inside a value", "<A x=\"x=1 x=2\" xy=\"1\" base64:=\"\" y:x=\"2\"/>",
           C::ok },
