@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "editor/DefinitionList.h"
+#include "editor/SessionState.h"
 #include "editor/EngineActivity.h"
 #include "editor/SessionCommands.h"
 #include "editor/dispatch/DisplayTexts.h"
@@ -195,7 +196,7 @@ public:
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
     std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
     // Definitions shown as rows on the current page: the window's rows (programLists::rowsOfPage).
-    std::vector<ParamDef> currentPageDefinitions() const;
+    std::vector<ParamDef> currentPageDefinitions() const { return state.currentPageDefinitions(); }
 
     //==============================================================================
     // Request tracker
@@ -264,21 +265,21 @@ public:
 
     //==============================================================================
     // Read-only view of the session for the window and tests.
-    int getModel() const noexcept { return model; }
-    int getBank() const noexcept { return bank; }
-    int getPreset() const noexcept { return preset; }
-    int getAlgorithm() const noexcept { return algorithm; }
-    int getPcm70Firmware() const noexcept { return pcm70Firmware; }
-    int getDeviceIdChoice() const noexcept { return deviceIdChoice; }
-    int getMachineChoice() const noexcept { return machineChoice; }
-    int getSoftAlgorithmChoice() const noexcept { return softAlgorithmChoice; }
-    const std::array<int, 4>& getMachineAlgorithms() const noexcept { return machineAlgorithm; }
-    const std::vector<ParamDef>& getDefinitions() const noexcept { return definitions.all(); }
-    const juce::StringArray& getPages() const noexcept { return pages; }
-    const juce::String& getPage() const noexcept { return page; }
-    const std::map<int, int>& getValues() const noexcept { return values; }
-    const std::map<int, bool>& getTempoFlags() const noexcept { return tempoFlags; }
-    const std::array<int, 4>& getKeywords() const noexcept { return keywords; }
+    int getModel() const noexcept { return state.model; }
+    int getBank() const noexcept { return state.bank; }
+    int getPreset() const noexcept { return state.preset; }
+    int getAlgorithm() const noexcept { return state.algorithm; }
+    int getPcm70Firmware() const noexcept { return state.pcm70Firmware; }
+    int getDeviceIdChoice() const noexcept { return state.deviceIdChoice; }
+    int getMachineChoice() const noexcept { return state.machineChoice; }
+    int getSoftAlgorithmChoice() const noexcept { return state.softAlgorithmChoice; }
+    const std::array<int, 4>& getMachineAlgorithms() const noexcept { return state.machineAlgorithm; }
+    const std::vector<ParamDef>& getDefinitions() const noexcept { return state.definitions.all(); }
+    const juce::StringArray& getPages() const noexcept { return state.pages; }
+    const juce::String& getPage() const noexcept { return state.page; }
+    const std::map<int, int>& getValues() const noexcept { return state.values; }
+    const std::map<int, bool>& getTempoFlags() const noexcept { return state.tempoFlags; }
+    const std::array<int, 4>& getKeywords() const noexcept { return state.keywords; }
     const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return programStore.programs(); }
     // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
     const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept
@@ -297,7 +298,7 @@ public:
 
     // The raw value a row of this definition shows: the keyword slot, the value held, or the
     // middle of its range.
-    int rowValueFor (const ParamDef& definition) const;
+    int rowValueFor (const ParamDef& definition) const { return state.rowValueFor (definition); }
     // Item texts of the program list for the current model, bank and firmware.
     juce::StringArray programListItems() const;
     // Header texts: "CH" (the unit's channel, on PCM 92/96 the selected machine's), "BANK"
@@ -307,23 +308,21 @@ public:
     juce::String programHeaderText() const;
 
     //==============================================================================
-    // Model facts of the current selection.
-    juce::uint8 currentProductCode() const;
-    juce::String currentModelName() const;
-    bool acceptsProduct (juce::uint8 product) const;
-    bool isSoftRowModel() const noexcept { return model == modelPCM92 || model == modelPCM96; }
-    bool isPcm70() const noexcept { return model == modelPCM70; }
-    int factoryBankCount() const;
-    int factoryPresetCount() const;
-    int selectedSoftMachine() const;
-    int midiChannelForMachine (int machine) const;
-    int currentMidiBankNumber() const;
-    juce::uint8 deviceByte() const; // Device ID choice - 1, at least 0
-    juce::String algorithmName (int algorithmNumber) const;
-    pcm70::Firmware firmware() const noexcept;
-    // The catalogue's view of the current selection.
-    ModelCatalogue catalogue() const;
-    static juce::String twoDigits (int value);
+    // The selection, the parameter set and the values, with the model facts worked out from them.
+    const SessionState& session() const noexcept { return state; }
+    // Model facts of the current selection (the session's).
+    juce::uint8 currentProductCode() const { return state.currentProductCode(); }
+    juce::String currentModelName() const { return state.currentModelName(); }
+    bool acceptsProduct (juce::uint8 product) const { return state.acceptsProduct (product); }
+    bool isSoftRowModel() const noexcept { return state.isSoftRowModel(); }
+    bool isPcm70() const noexcept { return state.isPcm70(); }
+    int factoryBankCount() const { return state.factoryBankCount(); }
+    int factoryPresetCount() const { return state.factoryPresetCount(); }
+    int selectedSoftMachine() const { return state.selectedSoftMachine(); }
+    int midiChannelForMachine (int machine) const { return state.midiChannelForMachine (machine); }
+    int currentMidiBankNumber() const { return state.currentMidiBankNumber(); }
+    juce::String algorithmName (int algorithmNumber) const { return state.algorithmName (algorithmNumber); }
+    ModelCatalogue catalogue() const { return state.catalogue(); }
 
     //==============================================================================
     // Program recall and read-back
@@ -465,33 +464,13 @@ private:
     // parameters follow (no gesture).
     void publishSoftRowSiblings (const ParamDef& edited, int value);
 
-    // Pages of the current definitions, keeping the current page when it still exists.
-    void refreshPagesFromParameters();
-    // Page of a parameter learnt from the unit's specification (row and name as the unit sent them).
-    juce::String pageForParameter (const juce::String& row, const juce::String& name) const;
-
     //==============================================================================
     // State. A window reads it through the accessors and writes none of it; tests that must set
     // up or inspect an internal go through EngineTestAccess. Times are milliseconds on the clock.
 
-    // Selection
-    int model = modelPCM91;
-    int bank = 0;
-    int preset = 0;
-    int algorithm = -1;
-    int pcm70Firmware = 3;
-    int deviceIdChoice = 1;      // selected id of the Device ID combo (0 = none)
-    int machineChoice = 1;       // selected id of the machine combo (PCM 92/96)
-    int softAlgorithmChoice = 1; // selected id of the algorithm combo (PCM 92/96)
-    std::array<int, 4> machineAlgorithm{ { 1, 1, 1, 1 } };
-    DefinitionList definitions;
-    juce::StringArray pages;
-    juce::String page{ "Time" };
+    // The selection, the parameter set and the values (SessionState.h).
+    SessionState state;
 
-    // Values
-    std::map<int, int> values;
-    std::map<int, bool> tempoFlags;
-    std::array<int, 4> keywords{ { 0, 0, 0, 0 } };
     // PCM 92/96 local recall memory and the bank selects it reads a program change by.
     SoftRowMemory softRows;
 

@@ -25,7 +25,7 @@ bool EditorEngine::endActivity (Activity which, ActivityEnd reason)
     {
         if (reason == ActivityEnd::timedOut)
             updateStatus ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
-                          + currentModelName() + " and SysEx receive/transmit settings");
+                          + state.currentModelName() + " and SysEx receive/transmit settings");
         else if (reason == ActivityEnd::localEdit)
             // The rows still show what was there before the recall: say that the program was not read.
             updateStatus (readBackStoppedByEditText);
@@ -61,7 +61,7 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
 
     case ActivityEnd::completed:
     {
-        const int count = factoryPresetCount();
+        const int count = state.factoryPresetCount();
         outgoing.clear();
         resetRequestTracker();
 
@@ -74,9 +74,9 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
 
         recallPreset(); // recalls and reads back the user's program
         const SyncCompletionTexts texts{
-            "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName() + " factory presets saved"
+            "SYNC COMPLETE - " + juce::String (stored) + " " + state.currentModelName() + " factory presets saved"
                 + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()),
-            "SYNC COMPLETE - " + juce::String (stored) + " " + currentModelName()
+            "SYNC COMPLETE - " + juce::String (stored) + " " + state.currentModelName()
                 + " factory presets read, but the preset database could not be saved - see the connection log"
         };
         syncCompletionStatus = texts;
@@ -87,7 +87,7 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
     case ActivityEnd::timedOut: // the PCM 70 did not change program three times
         recallPreset();
         updateStatus ("PCM70 SYNC STOPPED at " + juce::String (syncWalk.index() + 1) + "/"
-                      + juce::String (factoryPresetCount())
+                      + juce::String (state.factoryPresetCount())
                       + " - no new sound received. Check PGM CHANGE = FIX, channel and MIDI OUT.");
         break;
 

@@ -14,12 +14,12 @@ void EditorEngine::configureModel (int newModel)
     clampProgram();
     ui->modelConfigured();
     showChannel();
-    ui->setProgress (programLists::idleProgressText (factoryPresetCount()), syncWalk.progress());
+    ui->setProgress (programLists::idleProgressText (state.factoryPresetCount()), syncWalk.progress());
 
     if (isInputOpen() && isOutputOpen())
         requestCurrentEffect (true);
 
-    updateStatus (currentModelName() + " selected");
+    updateStatus (state.currentModelName() + " selected");
 }
 
 void EditorEngine::selectModel (int newModel)
@@ -30,25 +30,26 @@ void EditorEngine::selectModel (int newModel)
 
 void EditorEngine::selectFirmware (int firmwareNumber)
 {
-    pcm70Firmware = firmwareNumber == 2 ? 2 : 3;
-    configureModel (model);
+    state.pcm70Firmware = firmwareNumber == 2 ? 2 : 3;
+    configureModel (state.model);
     settingsChanged();
 }
 
 void EditorEngine::selectDeviceId (int choice)
 {
-    const int previousChoice = deviceIdChoice;
-    deviceIdChoice = choice;
+    const int previousChoice = state.deviceIdChoice;
+    state.deviceIdChoice = choice;
 
     // A sync or read under the old ID would file its answers under the wrong database.
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
     clearOutgoing();
     resetRequestTracker();
 
-    if (!isSoftRowModel())
+    if (!state.isSoftRowModel())
     {
-        configureModel (model); // clamps the choice into the model's list
-        updateStatus (currentModelName() + " Device ID " + juce::String (deviceIdChoice - 1) + " database loaded");
+        configureModel (state.model); // clamps the choice into the model's list
+        updateStatus (state.currentModelName() + " Device ID " + juce::String (state.deviceIdChoice - 1)
+                      + " database loaded");
     }
     else
     {
@@ -61,19 +62,19 @@ void EditorEngine::selectDeviceId (int choice)
 
 void EditorEngine::selectBank (int bankIndex)
 {
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
         saveCurrentSoftPresetSnapshot();
-    const int bankCount = juce::jmax (1, programLists::bankItems (model).size());
-    bank = juce::jlimit (0, bankCount - 1, bankIndex);
+    const int bankCount = juce::jmax (1, programLists::bankItems (state.model).size());
+    state.bank = juce::jlimit (0, bankCount - 1, bankIndex);
     showProgramSelection();
     settingsChanged();
 }
 
 void EditorEngine::selectProgram (int programIndex)
 {
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
         saveCurrentSoftPresetSnapshot();
-    preset = programIndex;
+    state.preset = programIndex;
     showProgramSelection();
     recallPreset();
 }
@@ -81,7 +82,7 @@ void EditorEngine::selectProgram (int programIndex)
 void EditorEngine::selectPage (const juce::String& newPage)
 {
     // A copy: newPage may live in the tab button that the rebuild deletes.
-    page = juce::String (newPage);
+    state.page = juce::String (newPage);
     showChannel();
     ui->parameterSetChanged();
     requestVisibleValues();
@@ -109,7 +110,7 @@ void EditorEngine::connect()
 //==============================================================================
 void EditorEngine::clampProgram()
 {
-    preset = juce::jlimit (0, juce::jmax (0, programListItems().size() - 1), preset);
+    state.preset = juce::jlimit (0, juce::jmax (0, programListItems().size() - 1), state.preset);
 }
 
 void EditorEngine::showProgramSelection()
@@ -123,18 +124,9 @@ void EditorEngine::showChannel()
     ui->setChannelText (channelHeaderText());
 }
 
-int EditorEngine::rowValueFor (const ParamDef& definition) const
-{
-    if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset < 4)
-        return keywords[(size_t) definition.offset];
-    if (auto it = values.find (paramKey (definition)); it != values.end())
-        return it->second;
-    return definition.min + (definition.max - definition.min) / 2;
-}
-
 juce::StringArray EditorEngine::programListItems() const
 {
-    return programLists::programItems (catalogue(),
+    return programLists::programItems (state.catalogue(),
                                        [this] (int key)
                                        {
                                            const auto* stored = programStore.find (key);
@@ -144,19 +136,20 @@ juce::StringArray EditorEngine::programListItems() const
 
 juce::String EditorEngine::channelHeaderText() const
 {
-    return twoDigits (midiChannelForMachine (isSoftRowModel() ? selectedSoftMachine() : 0));
+    return ModelCatalogue::twoDigits (
+        state.midiChannelForMachine (state.isSoftRowModel() ? state.selectedSoftMachine() : 0));
 }
 
 juce::String EditorEngine::bankHeaderText() const
 {
-    if (isSoftRowModel())
-        return juce::String (currentMidiBankNumber());
-    return programLists::bankItems (model)[bank];
+    if (state.isSoftRowModel())
+        return juce::String (state.currentMidiBankNumber());
+    return programLists::bankItems (state.model)[state.bank];
 }
 
 juce::String EditorEngine::programHeaderText() const
 {
-    return juce::String (preset).paddedLeft ('0', isSoftRowModel() ? 3 : 2);
+    return juce::String (state.preset).paddedLeft ('0', state.isSoftRowModel() ? 3 : 2);
 }
 
 //==============================================================================

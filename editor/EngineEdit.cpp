@@ -47,9 +47,9 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     // Held here once: the publishing, the Soft Row memory and the sending below all read it.
     if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)
-        keywords[(size_t) definition.offset] = value;
+        state.keywords[(size_t) definition.offset] = value;
     else
-        values[key] = value;
+        state.values[key] = value;
 
     publishAutomationValue (definition, value, true);
     if (definition.kind == kindSoftRow)
@@ -79,8 +79,8 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     beginLocalMidiEdit();
 
     const auto now = clock.nowMs();
-    const auto product = currentProductCode();
-    const auto device = deviceByte();
+    const auto product = state.currentProductCode();
+    const auto device = state.deviceByte();
 
     switch (definition.kind)
     {
@@ -94,18 +94,18 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     case kindKeyword:
         outgoing.removeKeywordDumps();
-        outgoing.prepend (OutgoingMessage::keywordDump (product, device, keywords));
+        outgoing.prepend (OutgoingMessage::keywordDump (product, device, state.keywords));
         break;
 
     case kindSoftRow:
     {
         saveCurrentSoftPresetSnapshot();
-        const int channel = midiChannelForMachine (juce::jlimit (1, 4, definition.type));
+        const int channel = state.midiChannelForMachine (juce::jlimit (1, 4, definition.type));
         outgoing.removeControllers (channel, definition.offset);
         outgoing.prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),
                                                        juce::jlimit (0, 127, value)));
-        updateStatus (currentModelName() + " Machine " + juce::String (definition.type) + " " + definition.name + " = "
-                      + juce::String (value));
+        updateStatus (state.currentModelName() + " Machine " + juce::String (definition.type) + " " + definition.name
+                      + " = " + juce::String (value));
         break;
     }
 
@@ -113,7 +113,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     {
         localEdits.sent (key, value, now + pendingLocalLifetimeMs);
 
-        if (isPcm70())
+        if (state.isPcm70())
         {
             outgoing.removePcm70Values (definition.offset);
             outgoing.prepend (OutgoingMessage::pcm70Value (device, definition.offset, value));
@@ -122,8 +122,8 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
         outgoing.removeParameterTraffic (definition.type, definition.offset);
 
-        auto tempo = tempoFlags.find (key);
-        const bool tempoMode = tempo != tempoFlags.end() ? tempo->second : definition.tempo;
+        auto tempo = state.tempoFlags.find (key);
+        const bool tempoMode = tempo != state.tempoFlags.end() ? tempo->second : definition.tempo;
         const std::array<juce::uint8, 5> address{ { (juce::uint8) definition.type, (juce::uint8) definition.offset, 0,
                                                     0, 0 } };
         outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterDisplay, address));

@@ -20,22 +20,22 @@ struct EngineTestAccess
 
     // Selection and parameter set, set up directly where a command would also talk to the unit
     // or rebuild the set.
-    static int& model (Engine& e) noexcept { return e.model; }
-    static int& bank (Engine& e) noexcept { return e.bank; }
-    static int& preset (Engine& e) noexcept { return e.preset; }
-    static int& algorithm (Engine& e) noexcept { return e.algorithm; }
-    static int& pcm70Firmware (Engine& e) noexcept { return e.pcm70Firmware; }
-    static int& deviceIdChoice (Engine& e) noexcept { return e.deviceIdChoice; }
-    static int& machineChoice (Engine& e) noexcept { return e.machineChoice; }
-    static int& softAlgorithmChoice (Engine& e) noexcept { return e.softAlgorithmChoice; }
-    static std::array<int, 4>& machineAlgorithm (Engine& e) noexcept { return e.machineAlgorithm; }
-    static DefinitionList& definitions (Engine& e) noexcept { return e.definitions; }
-    static juce::String& page (Engine& e) noexcept { return e.page; }
+    static int& model (Engine& e) noexcept { return e.state.model; }
+    static int& bank (Engine& e) noexcept { return e.state.bank; }
+    static int& preset (Engine& e) noexcept { return e.state.preset; }
+    static int& algorithm (Engine& e) noexcept { return e.state.algorithm; }
+    static int& pcm70Firmware (Engine& e) noexcept { return e.state.pcm70Firmware; }
+    static int& deviceIdChoice (Engine& e) noexcept { return e.state.deviceIdChoice; }
+    static int& machineChoice (Engine& e) noexcept { return e.state.machineChoice; }
+    static int& softAlgorithmChoice (Engine& e) noexcept { return e.state.softAlgorithmChoice; }
+    static std::array<int, 4>& machineAlgorithm (Engine& e) noexcept { return e.state.machineAlgorithm; }
+    static DefinitionList& definitions (Engine& e) noexcept { return e.state.definitions; }
+    static juce::String& page (Engine& e) noexcept { return e.state.page; }
 
     // Values held, and the PCM 92/96 recall memory.
-    static std::map<int, int>& values (Engine& e) noexcept { return e.values; }
-    static std::map<int, bool>& tempoFlags (Engine& e) noexcept { return e.tempoFlags; }
-    static std::array<int, 4>& keywords (Engine& e) noexcept { return e.keywords; }
+    static std::map<int, int>& values (Engine& e) noexcept { return e.state.values; }
+    static std::map<int, bool>& tempoFlags (Engine& e) noexcept { return e.state.tempoFlags; }
+    static std::array<int, 4>& keywords (Engine& e) noexcept { return e.state.keywords; }
     static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softRows.snapshots; }
     static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softRows.algorithms; }
 

@@ -24,7 +24,7 @@ void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::
     if (!passesGate (generation, now))
         return;
 
-    const auto decoded = unitEvents::decode (message, catalogue());
+    const auto decoded = unitEvents::decode (message, state.catalogue());
     // A reply to any device cannot tell which unit of several answers a read in progress.
     if (decoded.fromAnyDevice && (isSyncing() || isReadingBack() || activityState.specLoad.algorithm >= 0))
         return;
@@ -63,7 +63,7 @@ void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::
 void EditorEngine::handleController (const unitEvents::Controller& received)
 {
     const int channel = received.channel;
-    const int machine = catalogue().machineForChannel (channel);
+    const int machine = state.catalogue().machineForChannel (channel);
     const int controller = received.number;
     const int value = received.value;
 
@@ -76,21 +76,21 @@ void EditorEngine::handleController (const unitEvents::Controller& received)
     if (controller < 48 || controller > 55 || machine < 1 || machine > 4)
         return;
 
-    values[paramKey (machine, controller)] = value;
+    state.values[paramKey (machine, controller)] = value;
     saveCurrentSoftPresetSnapshot();
     ui->rowsShowValue (kindSoftRow, machine, controller, value);
-    for (const auto& definition : definitions)
+    for (const auto& definition : state.definitions)
         if (addresses (definition, kindSoftRow, machine, controller))
             publishAutomationValue (definition, value, false);
     settingsChanged();
-    updateStatus (currentModelName() + " Machine " + juce::String (machine) + " Soft Row "
+    updateStatus (state.currentModelName() + " Machine " + juce::String (machine) + " Soft Row "
                   + juce::String (controller - 47) + " received = " + juce::String (value));
 }
 
 void EditorEngine::handleProgramChange (const unitEvents::ProgramChange& received)
 {
     const int channel = received.channel;
-    if (catalogue().machineForChannel (channel) > 4)
+    if (state.catalogue().machineForChannel (channel) > 4)
         return;
 
     saveCurrentSoftPresetSnapshot();
@@ -99,19 +99,19 @@ void EditorEngine::handleProgramChange (const unitEvents::ProgramChange& receive
     int bankIndex = -1;
     if (bankSelect >= 72 && bankSelect <= 77)
         bankIndex = bankSelect - 72;
-    else if (model == modelPCM96 && bankSelect >= 100 && bankSelect <= 111)
+    else if (state.model == modelPCM96 && bankSelect >= 100 && bankSelect <= 111)
         bankIndex = bankSelect - 94;
 
     if (bankIndex >= 0)
-        bank = bankIndex;
+        state.bank = bankIndex;
 
     const int program = received.program;
-    preset = program;
+    state.preset = program;
     showProgramSelection();
 
     loadCurrentSoftPresetSnapshot();
     settingsChanged();
-    updateStatus (currentModelName() + " preset received: " + juce::String (program));
+    updateStatus (state.currentModelName() + " preset received: " + juce::String (program));
 }
 
 //==============================================================================
@@ -135,7 +135,8 @@ void EditorEngine::handleProgramChanged (const unitEvents::ProgramChanged& chang
 {
     const int newBank = changed.bank;
     const int newPreset = changed.preset;
-    if (isSyncing() || newBank > factoryBankCount() || newPreset > 49 || (newBank == bank && newPreset == preset))
+    if (isSyncing() || newBank > state.factoryBankCount() || newPreset > 49
+        || (newBank == state.bank && newPreset == state.preset))
         return;
 
     outgoing.clear();
@@ -144,8 +145,8 @@ void EditorEngine::handleProgramChanged (const unitEvents::ProgramChanged& chang
     endActivity (Activity::specLoad, ActivityEnd::superseded);
     localEdits.clear();
 
-    bank = newBank;
-    preset = newPreset;
+    state.bank = newBank;
+    state.preset = newPreset;
     showProgramSelection();
 
     const bool found = applyStoredPreset (newBank, newPreset);

@@ -29,26 +29,26 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     if (isSyncing() || isReadingBack())
         return;
 
-    auto oldValue = values.find (key);
-    const bool changed = oldValue == values.end() || oldValue->second != received.value;
-    values[key] = received.value;
+    auto oldValue = state.values.find (key);
+    const bool changed = oldValue == state.values.end() || oldValue->second != received.value;
+    state.values[key] = received.value;
 
     bool tempoChanged = false;
-    if (!isPcm70())
+    if (!state.isPcm70())
     {
-        auto oldTempo = tempoFlags.find (key);
-        tempoChanged = oldTempo == tempoFlags.end() || oldTempo->second != received.tempo;
-        tempoFlags[key] = received.tempo;
+        auto oldTempo = state.tempoFlags.find (key);
+        tempoChanged = oldTempo == state.tempoFlags.end() || oldTempo->second != received.tempo;
+        state.tempoFlags[key] = received.tempo;
     }
 
     if (!changed && !tempoChanged)
         return;
 
-    if (!isPcm70())
+    if (!state.isPcm70())
         ui->rowsSetTempoMode (received.type, received.offset, received.tempo);
     ui->rowsShowValue (kindSysEx, received.type, received.offset, received.value);
 
-    for (const auto& definition : definitions)
+    for (const auto& definition : state.definitions)
         if (addresses (definition, kindSysEx, received.type, received.offset))
             publishAutomationValue (definition, received.value, false);
 
@@ -59,7 +59,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
         // Changed on the unit itself: its text is asked for, or all texts when it changes how others read.
         // Copies of the matching definitions only: the requests below must not see the list change under them.
         std::vector<ParamDef> matching;
-        for (const auto& definition : definitions)
+        for (const auto& definition : state.definitions)
             if (addresses (definition, kindSysEx, received.type, received.offset))
                 matching.push_back (definition);
 
@@ -80,7 +80,7 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
     refreshDisplayContexts();
     settingsChanged();
 
-    updateStatus (currentModelName() + " parameter received: T" + juce::String (received.type) + " #"
+    updateStatus (state.currentModelName() + " parameter received: T" + juce::String (received.type) + " #"
                   + juce::String (received.offset) + " = " + juce::String (received.value));
 }
 
@@ -93,17 +93,17 @@ void EditorEngine::handleCustomControl (const unitEvents::CustomControl& receive
         return;
 
     ui->rowsShowValue (kindCustomControl, 0, control, value);
-    for (const auto& definition : definitions)
+    for (const auto& definition : state.definitions)
     {
         if (addresses (definition, kindCustomControl, 0, control))
         {
-            values[paramKey (definition)] = value;
+            state.values[paramKey (definition)] = value;
             publishAutomationValue (definition, value, false);
         }
     }
 
     settingsChanged();
-    updateStatus (currentModelName() + " Custom control received");
+    updateStatus (state.currentModelName() + " Custom control received");
 }
 
 void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& display)
@@ -118,10 +118,10 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
         return;
 
     // A text asked for before the value, its tempo mode or the cache changed describes another value.
-    auto value = values.find (key);
-    auto tempo = tempoFlags.find (key);
-    const bool currentTempo = tempo != tempoFlags.end() && tempo->second;
-    if (key != pendingDisplayRequest.key || value == values.end() || value->second != pendingDisplayRequest.raw
+    auto value = state.values.find (key);
+    auto tempo = state.tempoFlags.find (key);
+    const bool currentTempo = tempo != state.tempoFlags.end() && tempo->second;
+    if (key != pendingDisplayRequest.key || value == state.values.end() || value->second != pendingDisplayRequest.raw
         || pendingDisplayRequest.generation != displayTexts.generation() || currentTempo != pendingDisplayRequest.tempo)
         return;
 
@@ -150,9 +150,9 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     std::optional<pcm70::FactorySlot> pcm70Slot;
 
     const int readBackStep = activityState.readBack.step;
-    if (isSyncing() && isPcm70())
+    if (isSyncing() && state.isPcm70())
     {
-        pcm70Slot = pcm70::factorySlot (syncWalk.index(), firmware());
+        pcm70Slot = pcm70::factorySlot (syncWalk.index(), state.firmware());
         if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50 || channelByte > 0x0F
             || !pcm70Slot->acceptsType (dump.programType))
             return;
@@ -168,24 +168,24 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     }
     else if (readBackStep > 0)
     {
-        if (!isPcm70())
+        if (!state.isPcm70())
         {
             if (!answered || readBackStep == 1)
                 return;
             const bool editBuffer = dump.bank == 0x7F && dump.preset == 0x7F;
-            if (!editBuffer && !(dump.bank == bank && dump.preset == preset))
+            if (!editBuffer && !(dump.bank == state.bank && dump.preset == state.preset))
                 return;
         }
     }
-    else if (!answered && !isPcm70())
+    else if (!answered && !state.isPcm70())
     {
         // Sent by the unit unasked: it shows its program, so select it first.
-        if (dump.bank >= 0 && dump.bank <= factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
+        if (dump.bank >= 0 && dump.bank <= state.factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
         {
-            if (dump.bank != bank || dump.preset != preset)
+            if (dump.bank != state.bank || dump.preset != state.preset)
                 localEdits.clear();
-            bank = dump.bank;
-            preset = dump.preset;
+            state.bank = dump.bank;
+            state.preset = dump.preset;
             showProgramSelection();
         }
     }
@@ -194,7 +194,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     endActivity (Activity::readBack, ActivityEnd::completed);
 
     auto applied = dump;
-    if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == algorithm)
+    if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == state.algorithm)
     {
         // An edit still in flight is not undone by an older dump.
         localEdits.forEachLive (now,
@@ -213,7 +213,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     if (isSyncing() && activityState.sync.requestOutstanding)
     {
         const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : syncWalk.index();
-        if (isPcm70())
+        if (state.isPcm70())
             syncWalk.keepPcm70Dump (dump);
         dump.bank = key / 50;
         dump.preset = key % 50;
@@ -225,7 +225,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
         return;
     }
 
-    if (previousReadBackState > 0 && isPcm70())
+    if (previousReadBackState > 0 && state.isPcm70())
     {
         storePCM70ReadBack (dump);
     }
@@ -233,26 +233,26 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     {
         // The edit buffer (7F 7F; the PCM 70's current program 50) holds the program just
         // recalled: keep it under that program's key, not under the buffer's address.
-        const bool editBuffer = isPcm70() ? dump.preset == 50 : (dump.bank == 0x7F && dump.preset == 0x7F);
+        const bool editBuffer = state.isPcm70() ? dump.preset == 50 : (dump.bank == 0x7F && dump.preset == 0x7F);
         if (editBuffer)
         {
-            dump.bank = bank;
-            dump.preset = preset;
+            dump.bank = state.bank;
+            dump.preset = state.preset;
         }
-        bank = dump.bank;
-        preset = dump.preset;
-        programStore.put (bank * 50 + preset, dump);
+        state.bank = dump.bank;
+        state.preset = dump.preset;
+        programStore.put (state.bank * 50 + state.preset, dump);
         postFactoryDatabaseSave (currentDatabaseTarget());
         showProgramSelection();
     }
 
-    if (answered && !isPcm70())
+    if (answered && !state.isPcm70())
     {
         if (programStore.hasLearnt (dump.algorithm))
         {
             requestAllParameterDisplays (true);
             if (previousReadBackState > 0)
-                updateStatus ("Preset parameters received from " + currentModelName());
+                updateStatus ("Preset parameters received from " + state.currentModelName());
         }
         else
         {
@@ -270,15 +270,15 @@ void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double
         return;
     releaseRequestTracker();
 
-    if (activityState.specLoad.algorithm != algorithm)
+    if (activityState.specLoad.algorithm != state.algorithm)
         return;
-    if ((model == modelPCM90 || model == modelPCM91) && algorithm == 0)
+    if ((state.model == modelPCM90 || state.model == modelPCM91) && state.algorithm == 0)
         return; // built in
     if (spec.max_value <= 0 || spec.name.isEmpty() || spec.name.startsWith ("?"))
         return;
 
     ParamDef definition;
-    definition.page = pageForParameter (spec.row, spec.name);
+    definition.page = state.pageForParameter (spec.row, spec.name);
     definition.name = spec.name;
     definition.type = spec.type;
     definition.offset = spec.offset;
@@ -293,12 +293,12 @@ void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
     if (requests.awaits (pcm91::typeKeywordDump))
         releaseRequestTracker();
 
-    keywords = dump.keywords;
+    state.keywords = dump.keywords;
     for (int slot = 0; slot < 4; ++slot)
-        ui->rowsShowValue (kindKeyword, 0, slot, keywords[(size_t) slot]);
+        ui->rowsShowValue (kindKeyword, 0, slot, state.keywords[(size_t) slot]);
 
     settingsChanged();
-    updateStatus (currentModelName() + " Custom KeyWords received");
+    updateStatus (state.currentModelName() + " Custom KeyWords received");
 }
 
 void EditorEngine::handleCustomControlName (const pcm91::CustomControlName& controlName)
@@ -307,7 +307,7 @@ void EditorEngine::handleCustomControlName (const pcm91::CustomControlName& cont
         releaseRequestTracker();
 
     ui->rowsSetName (controlName.index, controlName.name);
-    updateStatus (currentModelName() + " Custom Control name received");
+    updateStatus (state.currentModelName() + " Custom Control name received");
 }
 
 } // namespace zelvano

@@ -10,34 +10,28 @@ void EditorEngine::clearDisplayCache()
     displayTexts.clear();
 }
 
-std::vector<ParamDef> EditorEngine::currentPageDefinitions() const
-{
-    // The window's rows come from the same rule.
-    return programLists::rowsOfPage (definitions, page);
-}
-
 std::optional<juce::String> EditorEngine::cachedDisplayText (const ParamDef& definition) const
 {
-    return displayTexts.textFor (definition, values, tempoFlags);
+    return displayTexts.textFor (definition, state.values, state.tempoFlags);
 }
 
 pcmDisplay::Context EditorEngine::displayContextForPage (const juce::String& rowPage) const
 {
-    return displayTexts.contextForPage (rowPage, isPcm70());
+    return displayTexts.contextForPage (rowPage, state.isPcm70());
 }
 
 void EditorEngine::refreshDisplayContexts()
 {
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
         return; // the rows keep the contexts they have
 
     if (displayTexts.deferWhileHeld())
         return;
 
-    if (isPcm70())
-        displayTexts.workOutPcm70Context (values, algorithm, pcm70Firmware);
+    if (state.isPcm70())
+        displayTexts.workOutPcm70Context (state.values, state.algorithm, state.pcm70Firmware);
     else
-        displayTexts.workOutContexts (definitions, values);
+        displayTexts.workOutContexts (state.definitions, state.values);
     ui->displayContextsChanged (displayContexts());
 }
 

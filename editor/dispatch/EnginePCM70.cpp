@@ -23,8 +23,8 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
 {
     if (dump.preset == currentProgramNumber)
     {
-        dump.bank = bank;
-        dump.preset = preset;
+        dump.bank = state.bank;
+        dump.preset = state.preset;
     }
     else
     {
@@ -34,9 +34,9 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
     if (dump.preset < 0 || dump.preset > 49)
         return;
 
-    bank = dump.bank;
-    preset = dump.preset;
-    programStore.put (bank * 50 + preset, dump);
+    state.bank = dump.bank;
+    state.preset = dump.preset;
+    programStore.put (state.bank * 50 + state.preset, dump);
     postFactoryDatabaseSave (currentDatabaseTarget());
     showProgramSelection();
 }

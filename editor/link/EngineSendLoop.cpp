@@ -77,7 +77,7 @@ void EditorEngine::stepInitialRead (double now)
     endActivity (Activity::initialRead, ActivityEnd::completed);
     if (!isInputOpen() || !isOutputOpen())
         return;
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
     {
         // Nothing is read from these: the status keeps its Soft Row text and the indicator goes idle.
         requestCurrentEffect (true);
@@ -136,17 +136,17 @@ bool EditorEngine::stepSend (double now)
 
         // The sync's own time-out runs from here, not from when the request joined the queue
         // behind the recall's echo window.
-        if (isSyncing() && activityState.sync.requestOutstanding && !isPcm70() && dump
+        if (isSyncing() && activityState.sync.requestOutstanding && !state.isPcm70() && dump
             && syncWalk.reads (entry.first, entry.second))
             activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
 
         if (entry.what == pcm91::typeParameterDisplay)
         {
             const int key = entry.first * 256 + entry.second;
-            auto value = values.find (key);
-            auto tempo = tempoFlags.find (key);
-            pendingDisplayRequest = { displayTexts.generation(), key, value != values.end() ? value->second : -1,
-                                      tempo != tempoFlags.end() && tempo->second };
+            auto value = state.values.find (key);
+            auto tempo = state.tempoFlags.find (key);
+            pendingDisplayRequest = { displayTexts.generation(), key, value != state.values.end() ? value->second : -1,
+                                      tempo != state.tempoFlags.end() && tempo->second };
         }
     }
     else if (entry.kind == OutgoingMessage::Kind::pcm70Request && isSyncing() && entry.what == 0x60)
@@ -160,7 +160,7 @@ bool EditorEngine::stepSend (double now)
     const bool recall = entry.isRecall();
     if (!request)
     {
-        const double window = recall ? (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs) : echoWindowMs;
+        const double window = recall ? (state.isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs) : echoWindowMs;
         raiseDuplexGuard (now + window);
         if (recall && isProjectRestorePending())
             activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
@@ -169,7 +169,7 @@ bool EditorEngine::stepSend (double now)
     unitPorts.send (entry.message, outputLeadMs);
     outgoing.popFront();
 
-    if (isPcm70() && entry.message.isProgramChange())
+    if (state.isPcm70() && entry.message.isProgramChange())
     {
         if (isSyncing())
             activityState.sync.requestDueMs = now + pcm70ProgramSettleMs;

@@ -16,7 +16,7 @@ constexpr int syncTriesPerProgram = 3;
 
 void EditorEngine::startFactoryPresetSync()
 {
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
     {
         updateStatus ("This model does not support factory preset sync");
         return;
@@ -35,7 +35,7 @@ void EditorEngine::startFactoryPresetSync()
     // Every stored program stays until its replacement arrives, and learnt parameter lists stay
     // (synced dumps do not learn them again), so a sync that does not finish loses nothing.
     syncCompletionStatus.reset();
-    syncWalk.start ({ model, deviceIdChoice, pcm70Firmware });
+    syncWalk.start ({ state.model, state.deviceIdChoice, state.pcm70Firmware });
 
     // A pending first read or project restore would mix the user's program into the walk; the
     // host values held for that restore must not be replayed by a later one.
@@ -43,7 +43,7 @@ void EditorEngine::startFactoryPresetSync()
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
     hostAutomation.dropHeld();
 
-    if (isPcm70())
+    if (state.isPcm70())
     {
         displayRefreshPending = false;
         readyPending = false;
@@ -66,7 +66,7 @@ void EditorEngine::startFactoryPresetSync()
 
 void EditorEngine::beginFactorySyncPreset()
 {
-    const int count = factoryPresetCount();
+    const int count = state.factoryPresetCount();
     if (!isSyncing() || syncWalk.isDone (count))
         return;
 
@@ -76,15 +76,15 @@ void EditorEngine::beginFactorySyncPreset()
                          + juce::String (syncWalk.progress() * 100.0, 1) + "%)",
                      syncWalk.progress());
 
-    if (isPcm70())
+    if (state.isPcm70())
     {
-        const auto slot = pcm70::factorySlot (syncIndex, (pcm70::Firmware) pcm70Firmware);
+        const auto slot = pcm70::factorySlot (syncIndex, (pcm70::Firmware) state.pcm70Firmware);
         if (!slot)
             return;
         resetRequestTracker();
         // The request is timed from the moment this program change leaves (send loop).
-        queueMessage (
-            OutgoingMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), slot->bank * 10 + 50 + slot->slot));
+        queueMessage (OutgoingMessage::programChange (juce::jlimit (1, 16, state.deviceIdChoice),
+                                                      slot->bank * 10 + 50 + slot->slot));
         activityState.sync.requestOutstanding = false;
         activityState.sync.requestDueMs = 0.0;
         activityState.sync.deadlineMs = 0.0;
@@ -95,12 +95,13 @@ void EditorEngine::beginFactorySyncPreset()
 
     const int bankNumber = syncIndex / 50;
     const int program = syncIndex % 50;
-    queueMessage (OutgoingMessage::presetRecall (currentProductCode(), deviceByte(), bankNumber, program));
+    queueMessage (OutgoingMessage::presetRecall (state.currentProductCode(), state.deviceByte(), bankNumber, program));
     activityState.sync.requestOutstanding = false;
     activityState.sync.requestDueMs = clock.nowMs() + engineTiming::syncRequestDelayMs;
     activityState.sync.deadlineMs = 0.0;
-    updateStatus ("SYNC " + currentModelName() + " FACTORY PRESETS " + juce::String (syncIndex + 1) + " / "
-                  + juce::String (count) + "   P" + juce::String (bankNumber) + " / " + twoDigits (program));
+    updateStatus ("SYNC " + state.currentModelName() + " FACTORY PRESETS " + juce::String (syncIndex + 1) + " / "
+                  + juce::String (count) + "   P" + juce::String (bankNumber) + " / "
+                  + ModelCatalogue::twoDigits (program));
 }
 
 void EditorEngine::stepFactorySync (double now)
@@ -114,12 +115,12 @@ void EditorEngine::stepFactorySync (double now)
         activityState.sync.requestDueMs = 0.0;
         if (!activityState.sync.requestOutstanding)
         {
-            if (isPcm70())
-                queueMessage (
-                    OutgoingMessage::pcm70Request ((juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1), true, 50));
+            if (state.isPcm70())
+                queueMessage (OutgoingMessage::pcm70Request (
+                    (juce::uint8) (juce::jlimit (1, 16, state.deviceIdChoice) - 1), true, 50));
             else
                 queueMessage (OutgoingMessage::request (
-                    currentProductCode(), deviceByte(), pcm91::typeEffectDump,
+                    state.currentProductCode(), state.deviceByte(), pcm91::typeEffectDump,
                     { { (juce::uint8) (syncWalk.index() / 50), (juce::uint8) (syncWalk.index() % 50), 0, 0, 0 } }));
             activityState.sync.requestOutstanding = true;
             activityState.sync.deadlineMs = now + syncRequestTimeoutMs;
@@ -133,7 +134,7 @@ void EditorEngine::stepFactorySync (double now)
     activityState.sync.requestOutstanding = false;
     activityState.sync.deadlineMs = 0.0;
 
-    if (isPcm70())
+    if (state.isPcm70())
     {
         resetRequestTracker();
         outgoing.clear();
@@ -161,7 +162,7 @@ void EditorEngine::advanceFactorySync()
     if (!isSyncing())
         return;
 
-    const int count = factoryPresetCount();
+    const int count = state.factoryPresetCount();
     if (syncWalk.advance (count)) // the end of the sync saves at once, below
         postFactoryDatabaseSave (syncWalk.fileToFill());
 

@@ -59,7 +59,7 @@ void EditorEngine::recallPreset()
 
     resetRequestTracker();
 
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
     {
         const bool found = loadCurrentSoftPresetSnapshot();
         settingsChanged();
@@ -71,18 +71,18 @@ void EditorEngine::recallPreset()
         }
 
         outgoing.clear();
-        const int number = currentMidiBankNumber();
-        const int machine = isSystemMidiBank (number) ? 0 : selectedSoftMachine();
+        const int number = state.currentMidiBankNumber();
+        const int machine = isSystemMidiBank (number) ? 0 : state.selectedSoftMachine();
         raiseDuplexGuard (now + recallEchoWindowMs);
-        const int channel = midiChannelForMachine (machine);
+        const int channel = state.midiChannelForMachine (machine);
         queueMessage (OutgoingMessage::controller (channel, 32, juce::jlimit (0, 127, number)));
-        queueMessage (OutgoingMessage::programChange (channel, juce::jlimit (0, 127, preset)));
-        updateStatus ("Preset recall sent: " + currentModelName() + " bank " + juce::String (number) + " / "
-                      + juce::String (preset) + " / MIDI Ch " + juce::String (channel));
+        queueMessage (OutgoingMessage::programChange (channel, juce::jlimit (0, 127, state.preset)));
+        updateStatus ("Preset recall sent: " + state.currentModelName() + " bank " + juce::String (number) + " / "
+                      + juce::String (state.preset) + " / MIDI Ch " + juce::String (channel));
         return;
     }
 
-    if (const auto* stored = programStore.find (bank * 50 + preset))
+    if (const auto* stored = programStore.find (state.bank * 50 + state.preset))
     {
         const auto dump = *stored;
         applyEffectData (dump);
@@ -98,49 +98,51 @@ void EditorEngine::recallPreset()
         settingsChanged();
         if (!isOutputOpen())
         {
-            updateStatus ("Preset data not synced - connect " + currentModelName() + " and run Factory Sync");
+            updateStatus ("Preset data not synced - connect " + state.currentModelName() + " and run Factory Sync");
             return;
         }
     }
 
     outgoing.clear();
-    raiseDuplexGuard (now + (isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
+    raiseDuplexGuard (now + (state.isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
     endActivity (Activity::specLoad, ActivityEnd::superseded);
 
-    if (isPcm70())
+    if (state.isPcm70())
     {
         int program = 0;
-        if (bank == pcm70RegisterBank && preset >= 0 && preset <= 49)
+        if (state.bank == pcm70RegisterBank && state.preset >= 0 && state.preset <= 49)
         {
-            program = preset;
+            program = state.preset;
         }
         else
         {
-            const auto& counts = pcm70::factoryCounts ((pcm70::Firmware) pcm70Firmware);
-            if (bank < 0 || bank > 6 || preset < 0 || preset >= counts[(size_t) bank])
+            const auto& counts = pcm70::factoryCounts ((pcm70::Firmware) state.pcm70Firmware);
+            if (state.bank < 0 || state.bank > 6 || state.preset < 0 || state.preset >= counts[(size_t) state.bank])
             {
                 // Nothing goes out, so a read-back of an earlier recall has nothing left to read.
                 endActivity (Activity::readBack, ActivityEnd::superseded);
                 updateStatus ("PCM70 preset address is invalid");
                 return;
             }
-            program = bank * 10 + 50 + preset;
+            program = state.bank * 10 + 50 + state.preset;
         }
-        queueMessage (OutgoingMessage::programChange (juce::jlimit (1, 16, deviceIdChoice), program));
+        queueMessage (OutgoingMessage::programChange (juce::jlimit (1, 16, state.deviceIdChoice), program));
         logMidiConnection ("PCM70 Program Change " + juce::String (program) + " on channel "
-                           + juce::String (deviceIdChoice) + " (PCM70 PGM CHANGE must be FIX)");
+                           + juce::String (state.deviceIdChoice) + " (PCM70 PGM CHANGE must be FIX)");
     }
     else
     {
-        queueMessage (OutgoingMessage::presetRecall (currentProductCode(), deviceByte(), bank, preset));
+        queueMessage (
+            OutgoingMessage::presetRecall (state.currentProductCode(), state.deviceByte(), state.bank, state.preset));
     }
 
-    updateStatus ("Preset recall sent: " + currentModelName() + " " + bankText (model, bank, factoryBankCount()) + " / "
-                  + twoDigits (preset));
+    updateStatus ("Preset recall sent: " + state.currentModelName() + " "
+                  + bankText (state.model, state.bank, state.factoryBankCount()) + " / "
+                  + ModelCatalogue::twoDigits (state.preset));
 
     // The PCM 70's first read is timed again when its program change actually leaves.
     activityState.begin (Activity::readBack);
-    activityState.readBack = { 1, now + (isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs) };
+    activityState.readBack = { 1, now + (state.isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs) };
 }
 
 void EditorEngine::stepReadBack (double now)
@@ -183,30 +185,31 @@ void EditorEngine::requestCurrentEffect (bool current)
     if (requests.hasGivenUp())
         resetRequestTracker (true);
 
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
     {
-        updateStatus (juce::String (model == modelPCM96 ? "PCM96" : "PCM92")
+        updateStatus (juce::String (state.model == modelPCM96 ? "PCM96" : "PCM92")
                       + " Soft Row ready - hardware sends changes automatically");
         return;
     }
 
-    if (isPcm70())
+    if (state.isPcm70())
     {
-        const auto channel = (juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1);
+        const auto channel = (juce::uint8) (juce::jlimit (1, 16, state.deviceIdChoice) - 1);
         queueMessage (OutgoingMessage::pcm70Request (channel, true, 50));
         updateStatus ("Reading current PCM70 program");
         return;
     }
 
-    queueMessage (OutgoingMessage::request (currentProductCode(), deviceByte(), pcm91::typeEffectDump,
-                                            current ? programAddress (0x7F, 0x7F) : programAddress (bank, preset)));
-    updateStatus (current ? "Reading current " + currentModelName() + " edit buffer"
-                          : "Reading selected preset data from " + currentModelName());
+    queueMessage (
+        OutgoingMessage::request (state.currentProductCode(), state.deviceByte(), pcm91::typeEffectDump,
+                                  current ? programAddress (0x7F, 0x7F) : programAddress (state.bank, state.preset)));
+    updateStatus (current ? "Reading current " + state.currentModelName() + " edit buffer"
+                          : "Reading selected preset data from " + state.currentModelName());
 }
 
 void EditorEngine::readHardwareSound()
 {
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
     {
         updateStatus ("This model uses Soft Row feedback instead of an effect dump");
         return;
@@ -246,8 +249,8 @@ void EditorEngine::resendCurrentState()
         return;
     }
 
-    const bool sysExModel = !isPcm70() && !isSoftRowModel();
-    if (sysExModel && algorithm != 0 && !programStore.hasLearnt (algorithm))
+    const bool sysExModel = !state.isPcm70() && !state.isSoftRowModel();
+    if (sysExModel && state.algorithm != 0 && !programStore.hasLearnt (state.algorithm))
     {
         updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
         return;
@@ -257,20 +260,20 @@ void EditorEngine::resendCurrentState()
     beginLocalMidiEdit();
 
     const auto now = clock.nowMs();
-    const auto product = currentProductCode();
-    const auto device = deviceByte();
-    const bool keywordModel = model == modelPCM90 || model == modelPCM91;
+    const auto product = state.currentProductCode();
+    const auto device = state.deviceByte();
+    const bool keywordModel = state.model == modelPCM90 || state.model == modelPCM91;
     bool keywordsQueued = false;
     std::set<int> keysQueued;
     int count = 0;
 
-    for (const auto& definition : definitions)
+    for (const auto& definition : state.definitions)
     {
         if (definition.kind == kindKeyword)
         {
             if (keywordModel && !keywordsQueued)
             {
-                queueMessage (OutgoingMessage::keywordDump (product, device, keywords));
+                queueMessage (OutgoingMessage::keywordDump (product, device, state.keywords));
                 keywordsQueued = true;
                 ++count;
             }
@@ -278,8 +281,8 @@ void EditorEngine::resendCurrentState()
         }
 
         const int key = paramKey (definition);
-        const auto value = values.find (key);
-        if (value == values.end() || !keysQueued.insert (key).second)
+        const auto value = state.values.find (key);
+        if (value == state.values.end() || !keysQueued.insert (key).second)
             continue;
         const int v = value->second;
 
@@ -289,28 +292,28 @@ void EditorEngine::resendCurrentState()
         }
         else if (definition.kind == kindSoftRow)
         {
-            queueMessage (OutgoingMessage::controller (midiChannelForMachine (definition.type),
+            queueMessage (OutgoingMessage::controller (state.midiChannelForMachine (definition.type),
                                                        juce::jlimit (0, 127, definition.offset),
                                                        juce::jlimit (0, 127, v)));
         }
-        else if (isPcm70())
+        else if (state.isPcm70())
         {
-            const auto channel = (juce::uint8) (juce::jlimit (1, 16, deviceIdChoice) - 1);
+            const auto channel = (juce::uint8) (juce::jlimit (1, 16, state.deviceIdChoice) - 1);
             queueMessage (OutgoingMessage::pcm70Value (channel, definition.offset, v));
         }
         else
         {
-            const auto tempo = tempoFlags.find (key);
+            const auto tempo = state.tempoFlags.find (key);
             localEdits.sent (key, v, now + resendPendingLifetimeMs);
             queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
-                                                           tempo != tempoFlags.end() && tempo->second));
+                                                           tempo != state.tempoFlags.end() && tempo->second));
         }
         ++count;
     }
 
     displayRefreshPending = true;
     readyPending = true;
-    updateStatus ("Resending current " + currentModelName() + " state: " + juce::String (count) + " values");
+    updateStatus ("Resending current " + state.currentModelName() + " state: " + juce::String (count) + " values");
 }
 
 //==============================================================================
@@ -326,39 +329,39 @@ bool EditorEngine::applyStoredPreset (int bankNumber, int presetNumber)
 
 void EditorEngine::setPCM70ProgramType (int programType)
 {
-    definitions = makePCM70Parameters (programType, pcm70Firmware);
+    state.definitions = makePCM70Parameters (programType, state.pcm70Firmware);
     juce::StringArray newPages;
-    for (const auto& definition : definitions)
+    for (const auto& definition : state.definitions)
         newPages.addIfNotAlreadyThere (definition.page);
     if (newPages.isEmpty())
         newPages.add ("Controls");
-    pages = newPages;
-    if (!pages.contains (page))
-        page = pages[0];
-    algorithm = programType;
+    state.pages = newPages;
+    if (!state.pages.contains (state.page))
+        state.page = state.pages[0];
+    state.algorithm = programType;
 }
 
 void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
 {
     clearDisplayCache();
 
-    algorithm = dump.algorithm;
-    if (isPcm70())
+    state.algorithm = dump.algorithm;
+    if (state.isPcm70())
         setPCM70ProgramType (dump.programType);
 
-    values.clear();
-    tempoFlags.clear();
+    state.values.clear();
+    state.tempoFlags.clear();
     for (int i = 0; i < pcm91::type1Count; ++i)
     {
-        values[0x100 + i] = dump.type1[(size_t) i];
-        if (!isPcm70())
-            tempoFlags[0x100 + i] = dump.tempo[(size_t) i];
+        state.values[0x100 + i] = dump.type1[(size_t) i];
+        if (!state.isPcm70())
+            state.tempoFlags[0x100 + i] = dump.tempo[(size_t) i];
     }
     for (int j = 0; j < pcm91::type2Count; ++j)
-        values[0x200 + j] = dump.type2[(size_t) j];
-    keywords = dump.keywords;
+        state.values[0x200 + j] = dump.type2[(size_t) j];
+    state.keywords = dump.keywords;
 
-    if (activityState.specLoad.algorithm >= 0 && activityState.specLoad.algorithm != algorithm)
+    if (activityState.specLoad.algorithm >= 0 && activityState.specLoad.algorithm != state.algorithm)
     {
         // A load for the algorithm this dump replaced: drop it whole, so nothing of it is left
         // to refuse or hold up the next load.
@@ -366,14 +369,14 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         outgoing.removeRequestsFor (pcm91::typeParameterSpec);
     }
 
-    const bool pcm90Family = model == modelPCM90 || model == modelPCM91;
-    const int builtInLast = model == modelPCM90 ? 4 : 14;
-    const auto* learnt = programStore.learnt (algorithm);
+    const bool pcm90Family = state.model == modelPCM90 || state.model == modelPCM91;
+    const int builtInLast = state.model == modelPCM90 ? 4 : 14;
+    const auto* learnt = programStore.learnt (state.algorithm);
 
-    if (pcm90Family && algorithm >= 0 && algorithm <= builtInLast)
+    if (pcm90Family && state.algorithm >= 0 && state.algorithm <= builtInLast)
     {
-        definitions = makePCM90AlgorithmParameters (algorithm);
-        programStore.learn (algorithm, algorithmRowsOf (definitions));
+        state.definitions = makePCM90AlgorithmParameters (state.algorithm);
+        programStore.learn (state.algorithm, algorithmRowsOf (state.definitions));
         // Nothing is learnt for a built-in list; a load that is only due stays due.
         auto& load = activityState.specLoad;
         load.received.clear();
@@ -384,38 +387,38 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
     else if (learnt != nullptr)
     {
         auto list = *learnt;
-        for (auto& row : nonAlgorithmRowsForModel (model))
+        for (auto& row : nonAlgorithmRowsForModel (state.model))
             list.push_back (row);
-        definitions = std::move (list);
+        state.definitions = std::move (list);
     }
     else if (pcm90Family)
     {
         // The list arrives with the specification load the dispatcher starts.
-        definitions.clear();
-        pages = juce::StringArray{ "Loading" };
-        page = "Loading";
+        state.definitions.clear();
+        state.pages = juce::StringArray{ "Loading" };
+        state.page = "Loading";
     }
 
-    ui->setAlgorithmTitle (algorithmName (algorithm));
+    ui->setAlgorithmTitle (state.algorithmName (state.algorithm));
 
-    if (!isPcm70() && !definitions.empty())
-        refreshPagesFromParameters();
+    if (!state.isPcm70() && !state.definitions.empty())
+        state.refreshPagesFromParameters();
     refreshDisplayContexts(); // the rows the window rebuilds take them
     ui->parameterSetChanged();
 
     if (!isProjectRestorePending())
     {
-        for (const auto& definition : definitions)
+        for (const auto& definition : state.definitions)
         {
             int v = definition.min + (definition.max - definition.min) / 2;
             if (definition.kind == kindKeyword && definition.offset >= 0 && definition.offset <= 3)
             {
-                v = keywords[(size_t) definition.offset];
+                v = state.keywords[(size_t) definition.offset];
             }
             else
             {
-                const auto known = values.find (paramKey (definition));
-                if (known != values.end())
+                const auto known = state.values.find (paramKey (definition));
+                if (known != state.values.end())
                     v = known->second;
             }
             publishAutomationValue (definition, v, false);

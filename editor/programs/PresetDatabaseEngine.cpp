@@ -10,7 +10,7 @@ namespace zelvano
 
 PresetDatabase::Target EditorEngine::currentDatabaseTarget() const
 {
-    return { model, deviceIdChoice, pcm70Firmware };
+    return { state.model, state.deviceIdChoice, state.pcm70Firmware };
 }
 
 juce::File EditorEngine::factoryDatabaseFile() const

@@ -148,19 +148,20 @@ juce::ValueTree buildSettingsTree (const EditorEngine& e)
 //==============================================================================
 juce::ValueTree EditorEngine::captureParameterSnapshot() const
 {
-    juce::ValueTree state (ids::parameterState);
-    state.setProperty (ids::algorithm, algorithm, nullptr);
-    state.setProperty (ids::page, page, nullptr);
-    state.setProperty (ids::machine, machineChoice, nullptr);
+    juce::ValueTree snapshot (ids::parameterState);
+    snapshot.setProperty (ids::algorithm, state.algorithm, nullptr);
+    snapshot.setProperty (ids::page, state.page, nullptr);
+    snapshot.setProperty (ids::machine, state.machineChoice, nullptr);
     for (int n = 0; n < 4; ++n)
     {
-        state.setProperty (ids::keywordSlot (n), keywords[(size_t) n], nullptr);
-        state.setProperty (ids::machineAlgorithmSlot (n), machineAlgorithm[(size_t) n], nullptr);
+        snapshot.setProperty (ids::keywordSlot (n), state.keywords[(size_t) n], nullptr);
+        snapshot.setProperty (ids::machineAlgorithmSlot (n), state.machineAlgorithm[(size_t) n], nullptr);
     }
 
-    for (const auto& definition : definitions)
-        state.appendChild (settingsTrees::makeParam (definition, values, tempoFlags, displayTexts.entries()), nullptr);
-    return state;
+    for (const auto& definition : state.definitions)
+        snapshot.appendChild (
+            settingsTrees::makeParam (definition, state.values, state.tempoFlags, displayTexts.entries()), nullptr);
+    return snapshot;
 }
 
 void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
@@ -173,35 +174,35 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
     for (const auto& shown : content->displays)
         displayTexts.store (shown.key, shown.raw, shown.tempo, shown.text);
 
-    definitions = std::move (content->definitions);
-    values = std::move (content->values);
+    state.definitions = std::move (content->definitions);
+    state.values = std::move (content->values);
     adoptCurrentSoftPresetKey(); // the restored Soft Row values are the restored program's
-    tempoFlags = std::move (content->tempoFlags);
+    state.tempoFlags = std::move (content->tempoFlags);
 
-    algorithm = juce::jlimit (-1, 127, readInt (tree, ids::algorithm, algorithm));
+    state.algorithm = juce::jlimit (-1, 127, readInt (tree, ids::algorithm, state.algorithm));
 
-    if (algorithm >= 0)
+    if (state.algorithm >= 0)
     {
         std::vector<ParamDef> algorithmRows;
-        for (const auto& definition : definitions)
+        for (const auto& definition : state.definitions)
             if (definition.kind == kindSysEx)
                 algorithmRows.push_back (definition);
         if (!algorithmRows.empty())
-            programStore.learn (algorithm, std::move (algorithmRows));
+            programStore.learn (state.algorithm, std::move (algorithmRows));
     }
 
     for (int n = 0; n < 4; ++n)
     {
-        keywords[(size_t) n] = readInt (tree, ids::keywordSlot (n), 0);
-        machineAlgorithm[(size_t) n] =
+        state.keywords[(size_t) n] = readInt (tree, ids::keywordSlot (n), 0);
+        state.machineAlgorithm[(size_t) n] =
             juce::jlimit (1, lastSoftAlgorithm, readInt (tree, ids::machineAlgorithmSlot (n), 1));
     }
 
-    machineChoice = juce::jlimit (1, 4, readInt (tree, ids::machine, 1));
-    page = tree.hasProperty (ids::page) ? tree.getProperty (ids::page).toString() : juce::String ("Time");
-    softAlgorithmChoice = machineAlgorithm[(size_t) (machineChoice - 1)];
+    state.machineChoice = juce::jlimit (1, 4, readInt (tree, ids::machine, 1));
+    state.page = tree.hasProperty (ids::page) ? tree.getProperty (ids::page).toString() : juce::String ("Time");
+    state.softAlgorithmChoice = state.machineAlgorithm[(size_t) (state.machineChoice - 1)];
 
-    refreshPagesFromParameters();
+    state.refreshPagesFromParameters();
     refreshDisplayContexts();
     ui->machineSelectionChanged();
     ui->setAlgorithmTitle (headingAfterSnapshot (*this));
@@ -209,11 +210,11 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 
     // The PCM 92/96 rows are those of the machine and algorithm: the page must be one of that
     // list, or no row would show.
-    if (isSoftRowModel())
+    if (state.isSoftRowModel())
     {
-        const auto shown = page;
-        refreshPagesFromParameters();
-        if (page != shown)
+        const auto shown = state.page;
+        state.refreshPagesFromParameters();
+        if (state.page != shown)
             ui->parameterSetChanged();
     }
 }
@@ -282,28 +283,28 @@ void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
     savedSettings.replace (saved);
 
     // The ID is clamped into the new model's list first, so the one switch loads its preset database.
-    pcm70Firmware = firmwareFrom (saved);
+    state.pcm70Firmware = firmwareFrom (saved);
     const int newModel = modelFrom (saved);
-    deviceIdChoice = deviceIdChoiceFrom (saved, newModel);
+    state.deviceIdChoice = deviceIdChoiceFrom (saved, newModel);
     configureModel (newModel);
 
     const bool hasProgram = saved.hasProperty (ids::bankNumber) && saved.hasProperty (ids::preset);
     if (hasProgram)
     {
-        const int bankItems = juce::jmax (1, programLists::bankItems (model).size());
-        bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
+        const int bankItems = juce::jmax (1, programLists::bankItems (state.model).size());
+        state.bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
 
-        preset = readInt (saved, ids::preset, 0);
+        state.preset = readInt (saved, ids::preset, 0);
         showProgramSelection(); // clamps it into the bank's list
 
-        if (!applyStoredPreset (bank, preset))
+        if (!applyStoredPreset (state.bank, state.preset))
         {
             const int storedAlgorithm = readInt (saved, ids::algorithm, -1);
-            if (storedAlgorithm >= 0 && storedAlgorithm <= lastStoredAlgorithm (model))
+            if (storedAlgorithm >= 0 && storedAlgorithm <= lastStoredAlgorithm (state.model))
             {
                 pcm91::EffectDump dump;
-                dump.bank = bank;
-                dump.preset = preset;
+                dump.bank = state.bank;
+                dump.preset = state.preset;
                 dump.algorithm = storedAlgorithm;
                 applyEffectData (dump);
             }
@@ -402,7 +403,7 @@ void EditorEngine::retrySavedMidiConnection()
 //==============================================================================
 juce::String EditorEngine::automationIdFor (const ParamDef& definition) const
 {
-    return pcmAutomation::automationIdFor (model, algorithm, machineAlgorithm, definition);
+    return pcmAutomation::automationIdFor (state.model, state.algorithm, state.machineAlgorithm, definition);
 }
 
 void EditorEngine::publishAutomationValue (const ParamDef& definition, int value, bool gesture)
@@ -419,12 +420,12 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
         return;
     }
 
-    const int index =
-        automationIndex.find (id, definitions, { definitions.revision(), model, algorithm, machineAlgorithm });
+    const int index = automationIndex.find (
+        id, state.definitions, { state.definitions.revision(), state.model, state.algorithm, state.machineAlgorithm });
     if (index < 0)
         return; // a parameter of another model, algorithm or machine
 
-    const auto definition = definitions.all()[(size_t) index]; // sendParameter may rebuild the list
+    const auto definition = state.definitions.all()[(size_t) index]; // sendParameter may rebuild the list
     const int v = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
 
     const auto applying = hostAutomation.applyingFromHost();

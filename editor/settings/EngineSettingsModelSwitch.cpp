@@ -17,59 +17,59 @@ void EditorEngine::resetForModel (int newModel)
     endActivity (Activity::projectRestore, ActivityEnd::modelChange);
     hostAutomation.dropHeld();
 
-    model = newModel;
-    bank = 0;
-    preset = 0;
-    algorithm = -1;
+    state.model = newModel;
+    state.bank = 0;
+    state.preset = 0;
+    state.algorithm = -1;
     endReads (ActivityEnd::modelChange);
     resetRequestTracker();
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
     syncWalk.resetProgress();
 
     clearOutgoing();
-    values.clear();
+    state.values.clear();
     adoptCurrentSoftPresetKey();
     localEdits.clear();
-    tempoFlags.clear();
+    state.tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
-    keywords = { { 0, 0, 0, 0 } };
+    state.keywords = { { 0, 0, 0, 0 } };
     programStore.clear();
 
     // The same position in the new list where it exists (a PCM 70 takes the last channel for a high ID).
     const int deviceItems = programLists::deviceIdItems (newModel).size();
-    deviceIdChoice = juce::jlimit (1, juce::jmax (1, deviceItems), deviceIdChoice);
+    state.deviceIdChoice = juce::jlimit (1, juce::jmax (1, deviceItems), state.deviceIdChoice);
 
-    definitions.clear();
-    pages.clear();
+    state.definitions.clear();
+    state.pages.clear();
     switch (newModel)
     {
     case modelPCM80:
     case modelPCM81:
-        definitions = makePCM80Parameters();
-        pages = pcm80Pages();
+        state.definitions = makePCM80Parameters();
+        state.pages = pcm80Pages();
         break;
     case modelPCM90:
     case modelPCM91:
-        algorithm = 4;
-        definitions = makePCM90AlgorithmParameters (4);
-        refreshPagesFromParameters();
+        state.algorithm = 4;
+        state.definitions = makePCM90AlgorithmParameters (4);
+        state.refreshPagesFromParameters();
         break;
     case modelPCM70:
         setPCM70ProgramType (7); // CONCERT HALL
         break;
     default:
-        if (machineChoice < 1 || machineChoice > 4)
-            machineChoice = 1;
-        softAlgorithmChoice = softPresets::clampAlgorithm (softAlgorithmChoice);
+        if (state.machineChoice < 1 || state.machineChoice > 4)
+            state.machineChoice = 1;
+        state.softAlgorithmChoice = softPresets::clampAlgorithm (state.softAlgorithmChoice);
         buildSoftModelRows();
         break;
     }
-    page = programLists::firstPage (newModel, pages);
+    state.page = programLists::firstPage (newModel, state.pages);
 
-    const auto modelName = currentModelName();
-    if (isSoftRowModel())
+    const auto modelName = state.currentModelName();
+    if (state.isSoftRowModel())
     {
-        ui->setAlgorithmTitle (softPresets::profileHeading (model, softAlgorithmChoice));
+        ui->setAlgorithmTitle (softPresets::profileHeading (state.model, state.softAlgorithmChoice));
     }
     else
     {
@@ -77,7 +77,7 @@ void EditorEngine::resetForModel (int newModel)
         loadFactoryDatabase();
         programStore.learnBuiltIn (newModel);
         if (newModel == modelPCM90 || newModel == modelPCM91)
-            ui->setAlgorithmTitle (algorithmName (algorithm) + " - OFFLINE MAP");
+            ui->setAlgorithmTitle (state.algorithmName (state.algorithm) + " - OFFLINE MAP");
         else
             applyStoredPreset (0, 0); // shows its values and algorithm at once
     }

@@ -12,85 +12,88 @@ namespace zelvano
 
 int EditorEngine::currentSoftPresetKey() const
 {
-    return softPresets::presetKey (model, deviceIdChoice, bank, preset);
+    return softPresets::presetKey (state.model, state.deviceIdChoice, state.bank, state.preset);
 }
 
 void EditorEngine::saveCurrentSoftPresetSnapshot()
 {
-    if (isSoftRowModel())
-        softRows.file (model, currentSoftPresetKey(), values, machineAlgorithm);
+    if (state.isSoftRowModel())
+        softRows.file (state.model, currentSoftPresetKey(), state.values, state.machineAlgorithm);
 }
 
 bool EditorEngine::loadCurrentSoftPresetSnapshot()
 {
-    if (!isSoftRowModel())
+    if (!state.isSoftRowModel())
         return false;
 
-    const bool found = softRows.recall (currentSoftPresetKey(), values, machineAlgorithm);
-    softAlgorithmChoice = softPresets::clampAlgorithm (machineAlgorithm[(size_t) (selectedSoftMachine() - 1)]);
+    const bool found = softRows.recall (currentSoftPresetKey(), state.values, state.machineAlgorithm);
+    state.softAlgorithmChoice =
+        softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
     rebuildSoftModelProfile (true);
     return found;
 }
 
 void EditorEngine::softBaseChannelChanged (int previousChoice)
 {
-    if (!isSoftRowModel())
+    if (!state.isSoftRowModel())
         return;
 
     // Other channels are other machines (or another unit): what is held stays with the old
     // channel's program.
-    softRows.claimUnlessOwned (model, softPresets::presetKey (model, previousChoice, bank, preset));
+    softRows.claimUnlessOwned (state.model,
+                               softPresets::presetKey (state.model, previousChoice, state.bank, state.preset));
     saveCurrentSoftPresetSnapshot();
     loadCurrentSoftPresetSnapshot();
 }
 
 void EditorEngine::buildSoftModelRows()
 {
-    definitions = makePCM92_96Parameters (selectedSoftMachine(), softAlgorithmChoice);
-    pages = programLists::pagesInOrder (definitions);
+    state.definitions = makePCM92_96Parameters (state.selectedSoftMachine(), state.softAlgorithmChoice);
+    state.pages = programLists::pagesInOrder (state.definitions);
 }
 
 void EditorEngine::rebuildSoftModelProfile (bool resetPage)
 {
-    if (!isSoftRowModel())
+    if (!state.isSoftRowModel())
         return;
 
     buildSoftModelRows();
-    if (resetPage || !pages.contains (page))
-        page = pages.isEmpty() ? juce::String() : pages[0];
+    if (resetPage || !state.pages.contains (state.page))
+        state.page = state.pages.isEmpty() ? juce::String() : state.pages[0];
 
     ui->machineSelectionChanged();
-    ui->setAlgorithmTitle (softPresets::profileHeading (model, softAlgorithmChoice));
+    ui->setAlgorithmTitle (softPresets::profileHeading (state.model, state.softAlgorithmChoice));
     showChannel();
     ui->parameterSetChanged();
 }
 
 void EditorEngine::selectSoftMachine (int machineId)
 {
-    if (!isSoftRowModel())
+    if (!state.isSoftRowModel())
         return;
 
-    machineChoice = juce::jlimit (1, softPresets::machineCount, machineId);
-    softAlgorithmChoice = softPresets::clampAlgorithm (machineAlgorithm[(size_t) (selectedSoftMachine() - 1)]);
+    state.machineChoice = juce::jlimit (1, softPresets::machineCount, machineId);
+    state.softAlgorithmChoice =
+        softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
     rebuildSoftModelProfile (true);
     settingsChanged();
 }
 
 void EditorEngine::selectSoftAlgorithm (int algorithmId)
 {
-    if (!isSoftRowModel())
+    if (!state.isSoftRowModel())
         return;
 
     const int chosen = softPresets::clampAlgorithm (algorithmId);
-    machineAlgorithm[(size_t) (selectedSoftMachine() - 1)] = chosen;
-    softAlgorithmChoice = chosen;
+    state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)] = chosen;
+    state.softAlgorithmChoice = chosen;
     rebuildSoftModelProfile (true);
     settingsChanged();
 }
 
 void EditorEngine::publishSoftRowSiblings (const ParamDef& edited, int value)
 {
-    for (const auto& d : definitions)
+    for (const auto& d : state.definitions)
         if (addresses (d, kindSoftRow, edited.type, edited.offset) && (d.page != edited.page || d.name != edited.name))
             publishAutomationValue (d, value, false);
 }

@@ -22,21 +22,21 @@ std::array<juce::uint8, 5> parameterAddress (int type, int offset)
 
 void EditorEngine::requestVisibleValues()
 {
-    if (!isOutputOpen() || isSyncing() || isReadingBack() || isSoftRowModel())
+    if (!isOutputOpen() || isSyncing() || isReadingBack() || state.isSoftRowModel())
         return;
 
     if (requests.hasGivenUp())
         resetRequestTracker (true);
 
-    if (isPcm70())
+    if (state.isPcm70())
     {
         requestCurrentEffect (true);
         return;
     }
 
-    const auto product = currentProductCode();
-    const auto device = deviceByte();
-    for (const auto& definition : currentPageDefinitions())
+    const auto product = state.currentProductCode();
+    const auto device = state.deviceByte();
+    for (const auto& definition : state.currentPageDefinitions())
     {
         if (definition.kind != kindSysEx)
             continue;
@@ -45,7 +45,7 @@ void EditorEngine::requestVisibleValues()
         requestParameterDisplay (definition);
     }
 
-    if (page == "Custom" && (model == modelPCM90 || model == modelPCM91))
+    if (state.page == "Custom" && (state.model == modelPCM90 || state.model == modelPCM91))
     {
         queueMessage (
             OutgoingMessage::request (product, device, pcm91::typeCustomControlName, parameterAddress (0, 0)));
@@ -55,20 +55,21 @@ void EditorEngine::requestVisibleValues()
 
 void EditorEngine::requestParameterDisplay (const ParamDef& definition)
 {
-    if (!isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack()
+    if (!isOutputOpen() || state.isPcm70() || state.isSoftRowModel() || isSyncing() || isReadingBack()
         || definition.kind != kindSysEx)
         return;
 
     if (outgoing.holdsRequest (pcm91::typeParameterDisplay, definition.type, definition.offset))
         return;
 
-    queueMessage (OutgoingMessage::request (currentProductCode(), deviceByte(), pcm91::typeParameterDisplay,
+    queueMessage (OutgoingMessage::request (state.currentProductCode(), state.deviceByte(), pcm91::typeParameterDisplay,
                                             parameterAddress (definition.type, definition.offset)));
 }
 
 void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
 {
-    if (!isInputOpen() || !isOutputOpen() || isPcm70() || isSoftRowModel() || isSyncing() || isReadingBack())
+    if (!isInputOpen() || !isOutputOpen() || state.isPcm70() || state.isSoftRowModel() || isSyncing()
+        || isReadingBack())
         return;
 
     if (requests.hasGivenUp())
@@ -77,10 +78,10 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
     readyPending = true;
     ui->setStateText ("READING");
 
-    const auto product = currentProductCode();
-    const auto device = deviceByte();
+    const auto product = state.currentProductCode();
+    const auto device = state.deviceByte();
     std::set<int> asked;
-    for (const auto& definition : definitions)
+    for (const auto& definition : state.definitions)
     {
         if (definition.kind != kindSysEx || definition.min >= definition.max)
             continue;
@@ -97,19 +98,20 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
 void EditorEngine::requestCurrentParameterSpecs()
 {
     auto& load = activityState.specLoad;
-    if (!isOutputOpen() || isPcm70() || isSoftRowModel() || algorithm < 0 || load.algorithm == algorithm)
+    if (!isOutputOpen() || state.isPcm70() || state.isSoftRowModel() || state.algorithm < 0
+        || load.algorithm == state.algorithm)
         return;
 
-    if ((model == modelPCM90 && algorithm <= 4) || (model == modelPCM91 && algorithm <= 14))
+    if ((state.model == modelPCM90 && state.algorithm <= 4) || (state.model == modelPCM91 && state.algorithm <= 14))
         return;
 
     activityState.begin (Activity::specLoad);
     load.received.clear();
-    load.algorithm = algorithm;
+    load.algorithm = state.algorithm;
 
-    const auto product = currentProductCode();
-    const auto device = deviceByte();
-    const int type1Offsets = (model == modelPCM80 || model == modelPCM81) ? 110 : 86;
+    const auto product = state.currentProductCode();
+    const auto device = state.deviceByte();
+    const int type1Offsets = (state.model == modelPCM80 || state.model == modelPCM81) ? 110 : 86;
     for (int offset = 0; offset < type1Offsets; ++offset)
         queueMessage (
             OutgoingMessage::request (product, device, pcm91::typeParameterSpec, parameterAddress (1, offset)));
@@ -142,15 +144,15 @@ void EditorEngine::stepSpecLoad (double now)
 
 void EditorEngine::finishDynamicParameterLoad()
 {
-    const bool pcm90Family = model == modelPCM90 || model == modelPCM91;
+    const bool pcm90Family = state.model == modelPCM90 || state.model == modelPCM91;
 
-    if (pcm90Family && algorithm == 0)
+    if (pcm90Family && state.algorithm == 0)
     {
         // Leaving the load marked as running would keep ignoring the unit's 0x7F replies.
         endActivity (Activity::specLoad, ActivityEnd::completed);
-        definitions = makeRandomHallParameters();
-        programStore.learn (0, algorithmRowsOf (definitions));
-        refreshPagesFromParameters();
+        state.definitions = makeRandomHallParameters();
+        programStore.learn (0, algorithmRowsOf (state.definitions));
+        state.refreshPagesFromParameters();
         refreshDisplayContexts();
         ui->parameterSetChanged();
         settingsChanged();
@@ -158,7 +160,7 @@ void EditorEngine::finishDynamicParameterLoad()
         return;
     }
 
-    if (activityState.specLoad.algorithm != algorithm)
+    if (activityState.specLoad.algorithm != state.algorithm)
     {
         // The program changed while loading: what arrived belongs to another algorithm.
         endActivity (Activity::specLoad, ActivityEnd::superseded);
@@ -174,14 +176,14 @@ void EditorEngine::finishDynamicParameterLoad()
     list.reserve (received.size() + 9);
     for (const auto& [key, definition] : received)
         list.push_back (definition);
-    for (auto& row : nonAlgorithmRowsForModel (model))
+    for (auto& row : nonAlgorithmRowsForModel (state.model))
         list.push_back (row);
-    definitions = std::move (list);
-    refreshPagesFromParameters();
+    state.definitions = std::move (list);
+    state.refreshPagesFromParameters();
 
-    if (algorithm >= 0)
+    if (state.algorithm >= 0)
     {
-        programStore.learn (algorithm, algorithmRowsOf (definitions));
+        programStore.learn (state.algorithm, algorithmRowsOf (state.definitions));
         postFactoryDatabaseSave (currentDatabaseTarget());
     }
 
@@ -189,7 +191,7 @@ void EditorEngine::finishDynamicParameterLoad()
     ui->parameterSetChanged();
     settingsChanged();
     requestAllParameterDisplays (true);
-    updateStatus ("Preset parameters loaded from " + currentModelName());
+    updateStatus ("Preset parameters loaded from " + state.currentModelName());
 }
 
 } // namespace zelvano
