@@ -66,9 +66,9 @@ void ParamRow::setDefinition (const ParamDef& definition, int value, int deviceM
     installFormatter();
     valueLabel.setRange (def.min, juce::jmax (def.max, def.min + 1), value);
 
+    // The label has taken the value and shows it before it tells the row.
     valueLabel.onValueChanged = [this] (int newValue)
     {
-        valueLabel.setRawValue (newValue, false);
         // The owner may rebuild the page (and so delete this row) while handling the edit.
         juce::Component::SafePointer<ParamRow> alive (this);
         if (edited)
