@@ -69,6 +69,20 @@ void EditorEngine::resetDuplexGuard()
     duplexGuard.reset();
 }
 
+//==============================================================================
+void EditorEngine::softProfileChanged (const juce::String& heading)
+{
+    ui->machineSelectionChanged();
+    ui->setAlgorithmTitle (heading);
+    showChannel();
+    ui->parameterSetChanged();
+}
+
+void EditorEngine::softRowSiblingFollows (const ParamDef& sibling, int value)
+{
+    publishAutomationValue (sibling, value, false);
+}
+
 bool EditorEngine::changesOtherDisplays (const juce::String& name)
 {
     const auto n = pcmDisplay::compact (name);

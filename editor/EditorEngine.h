@@ -18,7 +18,7 @@
 #include "editor/settings/AutomationIndex.h"
 #include "editor/settings/HostAutomation.h"
 #include "editor/settings/SavedSettings.h"
-#include "editor/soft/SoftRowMemory.h"
+#include "editor/soft/SoftRows.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -56,7 +56,7 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands
+class EditorEngine : public juce::MidiInputCallback, public SessionCommands, private SoftRows::Root
 {
 public:
     //==============================================================================
@@ -353,7 +353,7 @@ public:
     void publishMidiSettings();
     // A change the saved settings must show: published once, at the end of the tick, with every
     // change made until then. Nothing is marked while publishing is held back.
-    void settingsChanged();
+    void settingsChanged() override;
     // Makes a publish that is due now (the host saves the state between ticks, a restore replaces it).
     void flushMidiSettings();
     bool isSettingsPublishDue() const noexcept { return savedSettings.isPublishDue(); }
@@ -366,12 +366,12 @@ public:
     void applyAutomationValue (const juce::String& id, int value);
     juce::String automationIdFor (const ParamDef& definition) const;
 
-    // Soft-row presets and the machine profile (PCM 92/96; on other models these change nothing).
-    // EngineSoftRows.cpp.
-    int currentSoftPresetKey() const;
+    // Soft-row presets and the machine profile (PCM 92/96; on other models these change nothing),
+    // held by SoftRows.
+    int currentSoftPresetKey() const { return softRows.currentPresetKey(); }
     // The machine and algorithm combos' commands (published like every other command).
-    void selectSoftMachine (int machineId) override;
-    void selectSoftAlgorithm (int algorithmId) override;
+    void selectSoftMachine (int machineId) override { softRows.selectMachine (machineId); }
+    void selectSoftAlgorithm (int algorithmId) override { softRows.selectAlgorithm (algorithmId); }
 
 private:
     friend struct EngineTestAccess;
@@ -445,24 +445,17 @@ private:
     void requestCurrentParameterSpecs();
     void finishDynamicParameterLoad();
 
-    // Soft Row memory (on other models these change nothing and load returns false).
-    // Files the Soft Row values and machine algorithms under the program they belong to.
-    void saveCurrentSoftPresetSnapshot();
-    // Replaces them from the current program's memory; true when values were remembered for it.
-    bool loadCurrentSoftPresetSnapshot();
-    // Definitions, pages, heading and CH value for machineChoice and softAlgorithmChoice.
-    void rebuildSoftModelProfile (bool resetPage);
-    // Its rows alone (definitions and pages), told to no one: the model switch builds them too.
-    void buildSoftModelRows();
-    // The Base MIDI Ch choice (deviceIdChoice) changed from previousChoice: the values held are
-    // filed under the old channel's program and the new channel's are shown (profile rebuilt).
-    void softBaseChannelChanged (int previousChoice);
-    // The Soft Row values now held belong to the current bank and program (after a model switch
-    // or a snapshot restore replaced them).
-    void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrent(); }
-    // Rows on other pages that share an edited Soft Row's controller share its value: their host
-    // parameters follow (no gesture).
-    void publishSoftRowSiblings (const ParamDef& edited, int value);
+    // The soft rows' steps other concerns take (SoftRows says what each does).
+    void saveCurrentSoftPresetSnapshot() { softRows.saveCurrentSnapshot(); }
+    bool loadCurrentSoftPresetSnapshot() { return softRows.loadCurrentSnapshot(); }
+    void buildSoftModelRows() { softRows.buildRows(); }
+    void softBaseChannelChanged (int previousChoice) { softRows.baseChannelChanged (previousChoice); }
+    void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrentKey(); }
+    void publishSoftRowSiblings (const ParamDef& edited, int value) { softRows.publishSiblings (edited, value); }
+
+    // What the soft rows tell the session (SoftRows::Root).
+    void softProfileChanged (const juce::String& heading) override;
+    void softRowSiblingFollows (const ParamDef& sibling, int value) override;
 
     //==============================================================================
     // State. A window reads it through the accessors and writes none of it; tests that must set
@@ -471,8 +464,9 @@ private:
     // The selection, the parameter set and the values (SessionState.h).
     SessionState state;
 
-    // PCM 92/96 local recall memory and the bank selects it reads a program change by.
-    SoftRowMemory softRows;
+    // PCM 92/96: the local recall memory, the bank selects a program change is read by, and the
+    // machine profile.
+    SoftRows softRows{ state, *this };
 
     // Outgoing queue and request tracker
     OutgoingQueue outgoing;

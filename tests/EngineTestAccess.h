@@ -36,8 +36,11 @@ struct EngineTestAccess
     static std::map<int, int>& values (Engine& e) noexcept { return e.state.values; }
     static std::map<int, bool>& tempoFlags (Engine& e) noexcept { return e.state.tempoFlags; }
     static std::array<int, 4>& keywords (Engine& e) noexcept { return e.state.keywords; }
-    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept { return e.softRows.snapshots; }
-    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softRows.algorithms; }
+    static std::map<int, std::map<int, int>>& softPresetSnapshots (Engine& e) noexcept
+    {
+        return e.softRows.memory.snapshots;
+    }
+    static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softRows.memory.algorithms; }
 
     // Outgoing queue and request tracker.
     static OutgoingQueue& outgoing (Engine& e) noexcept { return e.outgoing; }
@@ -187,11 +190,14 @@ struct EngineTestAccess
     static void finishDynamicParameterLoad (Engine& e) { e.finishDynamicParameterLoad(); }
 
     // Soft Row memory and profile (PCM 92/96).
-    static void saveCurrentSoftPresetSnapshot (Engine& e) { e.saveCurrentSoftPresetSnapshot(); }
-    static bool loadCurrentSoftPresetSnapshot (Engine& e) { return e.loadCurrentSoftPresetSnapshot(); }
-    static void rebuildSoftModelProfile (Engine& e, bool resetPage) { e.rebuildSoftModelProfile (resetPage); }
-    static void softBaseChannelChanged (Engine& e, int previousChoice) { e.softBaseChannelChanged (previousChoice); }
-    static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.adoptCurrentSoftPresetKey(); }
+    static void saveCurrentSoftPresetSnapshot (Engine& e) { e.softRows.saveCurrentSnapshot(); }
+    static bool loadCurrentSoftPresetSnapshot (Engine& e) { return e.softRows.loadCurrentSnapshot(); }
+    static void rebuildSoftModelProfile (Engine& e, bool resetPage) { e.softRows.rebuildProfile (resetPage); }
+    static void softBaseChannelChanged (Engine& e, int previousChoice)
+    {
+        e.softRows.baseChannelChanged (previousChoice);
+    }
+    static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.softRows.adoptCurrentKey(); }
 
     // Settings restore and host automation.
     static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.savedSettings.settings; }

@@ -1,73 +1,67 @@
-#include "editor/EditorEngine.h"
+#include "editor/soft/SoftRows.h"
 
 #include "editor/soft/SoftPresets.h"
 #include "model/PCM92Parameters.h"
 #include "model/ProgramLists.h"
 
-// The engine's side of the PCM 92/96 local recall memory (SoftRowMemory keeps it) and the machine
-// profile: rows, pages, heading and channel of the selected machine and algorithm. Message thread only.
-
 namespace zelvano
 {
 
-int EditorEngine::currentSoftPresetKey() const
+int SoftRows::currentPresetKey() const
 {
     return softPresets::presetKey (state.model, state.deviceIdChoice, state.bank, state.preset);
 }
 
-void EditorEngine::saveCurrentSoftPresetSnapshot()
+void SoftRows::saveCurrentSnapshot()
 {
     if (state.isSoftRowModel())
-        softRows.file (state.model, currentSoftPresetKey(), state.values, state.machineAlgorithm);
+        memory.file (state.model, currentPresetKey(), state.values, state.machineAlgorithm);
 }
 
-bool EditorEngine::loadCurrentSoftPresetSnapshot()
+bool SoftRows::loadCurrentSnapshot()
 {
     if (!state.isSoftRowModel())
         return false;
 
-    const bool found = softRows.recall (currentSoftPresetKey(), state.values, state.machineAlgorithm);
+    const bool found = memory.recall (currentPresetKey(), state.values, state.machineAlgorithm);
     state.softAlgorithmChoice =
         softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
-    rebuildSoftModelProfile (true);
+    rebuildProfile (true);
     return found;
 }
 
-void EditorEngine::softBaseChannelChanged (int previousChoice)
+void SoftRows::baseChannelChanged (int previousChoice)
 {
     if (!state.isSoftRowModel())
         return;
 
     // Other channels are other machines (or another unit): what is held stays with the old
     // channel's program.
-    softRows.claimUnlessOwned (state.model,
-                               softPresets::presetKey (state.model, previousChoice, state.bank, state.preset));
-    saveCurrentSoftPresetSnapshot();
-    loadCurrentSoftPresetSnapshot();
+    memory.claimUnlessOwned (state.model,
+                             softPresets::presetKey (state.model, previousChoice, state.bank, state.preset));
+    saveCurrentSnapshot();
+    loadCurrentSnapshot();
 }
 
-void EditorEngine::buildSoftModelRows()
+void SoftRows::buildRows()
 {
     state.definitions = makePCM92_96Parameters (state.selectedSoftMachine(), state.softAlgorithmChoice);
     state.pages = programLists::pagesInOrder (state.definitions);
 }
 
-void EditorEngine::rebuildSoftModelProfile (bool resetPage)
+void SoftRows::rebuildProfile (bool resetPage)
 {
     if (!state.isSoftRowModel())
         return;
 
-    buildSoftModelRows();
+    buildRows();
     if (resetPage || !state.pages.contains (state.page))
         state.page = state.pages.isEmpty() ? juce::String() : state.pages[0];
 
-    ui->machineSelectionChanged();
-    ui->setAlgorithmTitle (softPresets::profileHeading (state.model, state.softAlgorithmChoice));
-    showChannel();
-    ui->parameterSetChanged();
+    root.softProfileChanged (softPresets::profileHeading (state.model, state.softAlgorithmChoice));
 }
 
-void EditorEngine::selectSoftMachine (int machineId)
+void SoftRows::selectMachine (int machineId)
 {
     if (!state.isSoftRowModel())
         return;
@@ -75,11 +69,11 @@ void EditorEngine::selectSoftMachine (int machineId)
     state.machineChoice = juce::jlimit (1, softPresets::machineCount, machineId);
     state.softAlgorithmChoice =
         softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
-    rebuildSoftModelProfile (true);
-    settingsChanged();
+    rebuildProfile (true);
+    root.settingsChanged();
 }
 
-void EditorEngine::selectSoftAlgorithm (int algorithmId)
+void SoftRows::selectAlgorithm (int algorithmId)
 {
     if (!state.isSoftRowModel())
         return;
@@ -87,15 +81,15 @@ void EditorEngine::selectSoftAlgorithm (int algorithmId)
     const int chosen = softPresets::clampAlgorithm (algorithmId);
     state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)] = chosen;
     state.softAlgorithmChoice = chosen;
-    rebuildSoftModelProfile (true);
-    settingsChanged();
+    rebuildProfile (true);
+    root.settingsChanged();
 }
 
-void EditorEngine::publishSoftRowSiblings (const ParamDef& edited, int value)
+void SoftRows::publishSiblings (const ParamDef& edited, int value)
 {
     for (const auto& d : state.definitions)
         if (addresses (d, kindSoftRow, edited.type, edited.offset) && (d.page != edited.page || d.name != edited.name))
-            publishAutomationValue (d, value, false);
+            root.softRowSiblingFollows (d, value);
 }
 
 } // namespace zelvano
