@@ -1,16 +1,21 @@
-#include "editor/EditorEngine.h"
+#include "editor/settings/SettingsPublisher.h"
 
-#include "presets/Identifiers.h"
+#include "editor/EngineTiming.h"
+#include "editor/dispatch/DisplayTexts.h"
+#include "editor/link/OutgoingQueue.h"
+#include "editor/link/RequestTracker.h"
+#include "editor/link/UnitPorts.h"
+#include "editor/programs/ProgramStore.h"
 #include "editor/settings/SettingsTrees.h"
-#include "model/AutomationIds.h"
+#include "editor/soft/SoftRowMemory.h"
+#include "model/ModelCatalogue.h"
 #include "model/ProgramLists.h"
+#include "presets/Identifiers.h"
 
 #include <utility>
 
 // The MIDI_SETTINGS and PARAMETER_STATE trees, the restore road (reconnect, recall,
 // re-send) and the editor's side of host automation. Message thread only.
-
-#include "editor/EngineTiming.h"
 
 namespace zelvano
 {
@@ -60,17 +65,17 @@ void replaceChild (juce::ValueTree& tree, const juce::Identifier& type, const ju
 
 // The heading after a snapshot: the algorithm's name where the model knows it, else the
 // model's own idle heading, so it never reads "ALGORITHM -1".
-juce::String headingAfterSnapshot (const EditorEngine& e)
+juce::String headingAfterSnapshot (const SessionState& s)
 {
-    const auto modelName = e.currentModelName();
-    if (e.isSoftRowModel())
+    const auto modelName = s.currentModelName();
+    if (s.isSoftRowModel())
     {
-        const auto name = softRowAlgorithmNames()[e.getSoftAlgorithmChoice() - 1];
+        const auto name = softRowAlgorithmNames()[s.softAlgorithmChoice - 1];
         return name.isEmpty() ? modelName + " READY" : modelName + " " + name.toUpperCase();
     }
 
     int first = 0, last = -1;
-    switch (e.getModel())
+    switch (s.model)
     {
     case modelPCM70:
         first = 4;
@@ -89,28 +94,41 @@ juce::String headingAfterSnapshot (const EditorEngine& e)
     default:
         break;
     }
-    if (e.getAlgorithm() >= first && e.getAlgorithm() <= last)
-        return e.algorithmName (e.getAlgorithm());
+    if (s.algorithm >= first && s.algorithm <= last)
+        return s.algorithmName (s.algorithm);
     return modelName + " READY";
 }
+} // namespace
 
+SettingsPublisher::SettingsPublisher (SessionState& session, DisplayTexts& texts, ProgramStore& programs,
+                                      SoftRowMemory& softRowMemory, UnitPorts& ports, ActivityState& activities,
+                                      const OutgoingQueue& queue, const RequestTracker& tracker,
+                                      const UserLibraryHooks& library, pcmIo::Clock& clockToUse,
+                                      AutomationCallbacks callbacks, Root& sessionRoot)
+    : state (session), displayTexts (texts), programStore (programs), softRows (softRowMemory), unitPorts (ports),
+      activityState (activities), outgoing (queue), requests (tracker), userLibrary (library), clock (clockToUse),
+      root (sessionRoot), host (std::move (callbacks))
+{
+}
+
+//==============================================================================
 // The properties of the last MIDI_SETTINGS with the ports now selected: the saved ports as a
 // publish writes them.
-juce::ValueTree settingsProperties (const EditorEngine& e)
+juce::ValueTree SettingsPublisher::portProperties() const
 {
     juce::ValueTree tree (ids::midiSettings);
-    if (e.getMidiSettings().hasType (ids::midiSettings))
-        tree.copyPropertiesFrom (e.getMidiSettings(), nullptr);
+    if (saved.tree().hasType (ids::midiSettings))
+        tree.copyPropertiesFrom (saved.tree(), nullptr);
 
-    if (e.hasSelectedInput())
+    if (unitPorts.hasSelectedInput())
     {
-        const auto& input = e.getInputDevices().getReference (e.getSelectedInputIndex());
+        const auto& input = unitPorts.inputs().getReference (unitPorts.selectedInput());
         tree.setProperty (ids::inputId, input.identifier, nullptr);
         tree.setProperty (ids::inputName, input.name, nullptr);
     }
-    if (e.hasSelectedOutput())
+    if (unitPorts.hasSelectedOutput())
     {
-        const auto& output = e.getOutputDevices().getReference (e.getSelectedOutputIndex());
+        const auto& output = unitPorts.outputs().getReference (unitPorts.selectedOutput());
         tree.setProperty (ids::outputId, output.identifier, nullptr);
         tree.setProperty (ids::outputName, output.name, nullptr);
     }
@@ -119,34 +137,32 @@ juce::ValueTree settingsProperties (const EditorEngine& e)
 
 // MIDI_SETTINGS as a publish writes it, from the last one: its properties and the children that
 // are not made afresh (the snapshot always is, the library when the session has one) are copied.
-juce::ValueTree buildSettingsTree (const EditorEngine& e)
+juce::ValueTree SettingsPublisher::buildTree() const
 {
-    const auto& last = e.getMidiSettings();
-    auto library = e.getUserLibraryHooks().state ? e.getUserLibraryHooks().state() : juce::ValueTree();
-    auto tree = settingsProperties (e);
+    const auto& last = saved.tree();
+    auto library = userLibrary.state ? userLibrary.state() : juce::ValueTree();
+    auto tree = portProperties();
     if (last.hasType (ids::midiSettings))
         for (const auto& child : last)
             if (!child.hasType (ids::parameterState) && !(library.isValid() && child.hasType (ids::userPresets)))
                 tree.appendChild (child.createCopy(), nullptr);
 
-    replaceChild (tree, ids::parameterState, e.captureParameterSnapshot());
+    replaceChild (tree, ids::parameterState, captureSnapshot());
 
     if (library.isValid()) // a tree of its own already
         replaceChild (tree, ids::userPresets, library);
 
-    tree.setProperty (ids::bankNumber, e.getBank(), nullptr);
-    tree.setProperty (ids::preset, e.getPreset(), nullptr);
-    tree.setProperty (ids::algorithm, e.getAlgorithm(), nullptr);
-    tree.setProperty (ids::model, e.getModel(), nullptr);
-    tree.setProperty (ids::pcm70Firmware, e.getPcm70Firmware(), nullptr);
-    tree.setProperty (ids::deviceId, e.getDeviceIdChoice() < 2 ? 0 : e.getDeviceIdChoice() - 1, nullptr);
-    tree.setProperty (ids::connected, e.isInputOpen() && e.isOutputOpen(), nullptr);
+    tree.setProperty (ids::bankNumber, state.bank, nullptr);
+    tree.setProperty (ids::preset, state.preset, nullptr);
+    tree.setProperty (ids::algorithm, state.algorithm, nullptr);
+    tree.setProperty (ids::model, state.model, nullptr);
+    tree.setProperty (ids::pcm70Firmware, state.pcm70Firmware, nullptr);
+    tree.setProperty (ids::deviceId, state.deviceIdChoice < 2 ? 0 : state.deviceIdChoice - 1, nullptr);
+    tree.setProperty (ids::connected, unitPorts.isInputOpen() && unitPorts.isOutputOpen(), nullptr);
     return tree;
 }
-} // namespace
 
-//==============================================================================
-juce::ValueTree EditorEngine::captureParameterSnapshot() const
+juce::ValueTree SettingsPublisher::captureSnapshot() const
 {
     juce::ValueTree snapshot (ids::parameterState);
     snapshot.setProperty (ids::algorithm, state.algorithm, nullptr);
@@ -164,19 +180,19 @@ juce::ValueTree EditorEngine::captureParameterSnapshot() const
     return snapshot;
 }
 
-void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
+void SettingsPublisher::restoreSnapshot (const juce::ValueTree& tree)
 {
     auto content = settingsTrees::readSnapshot (tree);
     if (!content)
         return; // wrong type, no children or not one valid PARAM: nothing changes
 
-    clearDisplayCache();
+    displayTexts.clear();
     for (const auto& shown : content->displays)
         displayTexts.store (shown.key, shown.raw, shown.tempo, shown.text);
 
     state.definitions = std::move (content->definitions);
     state.values = std::move (content->values);
-    adoptCurrentSoftPresetKey(); // the restored Soft Row values are the restored program's
+    softRows.adoptCurrent(); // the restored Soft Row values are the restored program's
     state.tempoFlags = std::move (content->tempoFlags);
 
     state.algorithm = juce::jlimit (-1, 127, readInt (tree, ids::algorithm, state.algorithm));
@@ -203,10 +219,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
     state.softAlgorithmChoice = state.machineAlgorithm[(size_t) (state.machineChoice - 1)];
 
     state.refreshPagesFromParameters();
-    refreshDisplayContexts();
-    ui->machineSelectionChanged();
-    ui->setAlgorithmTitle (headingAfterSnapshot (*this));
-    ui->parameterSetChanged();
+    root.parameterSnapshotRestored (headingAfterSnapshot (state));
 
     // The PCM 92/96 rows are those of the machine and algorithm: the page must be one of that
     // list, or no row would show.
@@ -215,48 +228,48 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
         const auto shown = state.page;
         state.refreshPagesFromParameters();
         if (state.page != shown)
-            ui->parameterSetChanged();
+            root.restoredPagesChanged();
     }
 }
 
 //==============================================================================
-bool EditorEngine::settingsMayPublish()
+bool SettingsPublisher::mayPublish()
 {
-    if (!savedSettings.mayPublish() || isProjectRestorePending())
+    if (!saved.mayPublish() || activityState.isRunning (Activity::projectRestore))
         return false;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
-    return !unitPorts.isReconnectScheduled() || (isInputOpen() && isOutputOpen());
+    return !unitPorts.isReconnectScheduled() || (unitPorts.isInputOpen() && unitPorts.isOutputOpen());
 }
 
-void EditorEngine::publishMidiSettings()
+void SettingsPublisher::publish()
 {
-    if (!settingsMayPublish())
+    if (!mayPublish())
         return;
 
-    savedSettings.clearPublishDue();
-    savedSettings.replace (buildSettingsTree (*this));
-    hostAutomation.publishSettings (savedSettings.tree());
+    saved.clearPublishDue();
+    saved.replace (buildTree());
+    host.publishSettings (saved.tree());
 }
 
-void EditorEngine::settingsChanged()
+void SettingsPublisher::changed()
 {
-    if (settingsMayPublish())
-        savedSettings.markPublishDue();
+    if (mayPublish())
+        saved.markPublishDue();
 }
 
-void EditorEngine::flushMidiSettings()
+void SettingsPublisher::flush()
 {
     // Publishing is held back only by a restore or a reconnect attempt, and both flush first: a
     // publish due here goes out with what the host would have seen at the last change.
-    if (savedSettings.isPublishDue())
-        publishMidiSettings();
-    savedSettings.clearPublishDue();
+    if (saved.isPublishDue())
+        publish();
+    saved.clearPublishDue();
 }
 
-void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
+void SettingsPublisher::restoreUserLibrary (const juce::ValueTree& tree)
 {
-    if (hasSelectedInput() && userLibrary.globalInput)
+    if (unitPorts.hasSelectedInput() && userLibrary.globalInput)
         userLibrary.globalInput (unitPorts.selectedInputIdentifier());
 
     const auto presets = tree.getChildWithName (ids::userPresets);
@@ -267,156 +280,175 @@ void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
     userLibrary.restore (presets.createCopy());
 }
 
-void EditorEngine::restoreMidiSettings (const juce::ValueTree& tree)
+void SettingsPublisher::restoreSettings (const juce::ValueTree& tree)
 {
     if (!tree.hasType (ids::midiSettings))
         return;
-    flushMidiSettings(); // what changed before the restore is the host's before this replaces it
+    flush(); // what changed before the restore is the host's before this replaces it
 
     // A copy first: tree may be the saved settings' own, which this replaces.
-    const auto saved = tree.createCopy();
-    const auto restoring = savedSettings.restoring();
-    const auto applying = hostAutomation.applyingFromHost();
+    const auto restored = tree.createCopy();
+    const auto restoring = saved.restoring();
+    const auto applying = host.applyingFromHost();
 
-    closeMidiConnection();
+    root.closeUnitConnection();
     // Never changed in place: it shares the copy above.
-    savedSettings.replace (saved);
+    saved.replace (restored);
 
     // The ID is clamped into the new model's list first, so the one switch loads its preset database.
-    state.pcm70Firmware = firmwareFrom (saved);
-    const int newModel = modelFrom (saved);
-    state.deviceIdChoice = deviceIdChoiceFrom (saved, newModel);
-    configureModel (newModel);
+    state.pcm70Firmware = firmwareFrom (restored);
+    const int newModel = modelFrom (restored);
+    state.deviceIdChoice = deviceIdChoiceFrom (restored, newModel);
+    root.switchToSavedModel (newModel);
 
-    const bool hasProgram = saved.hasProperty (ids::bankNumber) && saved.hasProperty (ids::preset);
+    const bool hasProgram = restored.hasProperty (ids::bankNumber) && restored.hasProperty (ids::preset);
     if (hasProgram)
     {
         const int bankItems = juce::jmax (1, programLists::bankItems (state.model).size());
-        state.bank = juce::jlimit (0, bankItems - 1, readInt (saved, ids::bankNumber, 0));
+        state.bank = juce::jlimit (0, bankItems - 1, readInt (restored, ids::bankNumber, 0));
 
-        state.preset = readInt (saved, ids::preset, 0);
-        showProgramSelection(); // clamps it into the bank's list
+        state.preset = readInt (restored, ids::preset, 0);
+        root.showRestoredProgramSelection(); // clamps it into the bank's list
 
-        if (!applyStoredPreset (state.bank, state.preset))
+        if (!root.showStoredProgram (state.bank, state.preset))
         {
-            const int storedAlgorithm = readInt (saved, ids::algorithm, -1);
+            const int storedAlgorithm = readInt (restored, ids::algorithm, -1);
             if (storedAlgorithm >= 0 && storedAlgorithm <= lastStoredAlgorithm (state.model))
             {
                 pcm91::EffectDump dump;
                 dump.bank = state.bank;
                 dump.preset = state.preset;
                 dump.algorithm = storedAlgorithm;
-                applyEffectData (dump);
+                root.showProgramData (dump);
             }
         }
     }
 
-    savedSettings.keepPendingSnapshot (saved);
-    restoreParameterSnapshot (savedSettings.pendingSnapshot());
+    saved.keepPendingSnapshot (restored);
+    restoreSnapshot (saved.pendingSnapshot());
 
-    refreshMidiDevices();
-    restoreUserPresetLibrary (saved);
-    connectForSavedSettings (saved, hasProgram);
+    root.listPorts();
+    restoreUserLibrary (restored);
+    connectForSaved (restored, hasProgram);
 }
 
 // Connects to the saved ports and, with a saved program, recalls it and arms the project
 // restore; otherwise schedules the next attempt while the saved ports stay closed.
-void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram)
+void SettingsPublisher::connectForSaved (const juce::ValueTree& savedTree, bool recallSavedProgram)
 {
-    const bool namesPort = saved.hasProperty (ids::inputId) || saved.hasProperty (ids::inputName);
-    if (!namesPort && !readBool (saved, ids::connected, false))
+    const bool namesPort = savedTree.hasProperty (ids::inputId) || savedTree.hasProperty (ids::inputName);
+    if (!namesPort && !readBool (savedTree, ids::connected, false))
     {
-        scheduleProjectReconnect (saved);
+        scheduleReconnect (savedTree);
         return;
     }
 
-    if (!hasSelectedInput() || !hasSelectedOutput())
+    if (!unitPorts.hasSelectedInput() || !unitPorts.hasSelectedOutput())
     {
-        scheduleProjectReconnect (saved);
+        scheduleReconnect (savedTree);
         // Said only when an attempt is really coming.
         if (unitPorts.isReconnectScheduled())
-            updateStatus ("Saved MIDI port is unavailable - automatic reconnect pending");
+            root.updateStatus ("Saved MIDI port is unavailable - automatic reconnect pending");
         else if (!namesPort)
-            updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
+            root.updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
         return;
     }
 
-    connectMidi();
+    root.openSelectedPorts();
 
-    if (recallSavedProgram && isInputOpen() && isOutputOpen())
+    if (recallSavedProgram && unitPorts.isInputOpen() && unitPorts.isOutputOpen())
     {
-        endActivity (Activity::initialRead, ActivityEnd::superseded);
-        recallPreset();
+        root.endActivity (Activity::initialRead, ActivityEnd::superseded);
+        root.recallProgramOnUnit();
 
         // A snapshot with values is what the unit gets: it wins over a stored dump the recall
         // may have shown, and the read-back is not needed. One without values (a fresh
         // editor's) would only blank the program: the read-back of the recall fills it instead.
-        if (settingsTrees::snapshotCarriesValues (savedSettings.pendingSnapshot()))
+        if (settingsTrees::snapshotCarriesValues (saved.pendingSnapshot()))
         {
-            restoreParameterSnapshot (savedSettings.pendingSnapshot());
-            endActivity (Activity::readBack, ActivityEnd::superseded);
+            restoreSnapshot (saved.pendingSnapshot());
+            root.endActivity (Activity::readBack, ActivityEnd::superseded);
         }
 
-        hostAutomation.dropHeld();                      // anything still held belongs to a restore that was given up
+        host.dropHeld();                                // anything still held belongs to a restore that was given up
         activityState.begin (Activity::projectRestore); // around the recall's read-back, when it runs
         activityState.restore.notBeforeMs = clock.nowMs() + projectRestoreDelayMs;
     }
 
-    scheduleProjectReconnect (saved);
+    scheduleReconnect (savedTree);
 }
 
-void EditorEngine::retrySavedMidiConnection()
+void SettingsPublisher::scheduleReconnect (const juce::ValueTree& tree)
+{
+    const bool portsSaved = tree.hasProperty (ids::inputId) || tree.hasProperty (ids::inputName);
+    if (unitPorts.scheduleReconnect (clock.nowMs(), portsSaved) == UnitPorts::Reconnect::givenUp)
+        root.updateStatus ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry");
+}
+
+void SettingsPublisher::retrySavedConnection()
 {
     // The attempt works from the state as it is now (model, program, edits, a port the user
     // picked meanwhile), not from the tree restored before, so it rolls nothing back.
-    flushMidiSettings();
+    flush();
     {
-        const auto restoring = savedSettings.restoring();
-        const auto applying = hostAutomation.applyingFromHost();
+        const auto restoring = saved.restoring();
+        const auto applying = host.applyingFromHost();
 
         // Most attempts find the saved ports still missing: they list the ports from the port
         // properties alone and schedule the next attempt. The whole state is worked out (and the
         // saved settings replaced by it) only for an attempt that can connect.
-        const auto ports = settingsProperties (*this);
-        refreshMidiDevicesFor (ports);
-        if (!hasSelectedInput() || !hasSelectedOutput())
+        const auto ports = portProperties();
+        root.listPortsFor (ports);
+        if (!unitPorts.hasSelectedInput() || !unitPorts.hasSelectedOutput())
         {
-            connectForSavedSettings (ports, true); // the next attempt, or the end of them
+            connectForSaved (ports, true); // the next attempt, or the end of them
         }
         else
         {
-            const auto current = buildSettingsTree (*this);
-            closeMidiConnection();
-            savedSettings.replace (current.createCopy());
-            savedSettings.keepPendingSnapshot (current);
+            const auto current = buildTree();
+            root.closeUnitConnection();
+            saved.replace (current.createCopy());
+            saved.keepPendingSnapshot (current);
 
-            refreshMidiDevices();
-            connectForSavedSettings (current, true);
+            root.listPorts();
+            connectForSaved (current, true);
         }
     }
 
     // What changed while the attempt was scheduled goes out now, unless it is still held
     // back (another attempt scheduled, or the project restore armed, which publishes itself).
-    settingsChanged();
+    changed();
+}
+
+void SettingsPublisher::reportUnreadableHostState()
+{
+    if (!startedUp)
+    {
+        unreadableHostStateWaiting = true;
+        return;
+    }
+    const juce::String text ("Project state could not be read - settings left as they were");
+    unitPorts.log (text);
+    root.updateStatus (text);
 }
 
 //==============================================================================
-juce::String EditorEngine::automationIdFor (const ParamDef& definition) const
+juce::String SettingsPublisher::automationIdFor (const ParamDef& definition) const
 {
     return pcmAutomation::automationIdFor (state.model, state.algorithm, state.machineAlgorithm, definition);
 }
 
-void EditorEngine::publishAutomationValue (const ParamDef& definition, int value, bool gesture)
+void SettingsPublisher::publishAutomationValue (const ParamDef& definition, int value, bool gesture)
 {
-    if (hostAutomation.publishesEdits()) // the id is worked out only for a host that takes it
-        hostAutomation.publishEdit (automationIdFor (definition), definition, value, gesture);
+    if (host.publishesEdits()) // the id is worked out only for a host that takes it
+        host.publishEdit (automationIdFor (definition), definition, value, gesture);
 }
 
-void EditorEngine::applyAutomationValue (const juce::String& id, int value)
+void SettingsPublisher::applyAutomationValue (const juce::String& id, int value)
 {
-    if (isProjectRestorePending())
+    if (activityState.isRunning (Activity::projectRestore))
     {
-        hostAutomation.hold (id, value); // the newest value per id wins
+        host.hold (id, value); // the newest value per id wins
         return;
     }
 
@@ -425,61 +457,63 @@ void EditorEngine::applyAutomationValue (const juce::String& id, int value)
     if (index < 0)
         return; // a parameter of another model, algorithm or machine
 
-    const auto definition = state.definitions.all()[(size_t) index]; // sendParameter may rebuild the list
+    const auto definition = state.definitions.all()[(size_t) index]; // sending may rebuild the list
     const int v = juce::jlimit (definition.min, juce::jmax (definition.min, definition.max), value);
 
-    const auto applying = hostAutomation.applyingFromHost();
-    ui->rowsShowValue (definition.kind, definition.type, definition.offset, v);
-    sendParameter (definition, v);
+    const auto applying = host.applyingFromHost();
+    root.applyHostValue (definition, v);
 }
 
 //==============================================================================
 // Timer steps
 
-void EditorEngine::replayHeldAutomation()
+void SettingsPublisher::replayHeld()
 {
-    const auto held = hostAutomation.takeHeld();
-    const auto replaying = hostAutomation.replayingHeld();
+    const auto held = host.takeHeld();
+    const auto replaying = host.replayingHeld();
     for (const auto& [id, value] : held) // ascending id order
         applyAutomationValue (id, value);
 }
 
-void EditorEngine::oneTimeStartup()
+void SettingsPublisher::startUp()
 {
-    firstTickDone = true;
+    startedUp = true;
 
     // Held values are replayed (not held again) and published before the restore.
-    const bool wasPending = isProjectRestorePending();
+    const bool wasPending = activityState.isRunning (Activity::projectRestore);
     const auto pendingRestore = activityState.restore;
     activityState.remove (Activity::projectRestore);
-    replayHeldAutomation();
-    publishMidiSettings();
+    replayHeld();
+    publish();
 
-    if (savedSettings.tree().hasType (ids::midiSettings))
+    if (saved.tree().hasType (ids::midiSettings))
     {
-        restoreMidiSettings (savedSettings.tree()); // which copies it first
+        restoreSettings (saved.tree()); // which copies it first
     }
     else if (wasPending)
     {
         activityState.begin (Activity::projectRestore);
         activityState.restore = pendingRestore;
     }
+
+    if (std::exchange (unreadableHostStateWaiting, false))
+        reportUnreadableHostState();
 }
 
-void EditorEngine::stepProjectRestore (double now)
+void SettingsPublisher::stepProjectRestore (double now)
 {
     // The re-send starts afresh, so it also waits for the answer to a request already sent (or its
     // deadline and back-off): it must not go out while the unit may still be answering.
-    if (!isProjectRestorePending() || now < activityState.restore.notBeforeMs || isReadingBack()
-        || outgoing.holdsRecall() || !requests.isSettled (now))
+    if (!activityState.isRunning (Activity::projectRestore) || now < activityState.restore.notBeforeMs
+        || activityState.isRunning (Activity::readBack) || outgoing.holdsRecall() || !requests.isSettled (now))
         return;
 
-    endActivity (Activity::projectRestore, ActivityEnd::completed);
-    if (settingsTrees::snapshotCarriesValues (savedSettings.pendingSnapshot())) // else the read-back's values stay
-        restoreParameterSnapshot (savedSettings.pendingSnapshot());
-    replayHeldAutomation(); // nothing is pending now: recorded here, re-sent with the rest below
-    resendCurrentState();
-    settingsChanged();
+    root.endActivity (Activity::projectRestore, ActivityEnd::completed);
+    if (settingsTrees::snapshotCarriesValues (saved.pendingSnapshot())) // else the read-back's values stay
+        restoreSnapshot (saved.pendingSnapshot());
+    replayHeld(); // nothing is pending now: recorded here, re-sent with the rest below
+    root.resendStateToUnit();
+    changed();
 }
 
 } // namespace zelvano
