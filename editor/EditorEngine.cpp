@@ -7,8 +7,9 @@ namespace zelvano
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
     : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)), clock (clockToUse),
-      settingsPublisher (state, displayTexts, programStore, softRows, unitPorts, activityState, outgoing, requests,
-                         userLibrary, clock, std::move (callbacks), *this)
+      settingsPublisher (state, displayTexts, unitPorts, activityState, userLibrary, std::move (callbacks), *this),
+      projectRestore (state, displayTexts, programStore, softRows, unitPorts, activityState, outgoing, requests,
+                      userLibrary, settingsPublisher, clock, *this)
 {
 }
 
@@ -49,7 +50,7 @@ void EditorEngine::updateStatus (const juce::String& text)
 }
 
 //==============================================================================
-// What the settings publisher asks of the session.
+// What the settings publisher and the project restore ask of the session.
 void EditorEngine::applyHostValue (const ParamDef& definition, int value)
 {
     ui->rowsShowValue (definition.kind, definition.type, definition.offset, value);

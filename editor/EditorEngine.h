@@ -16,6 +16,7 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
+#include "editor/settings/ProjectRestore.h"
 #include "editor/settings/SettingsPublisher.h"
 #include "editor/soft/SoftRowMemory.h"
 #include "model/AutomationIds.h"
@@ -55,7 +56,10 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands, private SettingsPublisher::Root
+class EditorEngine : public juce::MidiInputCallback,
+                     public SessionCommands,
+                     private SettingsPublisher::Root,
+                     private ProjectRestore::Root
 {
 public:
     //==============================================================================
@@ -335,9 +339,9 @@ public:
     // A finished sync's last save is still being written: its status line waits for it.
     bool isSyncSaveBeingWritten() const noexcept { return syncCompletionStatus.has_value(); }
 
-    // Settings and snapshot trees, host automation (SettingsPublisher.h)
+    // Settings and snapshot trees, host automation (SettingsPublisher.h, ProjectRestore.h)
     juce::ValueTree captureParameterSnapshot() const { return settingsPublisher.captureSnapshot(); }
-    void restoreParameterSnapshot (const juce::ValueTree& tree) { settingsPublisher.restoreSnapshot (tree); }
+    void restoreParameterSnapshot (const juce::ValueTree& tree) { projectRestore.restoreSnapshot (tree); }
     // Rebuilds the saved settings and tells the host now (when publishing is not held back).
     void publishMidiSettings() { settingsPublisher.publish(); }
     // A change the saved settings must show: published once, at the end of the tick, with every
@@ -346,11 +350,11 @@ public:
     // Makes a publish that is due now (the host saves the state between ticks, a restore replaces it).
     void flushMidiSettings() { settingsPublisher.flush(); }
     bool isSettingsPublishDue() const noexcept { return settingsPublisher.isPublishDue(); }
-    void restoreMidiSettings (const juce::ValueTree& tree) { settingsPublisher.restoreSettings (tree); }
+    void restoreMidiSettings (const juce::ValueTree& tree) { projectRestore.restoreSettings (tree); }
     // A state the host handed back that could not be read: the status line and the connection log
     // say so (after the first tick's start-up); nothing else changes.
-    void reportUnreadableHostState() { settingsPublisher.reportUnreadableHostState(); }
-    void restoreUserPresetLibrary (const juce::ValueTree& tree) { settingsPublisher.restoreUserLibrary (tree); }
+    void reportUnreadableHostState() { projectRestore.reportUnreadableHostState(); }
+    void restoreUserPresetLibrary (const juce::ValueTree& tree) { projectRestore.restoreUserLibrary (tree); }
     void publishAutomationValue (const ParamDef& definition, int value, bool gesture)
     {
         settingsPublisher.publishAutomationValue (definition, value, gesture);
@@ -387,7 +391,7 @@ private:
     void connectMidi();
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
-    void retrySavedMidiConnection() { settingsPublisher.retrySavedConnection(); }
+    void retrySavedMidiConnection() { projectRestore.retrySavedConnection(); }
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
@@ -512,15 +516,16 @@ private:
 
     pcmIo::Clock& clock;
 
-    // The saved settings and their publishing, the project restore and the host's side of
-    // automation; it reports through the SettingsPublisher::Root functions below.
+    // The saved settings and their publishing with the host's side of automation, and the road
+    // back from them; both report through the Root functions below.
     SettingsPublisher settingsPublisher;
+    ProjectRestore projectRestore;
 
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
     // and restore steps test their own times.
-    void oneTimeStartup() { settingsPublisher.startUp(); }
-    void stepProjectRestore (double now) { settingsPublisher.stepProjectRestore (now); }
+    void oneTimeStartup() { projectRestore.startUp(); }
+    void stepProjectRestore (double now) { projectRestore.step (now); }
     void stepInitialRead (double now);
     void stepFactorySync (double now);
     void stepReadBack (double now);
@@ -547,7 +552,8 @@ private:
     // The factory sync's part of endActivity; a completion's status follows its last save's result.
     bool endFactorySync (ActivityEnd reason);
 
-    // SettingsPublisher::Root (EditorEngine.cpp); endActivity and updateStatus serve it too.
+    // SettingsPublisher::Root and ProjectRestore::Root (EditorEngine.cpp); endActivity and
+    // updateStatus serve the restore too.
     void applyHostValue (const ParamDef& definition, int value) override;
     void switchToSavedModel (int newModel) override { configureModel (newModel); }
     void showRestoredProgramSelection() override { showProgramSelection(); }

@@ -16,7 +16,7 @@ struct EngineTestAccess
     using Engine = EditorEngine;
 
     // Start-up: tests set it to skip the one-time start-up of the first tick.
-    static bool& firstTickDone (Engine& e) noexcept { return e.settingsPublisher.startedUp; }
+    static bool& firstTickDone (Engine& e) noexcept { return e.projectRestore.startedUp; }
 
     // Selection and parameter set, set up directly where a command would also talk to the unit
     // or rebuild the set.

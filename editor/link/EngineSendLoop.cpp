@@ -20,7 +20,7 @@ constexpr double pcm70ProgramSettleMs = 750.0;
 //==============================================================================
 void EditorEngine::tick()
 {
-    if (!settingsPublisher.hasStartedUp())
+    if (!projectRestore.hasStartedUp())
         oneTimeStartup();
 
     drainIncomingMidi();
@@ -50,7 +50,7 @@ void EditorEngine::tick()
 bool EditorEngine::hasTickWork() const
 {
     // The settings' one publish of a tick waits for that tick.
-    if (!settingsPublisher.hasStartedUp() || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled()
+    if (!projectRestore.hasStartedUp() || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled()
         || isSettingsPublishDue())
         return true;
     // Every activity waits for a time or an answer that a tick looks for.
