@@ -6,8 +6,10 @@ namespace zelvano
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)),
-      hostAutomation (std::move (callbacks)), clock (clockToUse)
+    : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)), clock (clockToUse),
+      settingsPublisher (state, displayTexts, unitPorts, activityState, userLibrary, std::move (callbacks), *this),
+      projectRestore (state, displayTexts, programStore, softRows, unitPorts, activityState, outgoing, requests,
+                      userLibrary, settingsPublisher, clock, *this)
 {
 }
 
@@ -45,6 +47,27 @@ void EditorEngine::updateStatus (const juce::String& text)
     ui->showStatus (text);
     if (auto indicator = stateIndicatorFor (text))
         ui->setStateText (*indicator);
+}
+
+//==============================================================================
+// What the settings publisher and the project restore ask of the session.
+void EditorEngine::applyHostValue (const ParamDef& definition, int value)
+{
+    ui->rowsShowValue (definition.kind, definition.type, definition.offset, value);
+    sendParameter (definition, value);
+}
+
+void EditorEngine::parameterSnapshotRestored (const juce::String& heading)
+{
+    refreshDisplayContexts();
+    ui->machineSelectionChanged();
+    ui->setAlgorithmTitle (heading);
+    ui->parameterSetChanged();
+}
+
+void EditorEngine::restoredPagesChanged()
+{
+    ui->parameterSetChanged();
 }
 
 //==============================================================================

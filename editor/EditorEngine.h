@@ -7,6 +7,7 @@
 #include "editor/SessionState.h"
 #include "editor/EngineActivity.h"
 #include "editor/SessionCommands.h"
+#include "editor/UserLibraryHooks.h"
 #include "editor/dispatch/DisplayTexts.h"
 #include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
@@ -15,9 +16,8 @@
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
-#include "editor/settings/AutomationIndex.h"
-#include "editor/settings/HostAutomation.h"
-#include "editor/settings/SavedSettings.h"
+#include "editor/settings/ProjectRestore.h"
+#include "editor/settings/SettingsPublisher.h"
 #include "editor/soft/SoftRows.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
@@ -56,7 +56,11 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands, private SoftRows::Root
+class EditorEngine : public juce::MidiInputCallback,
+                     public SessionCommands,
+                     private SoftRows::Root,
+                     private SettingsPublisher::Root,
+                     private ProjectRestore::Root
 {
 public:
     //==============================================================================
@@ -158,18 +162,8 @@ public:
     // or a host value gives it work again.
     bool hasTickWork() const;
 
-    // What the engine tells the user library and asks of it; any of them may be empty.
-    struct UserLibraryHooks
-    {
-        // Every received message but Active Sensing and Clock, on the input thread (the user
-        // library's pushGlobal).
-        std::function<void (const juce::MidiMessage&)> input;
-        // Told the Direct MIDI In's identifier when connecting (the user library's setGlobalInput).
-        std::function<void (const juce::String& identifier)> globalInput;
-        // The user library's USER_PRESETS tree (its state) and the restore of one (a copy is handed over).
-        std::function<juce::ValueTree()> state;
-        std::function<void (const juce::ValueTree& userPresets)> restore;
-    };
+    // What the engine tells the user library and asks of it (UserLibraryHooks.h).
+    using UserLibraryHooks = zelvano::UserLibraryHooks;
     // Set them before connecting (and clear them after closing): the input thread reads them
     // without a lock.
     void setUserLibraryHooks (UserLibraryHooks hooks) { userLibrary = std::move (hooks); }
@@ -290,7 +284,7 @@ public:
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
     int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
-    const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
+    const juce::ValueTree& getMidiSettings() const noexcept { return settingsPublisher.tree(); }
     // The factory sync's progress (0..1), also handed to the window with each progress text.
     double getSyncProgress() const noexcept { return syncWalk.progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
@@ -346,25 +340,34 @@ public:
     // A finished sync's last save is still being written: its status line waits for it.
     bool isSyncSaveBeingWritten() const noexcept { return syncCompletionStatus.has_value(); }
 
-    // Settings and snapshot trees, host automation
-    juce::ValueTree captureParameterSnapshot() const;
-    void restoreParameterSnapshot (const juce::ValueTree& tree);
+    // Settings and snapshot trees, host automation (SettingsPublisher.h, ProjectRestore.h)
+    juce::ValueTree captureParameterSnapshot() const { return settingsPublisher.captureSnapshot(); }
+    void restoreParameterSnapshot (const juce::ValueTree& tree) { projectRestore.restoreSnapshot (tree); }
     // Rebuilds the saved settings and tells the host now (when publishing is not held back).
-    void publishMidiSettings();
+    void publishMidiSettings() { settingsPublisher.publish(); }
     // A change the saved settings must show: published once, at the end of the tick, with every
     // change made until then. Nothing is marked while publishing is held back.
-    void settingsChanged() override;
+    void settingsChanged() override { settingsPublisher.changed(); }
     // Makes a publish that is due now (the host saves the state between ticks, a restore replaces it).
-    void flushMidiSettings();
-    bool isSettingsPublishDue() const noexcept { return savedSettings.isPublishDue(); }
-    void restoreMidiSettings (const juce::ValueTree& tree);
+    void flushMidiSettings() { settingsPublisher.flush(); }
+    bool isSettingsPublishDue() const noexcept { return settingsPublisher.isPublishDue(); }
+    void restoreMidiSettings (const juce::ValueTree& tree) { projectRestore.restoreSettings (tree); }
     // A state the host handed back that could not be read: the status line and the connection log
     // say so (after the first tick's start-up); nothing else changes.
-    void reportUnreadableHostState();
-    void restoreUserPresetLibrary (const juce::ValueTree& tree);
-    void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
-    void applyAutomationValue (const juce::String& id, int value);
-    juce::String automationIdFor (const ParamDef& definition) const;
+    void reportUnreadableHostState() { projectRestore.reportUnreadableHostState(); }
+    void restoreUserPresetLibrary (const juce::ValueTree& tree) { projectRestore.restoreUserLibrary (tree); }
+    void publishAutomationValue (const ParamDef& definition, int value, bool gesture)
+    {
+        settingsPublisher.publishAutomationValue (definition, value, gesture);
+    }
+    void applyAutomationValue (const juce::String& id, int value)
+    {
+        settingsPublisher.applyAutomationValue (id, value);
+    }
+    juce::String automationIdFor (const ParamDef& definition) const
+    {
+        return settingsPublisher.automationIdFor (definition);
+    }
 
     // Soft-row presets and the machine profile (PCM 92/96; on other models these change nothing),
     // held by SoftRows.
@@ -387,12 +390,9 @@ private:
     void retryProjectMidiConnection (double now);
     void logMidiConnection (const juce::String& text) const;
     void connectMidi();
-    // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
-    // from now while the saved ports stay closed, at most 12 attempts in all.
-    void scheduleProjectReconnect (const juce::ValueTree& savedSettings);
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
-    void retrySavedMidiConnection();
+    void retrySavedMidiConnection() { projectRestore.retrySavedConnection(); }
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
@@ -413,7 +413,7 @@ private:
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
     // program before its text. True: a sync's last save is written off the message thread, and its
     // failure is reported on a later tick (and named in the completion's status).
-    bool endActivity (Activity which, ActivityEnd reason);
+    bool endActivity (Activity which, ActivityEnd reason) override;
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
@@ -506,24 +506,21 @@ private:
     // Preset database: its programs and learnt lists, and their files.
     ProgramStore programStore;
 
-    // Settings trees and project restore, and the host's side of automation
-    SavedSettings savedSettings;
-    HostAutomation hostAutomation;
-    AutomationIndex automationIndex; // the definitions by id, for host values
-    bool firstTickDone = false;
-    // A refused host state reported before the first tick: shown after its start-up, whose own
-    // texts would cover it.
-    bool unreadableHostStateWaiting = false;
     UserLibraryHooks userLibrary;
     std::function<void()> receivedHook;
 
     pcmIo::Clock& clock;
 
+    // The saved settings and their publishing with the host's side of automation, and the road
+    // back from them; both report through the Root functions below.
+    SettingsPublisher settingsPublisher;
+    ProjectRestore projectRestore;
+
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
     // and restore steps test their own times.
-    void oneTimeStartup();
-    void stepProjectRestore (double now);
+    void oneTimeStartup() { projectRestore.startUp(); }
+    void stepProjectRestore (double now) { projectRestore.step (now); }
     void stepInitialRead (double now);
     void stepFactorySync (double now);
     void stepReadBack (double now);
@@ -550,10 +547,24 @@ private:
     // The factory sync's part of endActivity; a completion's status follows its last save's result.
     bool endFactorySync (ActivityEnd reason);
 
-    // Settings restore (EngineSettings.cpp)
-    bool settingsMayPublish(); // false while publishing is held back (asked for in a drain: remembered)
-    void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
-    void replayHeldAutomation(); // takes the held host values out and applies them, ascending id order
+    // SettingsPublisher::Root and ProjectRestore::Root (EditorEngine.cpp); endActivity and
+    // updateStatus serve the restore too.
+    void applyHostValue (const ParamDef& definition, int value) override;
+    void switchToSavedModel (int newModel) override { configureModel (newModel); }
+    void showRestoredProgramSelection() override { showProgramSelection(); }
+    bool showStoredProgram (int bankNumber, int presetNumber) override
+    {
+        return applyStoredPreset (bankNumber, presetNumber);
+    }
+    void showProgramData (const pcm91::EffectDump& dump) override { applyEffectData (dump); }
+    void parameterSnapshotRestored (const juce::String& heading) override;
+    void restoredPagesChanged() override;
+    void closeUnitConnection() override { closeMidiConnection(); }
+    void listPorts() override { refreshMidiDevices(); }
+    void listPortsFor (const juce::ValueTree& saved) override { refreshMidiDevicesFor (saved); }
+    void openSelectedPorts() override { connectMidi(); }
+    void recallProgramOnUnit() override { recallPreset(); }
+    void resendStateToUnit() override { resendCurrentState(); }
 
     // Dispatch handlers (EngineDispatch*.cpp)
     bool passesGate (juce::uint64 generation, double now) const;

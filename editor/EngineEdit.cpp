@@ -37,7 +37,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     if (changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
     {
         clearDisplayCache();
-        if (!hostAutomation.isReplayingHeld())
+        if (!settingsPublisher.isReplayingHeldHostValues())
             displayRefreshPending = true;
     }
     else
@@ -54,7 +54,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     publishAutomationValue (definition, value, true);
     if (definition.kind == kindSoftRow)
         publishSoftRowSiblings (definition, value);
-    if (!hostAutomation.isReplayingHeld())
+    if (!settingsPublisher.isReplayingHeldHostValues())
         settingsChanged();
     refreshDisplayContexts();
 
@@ -63,11 +63,11 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     if (isProjectRestorePending())
     {
-        hostAutomation.hold (automationIdFor (definition), value);
+        settingsPublisher.holdHostValue (definition, value);
         return;
     }
 
-    if (hostAutomation.isReplayingHeld())
+    if (settingsPublisher.isReplayingHeldHostValues())
         return;
 
     if (!isOutputOpen())

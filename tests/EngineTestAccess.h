@@ -16,7 +16,7 @@ struct EngineTestAccess
     using Engine = EditorEngine;
 
     // Start-up: tests set it to skip the one-time start-up of the first tick.
-    static bool& firstTickDone (Engine& e) noexcept { return e.firstTickDone; }
+    static bool& firstTickDone (Engine& e) noexcept { return e.projectRestore.startedUp; }
 
     // Selection and parameter set, set up directly where a command would also talk to the unit
     // or rebuild the set.
@@ -134,7 +134,7 @@ struct EngineTestAccess
     // Host values held while a project restore is pending.
     static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept
     {
-        return e.hostAutomation.held;
+        return e.settingsPublisher.host.held;
     }
 
     // Receive path and dispatch.
@@ -200,11 +200,14 @@ struct EngineTestAccess
     static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.softRows.adoptCurrentKey(); }
 
     // Settings restore and host automation.
-    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.savedSettings.settings; }
-    static bool& restoringSettings (Engine& e) noexcept { return e.savedSettings.restoringNow; }
-    static bool& applyingAutomation (Engine& e) noexcept { return e.hostAutomation.applying; }
-    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.hostAutomation.held; }
-    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept { return e.hostAutomation.hostCallbacks; }
+    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.settingsPublisher.saved.settings; }
+    static bool& restoringSettings (Engine& e) noexcept { return e.settingsPublisher.saved.restoringNow; }
+    static bool& applyingAutomation (Engine& e) noexcept { return e.settingsPublisher.host.applying; }
+    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.settingsPublisher.host.held; }
+    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept
+    {
+        return e.settingsPublisher.host.hostCallbacks;
+    }
 };
 
 } // namespace zelvano

@@ -19,23 +19,11 @@ void EditorEngine::logMidiConnection (const juce::String& text) const
     unitPorts.log (text);
 }
 
-void EditorEngine::reportUnreadableHostState()
-{
-    if (!firstTickDone)
-    {
-        unreadableHostStateWaiting = true;
-        return;
-    }
-    const juce::String text ("Project state could not be read - settings left as they were");
-    logMidiConnection (text);
-    updateStatus (text);
-}
-
 //==============================================================================
 void EditorEngine::refreshMidiDevices()
 {
     flushMidiSettings(); // the saved ports are read from the settings as last changed
-    refreshMidiDevicesFor (savedSettings.tree());
+    refreshMidiDevicesFor (getMidiSettings());
 }
 
 void EditorEngine::refreshMidiDevicesFor (const juce::ValueTree& saved)
@@ -108,13 +96,6 @@ void EditorEngine::retryProjectMidiConnection (double now)
 {
     if (unitPorts.takeDueReconnect (now))
         retrySavedMidiConnection();
-}
-
-void EditorEngine::scheduleProjectReconnect (const juce::ValueTree& tree)
-{
-    const bool portsSaved = tree.hasProperty (ids::inputId) || tree.hasProperty (ids::inputName);
-    if (unitPorts.scheduleReconnect (clock.nowMs(), portsSaved) == UnitPorts::Reconnect::givenUp)
-        updateStatus ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry");
 }
 
 } // namespace zelvano

@@ -39,7 +39,7 @@ void EditorEngine::drainIncomingMidi()
     if (receiveQueue.size() == 0)
         return;
 
-    savedSettings.holdForDrain();
+    settingsPublisher.holdForDrain();
     displayTexts.holdForDrain();
     const double startMs = clock.nowMs();
     double work = 0.0;
@@ -57,7 +57,7 @@ void EditorEngine::drainIncomingMidi()
 
     if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
-    if (savedSettings.releaseAfterDrain())
+    if (settingsPublisher.releaseAfterDrain())
         settingsChanged();
 }
 

@@ -20,12 +20,8 @@ constexpr double pcm70ProgramSettleMs = 750.0;
 //==============================================================================
 void EditorEngine::tick()
 {
-    if (!firstTickDone)
-    {
+    if (!projectRestore.hasStartedUp())
         oneTimeStartup();
-        if (std::exchange (unreadableHostStateWaiting, false))
-            reportUnreadableHostState();
-    }
 
     drainIncomingMidi();
 
@@ -54,7 +50,8 @@ void EditorEngine::tick()
 bool EditorEngine::hasTickWork() const
 {
     // The settings' one publish of a tick waits for that tick.
-    if (!firstTickDone || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled() || savedSettings.isPublishDue())
+    if (!projectRestore.hasStartedUp() || receiveQueue.size() > 0 || unitPorts.isReconnectScheduled()
+        || isSettingsPublishDue())
         return true;
     // Every activity waits for a time or an answer that a tick looks for.
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)

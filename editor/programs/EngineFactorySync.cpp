@@ -41,7 +41,7 @@ void EditorEngine::startFactoryPresetSync()
     // host values held for that restore must not be replayed by a later one.
     endActivity (Activity::initialRead, ActivityEnd::superseded);
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
-    hostAutomation.dropHeld();
+    settingsPublisher.dropHeldHostValues();
 
     if (state.isPcm70())
     {

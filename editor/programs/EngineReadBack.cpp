@@ -52,7 +52,7 @@ void EditorEngine::recallPreset()
     clearDisplayCache();
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
-    hostAutomation.dropHeld();
+    settingsPublisher.dropHeldHostValues();
     localEdits.clear();
 
     endActivity (Activity::factorySync, ActivityEnd::superseded);
@@ -216,7 +216,7 @@ void EditorEngine::readHardwareSound()
     }
 
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
-    hostAutomation.dropHeld();
+    settingsPublisher.dropHeldHostValues();
     unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
     localEdits.clear();
     displayRefreshPending = false;

@@ -15,7 +15,7 @@ void EditorEngine::resetForModel (int newModel)
     clearDisplayCache();
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::modelChange);
-    hostAutomation.dropHeld();
+    settingsPublisher.dropHeldHostValues();
 
     state.model = newModel;
     state.bank = 0;
