@@ -1,13 +1,25 @@
+// The session root: it builds and wires the parts, runs the tick's steps in order and hears what
+// the link reports.
+
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
+#include "presets/Identifiers.h"
+
+#include <utility>
 
 namespace zelvano
 {
+using namespace engineTiming;
+
+namespace
+{
+constexpr double initialReadDelayMs = 500.0;
+} // namespace
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)),
-      hostAutomation (std::move (callbacks)), clock (clockToUse)
+    : link (portSystem, std::move (logFolder), state, displayTexts, clockToUse, *this),
+      programStore (std::move (databaseFolder)), hostAutomation (std::move (callbacks)), clock (clockToUse)
 {
 }
 
@@ -48,25 +60,250 @@ void EditorEngine::updateStatus (const juce::String& text)
 }
 
 //==============================================================================
-void EditorEngine::releaseRequestTracker()
+// The tick
+void EditorEngine::tick()
 {
-    requests.release (clock.nowMs() + engineTiming::afterAnswerMs);
-}
+    if (!firstTickDone)
+    {
+        oneTimeStartup();
+        if (std::exchange (unreadableHostStateWaiting, false))
+            reportUnreadableHostState();
+    }
 
-void EditorEngine::resetRequestTracker (bool delayNextSend)
-{
+    drainIncomingMidi();
+
     const auto now = clock.nowMs();
-    requests.reset (delayNextSend ? now + engineTiming::afterAnswerMs : now);
+    retryProjectMidiConnection (now);
+
+    // Waits, among other things, for a recall still in the queue to leave before re-sending the state.
+    stepProjectRestore (now);
+
+    stepInitialRead (now);
+    stepFactorySync (now);
+    stepReadBack (now);
+    stepSpecLoad (now);
+    stepDisplayRefresh (now);
+    stepDatabaseRetry (now);
+
+    const bool maySend = link.stepRequestTracking (now);
+    if (!maySend || link.stepSend (now)) // a held request ends the tick's sending
+        stepReady();
+
+    // Once a tick, after its work: every change the tick (and the time since the last one) made,
+    // in one tree.
+    flushMidiSettings();
 }
 
-void EditorEngine::raiseDuplexGuard (double untilMs)
+bool EditorEngine::hasTickWork() const
 {
-    duplexGuard.raise (untilMs);
+    // The settings' one publish of a tick waits for that tick.
+    if (!firstTickDone || link.hasWork() || savedSettings.isPublishDue())
+        return true;
+    // Every activity waits for a time or an answer that a tick looks for.
+    if (activityState.main != Activity::idle || activityState.step != Activity::idle)
+        return true;
+    if (displayRefreshPending || programStore.hasPostedWork() || syncCompletionStatus.has_value()
+        || databaseRetryDueMs > 0.0)
+        return true;
+    // "READY" is due on the next tick; while reads are stopped it waits for a command.
+    return readyPending && link.queue().empty() && !link.tracker().hasGivenUp();
 }
 
-void EditorEngine::resetDuplexGuard()
+void EditorEngine::stepInitialRead (double now)
 {
-    duplexGuard.reset();
+    if (!isRunning (Activity::initialRead) || activityState.initialRead.dueMs > now)
+        return;
+
+    endActivity (Activity::initialRead, ActivityEnd::completed);
+    if (!isInputOpen() || !isOutputOpen())
+        return;
+    if (state.isSoftRowModel())
+    {
+        // Nothing is read from these: the status keeps its Soft Row text and the indicator goes idle.
+        requestCurrentEffect (true);
+        ui->setStateText ("READY");
+        return;
+    }
+    logMidiConnection ("Queuing initial hardware read");
+    requestCurrentEffect (true);
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
+}
+
+void EditorEngine::stepDisplayRefresh (double now)
+{
+    if (displayRefreshPending && !isProjectRestorePending() && !isSyncing() && !isReadingBack() && isInputOpen()
+        && isOutputOpen() && !link.tracker().requestsHeld (now))
+    {
+        displayRefreshPending = false;
+        requestAllParameterDisplays (false);
+    }
+}
+
+void EditorEngine::stepReady()
+{
+    if (readyPending && link.queue().empty() && !link.tracker().isAwaiting() && !link.tracker().hasGivenUp()
+        && !displayRefreshPending && activity() == Activity::idle)
+    {
+        readyPending = false;
+        updateStatus ("READY");
+    }
+}
+
+//==============================================================================
+// What the link reports
+void EditorEngine::unitMessageReceived (const juce::MidiMessage& message, juce::uint64 generation)
+{
+    processIncomingMidi (message, generation);
+}
+
+void EditorEngine::readsStopped()
+{
+    endReads (ActivityEnd::readsStopped);
+    endActivity (Activity::factorySync, ActivityEnd::readsStopped);
+
+    updateStatus ("MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend");
+}
+
+void EditorEngine::dumpRequestSent (int bank, int program, double replyDeadlineMs)
+{
+    // The sync's own time-out runs from here, not from when the request joined the queue
+    // behind the recall's echo window.
+    if (isSyncing() && activityState.sync.requestOutstanding && !state.isPcm70() && syncWalk.reads (bank, program))
+        activityState.sync.deadlineMs = replyDeadlineMs;
+}
+
+bool EditorEngine::pcm70ProgramRequestSent (double replyDeadlineMs)
+{
+    if (!isSyncing())
+        return false;
+    activityState.sync.requestOutstanding = true;
+    activityState.sync.deadlineMs = replyDeadlineMs;
+    return true;
+}
+
+void EditorEngine::recallSent (double now)
+{
+    if (isProjectRestorePending())
+        activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
+}
+
+void EditorEngine::pcm70ProgramChangeSent (double settledMs)
+{
+    if (isSyncing())
+        activityState.sync.requestDueMs = settledMs;
+    else if (activityState.readBack.step == 1)
+        activityState.readBack.deadlineMs = settledMs;
+}
+
+//==============================================================================
+// Receive
+void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    // The library sees every message, whatever the echo window says.
+    link.receive (message, userLibrary.input);
+}
+
+void EditorEngine::drainIncomingMidi()
+{
+    if (link.receiveQueue().size() == 0)
+        return;
+
+    savedSettings.holdForDrain();
+    displayTexts.holdForDrain();
+    link.drainReceived();
+    if (displayTexts.releaseAfterDrain())
+        refreshDisplayContexts();
+    if (savedSettings.releaseAfterDrain())
+        settingsChanged();
+}
+
+//==============================================================================
+// Connection
+void EditorEngine::reportUnreadableHostState()
+{
+    if (!firstTickDone)
+    {
+        unreadableHostStateWaiting = true;
+        return;
+    }
+    const juce::String text ("Project state could not be read - settings left as they were");
+    logMidiConnection (text);
+    updateStatus (text);
+}
+
+void EditorEngine::refreshMidiDevices()
+{
+    flushMidiSettings(); // the saved ports are read from the settings as last changed
+    refreshMidiDevicesFor (savedSettings.tree());
+}
+
+void EditorEngine::refreshMidiDevicesFor (const juce::ValueTree& saved)
+{
+    link.ports().refresh (
+        { saved.getProperty (ids::inputId).toString(), saved.getProperty (ids::inputName).toString() },
+        { saved.getProperty (ids::outputId).toString(), saved.getProperty (ids::outputName).toString() });
+
+    ui->midiDevicesChanged();
+    updateStatus ("MIDI devices refreshed");
+}
+
+void EditorEngine::closeMidiConnection()
+{
+    link.close();
+}
+
+void EditorEngine::connectMidi()
+{
+    logMidiConnection ("CONNECT begin");
+
+    link.closeAndForget();
+    displayRefreshPending = false;
+
+    endActivity (Activity::factorySync, ActivityEnd::reconnect);
+    endReads (ActivityEnd::reconnect);
+    endActivity (Activity::initialRead, ActivityEnd::reconnect);
+
+    if (!hasSelectedInput() || !hasSelectedOutput())
+    {
+        logMidiConnection ("FAILED: select both input and output");
+        updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
+        return;
+    }
+
+    if (userLibrary.globalInput)
+        userLibrary.globalInput (link.ports().selectedInputIdentifier());
+
+    switch (link.open (*this))
+    {
+    case UnitPorts::Opened::both:
+        break;
+    case UnitPorts::Opened::notSelected: // tested above
+        return;
+    case UnitPorts::Opened::outputFailed:
+        updateStatus ("MIDI OUT could not be opened - check whether another application owns the port");
+        return;
+    case UnitPorts::Opened::inputFailed:
+        updateStatus ("MIDI IN unavailable - free this port in Nuendo / other apps; see connection log");
+        return;
+    }
+
+    logMidiConnection ("Input started; delayed initial read scheduled");
+    activityState.begin (Activity::initialRead);
+    activityState.initialRead.dueMs = clock.nowMs() + initialReadDelayMs;
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
+}
+
+void EditorEngine::retryProjectMidiConnection (double now)
+{
+    if (link.ports().takeDueReconnect (now))
+        retrySavedMidiConnection();
+}
+
+void EditorEngine::scheduleProjectReconnect (const juce::ValueTree& tree)
+{
+    const bool portsSaved = tree.hasProperty (ids::inputId) || tree.hasProperty (ids::inputName);
+    if (link.ports().scheduleReconnect (clock.nowMs(), portsSaved) == UnitPorts::Reconnect::givenUp)
+        updateStatus ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry");
 }
 
 bool EditorEngine::changesOtherDisplays (const juce::String& name)

@@ -226,7 +226,7 @@ bool EditorEngine::settingsMayPublish()
         return false;
     // A scheduled reconnect attempt holds the tree back, unless the ports opened meanwhile
     // (Connect pressed), when the attempt has nothing left to do.
-    return !unitPorts.isReconnectScheduled() || (isInputOpen() && isOutputOpen());
+    return !link.ports().isReconnectScheduled() || (isInputOpen() && isOutputOpen());
 }
 
 void EditorEngine::publishMidiSettings()
@@ -257,7 +257,7 @@ void EditorEngine::flushMidiSettings()
 void EditorEngine::restoreUserPresetLibrary (const juce::ValueTree& tree)
 {
     if (hasSelectedInput() && userLibrary.globalInput)
-        userLibrary.globalInput (unitPorts.selectedInputIdentifier());
+        userLibrary.globalInput (link.ports().selectedInputIdentifier());
 
     const auto presets = tree.getChildWithName (ids::userPresets);
     if (!presets.isValid() || !userLibrary.restore)
@@ -334,7 +334,7 @@ void EditorEngine::connectForSavedSettings (const juce::ValueTree& saved, bool r
     {
         scheduleProjectReconnect (saved);
         // Said only when an attempt is really coming.
-        if (unitPorts.isReconnectScheduled())
+        if (link.ports().isReconnectScheduled())
             updateStatus ("Saved MIDI port is unavailable - automatic reconnect pending");
         else if (!namesPort)
             updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
@@ -471,7 +471,7 @@ void EditorEngine::stepProjectRestore (double now)
     // The re-send starts afresh, so it also waits for the answer to a request already sent (or its
     // deadline and back-off): it must not go out while the unit may still be answering.
     if (!isProjectRestorePending() || now < activityState.restore.notBeforeMs || isReadingBack()
-        || outgoing.holdsRecall() || !requests.isSettled (now))
+        || link.queue().holdsRecall() || !link.tracker().isSettled (now))
         return;
 
     endActivity (Activity::projectRestore, ActivityEnd::completed);
