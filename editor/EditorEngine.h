@@ -520,7 +520,7 @@ private:
     void stepReadBack (double now);
     void stepSpecLoad (double now);
     void stepDisplayRefresh (double now);
-    // link.stepRequestTracking and link.stepSend
+    // (then the link's stepRequestTracking and stepSend)
     void stepReady();
 
     // What the link reports (UnitLink::Root).
