@@ -1,15 +1,28 @@
+// The session root: it builds and wires the parts, runs the tick's steps in order and hears what
+// the link reports.
+
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
+#include "presets/Identifiers.h"
+
+#include <utility>
 
 namespace zelvano
 {
+using namespace engineTiming;
+
+namespace
+{
+constexpr double initialReadDelayMs = 500.0;
+} // namespace
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)), clock (clockToUse),
-      settingsPublisher (state, displayTexts, unitPorts, activityState, userLibrary, std::move (callbacks), *this),
-      projectRestore (state, displayTexts, programStore, softRows, unitPorts, activityState, outgoing, requests,
-                      userLibrary, settingsPublisher, clock, *this)
+    : link (portSystem, std::move (logFolder), state, displayTexts, clockToUse, *this),
+      programStore (std::move (databaseFolder)), clock (clockToUse),
+      settingsPublisher (state, displayTexts, link.ports(), activityState, userLibrary, std::move (callbacks), *this),
+      projectRestore (state, displayTexts, programStore, softRows, link.ports(), activityState, link.queue(),
+                      link.tracker(), userLibrary, settingsPublisher, clock, *this)
 {
 }
 
@@ -50,6 +63,230 @@ void EditorEngine::updateStatus (const juce::String& text)
 }
 
 //==============================================================================
+// The tick
+void EditorEngine::tick()
+{
+    if (!projectRestore.hasStartedUp())
+        oneTimeStartup();
+
+    drainIncomingMidi();
+
+    const auto now = clock.nowMs();
+    retryProjectMidiConnection (now);
+
+    // Waits, among other things, for a recall still in the queue to leave before re-sending the state.
+    stepProjectRestore (now);
+
+    stepInitialRead (now);
+    stepFactorySync (now);
+    stepReadBack (now);
+    stepSpecLoad (now);
+    stepDisplayRefresh (now);
+    stepDatabaseRetry (now);
+
+    const bool maySend = link.stepRequestTracking (now);
+    if (!maySend || link.stepSend (now)) // a held request ends the tick's sending
+        stepReady();
+
+    // Once a tick, after its work: every change the tick (and the time since the last one) made,
+    // in one tree.
+    flushMidiSettings();
+}
+
+bool EditorEngine::hasTickWork() const
+{
+    // The settings' one publish of a tick waits for that tick.
+    if (!projectRestore.hasStartedUp() || link.hasWork() || isSettingsPublishDue())
+        return true;
+    // Every activity waits for a time or an answer that a tick looks for.
+    if (activityState.main != Activity::idle || activityState.step != Activity::idle)
+        return true;
+    if (displayRefreshPending || programStore.hasPostedWork() || syncCompletionStatus.has_value()
+        || databaseRetryDueMs > 0.0)
+        return true;
+    // "READY" is due on the next tick; while reads are stopped it waits for a command.
+    return readyPending && link.queue().empty() && !link.tracker().hasGivenUp();
+}
+
+void EditorEngine::stepInitialRead (double now)
+{
+    if (!isRunning (Activity::initialRead) || activityState.initialRead.dueMs > now)
+        return;
+
+    endActivity (Activity::initialRead, ActivityEnd::completed);
+    if (!isInputOpen() || !isOutputOpen())
+        return;
+    if (state.isSoftRowModel())
+    {
+        // Nothing is read from these: the status keeps its Soft Row text and the indicator goes idle.
+        requestCurrentEffect (true);
+        ui->setStateText ("READY");
+        return;
+    }
+    logMidiConnection ("Queuing initial hardware read");
+    requestCurrentEffect (true);
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
+}
+
+void EditorEngine::stepDisplayRefresh (double now)
+{
+    if (displayRefreshPending && !isProjectRestorePending() && !isSyncing() && !isReadingBack() && isInputOpen()
+        && isOutputOpen() && !link.tracker().requestsHeld (now))
+    {
+        displayRefreshPending = false;
+        requestAllParameterDisplays (false);
+    }
+}
+
+void EditorEngine::stepReady()
+{
+    if (readyPending && link.queue().empty() && !link.tracker().isAwaiting() && !link.tracker().hasGivenUp()
+        && !displayRefreshPending && activity() == Activity::idle)
+    {
+        readyPending = false;
+        updateStatus ("READY");
+    }
+}
+
+//==============================================================================
+// What the link reports
+void EditorEngine::unitMessageReceived (const juce::MidiMessage& message, juce::uint64 generation)
+{
+    processIncomingMidi (message, generation);
+}
+
+void EditorEngine::readsStopped()
+{
+    endReads (ActivityEnd::readsStopped);
+    endActivity (Activity::factorySync, ActivityEnd::readsStopped);
+
+    updateStatus ("MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend");
+}
+
+void EditorEngine::dumpRequestSent (int bank, int program, double replyDeadlineMs)
+{
+    // The sync's own time-out runs from here, not from when the request joined the queue
+    // behind the recall's echo window.
+    if (isSyncing() && activityState.sync.requestOutstanding && !state.isPcm70() && syncWalk.reads (bank, program))
+        activityState.sync.deadlineMs = replyDeadlineMs;
+}
+
+bool EditorEngine::pcm70ProgramRequestSent (double replyDeadlineMs)
+{
+    if (!isSyncing())
+        return false;
+    activityState.sync.requestOutstanding = true;
+    activityState.sync.deadlineMs = replyDeadlineMs;
+    return true;
+}
+
+void EditorEngine::recallSent (double now)
+{
+    if (isProjectRestorePending())
+        activityState.restore.notBeforeMs = now + projectRestoreDelayMs;
+}
+
+void EditorEngine::pcm70ProgramChangeSent (double settledMs)
+{
+    if (isSyncing())
+        activityState.sync.requestDueMs = settledMs;
+    else if (activityState.readBack.step == 1)
+        activityState.readBack.deadlineMs = settledMs;
+}
+
+//==============================================================================
+// Receive
+void EditorEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    // The library sees every message, whatever the echo window says.
+    link.receive (message, userLibrary.input);
+}
+
+void EditorEngine::drainIncomingMidi()
+{
+    if (link.receiveQueue().size() == 0)
+        return;
+
+    settingsPublisher.holdForDrain();
+    displayTexts.holdForDrain();
+    link.drainReceived();
+    if (displayTexts.releaseAfterDrain())
+        refreshDisplayContexts();
+    if (settingsPublisher.releaseAfterDrain())
+        settingsChanged();
+}
+
+//==============================================================================
+// Connection
+void EditorEngine::refreshMidiDevices()
+{
+    flushMidiSettings(); // the saved ports are read from the settings as last changed
+    refreshMidiDevicesFor (getMidiSettings());
+}
+
+void EditorEngine::refreshMidiDevicesFor (const juce::ValueTree& saved)
+{
+    link.ports().refresh (
+        { saved.getProperty (ids::inputId).toString(), saved.getProperty (ids::inputName).toString() },
+        { saved.getProperty (ids::outputId).toString(), saved.getProperty (ids::outputName).toString() });
+
+    ui->midiDevicesChanged();
+    updateStatus ("MIDI devices refreshed");
+}
+
+void EditorEngine::closeMidiConnection()
+{
+    link.close();
+}
+
+void EditorEngine::connectMidi()
+{
+    logMidiConnection ("CONNECT begin");
+
+    link.closeAndForget();
+    displayRefreshPending = false;
+
+    endActivity (Activity::factorySync, ActivityEnd::reconnect);
+    endReads (ActivityEnd::reconnect);
+    endActivity (Activity::initialRead, ActivityEnd::reconnect);
+
+    if (!hasSelectedInput() || !hasSelectedOutput())
+    {
+        logMidiConnection ("FAILED: select both input and output");
+        updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
+        return;
+    }
+
+    if (userLibrary.globalInput)
+        userLibrary.globalInput (link.ports().selectedInputIdentifier());
+
+    switch (link.open (*this))
+    {
+    case UnitPorts::Opened::both:
+        break;
+    case UnitPorts::Opened::notSelected: // tested above
+        return;
+    case UnitPorts::Opened::outputFailed:
+        updateStatus ("MIDI OUT could not be opened - check whether another application owns the port");
+        return;
+    case UnitPorts::Opened::inputFailed:
+        updateStatus ("MIDI IN unavailable - free this port in Nuendo / other apps; see connection log");
+        return;
+    }
+
+    logMidiConnection ("Input started; delayed initial read scheduled");
+    activityState.begin (Activity::initialRead);
+    activityState.initialRead.dueMs = clock.nowMs() + initialReadDelayMs;
+    updateStatus ("DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
+}
+
+void EditorEngine::retryProjectMidiConnection (double now)
+{
+    if (link.ports().takeDueReconnect (now))
+        retrySavedMidiConnection();
+}
+
+//==============================================================================
 // What the settings publisher and the project restore ask of the session.
 void EditorEngine::applyHostValue (const ParamDef& definition, int value)
 {
@@ -68,28 +305,6 @@ void EditorEngine::parameterSnapshotRestored (const juce::String& heading)
 void EditorEngine::restoredPagesChanged()
 {
     ui->parameterSetChanged();
-}
-
-//==============================================================================
-void EditorEngine::releaseRequestTracker()
-{
-    requests.release (clock.nowMs() + engineTiming::afterAnswerMs);
-}
-
-void EditorEngine::resetRequestTracker (bool delayNextSend)
-{
-    const auto now = clock.nowMs();
-    requests.reset (delayNextSend ? now + engineTiming::afterAnswerMs : now);
-}
-
-void EditorEngine::raiseDuplexGuard (double untilMs)
-{
-    duplexGuard.raise (untilMs);
-}
-
-void EditorEngine::resetDuplexGuard()
-{
-    duplexGuard.reset();
 }
 
 //==============================================================================

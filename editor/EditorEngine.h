@@ -12,6 +12,7 @@
 #include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
 #include "editor/link/RequestTracker.h"
+#include "editor/link/UnitLink.h"
 #include "editor/link/UnitPorts.h"
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
@@ -60,7 +61,8 @@ class EditorEngine : public juce::MidiInputCallback,
                      public SessionCommands,
                      private SoftRows::Root,
                      private SettingsPublisher::Root,
-                     private ProjectRestore::Root
+                     private ProjectRestore::Root,
+                     private UnitLink::Root
 {
 public:
     //==============================================================================
@@ -119,16 +121,8 @@ public:
     using AutomationCallbacks = zelvano::AutomationCallbacks;
 
     using ParamDef = zelvano::ParamDef;
-    using ReceiveQueue = pcm91::MidiReceiveQueue<juce::MidiMessage>;
-
-    // The display-text request that left last; the reply is taken only while all of it still holds.
-    struct PendingDisplayRequest
-    {
-        int generation = 0;
-        int key = -1; // -1 = none
-        int raw = -1;
-        bool tempo = false;
-    };
+    using ReceiveQueue = UnitLink::ReceiveQueue;
+    using PendingDisplayRequest = UnitLink::PendingDisplayRequest;
 
     //==============================================================================
     // presetDatabaseFolder holds the preset database files; connectionLogFolder the
@@ -155,7 +149,7 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     // Told on the input thread after a message joined the receive queue (the session wakes its
     // timer). Set it before connecting and clear it after closing: the input thread reads it unlocked.
-    void setReceivedHook (std::function<void()> hook) { receivedHook = std::move (hook); }
+    void setReceivedHook (std::function<void()> hook) { link.setReceivedHook (std::move (hook)); }
 
     // Whether a tick would change anything now. False once nothing is queued to go, awaited, due,
     // pending or received, so the timer may rest until a received message, a command, a restore
@@ -172,12 +166,12 @@ public:
     //==============================================================================
     // Connection
     void refreshMidiDevices() override;
-    juce::File connectionLogFile() const;
-    bool isInputOpen() const noexcept { return unitPorts.isInputOpen(); }
-    bool isOutputOpen() const noexcept { return unitPorts.isOutputOpen(); }
+    juce::File connectionLogFile() const { return link.logFile(); }
+    bool isInputOpen() const noexcept { return link.ports().isInputOpen(); }
+    bool isOutputOpen() const noexcept { return link.ports().isOutputOpen(); }
     // The selected ports of the setup panel (index into inputDevices / outputDevices, -1 = none).
-    bool hasSelectedInput() const noexcept { return unitPorts.hasSelectedInput(); }
-    bool hasSelectedOutput() const noexcept { return unitPorts.hasSelectedOutput(); }
+    bool hasSelectedInput() const noexcept { return link.ports().hasSelectedInput(); }
+    bool hasSelectedOutput() const noexcept { return link.ports().hasSelectedOutput(); }
     // Closes the pair: receive queue, input, output (restore and shutdown).
     void closeMidiConnection();
 
@@ -194,12 +188,12 @@ public:
 
     //==============================================================================
     // Request tracker
-    bool isRequestAwaited() const noexcept { return requests.isAwaiting(); }
+    bool isRequestAwaited() const noexcept { return link.tracker().isAwaiting(); }
 
     //==============================================================================
     // Receive path: what the input thread queued, and the guard its packets are judged by.
-    const ReceiveQueue& getReceiveQueue() const noexcept { return receiveQueue; }
-    const pcm91::MidiDuplexGuard& getDuplexGuard() const noexcept { return duplexGuard; }
+    const ReceiveQueue& getReceiveQueue() const noexcept { return link.receiveQueue(); }
+    const pcm91::MidiDuplexGuard& getDuplexGuard() const noexcept { return link.duplexGuard(); }
     // The unit's texts by value, with the generation every clear moves on.
     const DisplayTexts& getDisplayTexts() const noexcept { return displayTexts; }
 
@@ -280,10 +274,10 @@ public:
     {
         return programStore.learntDefinitions();
     }
-    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return unitPorts.inputs(); }
-    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
-    int getSelectedInputIndex() const noexcept { return unitPorts.selectedInput(); }
-    int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
+    const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return link.ports().inputs(); }
+    const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return link.ports().outputs(); }
+    int getSelectedInputIndex() const noexcept { return link.ports().selectedInput(); }
+    int getSelectedOutputIndex() const noexcept { return link.ports().selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return settingsPublisher.tree(); }
     // The factory sync's progress (0..1), also handed to the window with each progress text.
     double getSyncProgress() const noexcept { return syncWalk.progress(); }
@@ -382,13 +376,14 @@ private:
     //==============================================================================
     // Internal steps of the commands, the send loop and the dispatch.
 
-    // Send loop and connection
+    // Send loop and connection (the link's own steps are UnitLink's)
+    // Hands what the input thread queued to the dispatch, with the settings and texts held for it.
     void drainIncomingMidi();
     // Appends at the back; a data request identical to one already queued is dropped.
-    void queueMessage (OutgoingMessage message) { outgoing.append (std::move (message)); }
+    void queueMessage (OutgoingMessage message) { link.queue().append (std::move (message)); }
     void beginLocalMidiEdit();
     void retryProjectMidiConnection (double now);
-    void logMidiConnection (const juce::String& text) const;
+    void logMidiConnection (const juce::String& text) const { link.log (text); }
     void connectMidi();
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
@@ -402,12 +397,11 @@ private:
     void clearDisplayCache(); // empties the cache and bumps its generation
     void refreshDisplayContexts();
 
-    // Request tracker
-    void releaseRequestTracker();                          // an answer arrived: next send not before now + 75
-    void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
-    // Duplex guard: raising only ever moves the window later; both bump the generation.
-    void raiseDuplexGuard (double untilMs);
-    void resetDuplexGuard();
+    // Request tracker and duplex guard (UnitLink's)
+    void releaseRequestTracker() { link.releaseRequestTracker(); }
+    void resetRequestTracker (bool delayNextSend = false) { link.resetRequestTracker (delayNextSend); }
+    void raiseDuplexGuard (double untilMs) { link.raiseDuplexGuard (untilMs); }
+    void resetDuplexGuard() { link.resetDuplexGuard(); }
 
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
@@ -417,7 +411,7 @@ private:
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
-    void clearOutgoing() { outgoing.clear(); }
+    void clearOutgoing() { link.queue().clear(); }
 
     // Program recall and read-back
     void requestCurrentEffect (bool current);
@@ -468,23 +462,16 @@ private:
     // machine profile.
     SoftRows softRows{ state, *this };
 
-    // Outgoing queue and request tracker
-    OutgoingQueue outgoing;
-    RequestTracker requests;
-    PendingDisplayRequest pendingDisplayRequest;
-    LocalEdits localEdits;
+    // "READY" is due once the queue and the activity have run out.
     bool readyPending = false;
-
-    // Receive path
-    ReceiveQueue receiveQueue;
-    pcm91::MidiDuplexGuard duplexGuard;
-
-    // Connection: the ports, the reconnect schedule and the connection log
-    UnitPorts unitPorts;
 
     // Display cache and contexts
     DisplayTexts displayTexts;
     bool displayRefreshPending = false;
+
+    // The exchange with the unit: queue, request tracker, local edits, ports, receive queue and
+    // duplex guard (UnitLink.h).
+    UnitLink link;
 
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
@@ -507,7 +494,6 @@ private:
     ProgramStore programStore;
 
     UserLibraryHooks userLibrary;
-    std::function<void()> receivedHook;
 
     pcmIo::Clock& clock;
 
@@ -526,9 +512,16 @@ private:
     void stepReadBack (double now);
     void stepSpecLoad (double now);
     void stepDisplayRefresh (double now);
-    bool stepRequestTracking (double now); // true when this tick may send
-    bool stepSend (double now);            // false when a held request ends the tick
+    // (then the link's stepRequestTracking and stepSend)
     void stepReady();
+
+    // What the link reports (UnitLink::Root).
+    void unitMessageReceived (const juce::MidiMessage& message, juce::uint64 generation) override;
+    void readsStopped() override;
+    void dumpRequestSent (int bank, int program, double replyDeadlineMs) override;
+    bool pcm70ProgramRequestSent (double replyDeadlineMs) override;
+    void recallSent (double now) override;
+    void pcm70ProgramChangeSent (double settledMs) override;
 
     // The program clamped into the current bank's list; show also has the window refill and select it.
     void clampProgram();
@@ -543,7 +536,6 @@ private:
     void postFactoryDatabaseSave (const PresetDatabase::Target& target);
     void reportPostedDatabaseSaves();
     void reportSave (const PresetDatabase::SaveResult& result);
-    void carryOutReadsStop();
     // The factory sync's part of endActivity; a completion's status follows its last save's result.
     bool endFactorySync (ActivityEnd reason);
 

@@ -62,7 +62,7 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
     case ActivityEnd::completed:
     {
         const int count = state.factoryPresetCount();
-        outgoing.clear();
+        link.queue().clear();
         resetRequestTracker();
 
         syncWalk.complete();

@@ -91,13 +91,13 @@ void EditorEngine::selectPage (const juce::String& newPage)
 
 void EditorEngine::selectInputPort (int index)
 {
-    unitPorts.selectInput (index);
+    link.ports().selectInput (index);
     settingsChanged();
 }
 
 void EditorEngine::selectOutputPort (int index)
 {
-    unitPorts.selectOutput (index);
+    link.ports().selectOutput (index);
     settingsChanged();
 }
 
@@ -160,7 +160,7 @@ std::optional<juce::String> EditorEngine::stateIndicatorFor (const juce::String&
 
     if (isReadingHardware())
         return juce::String ("READING");
-    if (isOutputOpen() && !requests.hasGivenUp())
+    if (isOutputOpen() && !link.tracker().hasGivenUp())
         return std::nullopt; // connected and healthy: the indicator shows only READY and READING
     return status;
 }

@@ -21,10 +21,10 @@ void EditorEngine::beginLocalMidiEdit()
     raiseDuplexGuard (now + echoWindowMs);
 
     resetRequestTracker();
-    pendingDisplayRequest.key = -1;
-    requests.holdRequestsUntil (now + localEditHoldMs);
+    link.pendingDisplayRequest().key = -1;
+    link.tracker().holdRequestsUntil (now + localEditHoldMs);
 
-    outgoing.removeRequests();
+    link.queue().removeRequests();
 
     endReads (ActivityEnd::localEdit);
     endActivity (Activity::factorySync, ActivityEnd::localEdit);
@@ -58,7 +58,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
         settingsChanged();
     refreshDisplayContexts();
 
-    if (requests.hasGivenUp())
+    if (link.tracker().hasGivenUp())
         resetRequestTracker (true);
 
     if (isProjectRestorePending())
@@ -87,23 +87,23 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     case kindCustomControl:
     {
         const bool singleControl = product == pcm91::productPCM80 || product == pcm91::productPCM81;
-        outgoing.removeCustomControlValues (definition.offset, singleControl);
-        outgoing.prepend (OutgoingMessage::customControl (product, device, definition.offset, value));
+        link.queue().removeCustomControlValues (definition.offset, singleControl);
+        link.queue().prepend (OutgoingMessage::customControl (product, device, definition.offset, value));
         break;
     }
 
     case kindKeyword:
-        outgoing.removeKeywordDumps();
-        outgoing.prepend (OutgoingMessage::keywordDump (product, device, state.keywords));
+        link.queue().removeKeywordDumps();
+        link.queue().prepend (OutgoingMessage::keywordDump (product, device, state.keywords));
         break;
 
     case kindSoftRow:
     {
         saveCurrentSoftPresetSnapshot();
         const int channel = state.midiChannelForMachine (juce::jlimit (1, 4, definition.type));
-        outgoing.removeControllers (channel, definition.offset);
-        outgoing.prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),
-                                                       juce::jlimit (0, 127, value)));
+        link.queue().removeControllers (channel, definition.offset);
+        link.queue().prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),
+                                                           juce::jlimit (0, 127, value)));
         updateStatus (state.currentModelName() + " Machine " + juce::String (definition.type) + " " + definition.name
                       + " = " + juce::String (value));
         break;
@@ -111,24 +111,24 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     default:
     {
-        localEdits.sent (key, value, now + pendingLocalLifetimeMs);
+        link.localEdits().sent (key, value, now + pendingLocalLifetimeMs);
 
         if (state.isPcm70())
         {
-            outgoing.removePcm70Values (definition.offset);
-            outgoing.prepend (OutgoingMessage::pcm70Value (device, definition.offset, value));
+            link.queue().removePcm70Values (definition.offset);
+            link.queue().prepend (OutgoingMessage::pcm70Value (device, definition.offset, value));
             break;
         }
 
-        outgoing.removeParameterTraffic (definition.type, definition.offset);
+        link.queue().removeParameterTraffic (definition.type, definition.offset);
 
         auto tempo = state.tempoFlags.find (key);
         const bool tempoMode = tempo != state.tempoFlags.end() ? tempo->second : definition.tempo;
         const std::array<juce::uint8, 5> address{ { (juce::uint8) definition.type, (juce::uint8) definition.offset, 0,
                                                     0, 0 } };
-        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterDisplay, address));
-        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterValue, address));
-        outgoing.prepend (
+        link.queue().prepend (OutgoingMessage::request (product, device, pcm91::typeParameterDisplay, address));
+        link.queue().prepend (OutgoingMessage::request (product, device, pcm91::typeParameterValue, address));
+        link.queue().prepend (
             OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, value, tempoMode));
         break;
     }

@@ -43,22 +43,22 @@ struct EngineTestAccess
     static std::map<int, int>& softMachineAlgorithms (Engine& e) noexcept { return e.softRows.memory.algorithms; }
 
     // Outgoing queue and request tracker.
-    static OutgoingQueue& outgoing (Engine& e) noexcept { return e.outgoing; }
+    static OutgoingQueue& outgoing (Engine& e) noexcept { return e.link.queue(); }
     // The queue's messages, front first.
     static std::vector<juce::MidiMessage> outgoingMessages (const Engine& e)
     {
         std::vector<juce::MidiMessage> messages;
-        for (const auto& entry : e.outgoing)
+        for (const auto& entry : e.link.queue())
             messages.push_back (entry.message);
         return messages;
     }
-    static int& awaitedType (Engine& e) noexcept { return e.requests.awaitedType; }
-    static int& awaitedFirst (Engine& e) noexcept { return e.requests.awaitedFirst; }
-    static int& awaitedSecond (Engine& e) noexcept { return e.requests.awaitedSecond; }
-    static double& requestDeadlineMs (Engine& e) noexcept { return e.requests.deadlineMs; }
-    static int& unansweredCount (Engine& e) noexcept { return e.requests.unanswered; }
-    static bool& readsStopped (Engine& e) noexcept { return e.requests.readsStopped; }
-    static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.localEdits.edits; }
+    static int& awaitedType (Engine& e) noexcept { return e.link.tracker().awaitedType; }
+    static int& awaitedFirst (Engine& e) noexcept { return e.link.tracker().awaitedFirst; }
+    static int& awaitedSecond (Engine& e) noexcept { return e.link.tracker().awaitedSecond; }
+    static double& requestDeadlineMs (Engine& e) noexcept { return e.link.tracker().deadlineMs; }
+    static int& unansweredCount (Engine& e) noexcept { return e.link.tracker().unanswered; }
+    static bool& readsStopped (Engine& e) noexcept { return e.link.tracker().readsStopped; }
+    static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.link.localEdits().edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,
@@ -111,25 +111,25 @@ struct EngineTestAccess
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
     // Const reads of what no accessor shows: the tracker, the activity's data, one local edit.
-    static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.requests; }
+    static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.link.tracker(); }
     static const ActivityState& activity (const Engine& e) noexcept { return e.activityState; }
     static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
     {
-        const auto edit = e.localEdits.edits.find (key);
-        return edit != e.localEdits.edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
+        const auto edit = e.link.localEdits().edits.find (key);
+        return edit != e.link.localEdits().edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
     }
-    static bool localEditsEmpty (const Engine& e) noexcept { return e.localEdits.empty(); }
-    static bool readsHaveStopped (const Engine& e) noexcept { return e.requests.readsStopped; }
-    static double requestDeadline (const Engine& e) noexcept { return e.requests.deadlineMs; }
-    static double lastSend (const Engine& e) noexcept { return e.requests.lastSendMs; }
-    static double sendNotBefore (const Engine& e) noexcept { return e.requests.sendNotBeforeMs; }
+    static bool localEditsEmpty (const Engine& e) noexcept { return e.link.localEdits().empty(); }
+    static bool readsHaveStopped (const Engine& e) noexcept { return e.link.tracker().readsStopped; }
+    static double requestDeadline (const Engine& e) noexcept { return e.link.tracker().deadlineMs; }
+    static double lastSend (const Engine& e) noexcept { return e.link.tracker().lastSendMs; }
+    static double sendNotBefore (const Engine& e) noexcept { return e.link.tracker().sendNotBeforeMs; }
     static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.displayRefreshPending; }
     // The project reconnect's schedule: the next attempt (0 = none) and the attempts made.
-    static double reconnectAt (const Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
-    static int reconnectAttempts (const Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
+    static double reconnectAt (const Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
+    static int reconnectAttempts (const Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
-        return e.pendingDisplayRequest;
+        return e.link.pendingDisplayRequest();
     }
     // Host values held while a project restore is pending.
     static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept
@@ -138,8 +138,8 @@ struct EngineTestAccess
     }
 
     // Receive path and dispatch.
-    static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.receiveQueue; }
-    static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.duplexGuard; }
+    static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.link.receiveQueue(); }
+    static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.link.duplexGuard(); }
     static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
     static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
     {
@@ -147,8 +147,8 @@ struct EngineTestAccess
     }
 
     // Connection: the project reconnect's schedule.
-    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.unitPorts.reconnectRetryAtMs; }
-    static int& reconnectRetryCount (Engine& e) noexcept { return e.unitPorts.reconnectRetryCount; }
+    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
+    static int& reconnectRetryCount (Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
 
     // Display cache. A text cached for a value other than the one held: no reply leaves one, as
     // every value that arrives or is sent drops its key's text.

@@ -15,7 +15,7 @@ namespace zelvano
 bool EditorEngine::passesGate (juce::uint64 generation, double now) const
 {
     // Stale when a send, raise or reset happened after it arrived, or inside the echo window.
-    return generation == duplexGuard.generation.load() && now >= duplexGuard.ignoreUntilMs.load();
+    return generation == link.duplexGuard().generation.load() && now >= link.duplexGuard().ignoreUntilMs.load();
 }
 
 void EditorEngine::processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation)
@@ -117,10 +117,10 @@ void EditorEngine::handleProgramChange (const unitEvents::ProgramChange& receive
 //==============================================================================
 void EditorEngine::handleFailureReply (double now)
 {
-    if (!requests.isAwaiting())
+    if (!link.tracker().isAwaiting())
         return;
 
-    const bool wasSpecRequest = requests.awaits (pcm91::typeParameterSpec);
+    const bool wasSpecRequest = link.tracker().awaits (pcm91::typeParameterSpec);
     releaseRequestTracker();
     if (wasSpecRequest)
     {
@@ -139,11 +139,11 @@ void EditorEngine::handleProgramChanged (const unitEvents::ProgramChanged& chang
         || (newBank == state.bank && newPreset == state.preset))
         return;
 
-    outgoing.clear();
+    link.queue().clear();
     resetRequestTracker();
 
     endActivity (Activity::specLoad, ActivityEnd::superseded);
-    localEdits.clear();
+    link.localEdits().clear();
 
     state.bank = newBank;
     state.preset = newPreset;

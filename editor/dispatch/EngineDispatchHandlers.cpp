@@ -19,11 +19,11 @@ void EditorEngine::handleParameterValue (const pcm91::ParameterValue& received, 
 {
     const int key = paramKey (received.type, received.offset);
 
-    const bool answered = requests.awaits (pcm91::typeParameterValue, received.type, received.offset);
+    const bool answered = link.tracker().awaits (pcm91::typeParameterValue, received.type, received.offset);
     if (answered)
         releaseRequestTracker();
 
-    if (localEdits.overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
+    if (link.localEdits().overtakes (key, received.value, answered, now, confirmedLocalLifetimeMs))
         return; // an older reply overtaken by the local edit
 
     if (isSyncing() || isReadingBack())
@@ -110,7 +110,7 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
 {
     const int key = paramKey (display.type, display.offset);
 
-    const bool answered = requests.awaits (pcm91::typeParameterDisplay, display.type, display.offset);
+    const bool answered = link.tracker().awaits (pcm91::typeParameterDisplay, display.type, display.offset);
     if (answered)
         releaseRequestTracker();
 
@@ -121,16 +121,18 @@ void EditorEngine::handleParameterDisplay (const pcm91::ParameterDisplay& displa
     auto value = state.values.find (key);
     auto tempo = state.tempoFlags.find (key);
     const bool currentTempo = tempo != state.tempoFlags.end() && tempo->second;
-    if (key != pendingDisplayRequest.key || value == state.values.end() || value->second != pendingDisplayRequest.raw
-        || pendingDisplayRequest.generation != displayTexts.generation() || currentTempo != pendingDisplayRequest.tempo)
+    if (key != link.pendingDisplayRequest().key || value == state.values.end()
+        || value->second != link.pendingDisplayRequest().raw
+        || link.pendingDisplayRequest().generation != displayTexts.generation()
+        || currentTempo != link.pendingDisplayRequest().tempo)
         return;
 
-    pendingDisplayRequest.key = -1;
+    link.pendingDisplayRequest().key = -1;
 
-    if (localEdits.holdsTextOf (key, clock.nowMs()))
+    if (link.localEdits().holdsTextOf (key, clock.nowMs()))
         return;
 
-    displayTexts.store (key, value->second, pendingDisplayRequest.tempo, display.text.toStdString());
+    displayTexts.store (key, value->second, link.pendingDisplayRequest().tempo, display.text.toStdString());
 
     logMidiConnection ("DISPLAY T" + juce::String (display.type) + " #" + juce::String (display.offset)
                        + " raw=" + juce::String (value->second) + " text=" + display.text);
@@ -143,7 +145,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
 {
     auto dump = received;
 
-    const bool answered = requests.awaits (pcm91::typeEffectDump, dump.bank, dump.preset);
+    const bool answered = link.tracker().awaits (pcm91::typeEffectDump, dump.bank, dump.preset);
     if (answered)
         releaseRequestTracker();
 
@@ -183,7 +185,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
         if (dump.bank >= 0 && dump.bank <= state.factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
         {
             if (dump.bank != state.bank || dump.preset != state.preset)
-                localEdits.clear();
+                link.localEdits().clear();
             state.bank = dump.bank;
             state.preset = dump.preset;
             showProgramSelection();
@@ -197,14 +199,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     if (previousReadBackState == 0 && !isSyncing() && dump.algorithm == state.algorithm)
     {
         // An edit still in flight is not undone by an older dump.
-        localEdits.forEachLive (now,
-                                [&applied] (int key, int value)
-                                {
-                                    if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
-                                        applied.type1[(size_t) (key - 0x100)] = value;
-                                    else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
-                                        applied.type2[(size_t) (key - 0x200)] = value;
-                                });
+        link.localEdits().forEachLive (now,
+                                       [&applied] (int key, int value)
+                                       {
+                                           if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
+                                               applied.type1[(size_t) (key - 0x100)] = value;
+                                           else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
+                                               applied.type2[(size_t) (key - 0x200)] = value;
+                                       });
     }
 
     applyEffectData (applied);
@@ -266,7 +268,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
 
 void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
 {
-    if (!requests.awaits (pcm91::typeParameterSpec, spec.type, spec.offset))
+    if (!link.tracker().awaits (pcm91::typeParameterSpec, spec.type, spec.offset))
         return;
     releaseRequestTracker();
 
@@ -290,7 +292,7 @@ void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double
 
 void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
 {
-    if (requests.awaits (pcm91::typeKeywordDump))
+    if (link.tracker().awaits (pcm91::typeKeywordDump))
         releaseRequestTracker();
 
     state.keywords = dump.keywords;
@@ -303,7 +305,7 @@ void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
 
 void EditorEngine::handleCustomControlName (const pcm91::CustomControlName& controlName)
 {
-    if (requests.awaits (pcm91::typeCustomControlName, controlName.index))
+    if (link.tracker().awaits (pcm91::typeCustomControlName, controlName.index))
         releaseRequestTracker();
 
     ui->rowsSetName (controlName.index, controlName.name);

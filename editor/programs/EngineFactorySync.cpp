@@ -47,9 +47,9 @@ void EditorEngine::startFactoryPresetSync()
     {
         displayRefreshPending = false;
         readyPending = false;
-        localEdits.clear();
+        link.localEdits().clear();
         resetDuplexGuard();
-        requests.releaseHold();
+        link.tracker().releaseHold();
     }
 
     // A read in progress ends before the sync takes its place.
@@ -57,7 +57,7 @@ void EditorEngine::startFactoryPresetSync()
     activityState.begin (Activity::factorySync);
     ui->setProgress ("STARTING SYNC...", syncWalk.progress());
 
-    outgoing.clear();
+    link.queue().clear();
     resetRequestTracker();
 
     ui->setSyncButtonEnabled (false);
@@ -137,7 +137,7 @@ void EditorEngine::stepFactorySync (double now)
     if (state.isPcm70())
     {
         resetRequestTracker();
-        outgoing.clear();
+        link.queue().clear();
         if (!syncWalk.nextTry (syncTriesPerProgram))
         {
             endActivity (Activity::factorySync, ActivityEnd::timedOut);

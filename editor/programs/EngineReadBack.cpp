@@ -53,7 +53,7 @@ void EditorEngine::recallPreset()
     displayRefreshPending = false;
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
     settingsPublisher.dropHeldHostValues();
-    localEdits.clear();
+    link.localEdits().clear();
 
     endActivity (Activity::factorySync, ActivityEnd::superseded);
 
@@ -70,7 +70,7 @@ void EditorEngine::recallPreset()
             return;
         }
 
-        outgoing.clear();
+        link.queue().clear();
         const int number = state.currentMidiBankNumber();
         const int machine = isSystemMidiBank (number) ? 0 : state.selectedSoftMachine();
         raiseDuplexGuard (now + recallEchoWindowMs);
@@ -103,7 +103,7 @@ void EditorEngine::recallPreset()
         }
     }
 
-    outgoing.clear();
+    link.queue().clear();
     raiseDuplexGuard (now + (state.isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
     endActivity (Activity::specLoad, ActivityEnd::superseded);
 
@@ -182,7 +182,7 @@ void EditorEngine::requestCurrentEffect (bool current)
     if (!isOutputOpen())
         return;
 
-    if (requests.hasGivenUp())
+    if (link.tracker().hasGivenUp())
         resetRequestTracker (true);
 
     if (state.isSoftRowModel())
@@ -217,13 +217,13 @@ void EditorEngine::readHardwareSound()
 
     endActivity (Activity::projectRestore, ActivityEnd::userStop);
     settingsPublisher.dropHeldHostValues();
-    unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
-    localEdits.clear();
+    link.ports().cancelReconnect(); // the project's reconnect retry is cancelled
+    link.localEdits().clear();
     displayRefreshPending = false;
     endActivity (Activity::initialRead, ActivityEnd::userStop);
     endReads (ActivityEnd::userStop);
     endActivity (Activity::factorySync, ActivityEnd::userStop);
-    outgoing.clear();
+    link.queue().clear();
 
     // Everything received before this point is stale.
     resetDuplexGuard();
@@ -256,7 +256,7 @@ void EditorEngine::resendCurrentState()
         return;
     }
 
-    outgoing.clear();
+    link.queue().clear();
     beginLocalMidiEdit();
 
     const auto now = clock.nowMs();
@@ -304,7 +304,7 @@ void EditorEngine::resendCurrentState()
         else
         {
             const auto tempo = state.tempoFlags.find (key);
-            localEdits.sent (key, v, now + resendPendingLifetimeMs);
+            link.localEdits().sent (key, v, now + resendPendingLifetimeMs);
             queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
                                                            tempo != state.tempoFlags.end() && tempo->second));
         }
@@ -366,7 +366,7 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         // A load for the algorithm this dump replaced: drop it whole, so nothing of it is left
         // to refuse or hold up the next load.
         endActivity (Activity::specLoad, ActivityEnd::superseded);
-        outgoing.removeRequestsFor (pcm91::typeParameterSpec);
+        link.queue().removeRequestsFor (pcm91::typeParameterSpec);
     }
 
     const bool pcm90Family = state.model == modelPCM90 || state.model == modelPCM91;

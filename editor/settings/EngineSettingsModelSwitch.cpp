@@ -29,7 +29,7 @@ void EditorEngine::resetForModel (int newModel)
     clearOutgoing();
     state.values.clear();
     adoptCurrentSoftPresetKey();
-    localEdits.clear();
+    link.localEdits().clear();
     state.tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
     state.keywords = { { 0, 0, 0, 0 } };

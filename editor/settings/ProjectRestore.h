@@ -58,10 +58,10 @@ public:
     };
 
     // Everything referenced must outlive the restore.
-    ProjectRestore (SessionState& session, DisplayTexts& displayTexts, ProgramStore& programStore,
-                    SoftRows& softRows, UnitPorts& unitPorts, ActivityState& activities,
-                    const OutgoingQueue& outgoing, const RequestTracker& requests, const UserLibraryHooks& userLibrary,
-                    SettingsPublisher& settings, pcmIo::Clock& clock, Root& root);
+    ProjectRestore (SessionState& session, DisplayTexts& displayTexts, ProgramStore& programStore, SoftRows& softRows,
+                    UnitPorts& unitPorts, ActivityState& activities, const OutgoingQueue& outgoing,
+                    const RequestTracker& requests, const UserLibraryHooks& userLibrary, SettingsPublisher& settings,
+                    pcmIo::Clock& clock, Root& root);
 
     // Replaces the parameter set, the values and the texts by a PARAMETER_STATE; one that is not
     // (or holds no valid PARAM) changes nothing.

@@ -25,7 +25,7 @@ void EditorEngine::requestVisibleValues()
     if (!isOutputOpen() || isSyncing() || isReadingBack() || state.isSoftRowModel())
         return;
 
-    if (requests.hasGivenUp())
+    if (link.tracker().hasGivenUp())
         resetRequestTracker (true);
 
     if (state.isPcm70())
@@ -59,7 +59,7 @@ void EditorEngine::requestParameterDisplay (const ParamDef& definition)
         || definition.kind != kindSysEx)
         return;
 
-    if (outgoing.holdsRequest (pcm91::typeParameterDisplay, definition.type, definition.offset))
+    if (link.queue().holdsRequest (pcm91::typeParameterDisplay, definition.type, definition.offset))
         return;
 
     queueMessage (OutgoingMessage::request (state.currentProductCode(), state.deviceByte(), pcm91::typeParameterDisplay,
@@ -72,7 +72,7 @@ void EditorEngine::requestAllParameterDisplays (bool displaysOnly)
         || isReadingBack())
         return;
 
-    if (requests.hasGivenUp())
+    if (link.tracker().hasGivenUp())
         resetRequestTracker (true);
 
     readyPending = true;
@@ -134,8 +134,8 @@ void EditorEngine::stepSpecLoad (double now)
             endActivity (Activity::specLoad, ActivityEnd::completed);
     }
 
-    if (load.settleDeadlineMs <= 0.0 || now < load.settleDeadlineMs || requests.awaits (pcm91::typeParameterSpec)
-        || outgoing.holdsRequest (pcm91::typeParameterSpec))
+    if (load.settleDeadlineMs <= 0.0 || now < load.settleDeadlineMs || link.tracker().awaits (pcm91::typeParameterSpec)
+        || link.queue().holdsRequest (pcm91::typeParameterSpec))
         return;
 
     load.settleDeadlineMs = 0.0;
