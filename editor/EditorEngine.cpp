@@ -7,7 +7,9 @@ namespace zelvano
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
     : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)),
-      hostAutomation (std::move (callbacks)), clock (clockToUse)
+      hostAutomation (std::move (callbacks)), clock (clockToUse),
+      parameterReads (state, activityState, unitPorts, outgoing, requests, clock, *this),
+      listLearner (state, activityState, unitPorts, outgoing, requests, programStore, parameterReads, clock, *this)
 {
 }
 
@@ -40,6 +42,37 @@ void EditorEngine::setUi (Ui* newUi) noexcept
     ui = newUi != nullptr ? newUi : &nullUi;
 }
 
+//==============================================================================
+// What the parameter reads and the list learner tell the root.
+void EditorEngine::readCurrentProgram()
+{
+    requestCurrentEffect (true);
+}
+
+void EditorEngine::wholeReadStarted()
+{
+    readyPending = true;
+    ui->setStateText ("READING");
+}
+
+void EditorEngine::endListLoad (ActivityEnd reason)
+{
+    endActivity (Activity::specLoad, reason);
+}
+
+void EditorEngine::saveLearntList()
+{
+    postFactoryDatabaseSave (currentDatabaseTarget());
+}
+
+void EditorEngine::parameterListReplaced()
+{
+    refreshDisplayContexts();
+    ui->parameterSetChanged();
+    settingsChanged();
+}
+
+//==============================================================================
 void EditorEngine::updateStatus (const juce::String& text)
 {
     ui->showStatus (text);

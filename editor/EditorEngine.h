@@ -19,6 +19,8 @@
 #include "editor/settings/HostAutomation.h"
 #include "editor/settings/SavedSettings.h"
 #include "editor/soft/SoftRowMemory.h"
+#include "editor/specload/ListLearner.h"
+#include "editor/specload/ParameterReads.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -56,7 +58,10 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands
+class EditorEngine : public juce::MidiInputCallback,
+                     public SessionCommands,
+                     private ParameterReads::Root,
+                     private ListLearner::Root
 {
 public:
     //==============================================================================
@@ -438,12 +443,10 @@ private:
     // Posts the save a busy lock kept out, once its time has come.
     void stepDatabaseRetry (double now);
 
-    // Parameter reads and specification load
-    void requestVisibleValues();
-    void requestParameterDisplay (const ParamDef& definition);
-    void requestAllParameterDisplays (bool displaysOnly);
-    void requestCurrentParameterSpecs();
-    void finishDynamicParameterLoad();
+    // Parameter reads (ParameterReads)
+    void requestVisibleValues() { parameterReads.requestVisibleValues(); }
+    void requestParameterDisplay (const ParamDef& definition) { parameterReads.requestParameterDisplay (definition); }
+    void requestAllParameterDisplays (bool displaysOnly) { parameterReads.requestAllParameterDisplays (displaysOnly); }
 
     // Soft Row memory (on other models these change nothing and load returns false).
     // Files the Soft Row values and machine algorithms under the program they belong to.
@@ -525,6 +528,17 @@ private:
 
     pcmIo::Clock& clock;
 
+    // Parameter reads and learning an algorithm's parameter list (specload/).
+    ParameterReads parameterReads;
+    ListLearner listLearner;
+
+    // What the parts tell the root.
+    void readCurrentProgram() override;
+    void wholeReadStarted() override;
+    void endListLoad (ActivityEnd reason) override;
+    void saveLearntList() override;
+    void parameterListReplaced() override;
+
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
     // and restore steps test their own times.
@@ -533,7 +547,7 @@ private:
     void stepInitialRead (double now);
     void stepFactorySync (double now);
     void stepReadBack (double now);
-    void stepSpecLoad (double now);
+    void stepSpecLoad (double now) { listLearner.step (now); }
     void stepDisplayRefresh (double now);
     bool stepRequestTracking (double now); // true when this tick may send
     bool stepSend (double now);            // false when a held request ends the tick
@@ -571,7 +585,10 @@ private:
     void handleCustomControl (const unitEvents::CustomControl& received);
     void handleParameterDisplay (const pcm91::ParameterDisplay& display);
     void handleProgramDump (const pcm91::EffectDump& dump, juce::uint8 channelByte, double now);
-    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
+    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
+    {
+        listLearner.handleParameterSpec (spec, now);
+    }
     void handleKeywordDump (const pcm91::KeywordDump& dump);
     void handleCustomControlName (const pcm91::CustomControlName& name);
 
