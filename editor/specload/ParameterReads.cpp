@@ -16,6 +16,11 @@ ParameterReads::ParameterReads (const SessionState& sessionState, const Activity
 {
 }
 
+bool ParameterReads::wholeProgramBeingRead() const noexcept
+{
+    return activity.isRunning (Activity::factorySync) || activity.isRunning (Activity::readBack);
+}
+
 void ParameterReads::restartGivenUpReads()
 {
     if (requests.hasGivenUp())
@@ -24,8 +29,7 @@ void ParameterReads::restartGivenUpReads()
 
 void ParameterReads::requestVisibleValues()
 {
-    if (!ports.isOutputOpen() || activity.isRunning (Activity::factorySync) || activity.isRunning (Activity::readBack)
-        || state.isSoftRowModel())
+    if (!ports.isOutputOpen() || wholeProgramBeingRead() || state.isSoftRowModel())
         return;
 
     restartGivenUpReads();
@@ -57,8 +61,8 @@ void ParameterReads::requestVisibleValues()
 
 void ParameterReads::requestParameterDisplay (const ParamDef& definition)
 {
-    if (!ports.isOutputOpen() || state.isPcm70() || state.isSoftRowModel() || activity.isRunning (Activity::factorySync)
-        || activity.isRunning (Activity::readBack) || definition.kind != kindSysEx)
+    if (!ports.isOutputOpen() || state.isPcm70() || state.isSoftRowModel() || wholeProgramBeingRead()
+        || definition.kind != kindSysEx)
         return;
 
     if (outgoing.holdsRequest (pcm91::typeParameterDisplay, definition.type, definition.offset))
@@ -72,7 +76,7 @@ void ParameterReads::requestParameterDisplay (const ParamDef& definition)
 void ParameterReads::requestAllParameterDisplays (bool displaysOnly)
 {
     if (!ports.isInputOpen() || !ports.isOutputOpen() || state.isPcm70() || state.isSoftRowModel()
-        || activity.isRunning (Activity::factorySync) || activity.isRunning (Activity::readBack))
+        || wholeProgramBeingRead())
         return;
 
     restartGivenUpReads();

@@ -40,6 +40,8 @@ public:
     void requestAllParameterDisplays (bool displaysOnly);
 
 private:
+    // A sync or a read-back reads the whole program: single reads would only get in its way.
+    bool wholeProgramBeingRead() const noexcept;
     // Reads that three unanswered requests stopped start again, paced as after an answer.
     void restartGivenUpReads();
 
