@@ -22,7 +22,10 @@ EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockTo
       programStore (std::move (databaseFolder)), clock (clockToUse),
       settingsPublisher (state, displayTexts, link.ports(), activityState, userLibrary, std::move (callbacks), *this),
       projectRestore (state, displayTexts, programStore, softRows, link.ports(), activityState, link.queue(),
-                      link.tracker(), userLibrary, settingsPublisher, clock, *this)
+                      link.tracker(), userLibrary, settingsPublisher, clock, *this),
+      parameterReads (state, activityState, link.ports(), link.queue(), link.tracker(), clock, *this),
+      listLearner (state, activityState, link.ports(), link.queue(), link.tracker(), programStore, parameterReads,
+                   clock, *this)
 {
 }
 
@@ -55,6 +58,37 @@ void EditorEngine::setUi (Ui* newUi) noexcept
     ui = newUi != nullptr ? newUi : &nullUi;
 }
 
+//==============================================================================
+// What the parameter reads and the list learner tell the root.
+void EditorEngine::readCurrentProgram()
+{
+    requestCurrentEffect (true);
+}
+
+void EditorEngine::wholeReadStarted()
+{
+    readyPending = true;
+    ui->setStateText ("READING");
+}
+
+void EditorEngine::endListLoad (ActivityEnd reason)
+{
+    endActivity (Activity::specLoad, reason);
+}
+
+void EditorEngine::saveLearntList()
+{
+    postFactoryDatabaseSave (currentDatabaseTarget());
+}
+
+void EditorEngine::parameterListReplaced()
+{
+    refreshDisplayContexts();
+    ui->parameterSetChanged();
+    settingsChanged();
+}
+
+//==============================================================================
 void EditorEngine::updateStatus (const juce::String& text)
 {
     ui->showStatus (text);

@@ -20,6 +20,8 @@
 #include "editor/settings/ProjectRestore.h"
 #include "editor/settings/SettingsPublisher.h"
 #include "editor/soft/SoftRows.h"
+#include "editor/specload/ListLearner.h"
+#include "editor/specload/ParameterReads.h"
 #include "model/AutomationIds.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCMDisplay.h"
@@ -62,7 +64,9 @@ class EditorEngine : public juce::MidiInputCallback,
                      private SoftRows::Root,
                      private SettingsPublisher::Root,
                      private ProjectRestore::Root,
-                     private UnitLink::Root
+                     private UnitLink::Root,
+                     private ParameterReads::Root,
+                     private ListLearner::Root
 {
 public:
     //==============================================================================
@@ -432,12 +436,10 @@ private:
     // Posts the save a busy lock kept out, once its time has come.
     void stepDatabaseRetry (double now);
 
-    // Parameter reads and specification load
-    void requestVisibleValues();
-    void requestParameterDisplay (const ParamDef& definition);
-    void requestAllParameterDisplays (bool displaysOnly);
-    void requestCurrentParameterSpecs();
-    void finishDynamicParameterLoad();
+    // Parameter reads (ParameterReads)
+    void requestVisibleValues() { parameterReads.requestVisibleValues(); }
+    void requestParameterDisplay (const ParamDef& definition) { parameterReads.requestParameterDisplay (definition); }
+    void requestAllParameterDisplays (bool displaysOnly) { parameterReads.requestAllParameterDisplays (displaysOnly); }
 
     // The soft rows' steps other concerns take (SoftRows says what each does).
     void saveCurrentSoftPresetSnapshot() { softRows.saveCurrentSnapshot(); }
@@ -502,6 +504,17 @@ private:
     SettingsPublisher settingsPublisher;
     ProjectRestore projectRestore;
 
+    // Parameter reads and learning an algorithm's parameter list (specload/).
+    ParameterReads parameterReads;
+    ListLearner listLearner;
+
+    // What the parts tell the root.
+    void readCurrentProgram() override;
+    void wholeReadStarted() override;
+    void endListLoad (ActivityEnd reason) override;
+    void saveLearntList() override;
+    void parameterListReplaced() override;
+
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
     // and restore steps test their own times.
@@ -510,7 +523,7 @@ private:
     void stepInitialRead (double now);
     void stepFactorySync (double now);
     void stepReadBack (double now);
-    void stepSpecLoad (double now);
+    void stepSpecLoad (double now) { listLearner.step (now); }
     void stepDisplayRefresh (double now);
     // (then the link's stepRequestTracking and stepSend)
     void stepReady();
@@ -568,7 +581,10 @@ private:
     void handleCustomControl (const unitEvents::CustomControl& received);
     void handleParameterDisplay (const pcm91::ParameterDisplay& display);
     void handleProgramDump (const pcm91::EffectDump& dump, juce::uint8 channelByte, double now);
-    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
+    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
+    {
+        listLearner.handleParameterSpec (spec, now);
+    }
     void handleKeywordDump (const pcm91::KeywordDump& dump);
     void handleCustomControlName (const pcm91::CustomControlName& name);
 

@@ -186,8 +186,8 @@ struct EngineTestAccess
     {
         e.requestAllParameterDisplays (displaysOnly);
     }
-    static void requestCurrentParameterSpecs (Engine& e) { e.requestCurrentParameterSpecs(); }
-    static void finishDynamicParameterLoad (Engine& e) { e.finishDynamicParameterLoad(); }
+    static void requestCurrentParameterSpecs (Engine& e) { e.listLearner.requestCurrentParameterSpecs(); }
+    static void finishDynamicParameterLoad (Engine& e) { e.listLearner.finishLoad(); }
 
     // Soft Row memory and profile (PCM 92/96).
     static void saveCurrentSoftPresetSnapshot (Engine& e) { e.softRows.saveCurrentSnapshot(); }

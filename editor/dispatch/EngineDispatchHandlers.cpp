@@ -11,7 +11,6 @@ namespace zelvano
 namespace
 {
 constexpr double confirmedLocalLifetimeMs = 6000.0;
-constexpr double specSettleMs = 350.0;
 constexpr double specLoadDelayMs = 300.0;
 } // namespace
 
@@ -264,30 +263,6 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
             activityState.specLoad.dueMs = now + specLoadDelayMs;
         }
     }
-}
-
-void EditorEngine::handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
-{
-    if (!link.tracker().awaits (pcm91::typeParameterSpec, spec.type, spec.offset))
-        return;
-    releaseRequestTracker();
-
-    if (activityState.specLoad.algorithm != state.algorithm)
-        return;
-    if ((state.model == modelPCM90 || state.model == modelPCM91) && state.algorithm == 0)
-        return; // built in
-    if (spec.max_value <= 0 || spec.name.isEmpty() || spec.name.startsWith ("?"))
-        return;
-
-    ParamDef definition;
-    definition.page = state.pageForParameter (spec.row, spec.name);
-    definition.name = spec.name;
-    definition.type = spec.type;
-    definition.offset = spec.offset;
-    definition.max = spec.max_value;
-
-    activityState.specLoad.received[paramKey (spec.type, spec.offset)] = definition;
-    activityState.specLoad.settleDeadlineMs = now + specSettleMs;
 }
 
 void EditorEngine::handleKeywordDump (const pcm91::KeywordDump& dump)
