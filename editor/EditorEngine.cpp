@@ -6,8 +6,9 @@ namespace zelvano
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : unitPorts (portSystem, std::move (logFolder)), programStore (std::move (databaseFolder)),
-      hostAutomation (std::move (callbacks)), clock (clockToUse)
+    : unitPorts (portSystem, std::move (logFolder)),
+      databaseSaves (state, clockToUse, std::move (databaseFolder), *this), hostAutomation (std::move (callbacks)),
+      clock (clockToUse)
 {
 }
 
@@ -18,9 +19,9 @@ EditorEngine::~EditorEngine()
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
     closeMidiConnection();
     // What a busy lock kept out of the file gets one more try: nothing else would write it.
-    finishPostedDatabaseSaves();
-    if (programStore.hasUnsavedChanges())
-        saveFactoryDatabase();
+    databaseSaves.finishPosted();
+    if (databaseSaves.store().hasUnsavedChanges())
+        databaseSaves.saveNow();
 }
 
 juce::File EditorEngine::defaultConnectionLogFolder()

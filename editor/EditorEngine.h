@@ -12,6 +12,7 @@
 #include "editor/link/OutgoingQueue.h"
 #include "editor/link/RequestTracker.h"
 #include "editor/link/UnitPorts.h"
+#include "editor/programs/DatabaseSaves.h"
 #include "editor/programs/FactorySyncWalk.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
@@ -56,7 +57,7 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands
+class EditorEngine : public juce::MidiInputCallback, public SessionCommands, private DatabaseSaves::Root
 {
 public:
     //==============================================================================
@@ -280,11 +281,14 @@ public:
     const std::map<int, int>& getValues() const noexcept { return state.values; }
     const std::map<int, bool>& getTempoFlags() const noexcept { return state.tempoFlags; }
     const std::array<int, 4>& getKeywords() const noexcept { return state.keywords; }
-    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return programStore.programs(); }
+    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept
+    {
+        return databaseSaves.store().programs();
+    }
     // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
     const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept
     {
-        return programStore.learntDefinitions();
+        return databaseSaves.store().learntDefinitions();
     }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return unitPorts.inputs(); }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return unitPorts.outputs(); }
@@ -339,12 +343,12 @@ public:
     void startFactoryPresetSync() override;
 
     // Preset database
-    juce::File factoryDatabaseFile() const;
+    juce::File factoryDatabaseFile() const { return databaseSaves.currentFile(); }
     // Waits until the saves handed to the writer thread are on disk, and reports their failures
     // (and a finished sync's status) as the tick would.
-    void finishPendingSaves() { finishPostedDatabaseSaves(); }
+    void finishPendingSaves() { databaseSaves.finishPosted(); }
     // A finished sync's last save is still being written: its status line waits for it.
-    bool isSyncSaveBeingWritten() const noexcept { return syncCompletionStatus.has_value(); }
+    bool isSyncSaveBeingWritten() const noexcept { return databaseSaves.isSyncSaveBeingWritten(); }
 
     // Settings and snapshot trees, host automation
     juce::ValueTree captureParameterSnapshot() const;
@@ -385,7 +389,7 @@ private:
     void queueMessage (OutgoingMessage message) { outgoing.append (std::move (message)); }
     void beginLocalMidiEdit();
     void retryProjectMidiConnection (double now);
-    void logMidiConnection (const juce::String& text) const;
+    void logMidiConnection (const juce::String& text) const override;
     void connectMidi();
     // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
     // from now while the saved ports stay closed, at most 12 attempts in all.
@@ -430,13 +434,8 @@ private:
     // Factory sync and preset database
     void beginFactorySyncPreset();
     void advanceFactorySync();
-    void loadFactoryDatabase();
-    // False when the file could not be written (the status line and the connection log say why).
-    bool saveFactoryDatabase();
-    // Waits until the saves posted to the writer thread are on disk, and reports their failures.
-    void finishPostedDatabaseSaves();
-    // Posts the save a busy lock kept out, once its time has come.
-    void stepDatabaseRetry (double now);
+    void loadFactoryDatabase() { databaseSaves.load(); }
+    void stepDatabaseRetry (double now) { databaseSaves.stepRetry (now); }
 
     // Parameter reads and specification load
     void requestVisibleValues();
@@ -497,20 +496,9 @@ private:
 
     // Where the factory sync is (the running flags and times are activityState.sync)
     FactorySyncWalk syncWalk;
-    // A completed sync's last save is written off the message thread; its status line (one text
-    // for a stored file, one for a failed save) waits for that write.
-    struct SyncCompletionTexts
-    {
-        juce::String saved, notSaved;
-    };
-    std::optional<SyncCompletionTexts> syncCompletionStatus;
-    // A database save another editor's lock kept out is tried again from the tick, at most a few
-    // times in a row (0: none due).
-    double databaseRetryDueMs = 0.0;
-    int databaseRetries = 0;
 
-    // Preset database: its programs and learnt lists, and their files.
-    ProgramStore programStore;
+    // Preset database: its programs and learnt lists, their files and what saving them came to.
+    DatabaseSaves databaseSaves;
 
     // Settings trees and project restore, and the host's side of automation
     SavedSettings savedSettings;
@@ -545,13 +533,11 @@ private:
     // The one writer of the header's "CH" value.
     void showChannel();
 
-    bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
-    PresetDatabase::Target currentDatabaseTarget() const;
-    // A save from the tick (a sync's, a read-back's, a learnt list's): written off the message
-    // thread; a failure is reported on a later tick.
-    void postFactoryDatabaseSave (const PresetDatabase::Target& target);
-    void reportPostedDatabaseSaves();
-    void reportSave (const PresetDatabase::SaveResult& result);
+    PresetDatabase::Target currentDatabaseTarget() const { return databaseSaves.currentTarget(); }
+    void postFactoryDatabaseSave (const PresetDatabase::Target& target) { databaseSaves.post (target); }
+
+    // DatabaseSaves::Root
+    void programNamesChanged() override { showProgramSelection(); }
     void carryOutReadsStop();
     // The factory sync's part of endActivity; a completion's status follows its last save's result.
     bool endFactorySync (ActivityEnd reason);

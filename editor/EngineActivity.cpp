@@ -73,14 +73,14 @@ bool EditorEngine::endFactorySync (ActivityEnd reason)
         const int stored = count - skipped;
 
         recallPreset(); // recalls and reads back the user's program
-        const SyncCompletionTexts texts{
+        DatabaseSaves::SyncCompletionTexts texts{
             "SYNC COMPLETE - " + juce::String (stored) + " " + state.currentModelName() + " factory presets saved"
                 + (skipped > 0 ? ", " + juce::String (skipped) + " skipped (no dump received)" : juce::String()),
             "SYNC COMPLETE - " + juce::String (stored) + " " + state.currentModelName()
                 + " factory presets read, but the preset database could not be saved - see the connection log"
         };
-        syncCompletionStatus = texts;
-        reportPostedDatabaseSaves(); // shows it now if the write is already done
+        databaseSaves.awaitSyncSave (std::move (texts));
+        databaseSaves.reportPosted(); // shows it now if the write is already done
         break;
     }
 

@@ -129,7 +129,7 @@ juce::StringArray EditorEngine::programListItems() const
     return programLists::programItems (state.catalogue(),
                                        [this] (int key)
                                        {
-                                           const auto* stored = programStore.find (key);
+                                           const auto* stored = databaseSaves.store().find (key);
                                            return stored != nullptr ? stored->name : juce::String();
                                        });
 }

@@ -163,13 +163,16 @@ struct EngineTestAccess
     static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
 
     // Preset database.
-    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }
+    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept
+    {
+        return e.databaseSaves.programStore.presets;
+    }
     static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
     {
-        return e.programStore.algorithms;
+        return e.databaseSaves.programStore.algorithms;
     }
-    static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
-    static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }
+    static bool saveFactoryDatabase (Engine& e) { return e.databaseSaves.saveNow(); }
+    static void finishPostedDatabaseSaves (Engine& e) { e.databaseSaves.finishPosted(); }
 
     // Program data and parameter reads.
     static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.applyEffectData (dump); }

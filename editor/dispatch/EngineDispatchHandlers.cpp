@@ -217,7 +217,7 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
             syncWalk.keepPcm70Dump (dump);
         dump.bank = key / 50;
         dump.preset = key % 50;
-        programStore.put (key, dump);
+        databaseSaves.store().put (key, dump);
 
         activityState.sync.requestOutstanding = false;
         activityState.sync.deadlineMs = 0.0;
@@ -241,14 +241,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
         }
         state.bank = dump.bank;
         state.preset = dump.preset;
-        programStore.put (state.bank * 50 + state.preset, dump);
+        databaseSaves.store().put (state.bank * 50 + state.preset, dump);
         postFactoryDatabaseSave (currentDatabaseTarget());
         showProgramSelection();
     }
 
     if (answered && !state.isPcm70())
     {
-        if (programStore.hasLearnt (dump.algorithm))
+        if (databaseSaves.store().hasLearnt (dump.algorithm))
         {
             requestAllParameterDisplays (true);
             if (previousReadBackState > 0)

@@ -59,8 +59,7 @@ bool EditorEngine::hasTickWork() const
     // Every activity waits for a time or an answer that a tick looks for.
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)
         return true;
-    if (displayRefreshPending || requests.isAwaiting() || requests.readsStopDue() || programStore.hasPostedWork()
-        || syncCompletionStatus.has_value() || databaseRetryDueMs > 0.0)
+    if (displayRefreshPending || requests.isAwaiting() || requests.readsStopDue() || databaseSaves.hasTickWork())
         return true;
     // A queue waits for an open output (connecting is a command, which wakes the timer).
     if (!outgoing.empty() && isOutputOpen())

@@ -34,7 +34,7 @@ void EditorEngine::startFactoryPresetSync()
 
     // Every stored program stays until its replacement arrives, and learnt parameter lists stay
     // (synced dumps do not learn them again), so a sync that does not finish loses nothing.
-    syncCompletionStatus.reset();
+    databaseSaves.forgetSyncSave();
     syncWalk.start ({ state.model, state.deviceIdChoice, state.pcm70Firmware });
 
     // A pending first read or project restore would mix the user's program into the walk; the
@@ -106,7 +106,7 @@ void EditorEngine::beginFactorySyncPreset()
 
 void EditorEngine::stepFactorySync (double now)
 {
-    reportPostedDatabaseSaves();
+    databaseSaves.reportPosted();
     if (!isSyncing())
         return;
 

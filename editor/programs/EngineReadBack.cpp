@@ -82,7 +82,7 @@ void EditorEngine::recallPreset()
         return;
     }
 
-    if (const auto* stored = programStore.find (state.bank * 50 + state.preset))
+    if (const auto* stored = databaseSaves.store().find (state.bank * 50 + state.preset))
     {
         const auto dump = *stored;
         applyEffectData (dump);
@@ -250,7 +250,7 @@ void EditorEngine::resendCurrentState()
     }
 
     const bool sysExModel = !state.isPcm70() && !state.isSoftRowModel();
-    if (sysExModel && state.algorithm != 0 && !programStore.hasLearnt (state.algorithm))
+    if (sysExModel && state.algorithm != 0 && !databaseSaves.store().hasLearnt (state.algorithm))
     {
         updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
         return;
@@ -319,7 +319,7 @@ void EditorEngine::resendCurrentState()
 //==============================================================================
 bool EditorEngine::applyStoredPreset (int bankNumber, int presetNumber)
 {
-    const auto* stored = programStore.find (bankNumber * 50 + presetNumber);
+    const auto* stored = databaseSaves.store().find (bankNumber * 50 + presetNumber);
     if (stored == nullptr)
         return false;
     const auto dump = *stored;
@@ -371,12 +371,12 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
 
     const bool pcm90Family = state.model == modelPCM90 || state.model == modelPCM91;
     const int builtInLast = state.model == modelPCM90 ? 4 : 14;
-    const auto* learnt = programStore.learnt (state.algorithm);
+    const auto* learnt = databaseSaves.store().learnt (state.algorithm);
 
     if (pcm90Family && state.algorithm >= 0 && state.algorithm <= builtInLast)
     {
         state.definitions = makePCM90AlgorithmParameters (state.algorithm);
-        programStore.learn (state.algorithm, algorithmRowsOf (state.definitions));
+        databaseSaves.store().learn (state.algorithm, algorithmRowsOf (state.definitions));
         // Nothing is learnt for a built-in list; a load that is only due stays due.
         auto& load = activityState.specLoad;
         load.received.clear();

@@ -188,7 +188,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
             if (definition.kind == kindSysEx)
                 algorithmRows.push_back (definition);
         if (!algorithmRows.empty())
-            programStore.learn (state.algorithm, std::move (algorithmRows));
+            databaseSaves.store().learn (state.algorithm, std::move (algorithmRows));
     }
 
     for (int n = 0; n < 4; ++n)

@@ -151,7 +151,7 @@ void EditorEngine::finishDynamicParameterLoad()
         // Leaving the load marked as running would keep ignoring the unit's 0x7F replies.
         endActivity (Activity::specLoad, ActivityEnd::completed);
         state.definitions = makeRandomHallParameters();
-        programStore.learn (0, algorithmRowsOf (state.definitions));
+        databaseSaves.store().learn (0, algorithmRowsOf (state.definitions));
         state.refreshPagesFromParameters();
         refreshDisplayContexts();
         ui->parameterSetChanged();
@@ -183,7 +183,7 @@ void EditorEngine::finishDynamicParameterLoad()
 
     if (state.algorithm >= 0)
     {
-        programStore.learn (state.algorithm, algorithmRowsOf (state.definitions));
+        databaseSaves.store().learn (state.algorithm, algorithmRowsOf (state.definitions));
         postFactoryDatabaseSave (currentDatabaseTarget());
     }
 
