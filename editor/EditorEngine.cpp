@@ -6,8 +6,9 @@ namespace zelvano
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : unitPorts (portSystem, std::move (logFolder)),
-      databaseSaves (state, clockToUse, std::move (databaseFolder), *this), hostAutomation (std::move (callbacks)),
+    : unitPorts (portSystem, std::move (logFolder)), hostAutomation (std::move (callbacks)),
+      databaseSaves (state, clockToUse, std::move (databaseFolder), *this),
+      factorySync (state, activityState, outgoing, unitPorts, hostAutomation, databaseSaves, clockToUse, *this),
       clock (clockToUse)
 {
 }
@@ -52,6 +53,15 @@ void EditorEngine::updateStatus (const juce::String& text)
 void EditorEngine::releaseRequestTracker()
 {
     requests.release (clock.nowMs() + engineTiming::afterAnswerMs);
+}
+
+void EditorEngine::pcm70SyncStarting()
+{
+    displayRefreshPending = false;
+    readyPending = false;
+    localEdits.clear();
+    resetDuplexGuard();
+    requests.releaseHold();
 }
 
 void EditorEngine::resetRequestTracker (bool delayNextSend)

@@ -13,7 +13,7 @@
 #include "editor/link/RequestTracker.h"
 #include "editor/link/UnitPorts.h"
 #include "editor/programs/DatabaseSaves.h"
-#include "editor/programs/FactorySyncWalk.h"
+#include "editor/programs/FactorySync.h"
 #include "editor/programs/PresetDatabase.h"
 #include "editor/programs/ProgramStore.h"
 #include "editor/settings/AutomationIndex.h"
@@ -57,7 +57,10 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands, private DatabaseSaves::Root
+class EditorEngine : public juce::MidiInputCallback,
+                     public SessionCommands,
+                     private DatabaseSaves::Root,
+                     private FactorySync::Root
 {
 public:
     //==============================================================================
@@ -296,7 +299,7 @@ public:
     int getSelectedOutputIndex() const noexcept { return unitPorts.selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return savedSettings.tree(); }
     // The factory sync's progress (0..1), also handed to the window with each progress text.
-    double getSyncProgress() const noexcept { return syncWalk.progress(); }
+    double getSyncProgress() const noexcept { return factorySync.walk().progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 
@@ -340,7 +343,7 @@ public:
     void resetForModel (int newModel);
 
     // Factory sync
-    void startFactoryPresetSync() override;
+    void startFactoryPresetSync() override { factorySync.start(); }
 
     // Preset database
     juce::File factoryDatabaseFile() const { return databaseSaves.currentFile(); }
@@ -390,7 +393,7 @@ private:
     void beginLocalMidiEdit();
     void retryProjectMidiConnection (double now);
     void logMidiConnection (const juce::String& text) const override;
-    void connectMidi();
+    void connectMidi() override;
     // After a restore of saved settings: schedules the next reconnect attempt 1000 ms
     // from now while the saved ports stay closed, at most 12 attempts in all.
     void scheduleProjectReconnect (const juce::ValueTree& savedSettings);
@@ -407,8 +410,8 @@ private:
     void refreshDisplayContexts();
 
     // Request tracker
-    void releaseRequestTracker();                          // an answer arrived: next send not before now + 75
-    void resetRequestTracker (bool delayNextSend = false); // next send now, or now + 75
+    void releaseRequestTracker();                                   // an answer arrived: next send not before now + 75
+    void resetRequestTracker (bool delayNextSend = false) override; // next send now, or now + 75
     // Duplex guard: raising only ever moves the window later; both bump the generation.
     void raiseDuplexGuard (double untilMs);
     void resetDuplexGuard();
@@ -417,7 +420,7 @@ private:
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
     // program before its text. True: a sync's last save is written off the message thread, and its
     // failure is reported on a later tick (and named in the completion's status).
-    bool endActivity (Activity which, ActivityEnd reason);
+    bool endActivity (Activity which, ActivityEnd reason) override;
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
@@ -432,8 +435,7 @@ private:
     void setPCM70ProgramType (int programType);
 
     // Factory sync and preset database
-    void beginFactorySyncPreset();
-    void advanceFactorySync();
+    void advanceFactorySync() { factorySync.advance(); }
     void loadFactoryDatabase() { databaseSaves.load(); }
     void stepDatabaseRetry (double now) { databaseSaves.stepRetry (now); }
 
@@ -494,12 +496,6 @@ private:
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
 
-    // Where the factory sync is (the running flags and times are activityState.sync)
-    FactorySyncWalk syncWalk;
-
-    // Preset database: its programs and learnt lists, their files and what saving them came to.
-    DatabaseSaves databaseSaves;
-
     // Settings trees and project restore, and the host's side of automation
     SavedSettings savedSettings;
     HostAutomation hostAutomation;
@@ -511,6 +507,11 @@ private:
     UserLibraryHooks userLibrary;
     std::function<void()> receivedHook;
 
+    // Preset database: its programs and learnt lists, their files and what saving them came to.
+    DatabaseSaves databaseSaves;
+    // The factory sync and where its walk is (its running flags and times are activityState.sync).
+    FactorySync factorySync;
+
     pcmIo::Clock& clock;
 
     //==============================================================================
@@ -519,7 +520,7 @@ private:
     void oneTimeStartup();
     void stepProjectRestore (double now);
     void stepInitialRead (double now);
-    void stepFactorySync (double now);
+    void stepFactorySync (double now) { factorySync.step (now); }
     void stepReadBack (double now);
     void stepSpecLoad (double now);
     void stepDisplayRefresh (double now);
@@ -539,8 +540,11 @@ private:
     // DatabaseSaves::Root
     void programNamesChanged() override { showProgramSelection(); }
     void carryOutReadsStop();
-    // The factory sync's part of endActivity; a completion's status follows its last save's result.
-    bool endFactorySync (ActivityEnd reason);
+
+    // FactorySync::Root
+    void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
+    void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
+    void pcm70SyncStarting() override;
 
     // Settings restore (EngineSettings.cpp)
     bool settingsMayPublish(); // false while publishing is held back (asked for in a drain: remembered)

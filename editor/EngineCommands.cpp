@@ -14,7 +14,7 @@ void EditorEngine::configureModel (int newModel)
     clampProgram();
     ui->modelConfigured();
     showChannel();
-    ui->setProgress (programLists::idleProgressText (state.factoryPresetCount()), syncWalk.progress());
+    ui->setProgress (programLists::idleProgressText (state.factoryPresetCount()), factorySync.walk().progress());
 
     if (isInputOpen() && isOutputOpen())
         requestCurrentEffect (true);

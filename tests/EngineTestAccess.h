@@ -160,7 +160,7 @@ struct EngineTestAccess
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
-    static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
+    static int& syncIndex (Engine& e) noexcept { return e.factorySync.syncWalk.current; }
 
     // Preset database.
     static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept

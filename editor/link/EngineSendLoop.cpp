@@ -136,7 +136,7 @@ bool EditorEngine::stepSend (double now)
         // The sync's own time-out runs from here, not from when the request joined the queue
         // behind the recall's echo window.
         if (isSyncing() && activityState.sync.requestOutstanding && !state.isPcm70() && dump
-            && syncWalk.reads (entry.first, entry.second))
+            && factorySync.walk().reads (entry.first, entry.second))
             activityState.sync.deadlineMs = now + dumpRequestTimeoutMs;
 
         if (entry.what == pcm91::typeParameterDisplay)

@@ -24,7 +24,7 @@ void EditorEngine::resetForModel (int newModel)
     endReads (ActivityEnd::modelChange);
     resetRequestTracker();
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
-    syncWalk.resetProgress();
+    factorySync.walk().resetProgress();
 
     clearOutgoing();
     state.values.clear();
