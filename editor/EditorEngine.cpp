@@ -9,6 +9,8 @@ EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockTo
     : unitPorts (portSystem, std::move (logFolder)), hostAutomation (std::move (callbacks)),
       databaseSaves (state, clockToUse, std::move (databaseFolder), *this),
       factorySync (state, activityState, outgoing, unitPorts, hostAutomation, databaseSaves, clockToUse, *this),
+      programReader (state, activityState, outgoing, requests, localEdits, unitPorts, displayTexts, hostAutomation,
+                     databaseSaves, clockToUse, *this),
       clock (clockToUse)
 {
 }

@@ -15,6 +15,7 @@
 #include "editor/programs/DatabaseSaves.h"
 #include "editor/programs/FactorySync.h"
 #include "editor/programs/PresetDatabase.h"
+#include "editor/programs/ProgramReader.h"
 #include "editor/programs/ProgramStore.h"
 #include "editor/settings/AutomationIndex.h"
 #include "editor/settings/HostAutomation.h"
@@ -60,7 +61,8 @@ struct CustomControl;
 class EditorEngine : public juce::MidiInputCallback,
                      public SessionCommands,
                      private DatabaseSaves::Root,
-                     private FactorySync::Root
+                     private FactorySync::Root,
+                     private ProgramReader::Root
 {
 public:
     //==============================================================================
@@ -333,9 +335,9 @@ public:
 
     //==============================================================================
     // Program recall and read-back
-    void recallPreset() override;
-    void readHardwareSound() override;
-    void resendCurrentState() override;
+    void recallPreset() override { programReader.recallPreset(); }
+    void readHardwareSound() override { programReader.readHardwareSound(); }
+    void resendCurrentState() override { programReader.resendCurrentState(); }
     // The window-free part of a model switch (also a reload of the current model): ends every
     // activity of the previous model, clamps deviceIdChoice into the model's list, builds its
     // default parameter set and page, loads its preset database and reports the heading.
@@ -360,7 +362,7 @@ public:
     void publishMidiSettings();
     // A change the saved settings must show: published once, at the end of the tick, with every
     // change made until then. Nothing is marked while publishing is held back.
-    void settingsChanged();
+    void settingsChanged() override;
     // Makes a publish that is due now (the host saves the state between ticks, a restore replaces it).
     void flushMidiSettings();
     bool isSettingsPublishDue() const noexcept { return savedSettings.isPublishDue(); }
@@ -369,7 +371,7 @@ public:
     // say so (after the first tick's start-up); nothing else changes.
     void reportUnreadableHostState();
     void restoreUserPresetLibrary (const juce::ValueTree& tree);
-    void publishAutomationValue (const ParamDef& definition, int value, bool gesture);
+    void publishAutomationValue (const ParamDef& definition, int value, bool gesture) override;
     void applyAutomationValue (const juce::String& id, int value);
     juce::String automationIdFor (const ParamDef& definition) const;
 
@@ -390,7 +392,7 @@ private:
     void drainIncomingMidi();
     // Appends at the back; a data request identical to one already queued is dropped.
     void queueMessage (OutgoingMessage message) { outgoing.append (std::move (message)); }
-    void beginLocalMidiEdit();
+    void beginLocalMidiEdit() override;
     void retryProjectMidiConnection (double now);
     void logMidiConnection (const juce::String& text) const override;
     void connectMidi() override;
@@ -407,14 +409,14 @@ private:
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
     // Display cache and contexts
     void clearDisplayCache(); // empties the cache and bumps its generation
-    void refreshDisplayContexts();
+    void refreshDisplayContexts() override;
 
     // Request tracker
     void releaseRequestTracker();                                   // an answer arrived: next send not before now + 75
     void resetRequestTracker (bool delayNextSend = false) override; // next send now, or now + 75
     // Duplex guard: raising only ever moves the window later; both bump the generation.
-    void raiseDuplexGuard (double untilMs);
-    void resetDuplexGuard();
+    void raiseDuplexGuard (double untilMs) override;
+    void resetDuplexGuard() override;
 
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
@@ -427,12 +429,13 @@ private:
     void clearOutgoing() { outgoing.clear(); }
 
     // Program recall and read-back
-    void requestCurrentEffect (bool current);
-    bool applyStoredPreset (int bankNumber, int presetNumber);
-    void applyEffectData (const pcm91::EffectDump& dump);
-    // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
-    // Tabs and rows are the caller's.
-    void setPCM70ProgramType (int programType);
+    void requestCurrentEffect (bool current) { programReader.requestCurrentEffect (current); }
+    bool applyStoredPreset (int bankNumber, int presetNumber)
+    {
+        return programReader.applyStoredPreset (bankNumber, presetNumber);
+    }
+    void applyEffectData (const pcm91::EffectDump& dump) { programReader.applyEffectData (dump); }
+    void setPCM70ProgramType (int programType) { programReader.setPCM70ProgramType (programType); }
 
     // Factory sync and preset database
     void advanceFactorySync() { factorySync.advance(); }
@@ -450,7 +453,7 @@ private:
     // Files the Soft Row values and machine algorithms under the program they belong to.
     void saveCurrentSoftPresetSnapshot();
     // Replaces them from the current program's memory; true when values were remembered for it.
-    bool loadCurrentSoftPresetSnapshot();
+    bool loadCurrentSoftPresetSnapshot() override;
     // Definitions, pages, heading and CH value for machineChoice and softAlgorithmChoice.
     void rebuildSoftModelProfile (bool resetPage);
     // Its rows alone (definitions and pages), told to no one: the model switch builds them too.
@@ -511,6 +514,8 @@ private:
     DatabaseSaves databaseSaves;
     // The factory sync and where its walk is (its running flags and times are activityState.sync).
     FactorySync factorySync;
+    // Recall, read-back, Dump and Resend, and applying a program dump.
+    ProgramReader programReader;
 
     pcmIo::Clock& clock;
 
@@ -521,7 +526,7 @@ private:
     void stepProjectRestore (double now);
     void stepInitialRead (double now);
     void stepFactorySync (double now) { factorySync.step (now); }
-    void stepReadBack (double now);
+    void stepReadBack (double now) { programReader.stepReadBack (now); }
     void stepSpecLoad (double now);
     void stepDisplayRefresh (double now);
     bool stepRequestTracking (double now); // true when this tick may send
@@ -545,6 +550,13 @@ private:
     void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
     void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
     void pcm70SyncStarting() override;
+
+    // ProgramReader::Root
+    void setDisplayRefreshDue (bool due) override { displayRefreshPending = due; }
+    void readyDue() override { readyPending = true; }
+    void unitReadStarted() override { ui->setStateText ("READING"); }
+    void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
+    void parameterSetChanged() override { ui->parameterSetChanged(); }
 
     // Settings restore (EngineSettings.cpp)
     bool settingsMayPublish(); // false while publishing is held back (asked for in a drain: remembered)
