@@ -428,7 +428,7 @@ private:
 
     void clearOutgoing() { outgoing.clear(); }
 
-    // Program recall and read-back
+    // Program recall and read-back (the program reader's; other concerns call them here)
     void requestCurrentEffect (bool current) { programReader.requestCurrentEffect (current); }
     bool applyStoredPreset (int bankNumber, int presetNumber)
     {
@@ -437,7 +437,7 @@ private:
     void applyEffectData (const pcm91::EffectDump& dump) { programReader.applyEffectData (dump); }
     void setPCM70ProgramType (int programType) { programReader.setPCM70ProgramType (programType); }
 
-    // Factory sync and preset database
+    // Factory sync and preset database (the parts'; other concerns call them here)
     void advanceFactorySync() { factorySync.advance(); }
     void loadFactoryDatabase() { databaseSaves.load(); }
     void stepDatabaseRetry (double now) { databaseSaves.stepRetry (now); }
