@@ -19,13 +19,17 @@ constexpr double initialReadDelayMs = 500.0;
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
     : link (portSystem, std::move (logFolder), state, displayTexts, clockToUse, *this),
-      programStore (std::move (databaseFolder)), clock (clockToUse),
+      databaseSaves (state, clockToUse, std::move (databaseFolder), *this),
+      factorySync (state, activityState, link.queue(), link.ports(), databaseSaves, clockToUse, *this),
+      programReader (state, activityState, link.queue(), link.tracker(), link.localEdits(), link.ports(), displayTexts,
+                     databaseSaves, clockToUse, *this),
+      clock (clockToUse),
       settingsPublisher (state, displayTexts, link.ports(), activityState, userLibrary, std::move (callbacks), *this),
-      projectRestore (state, displayTexts, programStore, softRows, link.ports(), activityState, link.queue(),
+      projectRestore (state, displayTexts, databaseSaves.store(), softRows, link.ports(), activityState, link.queue(),
                       link.tracker(), userLibrary, settingsPublisher, clock, *this),
       parameterReads (state, activityState, link.ports(), link.queue(), link.tracker(), clock, *this),
-      listLearner (state, activityState, link.ports(), link.queue(), link.tracker(), programStore, parameterReads,
-                   clock, *this)
+      listLearner (state, activityState, link.ports(), link.queue(), link.tracker(), databaseSaves.store(),
+                   parameterReads, clock, *this)
 {
 }
 
@@ -36,9 +40,9 @@ EditorEngine::~EditorEngine()
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
     closeMidiConnection();
     // What a busy lock kept out of the file gets one more try: nothing else would write it.
-    finishPostedDatabaseSaves();
-    if (programStore.hasUnsavedChanges())
-        saveFactoryDatabase();
+    databaseSaves.finishPosted();
+    if (databaseSaves.store().hasUnsavedChanges())
+        databaseSaves.saveNow();
 }
 
 juce::File EditorEngine::defaultConnectionLogFolder()
@@ -135,8 +139,7 @@ bool EditorEngine::hasTickWork() const
     // Every activity waits for a time or an answer that a tick looks for.
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)
         return true;
-    if (displayRefreshPending || programStore.hasPostedWork() || syncCompletionStatus.has_value()
-        || databaseRetryDueMs > 0.0)
+    if (displayRefreshPending || databaseSaves.hasTickWork())
         return true;
     // "READY" is due on the next tick; while reads are stopped it waits for a command.
     return readyPending && link.queue().empty() && !link.tracker().hasGivenUp();
@@ -201,7 +204,8 @@ void EditorEngine::dumpRequestSent (int bank, int program, double replyDeadlineM
 {
     // The sync's own time-out runs from here, not from when the request joined the queue
     // behind the recall's echo window.
-    if (isSyncing() && activityState.sync.requestOutstanding && !state.isPcm70() && syncWalk.reads (bank, program))
+    if (isSyncing() && activityState.sync.requestOutstanding && !state.isPcm70()
+        && factorySync.walk().reads (bank, program))
         activityState.sync.deadlineMs = replyDeadlineMs;
 }
 
@@ -353,6 +357,15 @@ void EditorEngine::softProfileChanged (const juce::String& heading)
 void EditorEngine::softRowSiblingFollows (const ParamDef& sibling, int value)
 {
     publishAutomationValue (sibling, value, false);
+}
+
+void EditorEngine::pcm70SyncStarting()
+{
+    displayRefreshPending = false;
+    readyPending = false;
+    link.localEdits().clear();
+    resetDuplexGuard();
+    link.tracker().releaseHold();
 }
 
 bool EditorEngine::changesOtherDisplays (const juce::String& name)

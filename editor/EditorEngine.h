@@ -14,8 +14,10 @@
 #include "editor/link/RequestTracker.h"
 #include "editor/link/UnitLink.h"
 #include "editor/link/UnitPorts.h"
-#include "editor/programs/FactorySyncWalk.h"
+#include "editor/programs/DatabaseSaves.h"
+#include "editor/programs/FactorySync.h"
 #include "editor/programs/PresetDatabase.h"
+#include "editor/programs/ProgramReader.h"
 #include "editor/programs/ProgramStore.h"
 #include "editor/settings/ProjectRestore.h"
 #include "editor/settings/SettingsPublisher.h"
@@ -66,7 +68,10 @@ class EditorEngine : public juce::MidiInputCallback,
                      private ProjectRestore::Root,
                      private UnitLink::Root,
                      private ParameterReads::Root,
-                     private ListLearner::Root
+                     private ListLearner::Root,
+                     private DatabaseSaves::Root,
+                     private FactorySync::Root,
+                     private ProgramReader::Root
 {
 public:
     //==============================================================================
@@ -272,11 +277,14 @@ public:
     const std::map<int, int>& getValues() const noexcept { return state.values; }
     const std::map<int, bool>& getTempoFlags() const noexcept { return state.tempoFlags; }
     const std::array<int, 4>& getKeywords() const noexcept { return state.keywords; }
-    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept { return programStore.programs(); }
+    const std::map<int, pcm91::EffectDump>& getPresetDatabase() const noexcept
+    {
+        return databaseSaves.store().programs();
+    }
     // The parameter lists learnt from the unit, by algorithm (kept with the preset database).
     const std::map<int, std::vector<ParamDef>>& getAlgorithmDefinitions() const noexcept
     {
-        return programStore.learntDefinitions();
+        return databaseSaves.store().learntDefinitions();
     }
     const juce::Array<juce::MidiDeviceInfo>& getInputDevices() const noexcept { return link.ports().inputs(); }
     const juce::Array<juce::MidiDeviceInfo>& getOutputDevices() const noexcept { return link.ports().outputs(); }
@@ -284,7 +292,7 @@ public:
     int getSelectedOutputIndex() const noexcept { return link.ports().selectedOutput(); }
     const juce::ValueTree& getMidiSettings() const noexcept { return settingsPublisher.tree(); }
     // The factory sync's progress (0..1), also handed to the window with each progress text.
-    double getSyncProgress() const noexcept { return syncWalk.progress(); }
+    double getSyncProgress() const noexcept { return factorySync.walk().progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 
@@ -318,9 +326,9 @@ public:
 
     //==============================================================================
     // Program recall and read-back
-    void recallPreset() override;
-    void readHardwareSound() override;
-    void resendCurrentState() override;
+    void recallPreset() override { programReader.recallPreset(); }
+    void readHardwareSound() override { programReader.readHardwareSound(); }
+    void resendCurrentState() override { programReader.resendCurrentState(); }
     // The window-free part of a model switch (also a reload of the current model): ends every
     // activity of the previous model, clamps deviceIdChoice into the model's list, builds its
     // default parameter set and page, loads its preset database and reports the heading.
@@ -328,15 +336,15 @@ public:
     void resetForModel (int newModel);
 
     // Factory sync
-    void startFactoryPresetSync() override;
+    void startFactoryPresetSync() override { factorySync.start(); }
 
     // Preset database
-    juce::File factoryDatabaseFile() const;
+    juce::File factoryDatabaseFile() const { return databaseSaves.currentFile(); }
     // Waits until the saves handed to the writer thread are on disk, and reports their failures
     // (and a finished sync's status) as the tick would.
-    void finishPendingSaves() { finishPostedDatabaseSaves(); }
+    void finishPendingSaves() { databaseSaves.finishPosted(); }
     // A finished sync's last save is still being written: its status line waits for it.
-    bool isSyncSaveBeingWritten() const noexcept { return syncCompletionStatus.has_value(); }
+    bool isSyncSaveBeingWritten() const noexcept { return databaseSaves.isSyncSaveBeingWritten(); }
 
     // Settings and snapshot trees, host automation (SettingsPublisher.h, ProjectRestore.h)
     juce::ValueTree captureParameterSnapshot() const { return settingsPublisher.captureSnapshot(); }
@@ -354,7 +362,7 @@ public:
     // say so (after the first tick's start-up); nothing else changes.
     void reportUnreadableHostState() { projectRestore.reportUnreadableHostState(); }
     void restoreUserPresetLibrary (const juce::ValueTree& tree) { projectRestore.restoreUserLibrary (tree); }
-    void publishAutomationValue (const ParamDef& definition, int value, bool gesture)
+    void publishAutomationValue (const ParamDef& definition, int value, bool gesture) override
     {
         settingsPublisher.publishAutomationValue (definition, value, gesture);
     }
@@ -385,10 +393,10 @@ private:
     void drainIncomingMidi();
     // Appends at the back; a data request identical to one already queued is dropped.
     void queueMessage (OutgoingMessage message) { link.queue().append (std::move (message)); }
-    void beginLocalMidiEdit();
+    void beginLocalMidiEdit() override;
     void retryProjectMidiConnection (double now);
-    void logMidiConnection (const juce::String& text) const { link.log (text); }
-    void connectMidi();
+    void logMidiConnection (const juce::String& text) const override { link.log (text); }
+    void connectMidi() override;
     // A scheduled project reconnect attempt: reconnects with the current state, so nothing
     // changed since the restore is rolled back.
     void retrySavedMidiConnection() { projectRestore.retrySavedConnection(); }
@@ -399,13 +407,13 @@ private:
     void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
     // Display cache and contexts
     void clearDisplayCache(); // empties the cache and bumps its generation
-    void refreshDisplayContexts();
+    void refreshDisplayContexts() override;
 
     // Request tracker and duplex guard (UnitLink's)
     void releaseRequestTracker() { link.releaseRequestTracker(); }
-    void resetRequestTracker (bool delayNextSend = false) { link.resetRequestTracker (delayNextSend); }
-    void raiseDuplexGuard (double untilMs) { link.raiseDuplexGuard (untilMs); }
-    void resetDuplexGuard() { link.resetDuplexGuard(); }
+    void resetRequestTracker (bool delayNextSend = false) override { link.resetRequestTracker (delayNextSend); }
+    void raiseDuplexGuard (double untilMs) override { link.raiseDuplexGuard (untilMs); }
+    void resetDuplexGuard() override { link.resetDuplexGuard(); }
 
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
@@ -417,24 +425,19 @@ private:
 
     void clearOutgoing() { link.queue().clear(); }
 
-    // Program recall and read-back
-    void requestCurrentEffect (bool current);
-    bool applyStoredPreset (int bankNumber, int presetNumber);
-    void applyEffectData (const pcm91::EffectDump& dump);
-    // PCM 70: installs the parameter set of a program type (definitions, pages, algorithm).
-    // Tabs and rows are the caller's.
-    void setPCM70ProgramType (int programType);
+    // Program recall and read-back (the program reader's; other concerns call them here)
+    void requestCurrentEffect (bool current) { programReader.requestCurrentEffect (current); }
+    bool applyStoredPreset (int bankNumber, int presetNumber)
+    {
+        return programReader.applyStoredPreset (bankNumber, presetNumber);
+    }
+    void applyEffectData (const pcm91::EffectDump& dump) { programReader.applyEffectData (dump); }
+    void setPCM70ProgramType (int programType) { programReader.setPCM70ProgramType (programType); }
 
-    // Factory sync and preset database
-    void beginFactorySyncPreset();
-    void advanceFactorySync();
-    void loadFactoryDatabase();
-    // False when the file could not be written (the status line and the connection log say why).
-    bool saveFactoryDatabase();
-    // Waits until the saves posted to the writer thread are on disk, and reports their failures.
-    void finishPostedDatabaseSaves();
-    // Posts the save a busy lock kept out, once its time has come.
-    void stepDatabaseRetry (double now);
+    // Factory sync and preset database (the parts'; other concerns call them here)
+    void advanceFactorySync() { factorySync.advance(); }
+    void loadFactoryDatabase() { databaseSaves.load(); }
+    void stepDatabaseRetry (double now) { databaseSaves.stepRetry (now); }
 
     // Parameter reads (ParameterReads)
     void requestVisibleValues() { parameterReads.requestVisibleValues(); }
@@ -443,7 +446,7 @@ private:
 
     // The soft rows' steps other concerns take (SoftRows says what each does).
     void saveCurrentSoftPresetSnapshot() { softRows.saveCurrentSnapshot(); }
-    bool loadCurrentSoftPresetSnapshot() { return softRows.loadCurrentSnapshot(); }
+    bool loadCurrentSoftPresetSnapshot() override { return softRows.loadCurrentSnapshot(); }
     void buildSoftModelRows() { softRows.buildRows(); }
     void softBaseChannelChanged (int previousChoice) { softRows.baseChannelChanged (previousChoice); }
     void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrentKey(); }
@@ -478,24 +481,14 @@ private:
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
 
-    // Where the factory sync is (the running flags and times are activityState.sync)
-    FactorySyncWalk syncWalk;
-    // A completed sync's last save is written off the message thread; its status line (one text
-    // for a stored file, one for a failed save) waits for that write.
-    struct SyncCompletionTexts
-    {
-        juce::String saved, notSaved;
-    };
-    std::optional<SyncCompletionTexts> syncCompletionStatus;
-    // A database save another editor's lock kept out is tried again from the tick, at most a few
-    // times in a row (0: none due).
-    double databaseRetryDueMs = 0.0;
-    int databaseRetries = 0;
-
-    // Preset database: its programs and learnt lists, and their files.
-    ProgramStore programStore;
-
     UserLibraryHooks userLibrary;
+
+    // Preset database: its programs and learnt lists, their files and what saving them came to.
+    DatabaseSaves databaseSaves;
+    // The factory sync and where its walk is (its running flags and times are activityState.sync).
+    FactorySync factorySync;
+    // Recall, read-back, Dump and Resend, and applying a program dump.
+    ProgramReader programReader;
 
     pcmIo::Clock& clock;
 
@@ -521,8 +514,8 @@ private:
     void oneTimeStartup() { projectRestore.startUp(); }
     void stepProjectRestore (double now) { projectRestore.step (now); }
     void stepInitialRead (double now);
-    void stepFactorySync (double now);
-    void stepReadBack (double now);
+    void stepFactorySync (double now) { factorySync.step (now); }
+    void stepReadBack (double now) { programReader.stepReadBack (now); }
     void stepSpecLoad (double now) { listLearner.step (now); }
     void stepDisplayRefresh (double now);
     // (then the link's stepRequestTracking and stepSend)
@@ -542,15 +535,25 @@ private:
     // The one writer of the header's "CH" value.
     void showChannel();
 
-    bool saveFactoryDatabaseTo (const PresetDatabase::Target& target);
-    PresetDatabase::Target currentDatabaseTarget() const;
-    // A save from the tick (a sync's, a read-back's, a learnt list's): written off the message
-    // thread; a failure is reported on a later tick.
-    void postFactoryDatabaseSave (const PresetDatabase::Target& target);
-    void reportPostedDatabaseSaves();
-    void reportSave (const PresetDatabase::SaveResult& result);
-    // The factory sync's part of endActivity; a completion's status follows its last save's result.
-    bool endFactorySync (ActivityEnd reason);
+    PresetDatabase::Target currentDatabaseTarget() const { return databaseSaves.currentTarget(); }
+    void postFactoryDatabaseSave (const PresetDatabase::Target& target) { databaseSaves.post (target); }
+
+    // DatabaseSaves::Root
+    void programNamesChanged() override { showProgramSelection(); }
+    void carryOutReadsStop();
+
+    // FactorySync::Root
+    void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
+    void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
+    void pcm70SyncStarting() override;
+    void dropHeldHostValues() override { settingsPublisher.dropHeldHostValues(); }
+
+    // ProgramReader::Root
+    void setDisplayRefreshDue (bool due) override { displayRefreshPending = due; }
+    void readyDue() override { readyPending = true; }
+    void unitReadStarted() override { ui->setStateText ("READING"); }
+    void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
+    void parameterSetChanged() override { ui->parameterSetChanged(); }
 
     // SettingsPublisher::Root and ProjectRestore::Root (EditorEngine.cpp); endActivity and
     // updateStatus serve the restore too.

@@ -14,7 +14,7 @@ void EditorEngine::configureModel (int newModel)
     clampProgram();
     ui->modelConfigured();
     showChannel();
-    ui->setProgress (programLists::idleProgressText (state.factoryPresetCount()), syncWalk.progress());
+    ui->setProgress (programLists::idleProgressText (state.factoryPresetCount()), factorySync.walk().progress());
 
     if (isInputOpen() && isOutputOpen())
         requestCurrentEffect (true);
@@ -129,7 +129,7 @@ juce::StringArray EditorEngine::programListItems() const
     return programLists::programItems (state.catalogue(),
                                        [this] (int key)
                                        {
-                                           const auto* stored = programStore.find (key);
+                                           const auto* stored = databaseSaves.store().find (key);
                                            return stored != nullptr ? stored->name : juce::String();
                                        });
 }

@@ -163,16 +163,19 @@ struct EngineTestAccess
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
-    static int& syncIndex (Engine& e) noexcept { return e.syncWalk.current; }
+    static int& syncIndex (Engine& e) noexcept { return e.factorySync.syncWalk.current; }
 
     // Preset database.
-    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept { return e.programStore.presets; }
+    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept
+    {
+        return e.databaseSaves.programStore.presets;
+    }
     static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
     {
-        return e.programStore.algorithms;
+        return e.databaseSaves.programStore.algorithms;
     }
-    static bool saveFactoryDatabase (Engine& e) { return e.saveFactoryDatabase(); }
-    static void finishPostedDatabaseSaves (Engine& e) { e.finishPostedDatabaseSaves(); }
+    static bool saveFactoryDatabase (Engine& e) { return e.databaseSaves.saveNow(); }
+    static void finishPostedDatabaseSaves (Engine& e) { e.databaseSaves.finishPosted(); }
 
     // Program data and parameter reads.
     static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.applyEffectData (dump); }

@@ -153,18 +153,18 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
     const int readBackStep = activityState.readBack.step;
     if (isSyncing() && state.isPcm70())
     {
-        pcm70Slot = pcm70::factorySlot (syncWalk.index(), state.firmware());
+        pcm70Slot = pcm70::factorySlot (factorySync.walk().index(), state.firmware());
         if (!answered || !activityState.sync.requestOutstanding || !pcm70Slot || dump.preset != 50 || channelByte > 0x0F
             || !pcm70Slot->acceptsType (dump.programType))
             return;
 
         // The same sound again means the unit did not change program.
-        if (syncWalk.repeatsLastPcm70Dump (dump))
+        if (factorySync.walk().repeatsLastPcm70Dump (dump))
             return;
     }
     else if (isSyncing())
     {
-        if (!answered || !activityState.sync.requestOutstanding || !syncWalk.reads (dump.bank, dump.preset))
+        if (!answered || !activityState.sync.requestOutstanding || !factorySync.walk().reads (dump.bank, dump.preset))
             return;
     }
     else if (readBackStep > 0)
@@ -213,12 +213,12 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
 
     if (isSyncing() && activityState.sync.requestOutstanding)
     {
-        const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : syncWalk.index();
+        const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : factorySync.walk().index();
         if (state.isPcm70())
-            syncWalk.keepPcm70Dump (dump);
+            factorySync.walk().keepPcm70Dump (dump);
         dump.bank = key / 50;
         dump.preset = key % 50;
-        programStore.put (key, dump);
+        databaseSaves.store().put (key, dump);
 
         activityState.sync.requestOutstanding = false;
         activityState.sync.deadlineMs = 0.0;
@@ -242,14 +242,14 @@ void EditorEngine::handleProgramDump (const pcm91::EffectDump& received, juce::u
         }
         state.bank = dump.bank;
         state.preset = dump.preset;
-        programStore.put (state.bank * 50 + state.preset, dump);
+        databaseSaves.store().put (state.bank * 50 + state.preset, dump);
         postFactoryDatabaseSave (currentDatabaseTarget());
         showProgramSelection();
     }
 
     if (answered && !state.isPcm70())
     {
-        if (programStore.hasLearnt (dump.algorithm))
+        if (databaseSaves.store().hasLearnt (dump.algorithm))
         {
             requestAllParameterDisplays (true);
             if (previousReadBackState > 0)

@@ -36,7 +36,7 @@ void EditorEngine::storePCM70ReadBack (pcm91::EffectDump dump)
 
     state.bank = dump.bank;
     state.preset = dump.preset;
-    programStore.put (state.bank * 50 + state.preset, dump);
+    databaseSaves.store().put (state.bank * 50 + state.preset, dump);
     postFactoryDatabaseSave (currentDatabaseTarget());
     showProgramSelection();
 }

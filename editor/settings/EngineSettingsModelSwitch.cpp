@@ -24,7 +24,7 @@ void EditorEngine::resetForModel (int newModel)
     endReads (ActivityEnd::modelChange);
     resetRequestTracker();
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
-    syncWalk.resetProgress();
+    factorySync.walk().resetProgress();
 
     clearOutgoing();
     state.values.clear();
@@ -33,7 +33,7 @@ void EditorEngine::resetForModel (int newModel)
     state.tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
     state.keywords = { { 0, 0, 0, 0 } };
-    programStore.clear();
+    databaseSaves.store().clear();
 
     // The same position in the new list where it exists (a PCM 70 takes the last channel for a high ID).
     const int deviceItems = programLists::deviceIdItems (newModel).size();
@@ -75,7 +75,7 @@ void EditorEngine::resetForModel (int newModel)
     {
         ui->setAlgorithmTitle (modelName + " READY");
         loadFactoryDatabase();
-        programStore.learnBuiltIn (newModel);
+        databaseSaves.store().learnBuiltIn (newModel);
         if (newModel == modelPCM90 || newModel == modelPCM91)
             ui->setAlgorithmTitle (state.algorithmName (state.algorithm) + " - OFFLINE MAP");
         else

@@ -1,14 +1,13 @@
 // Program recall, the read-back that follows it, the Dump and Resend commands and applying a
 // program dump to the editor's state.
 
-#include "editor/EditorEngine.h"
+#include "editor/programs/ProgramReader.h"
+#include "editor/EngineTiming.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
 #include "model/PCM90Parameters.h"
 
 #include <set>
-
-#include "editor/EngineTiming.h"
 
 namespace zelvano
 {
@@ -45,67 +44,76 @@ juce::String bankText (int model, int bank, int factoryBanks)
 } // namespace
 
 //==============================================================================
-void EditorEngine::recallPreset()
+ProgramReader::ProgramReader (SessionState& session, ActivityState& activityState, OutgoingQueue& queue,
+                              RequestTracker& tracker, LocalEdits& edits, UnitPorts& ports, DisplayTexts& texts,
+                              DatabaseSaves& databaseSaves, pcmIo::Clock& clockToUse, Root& rootToTell)
+    : state (session), activity (activityState), outgoing (queue), requests (tracker), localEdits (edits),
+      unitPorts (ports), displayTexts (texts), saves (databaseSaves), clock (clockToUse), root (rootToTell)
+{
+}
+
+void ProgramReader::recallPreset()
 {
     const auto now = clock.nowMs();
 
-    clearDisplayCache();
-    displayRefreshPending = false;
-    endActivity (Activity::projectRestore, ActivityEnd::superseded);
-    settingsPublisher.dropHeldHostValues();
-    link.localEdits().clear();
+    displayTexts.clear();
+    root.setDisplayRefreshDue (false);
+    root.endActivity (Activity::projectRestore, ActivityEnd::superseded);
+    root.dropHeldHostValues();
+    localEdits.clear();
 
-    endActivity (Activity::factorySync, ActivityEnd::superseded);
+    root.endActivity (Activity::factorySync, ActivityEnd::superseded);
 
-    resetRequestTracker();
+    root.resetRequestTracker (false);
 
     if (state.isSoftRowModel())
     {
-        const bool found = loadCurrentSoftPresetSnapshot();
-        settingsChanged();
-        if (!isOutputOpen())
+        const bool found = root.loadCurrentSoftPresetSnapshot();
+        root.settingsChanged();
+        if (!unitPorts.isOutputOpen())
         {
-            updateStatus (found ? "Preset parameters restored from local recall memory"
-                                : "Preset selected locally - connect MIDI to receive its parameters");
+            root.updateStatus (found ? "Preset parameters restored from local recall memory"
+                                     : "Preset selected locally - connect MIDI to receive its parameters");
             return;
         }
 
-        link.queue().clear();
+        outgoing.clear();
         const int number = state.currentMidiBankNumber();
         const int machine = isSystemMidiBank (number) ? 0 : state.selectedSoftMachine();
-        raiseDuplexGuard (now + recallEchoWindowMs);
+        root.raiseDuplexGuard (now + recallEchoWindowMs);
         const int channel = state.midiChannelForMachine (machine);
-        queueMessage (OutgoingMessage::controller (channel, 32, juce::jlimit (0, 127, number)));
-        queueMessage (OutgoingMessage::programChange (channel, juce::jlimit (0, 127, state.preset)));
-        updateStatus ("Preset recall sent: " + state.currentModelName() + " bank " + juce::String (number) + " / "
-                      + juce::String (state.preset) + " / MIDI Ch " + juce::String (channel));
+        outgoing.append (OutgoingMessage::controller (channel, 32, juce::jlimit (0, 127, number)));
+        outgoing.append (OutgoingMessage::programChange (channel, juce::jlimit (0, 127, state.preset)));
+        root.updateStatus ("Preset recall sent: " + state.currentModelName() + " bank " + juce::String (number) + " / "
+                           + juce::String (state.preset) + " / MIDI Ch " + juce::String (channel));
         return;
     }
 
-    if (const auto* stored = programStore.find (state.bank * 50 + state.preset))
+    if (const auto* stored = saves.store().find (state.bank * 50 + state.preset))
     {
         const auto dump = *stored;
         applyEffectData (dump);
-        settingsChanged();
-        if (!isOutputOpen())
+        root.settingsChanged();
+        if (!unitPorts.isOutputOpen())
         {
-            updateStatus ("Preset loaded from local Device ID database");
+            root.updateStatus ("Preset loaded from local Device ID database");
             return;
         }
     }
     else
     {
-        settingsChanged();
-        if (!isOutputOpen())
+        root.settingsChanged();
+        if (!unitPorts.isOutputOpen())
         {
-            updateStatus ("Preset data not synced - connect " + state.currentModelName() + " and run Factory Sync");
+            root.updateStatus ("Preset data not synced - connect " + state.currentModelName()
+                               + " and run Factory Sync");
             return;
         }
     }
 
-    link.queue().clear();
-    raiseDuplexGuard (now + (state.isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
-    endActivity (Activity::specLoad, ActivityEnd::superseded);
+    outgoing.clear();
+    root.raiseDuplexGuard (now + (state.isPcm70() ? pcm70RecallEchoWindowMs : recallEchoWindowMs));
+    root.endActivity (Activity::specLoad, ActivityEnd::superseded);
 
     if (state.isPcm70())
     {
@@ -120,34 +128,34 @@ void EditorEngine::recallPreset()
             if (state.bank < 0 || state.bank > 6 || state.preset < 0 || state.preset >= counts[(size_t) state.bank])
             {
                 // Nothing goes out, so a read-back of an earlier recall has nothing left to read.
-                endActivity (Activity::readBack, ActivityEnd::superseded);
-                updateStatus ("PCM70 preset address is invalid");
+                root.endActivity (Activity::readBack, ActivityEnd::superseded);
+                root.updateStatus ("PCM70 preset address is invalid");
                 return;
             }
             program = state.bank * 10 + 50 + state.preset;
         }
-        queueMessage (OutgoingMessage::programChange (juce::jlimit (1, 16, state.deviceIdChoice), program));
-        logMidiConnection ("PCM70 Program Change " + juce::String (program) + " on channel "
-                           + juce::String (state.deviceIdChoice) + " (PCM70 PGM CHANGE must be FIX)");
+        outgoing.append (OutgoingMessage::programChange (juce::jlimit (1, 16, state.deviceIdChoice), program));
+        root.logMidiConnection ("PCM70 Program Change " + juce::String (program) + " on channel "
+                                + juce::String (state.deviceIdChoice) + " (PCM70 PGM CHANGE must be FIX)");
     }
     else
     {
-        queueMessage (
+        outgoing.append (
             OutgoingMessage::presetRecall (state.currentProductCode(), state.deviceByte(), state.bank, state.preset));
     }
 
-    updateStatus ("Preset recall sent: " + state.currentModelName() + " "
-                  + bankText (state.model, state.bank, state.factoryBankCount()) + " / "
-                  + ModelCatalogue::twoDigits (state.preset));
+    root.updateStatus ("Preset recall sent: " + state.currentModelName() + " "
+                       + bankText (state.model, state.bank, state.factoryBankCount()) + " / "
+                       + ModelCatalogue::twoDigits (state.preset));
 
     // The PCM 70's first read is timed again when its program change actually leaves.
-    activityState.begin (Activity::readBack);
-    activityState.readBack = { 1, now + (state.isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs) };
+    activity.begin (Activity::readBack);
+    activity.readBack = { 1, now + (state.isPcm70() ? pcm70FirstReadBackDelayMs : firstReadBackDelayMs) };
 }
 
-void EditorEngine::stepReadBack (double now)
+void ProgramReader::stepReadBack (double now)
 {
-    auto& readBack = activityState.readBack;
+    auto& readBack = activity.readBack;
     if (readBack.deadlineMs <= 0.0 || now < readBack.deadlineMs)
         return;
 
@@ -168,7 +176,7 @@ void EditorEngine::stepReadBack (double now)
         break;
 
     case 5:
-        endActivity (Activity::readBack, ActivityEnd::timedOut);
+        root.endActivity (Activity::readBack, ActivityEnd::timedOut);
         break;
 
     default:
@@ -177,87 +185,88 @@ void EditorEngine::stepReadBack (double now)
     }
 }
 
-void EditorEngine::requestCurrentEffect (bool current)
+void ProgramReader::requestCurrentEffect (bool current)
 {
-    if (!isOutputOpen())
+    if (!unitPorts.isOutputOpen())
         return;
 
-    if (link.tracker().hasGivenUp())
-        resetRequestTracker (true);
+    if (requests.hasGivenUp())
+        root.resetRequestTracker (true);
 
     if (state.isSoftRowModel())
     {
-        updateStatus (juce::String (state.model == modelPCM96 ? "PCM96" : "PCM92")
-                      + " Soft Row ready - hardware sends changes automatically");
+        root.updateStatus (juce::String (state.model == modelPCM96 ? "PCM96" : "PCM92")
+                           + " Soft Row ready - hardware sends changes automatically");
         return;
     }
 
     if (state.isPcm70())
     {
         const auto channel = (juce::uint8) (juce::jlimit (1, 16, state.deviceIdChoice) - 1);
-        queueMessage (OutgoingMessage::pcm70Request (channel, true, 50));
-        updateStatus ("Reading current PCM70 program");
+        outgoing.append (OutgoingMessage::pcm70Request (channel, true, 50));
+        root.updateStatus ("Reading current PCM70 program");
         return;
     }
 
-    queueMessage (
+    outgoing.append (
         OutgoingMessage::request (state.currentProductCode(), state.deviceByte(), pcm91::typeEffectDump,
                                   current ? programAddress (0x7F, 0x7F) : programAddress (state.bank, state.preset)));
-    updateStatus (current ? "Reading current " + state.currentModelName() + " edit buffer"
-                          : "Reading selected preset data from " + state.currentModelName());
+    root.updateStatus (current ? "Reading current " + state.currentModelName() + " edit buffer"
+                               : "Reading selected preset data from " + state.currentModelName());
 }
 
-void EditorEngine::readHardwareSound()
+void ProgramReader::readHardwareSound()
 {
     if (state.isSoftRowModel())
     {
-        updateStatus ("This model uses Soft Row feedback instead of an effect dump");
+        root.updateStatus ("This model uses Soft Row feedback instead of an effect dump");
         return;
     }
 
-    endActivity (Activity::projectRestore, ActivityEnd::userStop);
-    settingsPublisher.dropHeldHostValues();
-    link.ports().cancelReconnect(); // the project's reconnect retry is cancelled
-    link.localEdits().clear();
-    displayRefreshPending = false;
-    endActivity (Activity::initialRead, ActivityEnd::userStop);
-    endReads (ActivityEnd::userStop);
-    endActivity (Activity::factorySync, ActivityEnd::userStop);
-    link.queue().clear();
+    root.endActivity (Activity::projectRestore, ActivityEnd::userStop);
+    root.dropHeldHostValues();
+    unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
+    localEdits.clear();
+    root.setDisplayRefreshDue (false);
+    root.endActivity (Activity::initialRead, ActivityEnd::userStop);
+    root.endActivity (Activity::readBack, ActivityEnd::userStop);
+    root.endActivity (Activity::specLoad, ActivityEnd::userStop);
+    root.endActivity (Activity::factorySync, ActivityEnd::userStop);
+    outgoing.clear();
 
     // Everything received before this point is stale.
-    resetDuplexGuard();
-    resetRequestTracker (true);
+    root.resetDuplexGuard();
+    root.resetRequestTracker (true);
 
-    if (!isInputOpen() || !isOutputOpen())
+    if (!unitPorts.isInputOpen() || !unitPorts.isOutputOpen())
     {
-        connectMidi();
-        settingsChanged();
+        root.connectMidi();
+        root.settingsChanged();
         return;
     }
 
-    readyPending = true;
-    ui->setStateText ("READING");
+    root.readyDue();
+    root.unitReadStarted();
     requestCurrentEffect (true);
 }
 
-void EditorEngine::resendCurrentState()
+void ProgramReader::resendCurrentState()
 {
-    if (!isOutputOpen())
+    if (!unitPorts.isOutputOpen())
     {
-        updateStatus ("RESEND NOT SENT - select MIDI output in Setup");
+        root.updateStatus ("RESEND NOT SENT - select MIDI output in Setup");
         return;
     }
 
     const bool sysExModel = !state.isPcm70() && !state.isSoftRowModel();
-    if (sysExModel && state.algorithm != 0 && !programStore.hasLearnt (state.algorithm))
+    if (sysExModel && state.algorithm != 0 && !saves.store().hasLearnt (state.algorithm))
     {
-        updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
+        root.updateStatus ("RESEND WAITING - current algorithm parameters are still loading");
         return;
     }
 
-    link.queue().clear();
-    beginLocalMidiEdit();
+    outgoing.clear();
+    root.beginLocalMidiEdit();
 
     const auto now = clock.nowMs();
     const auto product = state.currentProductCode();
@@ -273,7 +282,7 @@ void EditorEngine::resendCurrentState()
         {
             if (keywordModel && !keywordsQueued)
             {
-                queueMessage (OutgoingMessage::keywordDump (product, device, state.keywords));
+                outgoing.append (OutgoingMessage::keywordDump (product, device, state.keywords));
                 keywordsQueued = true;
                 ++count;
             }
@@ -288,38 +297,38 @@ void EditorEngine::resendCurrentState()
 
         if (definition.kind == kindCustomControl)
         {
-            queueMessage (OutgoingMessage::customControl (product, device, definition.offset, v));
+            outgoing.append (OutgoingMessage::customControl (product, device, definition.offset, v));
         }
         else if (definition.kind == kindSoftRow)
         {
-            queueMessage (OutgoingMessage::controller (state.midiChannelForMachine (definition.type),
-                                                       juce::jlimit (0, 127, definition.offset),
-                                                       juce::jlimit (0, 127, v)));
+            outgoing.append (OutgoingMessage::controller (state.midiChannelForMachine (definition.type),
+                                                          juce::jlimit (0, 127, definition.offset),
+                                                          juce::jlimit (0, 127, v)));
         }
         else if (state.isPcm70())
         {
             const auto channel = (juce::uint8) (juce::jlimit (1, 16, state.deviceIdChoice) - 1);
-            queueMessage (OutgoingMessage::pcm70Value (channel, definition.offset, v));
+            outgoing.append (OutgoingMessage::pcm70Value (channel, definition.offset, v));
         }
         else
         {
             const auto tempo = state.tempoFlags.find (key);
-            link.localEdits().sent (key, v, now + resendPendingLifetimeMs);
-            queueMessage (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
-                                                           tempo != state.tempoFlags.end() && tempo->second));
+            localEdits.sent (key, v, now + resendPendingLifetimeMs);
+            outgoing.append (OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, v,
+                                                              tempo != state.tempoFlags.end() && tempo->second));
         }
         ++count;
     }
 
-    displayRefreshPending = true;
-    readyPending = true;
-    updateStatus ("Resending current " + state.currentModelName() + " state: " + juce::String (count) + " values");
+    root.setDisplayRefreshDue (true);
+    root.readyDue();
+    root.updateStatus ("Resending current " + state.currentModelName() + " state: " + juce::String (count) + " values");
 }
 
 //==============================================================================
-bool EditorEngine::applyStoredPreset (int bankNumber, int presetNumber)
+bool ProgramReader::applyStoredPreset (int bankNumber, int presetNumber)
 {
-    const auto* stored = programStore.find (bankNumber * 50 + presetNumber);
+    const auto* stored = saves.store().find (bankNumber * 50 + presetNumber);
     if (stored == nullptr)
         return false;
     const auto dump = *stored;
@@ -327,7 +336,7 @@ bool EditorEngine::applyStoredPreset (int bankNumber, int presetNumber)
     return true;
 }
 
-void EditorEngine::setPCM70ProgramType (int programType)
+void ProgramReader::setPCM70ProgramType (int programType)
 {
     state.definitions = makePCM70Parameters (programType, state.pcm70Firmware);
     juce::StringArray newPages;
@@ -341,9 +350,9 @@ void EditorEngine::setPCM70ProgramType (int programType)
     state.algorithm = programType;
 }
 
-void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
+void ProgramReader::applyEffectData (const pcm91::EffectDump& dump)
 {
-    clearDisplayCache();
+    displayTexts.clear();
 
     state.algorithm = dump.algorithm;
     if (state.isPcm70())
@@ -361,28 +370,28 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         state.values[0x200 + j] = dump.type2[(size_t) j];
     state.keywords = dump.keywords;
 
-    if (activityState.specLoad.algorithm >= 0 && activityState.specLoad.algorithm != state.algorithm)
+    if (activity.specLoad.algorithm >= 0 && activity.specLoad.algorithm != state.algorithm)
     {
         // A load for the algorithm this dump replaced: drop it whole, so nothing of it is left
         // to refuse or hold up the next load.
-        endActivity (Activity::specLoad, ActivityEnd::superseded);
-        link.queue().removeRequestsFor (pcm91::typeParameterSpec);
+        root.endActivity (Activity::specLoad, ActivityEnd::superseded);
+        outgoing.removeRequestsFor (pcm91::typeParameterSpec);
     }
 
     const bool pcm90Family = state.model == modelPCM90 || state.model == modelPCM91;
     const int builtInLast = state.model == modelPCM90 ? 4 : 14;
-    const auto* learnt = programStore.learnt (state.algorithm);
+    const auto* learnt = saves.store().learnt (state.algorithm);
 
     if (pcm90Family && state.algorithm >= 0 && state.algorithm <= builtInLast)
     {
         state.definitions = makePCM90AlgorithmParameters (state.algorithm);
-        programStore.learn (state.algorithm, algorithmRowsOf (state.definitions));
+        saves.store().learn (state.algorithm, algorithmRowsOf (state.definitions));
         // Nothing is learnt for a built-in list; a load that is only due stays due.
-        auto& load = activityState.specLoad;
+        auto& load = activity.specLoad;
         load.received.clear();
         load.settleDeadlineMs = 0.0;
         if (load.dueMs <= 0.0 && load.algorithm < 0)
-            endActivity (Activity::specLoad, ActivityEnd::superseded);
+            root.endActivity (Activity::specLoad, ActivityEnd::superseded);
     }
     else if (learnt != nullptr)
     {
@@ -399,14 +408,14 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
         state.page = "Loading";
     }
 
-    ui->setAlgorithmTitle (state.algorithmName (state.algorithm));
+    root.algorithmTitleChanged (state.algorithmName (state.algorithm));
 
     if (!state.isPcm70() && !state.definitions.empty())
         state.refreshPagesFromParameters();
-    refreshDisplayContexts(); // the rows the window rebuilds take them
-    ui->parameterSetChanged();
+    root.refreshDisplayContexts(); // the rows the window rebuilds take them
+    root.parameterSetChanged();
 
-    if (!isProjectRestorePending())
+    if (!activity.isRunning (Activity::projectRestore))
     {
         for (const auto& definition : state.definitions)
         {
@@ -421,12 +430,12 @@ void EditorEngine::applyEffectData (const pcm91::EffectDump& dump)
                 if (known != state.values.end())
                     v = known->second;
             }
-            publishAutomationValue (definition, v, false);
+            root.publishAutomationValue (definition, v, false);
         }
     }
 
-    if (!isSyncing() && !isProjectRestorePending())
-        settingsChanged();
+    if (!activity.isRunning (Activity::factorySync) && !activity.isRunning (Activity::projectRestore))
+        root.settingsChanged();
 }
 
 } // namespace zelvano
