@@ -182,37 +182,68 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
 {
     connectQuietly();
     auto fixed = makeDef ("A", "Fixed", 1, 2, 0);
+    const auto control = makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl);
     HeldSet held;
     held.algorithm = 3;
-    held.definitions = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
-                         makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl),
+    held.definitions = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed, control,
                          makeDef ("B", "Delay", 2, 4) };
     engine->restoreParameterSnapshot (snapshotOf (held));
     ASSERT_EQ (engine->getDefinitions().size(), held.definitions.size());
+    unit.received.clear();
+    ui.stateTexts.clear();
 
-    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
-    auto q = queued();
+    // The value and text requests of the session's rows, in order: those that reached the unit,
+    // then those still queued.
+    auto valueAndTextRequests = [this]
+    {
+        std::vector<juce::MidiMessage> asked;
+        auto keep = [&asked] (const juce::MidiMessage& m)
+        {
+            if (isRequestFor (m, 0x0B) || isRequestFor (m, 0x17))
+                asked.push_back (m);
+        };
+        for (const auto& a : unit.received)
+            keep (a.message);
+        for (const auto& m : queued())
+            keep (m);
+        return asked;
+    };
+
+    // A custom control edit has every value and text read again. Each value the unit answers asks
+    // for its row's text while that request still waits in the queue: it is not queued twice.
+    engine->sendParameter (control, 5);
+    ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
+    ASSERT_TRUE (
+        unit.stepUntil ([&] { return !zelvano::EngineTestAccess::isDisplayRefreshPending (*engine); }, 3000.0));
+    EXPECT_TRUE (ui.stateTexts.contains ("READING"));
+    unit.step (3000.0);
+    const auto q = valueAndTextRequests();
     ASSERT_EQ (q.size(), 4u);
     EXPECT_TRUE (isRequestFor (q[0], 0x0B, 1, 1));
     EXPECT_TRUE (isRequestFor (q[1], 0x17, 1, 1));
     EXPECT_TRUE (isRequestFor (q[2], 0x0B, 2, 4));
     EXPECT_TRUE (isRequestFor (q[3], 0x17, 2, 4));
-    EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
 
-    zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
-    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, true);
-    EXPECT_EQ (queued().size(), 4u);
-
-    // Nothing is asked while a read-back or a sync runs.
-    zelvano::EngineTestAccess::outgoing (*engine).clear();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    // Nothing is asked while a read-back or a sync runs. The unit's own values are not taken then,
+    // and the tick holds the refresh back, so the requests for texts are asked for directly.
+    unit.received.clear();
+    unit.setFailureReplies (true); // the read-back keeps asking for its dump
+    engine->recallPreset();
+    unit.step (400.0);
+    ASSERT_TRUE (engine->isReadingBack());
     zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
     zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
-    zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
-    zelvano::EngineTestAccess::requestVisibleValues (*engine);
-    EXPECT_TRUE (queued().empty());
+    engine->selectPage ("A");
+    unit.step (400.0);
+    ASSERT_TRUE (engine->isReadingBack());
+    EXPECT_TRUE (valueAndTextRequests().empty());
+
+    engine->startFactoryPresetSync();
+    ASSERT_TRUE (engine->isSyncing());
+    engine->selectPage ("B");
+    unit.step (400.0);
+    ASSERT_TRUE (engine->isSyncing());
+    EXPECT_TRUE (valueAndTextRequests().empty());
 }
 
 TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
