@@ -35,22 +35,6 @@ protected:
         engine->tick();
     }
 
-    // Takes it without a tick, so an activity set up below as a bare state sends nothing.
-    void takeWithoutTick (const juce::MidiMessage& m)
-    {
-        engine->handleIncomingMidiMessage (nullptr, m);
-        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
-    }
-
-    // Only for the state no command reaches: a value request awaited while an activity runs.
-    void await (int wanted, int first, int second)
-    {
-        zelvano::EngineTestAccess::awaitedType (*engine) = wanted;
-        zelvano::EngineTestAccess::awaitedFirst (*engine) = first;
-        zelvano::EngineTestAccess::awaitedSecond (*engine) = second;
-        zelvano::EngineTestAccess::requestDeadlineMs (*engine) = now() + 1500.0;
-    }
-
     bool awaits (int wanted, int first, int second) const
     {
         return zelvano::EngineTestAccess::requestTracker (*engine).awaits (wanted, first, second);
@@ -273,39 +257,60 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
     settle();
 }
 
-// While the editor reads a sync, a read-back or a specification list, only its own device answers.
+// While the editor reads a sync, a read-back or a specification list, only its own device answers
+// what it waits for.
 TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
 {
     struct Case
     {
         const char* what;
-        std::function<void (EditorEngine&, bool)> set;
+        Activity activity;
+        std::function<void()> start;
+        std::function<juce::MidiMessage()> reply; // with device 0
+        int wanted, first, second;                // the reply awaited
     };
+    int round = 0;
     const std::vector<Case> activities{
-        { "factory sync", [] (EditorEngine& e, bool on) { setRunning (e, Activity::factorySync, on); } },
-        { "read-back",
-          [] (EditorEngine& e, bool on)
+        { "factory sync", Activity::factorySync, [this] { engine->startFactoryPresetSync(); },
+          [this] { return withDevice (unit.makeDump (0, 0), 0); }, 0x02, 0, 0 },
+        { "read-back", Activity::readBack, [this] { engine->recallPreset(); },
+          [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); }, 0x02, 0x7F, 0x7F },
+        { "specification load", Activity::specLoad,
+          [this, &round]
           {
-              setRunning (e, Activity::readBack, on);
-              zelvano::EngineTestAccess::activityState (e).readBack.step = on ? 2 : 0;
-          } },
-        { "specification load",
-          [] (EditorEngine& e, bool on)
-          {
-              setRunning (e, Activity::specLoad, on);
-              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = on ? 20 : -1;
-          } },
+              // A list is learnt (each round's own algorithm, as a round may learn one); the page's
+              // values are asked for behind its requests.
+              unit.current.algorithm = 30 + round;
+              engine->readHardwareSound();
+              ASSERT_TRUE (unit.stepUntil (
+                  [&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm >= 0; }, 3000.0));
+              holdRows();
+              engine->selectPage ("P");
+          },
+          [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); }, 0x0B, 1, 5 },
     };
 
     for (const auto& a : activities)
         for (const juce::uint8 device : { (juce::uint8) 0, (juce::uint8) 0x7F })
         {
             SCOPED_TRACE (juce::String (a.what) + ", device " + juce::String::toHexString (device));
-            zelvano::EngineTestAccess::resetRequestTracker (*engine);
-            a.set (*engine, true);
-            await (0x0B, 1, 5);
-            takeWithoutTick (pcm91::makeParameterValue (pcm91Product, device, 1, 5, 9, false));
-            EXPECT_EQ (!engine->isRequestAwaited(), device == 0);
-            a.set (*engine, false);
+            ++round;
+            settle();
+            unit.current.algorithm = 2;
+            a.start();
+            awaitThrough (a.wanted, a.first, a.second);
+            ASSERT_TRUE (engine->isRunning (a.activity));
+            if (a.activity == Activity::specLoad)
+            {
+                ASSERT_GE (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, 0); // its requests left
+            }
+
+            take (withDevice (a.reply(), device));
+            EXPECT_EQ (!awaits (a.wanted, a.first, a.second), device == 0);
+
+            // The Dump button ends what runs (a dump of a listed algorithm drops a load).
+            unit.current.algorithm = 2;
+            engine->readHardwareSound();
         }
+    settle();
 }
