@@ -180,10 +180,11 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
         EXPECT_EQ (ui.progressTexts.joinIntoString ("|"), c.progress);
         EXPECT_EQ (ui.syncButtonEnables - buttonEnables, c.activity == Activity::factorySync ? 1 : 0);
 
-        zelvano::EngineTestAccess::endActivity (*engine, engine->activity(), ActivityEnd::reconnect);
-        ASSERT_EQ (engine->activity(), Activity::idle);
+        // Connect ends what still runs; the first read it starts runs out on the answering unit.
         unit.setSilent (false);
+        engine->connect();
         settle();
+        ASSERT_EQ (engine->activity(), Activity::idle);
     }
 }
 
