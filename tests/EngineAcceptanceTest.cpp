@@ -1,6 +1,6 @@
 // Which System Exclusive messages the dispatcher takes: product byte by model, and device byte
 // (the chosen one, another, 0x7F) by message type.
-#include "EngineFixture.h"
+#include "ProgramsFixture.h"
 #include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
@@ -28,18 +28,50 @@ protected:
         unit.setSilent (true);
     }
 
+    // Hands a message to the input and lets the session take it.
     void take (const juce::MidiMessage& m)
     {
         engine->handleIncomingMidiMessage (nullptr, m);
-        zelvano::EngineTestAccess::drainIncomingMidi (*engine);
+        engine->tick();
     }
 
-    void await (int wanted, int first, int second)
+    bool awaits (int wanted, int first, int second) const
     {
-        zelvano::EngineTestAccess::awaitedType (*engine) = wanted;
-        zelvano::EngineTestAccess::awaitedFirst (*engine) = first;
-        zelvano::EngineTestAccess::awaitedSecond (*engine) = second;
-        zelvano::EngineTestAccess::requestDeadlineMs (*engine) = now() + 1500.0;
+        return zelvano::EngineTestAccess::requestTracker (*engine).awaits (wanted, first, second);
+    }
+
+    // Lets the answering unit settle whatever the session still reads.
+    void settle()
+    {
+        unit.setSilent (false);
+        ASSERT_TRUE (unit.stepUntil (
+            [&] {
+                return !engine->isReadingHardware() && !engine->isRequestAwaited()
+                       && !engine->isRunning (Activity::specLoad);
+            },
+            60000.0));
+        unit.step (1000);
+    }
+
+    // Rows for the requests below: Decay (T1 #5) on its page, two custom controls on Custom.
+    void holdRows()
+    {
+        programstest::HeldSet set;
+        set.algorithm = 2;
+        set.definitions = { makeDef ("P", "Decay", 1, 5), makeDef ("Custom", "Control 1", 0, 0, 127, kindCustomControl),
+                            makeDef ("Custom", "Control 2", 0, 1, 127, kindCustomControl) };
+        engine->restoreParameterSnapshot (programstest::snapshotOf (set));
+        ASSERT_EQ (engine->getDefinitions().size(), 3u);
+    }
+
+    // Steps an answering unit until the session awaits this reply, then silences the unit, so
+    // the reply the test hands over is the one the session waits for.
+    void awaitThrough (int wanted, int first, int second)
+    {
+        unit.setSilent (false);
+        ASSERT_TRUE (unit.stepUntil ([&] { return awaits (wanted, first, second); }, 20000.0))
+            << wanted << " " << first << "/" << second;
+        unit.setSilent (true);
     }
 };
 } // namespace
@@ -53,64 +85,143 @@ TEST_F (EngineAcceptance, ProductByteByModel)
         { zelvano::modelPCM91, { 0x08, 0x11 } },
     };
 
+    int value = 600; // a value of its own each time: none is left from an earlier message
     for (const auto& [model, products] : accepted)
         for (const int product : { 0x00, 0x07, 0x08, 0x10, 0x11 })
         {
             SCOPED_TRACE (juce::String (model) + " / product " + juce::String::toHexString (product));
-            zelvano::EngineTestAccess::model (*engine) = model;
-            zelvano::EngineTestAccess::values (*engine).clear();
-            zelvano::EngineTestAccess::tempoFlags (*engine).clear();
+            engine->selectModel (model);
+            ASSERT_EQ (engine->getModel(), model);
+            ++value;
 
             // The PCM 70 speaks its own parameter message; product 0 in the other layout is no message at all.
             const bool pcm70Form = product == 0x00;
-            take (pcm70Form ? pcm91::makePCM70ParameterValue (0, 12, 700)
-                            : pcm91::makeParameterValue ((juce::uint8) product, 0, 1, 12, 700, false));
+            take (pcm70Form ? pcm91::makePCM70ParameterValue (0, 12, value)
+                            : pcm91::makeParameterValue ((juce::uint8) product, 0, 1, 12, value, false));
 
             const bool expected = products.count (product) > 0;
-            EXPECT_EQ (engine->getValues().count (0x10C) == 1 && engine->getValues().at (0x10C) == 700, expected);
+            EXPECT_EQ (engine->getValues().count (0x10C) == 1 && engine->getValues().at (0x10C) == value, expected);
         }
 }
 
 TEST_F (EngineAcceptance, DeviceByteByMessageType)
 {
+    // Each case makes the session send the request its reply answers (none for the unasked ones);
+    // a reply is taken when the session stops awaiting it or shows what it carries.
     struct Case
     {
         int type;
         std::function<void()> prepare;
         std::function<juce::MidiMessage()> make; // with device 0
-        std::function<bool()> taken;
-        bool fromAnyDevice; // accepted with device 0x7F
+        int wanted, first, second;               // the reply awaited; wanted -1: unasked
+        std::function<bool()> shown;             // for the unasked ones
+        bool fromAnyDevice;                      // accepted with device 0x7F
     };
-    auto released = [this] { return !engine->isRequestAwaited(); };
+    int round = 0;
     const std::vector<Case> cases{
-        { 0x02, [this] { await (0x02, 0x7F, 0x7F); }, [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); },
-          released, true },
-        { 0x0B, [this] { await (0x0B, 1, 5); },
-          [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); }, released, true },
+        { 0x02,
+          [this] { engine->readHardwareSound(); },
+          [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); },
+          0x02,
+          0x7F,
+          0x7F,
+          {},
+          true },
+        { 0x0B,
+          [this]
+          {
+              holdRows();
+              engine->selectPage ("P");
+          },
+          [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); },
+          0x0B,
+          1,
+          5,
+          {},
+          true },
         { 0x15,
           {},
-          [] { return sim::SysExResponder::makeProgramChanged (pcm91Product, 0, 2, 3); },
-          [this] { return engine->getBank() == 2 && engine->getPreset() == 3; },
+          [&round] { return sim::SysExResponder::makeProgramChanged (pcm91Product, 0, 2, 3 + round); },
+          -1,
+          0,
+          0,
+          [this, &round] { return engine->getBank() == 2 && engine->getPreset() == 3 + round; },
           true },
-        { 0x16, [this] { await (0x16, 1, 5); },
-          [] { return sim::SysExResponder::makeSpec (pcm91Product, 0, 1, 5, 0, "Reverb", "Decay", 200); }, released,
+        { 0x16,
+          [this, &round]
+          {
+              // No list for it (each round's own: a round may learn one): its specifications are asked for.
+              unit.current.algorithm = 20 + round;
+              engine->readHardwareSound();
+          },
+          [] { return sim::SysExResponder::makeSpec (pcm91Product, 0, 1, 5, 0, "Reverb", "Decay", 200); },
+          0x16,
+          1,
+          5,
+          {},
           false },
-        { 0x17, [this] { await (0x17, 1, 5); },
-          [] { return sim::SysExResponder::makeDisplayText (pcm91Product, 0, 1, 5, "1.0 s"); }, released, true },
-        { 0x1C, [this] { await (0x1C, 0, 0); },
-          [] { return sim::SysExResponder::makeCustomControlName (pcm91Product, 0, 0, "Warmth"); }, released, true },
-        { 0x1D, [this] { await (0x1D, 0, 0); },
+        { 0x17,
+          [this]
+          {
+              holdRows();
+              engine->selectPage ("P");
+          },
+          [] { return sim::SysExResponder::makeDisplayText (pcm91Product, 0, 1, 5, "1.0 s"); },
+          0x17,
+          1,
+          5,
+          {},
+          true },
+        { 0x1C,
+          [this]
+          {
+              holdRows();
+              engine->selectPage ("Custom");
+          },
+          [] { return sim::SysExResponder::makeCustomControlName (pcm91Product, 0, 0, "Warmth"); },
+          0x1C,
+          0,
+          0,
+          {},
+          true },
+        { 0x1D,
+          [this]
+          {
+              holdRows();
+              engine->selectPage ("Custom");
+          },
           [] {
               return pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } });
           },
-          released, true },
+          0x1D,
+          0,
+          0,
+          {},
+          true },
         { 0x23,
           {},
-          [] { return pcm91::makeCustomControlValue (pcm91Product, 0, 1, 90); },
-          [this] { return engine->getValues().count (zelvano::paramKey (0, 1)) == 1; },
+          [&round] { return pcm91::makeCustomControlValue (pcm91Product, 0, 1, 90 + round); },
+          -1,
+          0,
+          0,
+          [this, &round]
+          {
+              const auto held = engine->getValues().find (zelvano::paramKey (0, 1));
+              return held != engine->getValues().end() && held->second == 90 + round;
+          },
           true },
-        { 0x7C, [this] { await (0x0B, 1, 5); }, [] { return sim::SysExResponder::makeFailure (pcm91Product, 0); },
-          released, false },
+        { 0x7C,
+          [this]
+          {
+              holdRows();
+              engine->selectPage ("P");
+          },
+          [] { return sim::SysExResponder::makeFailure (pcm91Product, 0); },
+          0x0B,
+          1,
+          5,
+          {},
+          false },
     };
 
     struct Device
@@ -120,55 +231,86 @@ TEST_F (EngineAcceptance, DeviceByteByMessageType)
     };
     const std::vector<Device> devices{ { "chosen device", 0 }, { "other device", 5 }, { "any device", 0x7F } };
     for (const auto& device : devices)
+    {
+        ++round;
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (device.what) + ", type " + juce::String::toHexString (c.type));
-            zelvano::EngineTestAccess::resetRequestTracker (*engine);
-            zelvano::EngineTestAccess::bank (*engine) = zelvano::EngineTestAccess::preset (*engine) = 0;
-            zelvano::EngineTestAccess::values (*engine).clear();
+            settle();
+            unit.current.algorithm = 2;
             if (c.prepare)
                 c.prepare();
+            if (c.wanted >= 0)
+                awaitThrough (c.wanted, c.first, c.second);
+            else
+                unit.setSilent (true);
 
             take (withDevice (c.make(), device.byte));
 
             const bool expected = device.byte == 0 || (device.byte == 0x7F && c.fromAnyDevice);
-            EXPECT_EQ (c.taken(), expected);
+            const bool taken = c.wanted >= 0 ? !awaits (c.wanted, c.first, c.second) : c.shown();
+            EXPECT_EQ (taken, expected);
+            if (!taken && c.wanted >= 0)
+                take (c.make()); // the chosen device's reply ends the wait
         }
+    }
+    settle();
 }
 
-// While the editor reads a sync, a read-back or a specification list, only its own device answers.
+// While the editor reads a sync, a read-back or a specification list, only its own device answers
+// what it waits for.
 TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
 {
     struct Case
     {
         const char* what;
-        std::function<void (EditorEngine&, bool)> set;
+        Activity activity;
+        std::function<void()> start;
+        std::function<juce::MidiMessage()> reply; // with device 0
+        int wanted, first, second;                // the reply awaited
     };
+    int round = 0;
     const std::vector<Case> activities{
-        { "factory sync", [] (EditorEngine& e, bool on) { setRunning (e, Activity::factorySync, on); } },
-        { "read-back",
-          [] (EditorEngine& e, bool on)
+        { "factory sync", Activity::factorySync, [this] { engine->startFactoryPresetSync(); },
+          [this] { return withDevice (unit.makeDump (0, 0), 0); }, 0x02, 0, 0 },
+        { "read-back", Activity::readBack, [this] { engine->recallPreset(); },
+          [this] { return withDevice (unit.makeDump (0x7F, 0x7F), 0); }, 0x02, 0x7F, 0x7F },
+        { "specification load", Activity::specLoad,
+          [this, &round]
           {
-              setRunning (e, Activity::readBack, on);
-              zelvano::EngineTestAccess::activityState (e).readBack.step = on ? 2 : 0;
-          } },
-        { "specification load",
-          [] (EditorEngine& e, bool on)
-          {
-              setRunning (e, Activity::specLoad, on);
-              zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = on ? 20 : -1;
-          } },
+              // A list is learnt (each round's own algorithm, as a round may learn one); the page's
+              // values are asked for behind its requests.
+              unit.current.algorithm = 30 + round;
+              engine->readHardwareSound();
+              ASSERT_TRUE (unit.stepUntil (
+                  [&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm >= 0; }, 3000.0));
+              holdRows();
+              engine->selectPage ("P");
+          },
+          [] { return pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 9, false); }, 0x0B, 1, 5 },
     };
 
     for (const auto& a : activities)
         for (const juce::uint8 device : { (juce::uint8) 0, (juce::uint8) 0x7F })
         {
             SCOPED_TRACE (juce::String (a.what) + ", device " + juce::String::toHexString (device));
-            zelvano::EngineTestAccess::resetRequestTracker (*engine);
-            a.set (*engine, true);
-            await (0x0B, 1, 5);
-            take (pcm91::makeParameterValue (pcm91Product, device, 1, 5, 9, false));
-            EXPECT_EQ (!engine->isRequestAwaited(), device == 0);
-            a.set (*engine, false);
+            ++round;
+            settle();
+            unit.current.algorithm = 2;
+            a.start();
+            awaitThrough (a.wanted, a.first, a.second);
+            ASSERT_TRUE (engine->isRunning (a.activity));
+            if (a.activity == Activity::specLoad)
+            {
+                ASSERT_GE (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, 0); // its requests left
+            }
+
+            take (withDevice (a.reply(), device));
+            EXPECT_EQ (!awaits (a.wanted, a.first, a.second), device == 0);
+
+            // The Dump button ends what runs (a dump of a listed algorithm drops a load).
+            unit.current.algorithm = 2;
+            engine->readHardwareSound();
         }
+    settle();
 }

@@ -1,4 +1,4 @@
-#include "tests/EngineFixture.h"
+#include "tests/ProgramsFixture.h"
 #include "tests/EngineTestAccess.h"
 
 using namespace enginetest;
@@ -36,9 +36,7 @@ protected:
         case Activity::projectRestore:
             unit.setSilent (true);
             restoreProject (true);
-            // The session's snapshot names no texts, so the recall is read back inside the restore;
-            // this test's restore waits alone.
-            zelvano::EngineTestAccess::endActivity (*engine, Activity::readBack, ActivityEnd::superseded);
+            // The snapshot's values go to the unit: the recall is not read back, the restore waits alone.
             ASSERT_EQ (engine->activityStep(), Activity::idle);
             break;
         case Activity::idle:
@@ -56,7 +54,14 @@ protected:
         settings.setProperty (ids::preset, 9, nullptr);
         settings.removeChild (settings.getChildWithName (ids::parameterState), nullptr);
         if (withValues)
-            settings.appendChild (engine->captureParameterSnapshot(), nullptr);
+        {
+            // Rows of a listed algorithm, each with a value.
+            programstest::HeldSet held;
+            held.algorithm = 2;
+            held.definitions = { makeDef ("Reverb", "Decay", 1, 5), makeDef ("Reverb", "Size", 1, 6) };
+            held.values = { { 0x105, 10 }, { 0x106, 20 } };
+            settings.appendChild (programstest::snapshotOf (held), nullptr);
+        }
         engine->restoreMidiSettings (settings);
     }
 
@@ -175,10 +180,11 @@ TEST_F (EngineActivity, EachEndClearsItsActivityAndPicksItsTexts)
         EXPECT_EQ (ui.progressTexts.joinIntoString ("|"), c.progress);
         EXPECT_EQ (ui.syncButtonEnables - buttonEnables, c.activity == Activity::factorySync ? 1 : 0);
 
-        zelvano::EngineTestAccess::endActivity (*engine, engine->activity(), ActivityEnd::reconnect);
-        ASSERT_EQ (engine->activity(), Activity::idle);
+        // Connect ends what still runs; the first read it starts runs out on the answering unit.
         unit.setSilent (false);
+        engine->connect();
         settle();
+        ASSERT_EQ (engine->activity(), Activity::idle);
     }
 }
 
@@ -211,7 +217,9 @@ TEST_F (EngineActivity, ReadInsideAProjectRestore)
     EXPECT_EQ (engine->activityStep(), Activity::readBack);
     EXPECT_TRUE (engine->isReadingBack());
 
-    zelvano::EngineTestAccess::endActivity (*engine, Activity::readBack, ActivityEnd::completed);
+    // The unit answers the read-back's request: the read is done, the restore still waits.
+    unit.setSilent (false);
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 8000));
     EXPECT_EQ (engine->activity(), Activity::projectRestore);
     EXPECT_EQ (engine->activityStep(), Activity::idle);
 
@@ -224,7 +232,8 @@ TEST_F (EngineActivity, ReadInsideAProjectRestore)
     ASSERT_EQ (engine->activityStep(), Activity::readBack);
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityStep() == Activity::specLoad; }, 5000));
     EXPECT_EQ (engine->activity(), Activity::projectRestore);
-    zelvano::EngineTestAccess::endActivity (*engine, Activity::projectRestore, ActivityEnd::completed);
+    // The restore's time comes while the list still loads: the load goes on alone.
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isProjectRestorePending(); }, 5000));
     EXPECT_EQ (engine->activity(), Activity::specLoad);
     ASSERT_TRUE (unit.stepUntil ([&] { return state().specLoad.algorithm >= 0; }, 1000));
     EXPECT_EQ (state().specLoad.algorithm, 21);

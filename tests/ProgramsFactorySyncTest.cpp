@@ -59,18 +59,28 @@ juce::String programName (int key)
 {
     return "F" + juce::String (key);
 }
+
+// Factory programs the sync has read so far (those holding the unit's names): where its walk is.
+int programsRead (const EditorEngine& engine)
+{
+    int read = 0;
+    for (const auto& [key, dump] : engine.getPresetDatabase())
+        read += key < engine.factoryPresetCount() && dump.name == programName (key) ? 1 : 0;
+    return read;
+}
 } // namespace
 
 TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
 {
+    storeInDatabase (*engine,
+                     { { 3, makeStoredDump (1, "Old 3", 1) },
+                       { 5, makeStoredDump (1, "Old 5", 1) },
+                       { 210, makeStoredDump (1, "User", 1) } }, // after the factory banks
+                     { { 7, { makeDef ("A", "Learnt", 1, 0) } } });
     connectQuietly();
     for (int key = 0; key < 200; ++key)
         if (key != 3) // the unit answers this one with a failure reply
             unit.storedPrograms[key] = makeProgram (key % 10, programName (key), key);
-    zelvano::EngineTestAccess::presetDatabase (*engine)[3] = makeStoredDump (1, "Old 3", 1);
-    zelvano::EngineTestAccess::presetDatabase (*engine)[5] = makeStoredDump (1, "Old 5", 1);
-    zelvano::EngineTestAccess::presetDatabase (*engine)[210] = makeStoredDump (1, "User", 1); // after the factory banks
-    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[7] = { makeDef ("A", "Learnt", 1, 0) };
 
     engine->startFactoryPresetSync();
     EXPECT_EQ (engine->getAlgorithmDefinitions().count (7), 1u); // learnt lists survive the sync
@@ -80,15 +90,15 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM80 FACTORY PRESETS 1 / 200   P0 / 00");
 
     // After the tenth program the file holds what was read so far.
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 10; }, 60000.0));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
+    ASSERT_TRUE (unit.stepUntil ([&] { return programsRead (*engine) == 10; }, 60000.0));
+    engine->finishPendingSaves(); // written off the message thread
     auto onDisk = presetsOnDisk (*engine);
     EXPECT_EQ (onDisk.count (9), 1u);
     EXPECT_EQ (onDisk.count (10), 0u);
     EXPECT_EQ (onDisk.at (5).name, "F5");
 
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 200 * 3000.0));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
+    engine->finishPendingSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(),
                "SYNC COMPLETE - 199 PCM80 factory presets saved, 1 skipped (no dump received)");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "200 / 200 (100%)");
@@ -116,21 +126,23 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 3, 49); }), 1);
 
     // The user's own program is recalled and read back.
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
-    ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front().message, 0, 0));
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+    ASSERT_EQ (queued().size(), 1u);
+    EXPECT_TRUE (isRecall (queued().front(), 0, 0));
 }
 
 TEST_F (ProgramsSyncPcm80, StoppedSyncKeepsEveryProgramStoredBefore)
 {
-    connectQuietly();
+    PresetDatabase::Presets old;
     for (int key = 0; key < 200; ++key)
     {
         unit.storedPrograms[key] = makeProgram (key % 10, programName (key), key);
-        zelvano::EngineTestAccess::presetDatabase (*engine)[key] = makeStoredDump (1, "Old", key);
+        old[key] = makeStoredDump (1, "Old", key);
     }
+    storeInDatabase (*engine, old);
+    connectQuietly();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 3; }, 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return programsRead (*engine) == 3; }, 20000.0));
 
     engine->selectBank (1);
     engine->selectProgram (4);
@@ -154,10 +166,10 @@ TEST_F (ProgramsSync, SilentUnitStopsTheSyncThroughTheUnansweredRequests)
 
     EXPECT_EQ (ui.count (readsStopped), 1);
     EXPECT_GE (ui.syncButtonEnables, 1);
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
-    EXPECT_TRUE (engine->factoryDatabaseFile().existsAsFile());     // saved at the stop
+    engine->finishPendingSaves();                               // written off the message thread
+    EXPECT_TRUE (engine->factoryDatabaseFile().existsAsFile()); // saved at the stop
     unit.step (20000.0);
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
 }
@@ -170,7 +182,7 @@ TEST_F (ProgramsSync, RefusedWithoutPortsAndOnSoftRowModels)
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC NOT STARTED - select both MIDI ports and try again");
     EXPECT_FALSE (engine->isSyncing());
 
-    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM92;
+    engine->selectModel (zelvano::modelPCM92);
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "This model does not support factory preset sync");
     EXPECT_FALSE (engine->isSyncing());
@@ -179,15 +191,14 @@ TEST_F (ProgramsSync, RefusedWithoutPortsAndOnSoftRowModels)
 //==============================================================================
 TEST_F (ProgramsSyncPcm70, WalksTheFactoryBanksByProgramChange)
 {
+    storeInDatabase (*engine, { { 400, makeStoredDump (7, "Register", 1) } }); // nothing is erased on the PCM 70
     connectQuietly();
     unit.setResponder (std::make_unique<Pcm70Responder> (true));
-    zelvano::EngineTestAccess::presetDatabase (*engine)[400] =
-        makeStoredDump (7, "Register", 1); // nothing is erased on the PCM 70
 
     engine->startFactoryPresetSync();
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC PCM70 1 / 42 - P0.0");
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 42 * 3000.0));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
+    engine->finishPendingSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 42 PCM70 factory presets saved");
 
     ASSERT_EQ (engine->getPresetDatabase().size(), 43u);

@@ -2,6 +2,8 @@
 
 #include "EngineFixture.h"
 #include "editor/programs/PresetDatabase.h"
+#include "editor/settings/SettingsTrees.h"
+#include "presets/Identifiers.h"
 
 using namespace zelvano;
 
@@ -62,7 +64,7 @@ inline bool isPcm70CurrentRequest (const juce::MidiMessage& m)
 // posted to its writer thread are written.
 inline PresetDatabase::Presets presetsOnDisk (EditorEngine& engine, PresetDatabase::Algorithms* algorithms = nullptr)
 {
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine);
+    engine.finishPendingSaves();
     PresetDatabase::Presets presets;
     PresetDatabase::Algorithms learnt;
     PresetDatabase (engine.factoryDatabaseFile().getParentDirectory())
@@ -70,6 +72,44 @@ inline PresetDatabase::Presets presetsOnDisk (EditorEngine& engine, PresetDataba
     if (algorithms != nullptr)
         *algorithms = learnt;
     return presets;
+}
+
+// Files these programs and learnt lists in the engine's database as another editor would save
+// them, then reloads the current model, which reads the file again (selection and values start
+// afresh).
+inline void storeInDatabase (EditorEngine& engine, const PresetDatabase::Presets& presets,
+                             const PresetDatabase::Algorithms& algorithms = {})
+{
+    engine.finishPendingSaves();
+    const auto saved =
+        PresetDatabase (engine.factoryDatabaseFile().getParentDirectory())
+            .save ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, algorithms);
+    ASSERT_TRUE (saved.written) << saved.message;
+    engine.resetForModel (engine.getModel());
+}
+
+// The parameter snapshot a project hands back: this algorithm, page, rows and their values.
+struct HeldSet
+{
+    int algorithm = 0;
+    juce::String page;
+    std::vector<ParamDef> definitions;
+    std::map<int, int> values;
+    std::map<int, bool> tempo;
+    std::array<int, 4> keywords{ { 0, 0, 0, 0 } };
+};
+
+inline juce::ValueTree snapshotOf (const HeldSet& set)
+{
+    juce::ValueTree snapshot (zelvano::ids::parameterState);
+    snapshot.setProperty (zelvano::ids::algorithm, set.algorithm, nullptr);
+    if (set.page.isNotEmpty())
+        snapshot.setProperty (zelvano::ids::page, set.page, nullptr);
+    for (int n = 0; n < 4; ++n)
+        snapshot.setProperty (zelvano::ids::keywordSlot (n), set.keywords[(size_t) n], nullptr);
+    for (const auto& definition : set.definitions)
+        snapshot.appendChild (zelvano::settingsTrees::makeParam (definition, set.values, set.tempo, {}), nullptr);
+    return snapshot;
 }
 
 template <int Model> class ModelTest : public EngineTest

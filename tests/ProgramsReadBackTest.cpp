@@ -23,24 +23,22 @@ using ProgramsResendPcm90 = ModelTest<zelvano::modelPCM90>;
 
 TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
 {
+    storeInDatabase (*engine, { { 57, makeStoredDump (2, "Stale", 199) } });
     connectQuietly();
     unit.storedPrograms[1 * 50 + 7] = makeProgram (2, "Gold Plate", 3);
-    zelvano::EngineTestAccess::presetDatabase (*engine)[57] = makeStoredDump (2, "Stale", 199);
-    zelvano::EngineTestAccess::bank (*engine) = 1;
-    zelvano::EngineTestAccess::preset (*engine) = 7;
+    engine->selectBank (1);
 
     const double start = now();
-    engine->recallPreset();
+    engine->selectProgram (7);
 
     // The stored copy is shown at once, and the recall is the one thing queued.
     EXPECT_EQ (engine->getValues().at (0x100), 199);
-    ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front().message, 1, 7));
+    ASSERT_EQ (queued().size(), 1u);
+    EXPECT_TRUE (isRecall (queued().front(), 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
-                                 20000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 20000.0));
     const auto requests = requestsFor (unit, 0x02);
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_TRUE (isRequestFor (requests[0].message, 0x02, 0x7F, 0x7F));
@@ -66,10 +64,9 @@ TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStor
 {
     connectQuietly();
     unit.setFailureReplies (true);
-    zelvano::EngineTestAccess::bank (*engine) = 0;
-    zelvano::EngineTestAccess::preset (*engine) = 3;
+    engine->selectBank (0);
     const double start = now();
-    engine->recallPreset();
+    engine->selectProgram (3);
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.count (readBackFailure) > 0; }, 40000.0));
     const double failedAt = now();
@@ -86,7 +83,7 @@ TEST_F (ProgramsRecall, FailureRepliesGetThreeEditBufferRequestsAndOneForTheStor
         EXPECT_NEAR (requests[(size_t) i].timeMs - requests[(size_t) i - 1].timeMs, 6000.0, 30.0) << i;
     EXPECT_NEAR (failedAt - requests[3].timeMs, 6000.0, 30.0);
     EXPECT_EQ (ui.count (readBackFailure), 1);
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+    EXPECT_FALSE (engine->isReadingBack());
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 
@@ -96,8 +93,7 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
     unit.setSilent (true);
     engine->recallPreset();
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
-                                 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 40000.0));
     unit.step (20000.0);
 
     EXPECT_EQ (requestsFor (unit, 0x02).size(), 3u);
@@ -107,29 +103,33 @@ TEST_F (ProgramsRecall, SilentUnitStopsAllReadsAtTheThirdUnansweredRequest)
 
 TEST_F (ProgramsRecall, WithoutOutputOnlyTheStoredCopyIsShown)
 {
-    zelvano::EngineTestAccess::presetDatabase (*engine)[57] = makeStoredDump (3, "Stored", 42);
+    storeInDatabase (*engine, { { 57, makeStoredDump (3, "Stored", 42) } });
     engine->selectBank (1);
     engine->selectProgram (7);
     EXPECT_EQ (engine->getValues().at (0x100), 42);
     EXPECT_EQ (engine->getAlgorithm(), 3);
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset loaded from local Device ID database");
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+    EXPECT_TRUE (queued().empty());
+    EXPECT_FALSE (engine->isReadingBack());
 
     engine->selectBank (2);
     engine->recallPreset();
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset data not synced - connect PCM91 and run Factory Sync");
     EXPECT_EQ (engine->getValues().at (0x100), 42);
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
 }
 
 TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
 {
-    zelvano::EngineTestAccess::values (*engine)[0x000] = 5; // a custom control learnt earlier
-    zelvano::EngineTestAccess::values (*engine)[0x180] = 9;
     pcm91::EffectDump dump = makeStoredDump (1, "Any", 7);
     dump.keywords = { { 1, 2, 3, 4 } };
-    zelvano::EngineTestAccess::applyEffectData (*engine, dump);
+    storeInDatabase (*engine, { { 0, dump } });
+    // A custom control learnt earlier, and a value no dump carries.
+    engine->sendParameter (makeDef ("Custom", "Control 1", 0, 0, 127, zelvano::kindCustomControl), 5);
+    engine->sendParameter (makeDef ("Reverb", "Far", 1, 0x80), 9);
+    ASSERT_EQ (engine->getValues().at (0x000), 5);
+    ASSERT_EQ (engine->getValues().at (0x180), 9);
+    engine->recallPreset(); // without an output the stored copy is applied at once
 
     EXPECT_EQ (engine->getValues().size(), 110u + 32u);
     EXPECT_EQ (engine->getValues().begin()->first, 0x100);
@@ -140,13 +140,15 @@ TEST_F (ProgramsRecall, AppliedDumpReplacesTheWholeValueMap)
 
 TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)
 {
-    zelvano::EngineTestAccess::applyEffectData (*engine, makeStoredDump (15, "New", 1));
+    storeInDatabase (*engine, { { 0, makeStoredDump (15, "New", 1) } });
+    engine->recallPreset();
     EXPECT_TRUE (engine->getDefinitions().empty());
     EXPECT_EQ (engine->getPages(), juce::StringArray ("Loading"));
     EXPECT_EQ (engine->getPage(), "Loading");
 
-    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[15] = { makeDef ("Reverb", "Decay", 1, 0, 255) };
-    zelvano::EngineTestAccess::applyEffectData (*engine, makeStoredDump (15, "New", 1));
+    storeInDatabase (*engine, { { 0, makeStoredDump (15, "New", 1) } },
+                     { { 15, { makeDef ("Reverb", "Decay", 1, 0, 255) } } });
+    engine->recallPreset();
     ASSERT_GT (engine->getDefinitions().size(), 1u);
     EXPECT_EQ (engine->getDefinitions()[0].name, "Decay");
     EXPECT_EQ (engine->getDefinitions().back().page, "Custom");
@@ -155,16 +157,20 @@ TEST_F (ProgramsRecall, UnknownAlgorithmEmptiesTheListUntilItIsLearnt)
 TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 {
     connectQuietly();
+    // A read-back in progress is cancelled: one whose second edit-buffer request was refused.
+    unit.setFailureReplies (true);
+    engine->recallPreset();
+    ASSERT_TRUE (unit.stepUntil ([&] { return requestsFor (unit, 0x02).size() == 2; }, 20000.0));
+    unit.step (16); // the refusal reaches the editor
+    ASSERT_TRUE (engine->isReadingBack());
+    unit.setFailureReplies (false);
     unit.current = makeProgram (4, "Edit Buffer", 11);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 3; // a read-back in progress is cancelled
-    zelvano::EngineTestAccess::activityState (*engine).readBack.deadlineMs = now() + 100000.0;
     engine->readHardwareSound();
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+    EXPECT_FALSE (engine->isReadingBack());
     EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
-    ASSERT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 1u);
-    EXPECT_TRUE (isRequestFor (zelvano::EngineTestAccess::outgoing (*engine).front().message, 0x02, 0x7F, 0x7F));
+    ASSERT_EQ (queued().size(), 1u);
+    EXPECT_TRUE (isRequestFor (queued().front(), 0x02, 0x7F, 0x7F));
 
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 4; }, 5000.0));
     EXPECT_EQ (engine->getValues().at (0x105), unit.current.values.at (0x105));
@@ -178,16 +184,16 @@ TEST_F (ProgramsRecall, DumpButtonReadsTheEditBufferWithoutStoringIt)
 
 TEST_F (ProgramsRecall, DumpOnAPcm96SendsNothing)
 {
-    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM96;
+    engine->selectModel (zelvano::modelPCM96);
     engine->readHardwareSound();
     EXPECT_EQ (ui.statuses.strings.getLast(), "This model uses Soft Row feedback instead of an effect dump");
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
 }
 
 TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
 {
     unit.model = zelvano::modelPCM96;
-    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM96;
+    engine->selectModel (zelvano::modelPCM96);
     connectQuietly();
     struct Case
     {
@@ -196,11 +202,13 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
     const Case cases[] = { { 16, 3, 5, 5, 110 }, { 6, 2, 16, 2, 100 }, { 0, 1, 1, 2, 72 } };
     for (const auto& c : cases)
     {
-        zelvano::EngineTestAccess::bank (*engine) = c.bank;
-        zelvano::EngineTestAccess::machineChoice (*engine) = c.machine;
-        zelvano::EngineTestAccess::deviceIdChoice (*engine) = c.base;
-        zelvano::EngineTestAccess::preset (*engine) = 9;
-        engine->recallPreset();
+        engine->selectDeviceId (c.base);
+        engine->selectSoftMachine (c.machine);
+        engine->selectBank (c.bank);
+        ASSERT_EQ (engine->getBank(), c.bank);
+        ASSERT_EQ (engine->getMachineChoice(), c.machine);
+        ASSERT_EQ (engine->getDeviceIdChoice(), c.base);
+        engine->selectProgram (9);
         auto q = queued();
         ASSERT_EQ (q.size(), 2u);
         EXPECT_TRUE (q[0].isController() && q[0].getControllerNumber() == 32 && q[0].getControllerValue() == c.midiBank
@@ -209,7 +217,7 @@ TEST_F (ProgramsRecall, Pcm96SystemBankGoesOutOnTheBaseChannel)
         EXPECT_TRUE (q[1].isProgramChange() && q[1].getProgramChangeNumber() == 9 && q[1].getChannel() == c.channel);
         EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM96 bank " + juce::String (c.midiBank)
                                                       + " / 9 / MIDI Ch " + juce::String (c.channel));
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+        EXPECT_FALSE (engine->isReadingBack());
     }
 }
 
@@ -220,8 +228,7 @@ TEST_F (ProgramsRecallPcm70, ProgramChangeThenFourUntrackedRequests)
     unit.setSilent (true);
     engine->selectBank (2);
     engine->selectProgram (1);
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
-                                 40000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 40000.0));
 
     ASSERT_FALSE (unit.received.empty());
     const auto& first = unit.received.front();
@@ -258,23 +265,36 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
     };
     for (const auto& c : cases)
     {
-        zelvano::EngineTestAccess::pcm70Firmware (*engine) = c.firmware;
-        zelvano::EngineTestAccess::bank (*engine) = c.bank;
-        zelvano::EngineTestAccess::preset (*engine) = c.preset;
-        engine->recallPreset();
+        if (engine->getPcm70Firmware() != c.firmware)
+            engine->selectFirmware (c.firmware);
+        ASSERT_EQ (engine->getPcm70Firmware(), c.firmware);
+        if (c.program >= 0)
+        {
+            engine->selectBank (c.bank);
+            engine->selectProgram (c.preset);
+            ASSERT_EQ (engine->getBank(), c.bank);
+            ASSERT_EQ (engine->getPreset(), c.preset);
+        }
+        else
+        {
+            // The lists hold no such address, so no command selects it: set it directly.
+            zelvano::EngineTestAccess::bank (*engine) = c.bank;
+            zelvano::EngineTestAccess::preset (*engine) = c.preset;
+            engine->recallPreset();
+        }
         auto q = queued();
         if (c.program < 0)
         {
             EXPECT_TRUE (q.empty()) << c.bank << "/" << c.preset;
             EXPECT_EQ (ui.statuses.strings.getLast(), "PCM70 preset address is invalid");
-            EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+            EXPECT_FALSE (engine->isReadingBack());
         }
         else
         {
             ASSERT_EQ (q.size(), 1u);
             EXPECT_TRUE (q[0].isProgramChange());
             EXPECT_EQ (q[0].getProgramChangeNumber(), c.program);
-            EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
+            EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
         }
     }
 }
@@ -283,9 +303,16 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
 TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
 {
     connectQuietly();
-    zelvano::EngineTestAccess::algorithm (*engine) = 1;
-    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[1] = {};
-    zelvano::EngineTestAccess::definitions (*engine) = {
+    // A read-back in progress is ended: one whose first edit-buffer request was refused.
+    unit.setFailureReplies (true);
+    engine->recallPreset();
+    ASSERT_TRUE (unit.stepUntil ([&] { return requestsFor (unit, 0x02).size() == 1; }, 20000.0));
+    unit.step (16);
+    ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 2);
+
+    HeldSet held;
+    held.algorithm = 1; // a list of its own, learnt with the snapshot
+    held.definitions = {
         makeDef ("A", "Decay", 1, 5),
         makeDef ("A", "Decay again", 1, 5), // same key: once
         makeDef ("A", "Unknown", 1, 6),     // no value: skipped
@@ -295,16 +322,17 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
         makeDef ("Custom", "KeyWord 1", 0, 0, 49, zelvano::kindKeyword),
         makeDef ("Custom", "KeyWord 2", 0, 1, 49, zelvano::kindKeyword),
     };
-    zelvano::EngineTestAccess::values (*engine) = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
-    zelvano::EngineTestAccess::tempoFlags (*engine)[0x105] = true;
-    zelvano::EngineTestAccess::keywords (*engine) = { { 3, 4, 5, 6 } };
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    held.values = { { 0x105, 40 }, { 0x203, 7 }, { 0x000, 64 } };
+    held.tempo[0x105] = true;
+    held.keywords = { { 3, 4, 5, 6 } };
+    engine->restoreParameterSnapshot (snapshotOf (held));
+    ASSERT_EQ (engine->getValues(), held.values);
+    ASSERT_EQ (engine->getAlgorithm(), 1);
 
     engine->resendCurrentState();
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
-    EXPECT_TRUE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
+    EXPECT_FALSE (engine->isReadingBack());
+    EXPECT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
     EXPECT_TRUE (zelvano::EngineTestAccess::readyPending (*engine));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Resending current PCM90 state: 4 values");
 
@@ -324,8 +352,9 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     const auto* first = q[0].getSysExData();
     EXPECT_EQ (first[1], 0x08);
     EXPECT_EQ (first[6], 1); // the key's tempo flag goes with it
-    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (0x105), 1u);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::localEdits (*engine)[0x105].expiresMs, now() + 6000.0);
+    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    ASSERT_TRUE (edit.has_value());
+    EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 6000.0);
 }
 
 TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)
@@ -334,26 +363,30 @@ TEST_F (ProgramsResendPcm90, RefusedWithoutOutputOrWhileTheListIsLoading)
     EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND NOT SENT - select MIDI output in Setup");
 
     connectQuietly();
-    zelvano::EngineTestAccess::algorithm (*engine) = 15;
-    zelvano::EngineTestAccess::values (*engine)[0x100] = 1;
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Decay", 1, 0) };
+    // Algorithm 15 with no list learnt yet: a row with a value, but none of the algorithm's own.
+    HeldSet held;
+    held.algorithm = 15;
+    held.definitions = { makeDef ("Custom", "Control 1", 0, 0, 127, zelvano::kindCustomControl) };
+    held.values = { { 0x000, 1 } };
+    engine->restoreParameterSnapshot (snapshotOf (held));
+    ASSERT_EQ (engine->getAlgorithm(), 15);
+    ASSERT_EQ (engine->getValues(), held.values);
     engine->resendCurrentState();
     EXPECT_EQ (ui.statuses.strings.getLast(), "RESEND WAITING - current algorithm parameters are still loading");
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    EXPECT_TRUE (queued().empty());
 }
 
 //==============================================================================
 TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 {
+    storeInDatabase (*engine, { { 1, makeStoredDump (3, "Shown Before", 77) } });
     connectQuietly();
     unit.storedPrograms[2] = makeProgram (3, "Never Read", 5);
-    zelvano::EngineTestAccess::presetDatabase (*engine)[1] = makeStoredDump (3, "Shown Before", 77);
     engine->selectBank (0);
     engine->selectProgram (1); // shows the stored copy of 0/01
 
-    zelvano::EngineTestAccess::preset (*engine) = 2;
-    engine->recallPreset(); // nothing stored for 0/02: the rows keep 0/01's values
-    ASSERT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
+    engine->selectProgram (2); // nothing stored for 0/02: the rows keep 0/01's values
+    ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
     unit.step (400.0);
 
     ASSERT_FALSE (engine->getDefinitions().empty());
@@ -364,7 +397,7 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
 
     const juce::String notRead =
         "Edit stopped the read-back - program not read, the rows show the values held before (Dump reads it)";
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+    EXPECT_FALSE (engine->isReadingBack());
     EXPECT_EQ (ui.count (notRead), 1);
     unit.step (8000.0);
     EXPECT_EQ (engine->getValues(), before); // still the previous program's, as the status line says
@@ -384,9 +417,8 @@ TEST_F (ProgramsRecall, StoredDumpThatCannotBeWrittenIsReported)
     ASSERT_TRUE (databaseFolder.replaceWithText ("a file where the folder should be"));
     engine->selectBank (0);
     engine->selectProgram (3);
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; },
-                                 20000.0));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 20000.0));
+    engine->finishPendingSaves(); // written off the message thread
 
     // Kept in memory, and the status line and the log say the file was not written.
     EXPECT_EQ (engine->getPresetDatabase().at (3).name, "Unwritable");
@@ -438,14 +470,13 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         unit.storedPrograms[key] = makeProgram (3, "Read " + juce::String (key), key);
         zelvano::switchModelWithoutWindow (*engine, c.model);
         connectQuietly();
-        zelvano::EngineTestAccess::bank (*engine) = c.bank;
-        zelvano::EngineTestAccess::preset (*engine) = c.preset;
+        engine->selectBank (c.bank);
+        ASSERT_EQ (engine->getBank(), c.bank);
 
         const double start = now();
-        engine->recallPreset();
+        engine->selectProgram (c.preset);
         EXPECT_EQ (ui.statuses.strings.getLast(), c.status);
-        ASSERT_TRUE (unit.stepUntil (
-            [&] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 20000.0));
+        ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 20000.0));
 
         ASSERT_GE (unit.received.size(), 2u);
         const auto& recall = unit.received[0].message;
@@ -467,6 +498,6 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
         const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
         EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.dueMs > 0.0, !builtIn);
+        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.dueMs > 0.0, !builtIn);
     }
 }

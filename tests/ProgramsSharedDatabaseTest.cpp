@@ -24,8 +24,8 @@ protected:
         other = std::make_unique<EditorEngine> (otherUnit, otherClock, folder.getChildFile ("db"),
                                                 folder.getChildFile ("other log"));
         other->setUi (&otherUi);
-        zelvano::EngineTestAccess::firstTickDone (*other) = true;
-        zelvano::EngineTestAccess::model (*other) = otherUnit.model;
+        zelvano::EngineTestAccess::firstTickDone (*other) = true; // as the fixture's own engine
+        ASSERT_EQ (other->getModel(), otherUnit.model);
         otherUnit.setTicker ([this] { other->tick(); });
     }
 
@@ -39,19 +39,18 @@ protected:
     {
         e.refreshMidiDevices();
         e.connect();
-        zelvano::EngineTestAccess::activityState (e).remove (Activity::initialRead);
-        u.step (16);
+        // The first read runs to its end (the units' current programs are not stored).
+        ASSERT_TRUE (u.stepUntil ([&] { return !e.isReadingHardware() && !e.isRequestAwaited(); }, 30000.0));
+        u.step (3000);
     }
 
     // Recalls a program the unit holds and lets the read-back store it (and post its save).
     static void readBack (EditorEngine& e, sim::SimulatedUnit& u, int bank, int preset, const juce::String& name)
     {
         u.storedPrograms[bank * 50 + preset] = makeProgram (2, name, bank + preset);
-        zelvano::EngineTestAccess::bank (e) = bank;
-        zelvano::EngineTestAccess::preset (e) = preset;
-        e.recallPreset();
-        ASSERT_TRUE (
-            u.stepUntil ([&] { return zelvano::EngineTestAccess::activityState (e).readBack.step == 0; }, 20000.0));
+        e.selectBank (bank);
+        e.selectProgram (preset);
+        ASSERT_TRUE (u.stepUntil ([&] { return !e.isReadingBack(); }, 20000.0));
         ASSERT_EQ (e.getPresetDatabase().at (bank * 50 + preset).name, name);
     }
 
@@ -68,7 +67,7 @@ TEST_F (ProgramsSharedDatabase, TwoSessionsKeepEachOthersProgramsAndShowThemAfte
     connect (*other, otherUnit);
 
     readBack (*engine, unit, 1, 7, "Gold Plate");
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
+    engine->finishPendingSaves();
     readBack (*other, otherUnit, 0, 12, "Small Room");
 
     const auto disk = presetsOnDisk (*other);
@@ -78,7 +77,7 @@ TEST_F (ProgramsSharedDatabase, TwoSessionsKeepEachOthersProgramsAndShowThemAfte
 
     // The first session sees the other's program once it saves again.
     readBack (*engine, unit, 2, 3, "Chamber");
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
+    engine->finishPendingSaves();
     EXPECT_EQ (engine->getPresetDatabase().at (12).name, "Small Room");
     EXPECT_EQ (presetsOnDisk (*engine).size(), 3u);
 }
@@ -90,7 +89,7 @@ TEST_F (ProgramsSharedDatabase, ALockedFileIsToldInTheStatusAndTheProgramIsWritt
         storage::FileLock elsewhere (engine->factoryDatabaseFile(), 0);
         ASSERT_TRUE (elsewhere.isHeld());
         readBack (*engine, unit, 1, 7, "Gold Plate");
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
+        engine->finishPendingSaves();
         EXPECT_EQ (ui.statuses.strings.getLast(),
                    "Preset database " + fileName + " not saved - held by another editor; kept for the next save");
     }

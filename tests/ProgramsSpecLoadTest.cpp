@@ -65,7 +65,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
     EXPECT_EQ (engine->getDefinitions()[2].max, 500);
     EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
 
     ASSERT_EQ (engine->getAlgorithmDefinitions().count (15), 1u);
     EXPECT_EQ (engine->getAlgorithmDefinitions().at (15).size(), 3u);
@@ -81,9 +81,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     // A later dump of the same algorithm shows the list at once, without a new load.
     const auto before = requestsFor (unit, 0x16).size();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil (
-        [&] { return !engine->getDefinitions().empty() && zelvano::EngineTestAccess::readyPending (*engine) == false; },
-        10000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->getDefinitions().empty() && !engine->hasTickWork(); }, 10000.0));
     EXPECT_EQ (engine->getDefinitions().size(), 3u + custom.size());
     EXPECT_EQ (requestsFor (unit, 0x16).size(), before);
 }
@@ -94,10 +92,10 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
-    ASSERT_TRUE (unit.stepUntil (
-        [&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 2000.0));
-    ASSERT_TRUE (unit.stepUntil (
-        [&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == -1; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 15; },
+                                 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == -1; },
+                                 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
     EXPECT_TRUE (engine->getDefinitions().empty());
@@ -109,20 +107,27 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
 TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
 {
     connectQuietly();
-    zelvano::EngineTestAccess::algorithm (*engine) = 16;
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::specLoad);
-    zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm = 15;
-    zelvano::EngineTestAccess::activityState (*engine).specLoad.received[0x100] =
-        makeDef ("Reverb", "Decay", 1, 0, 255);
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("Reverb", "Other", 1, 1) };
+    giveUnitAnUnknownAlgorithm();
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 15; },
+                                 5000.0));
+    ASSERT_TRUE (unit.stepUntil (
+        [&] { return !zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty(); }, 5000.0));
 
-    zelvano::EngineTestAccess::finishDynamicParameterLoad (*engine);
+    // The program changes under the load: a project's snapshot of algorithm 16 comes back.
+    HeldSet other;
+    other.algorithm = 16;
+    other.definitions = { makeDef ("Reverb", "Other", 1, 1) };
+    engine->restoreParameterSnapshot (snapshotOf (other));
+    ASSERT_TRUE (engine->isRunning (Activity::specLoad));
 
-    EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 60000.0));
+    EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
     EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
     EXPECT_EQ (engine->getAlgorithmDefinitions().count (15), 0u);
+    EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
     // The load is over: replies from device 0x7F are taken again.
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
 }
 
 TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
@@ -130,16 +135,28 @@ TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
     connectQuietly();
     for (int algorithm : { 0, 7, 14 })
     {
-        zelvano::EngineTestAccess::algorithm (*engine) = algorithm;
-        zelvano::EngineTestAccess::requestCurrentParameterSpecs (*engine);
-        EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty()) << algorithm;
+        unit.current = makeProgram (algorithm, "Built In", algorithm);
+        engine->readHardwareSound();
+        unit.step (2000.0);
+        ASSERT_EQ (engine->getAlgorithm(), algorithm);
+        EXPECT_EQ (requestsFor (unit, 0x16).size(), 0u) << algorithm;
+        EXPECT_FALSE (engine->isRunning (Activity::specLoad)) << algorithm;
     }
-    zelvano::EngineTestAccess::algorithm (*engine) = 20;
-    zelvano::EngineTestAccess::requestCurrentParameterSpecs (*engine);
-    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 118u);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.settleDeadlineMs, now() + 3500.0);
-    zelvano::EngineTestAccess::requestCurrentParameterSpecs (*engine); // already loading this algorithm
-    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 118u);
+
+    // Algorithm 20 has no list: every offset is asked for once (the unit describes none of them).
+    unit.current = makeProgram (20, "Unknown", 3);
+    engine->readHardwareSound();
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 20; },
+                                 5000.0));
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.settleDeadlineMs, now() + 3500.0);
+    unit.sendDumpUnasked(); // the same algorithm again while it loads
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 60000.0));
+    const auto asked = requestsFor (unit, 0x16);
+    EXPECT_EQ (asked.size(), 118u);
+    std::set<std::pair<int, int>> addresses;
+    for (const auto& a : asked)
+        addresses.insert ({ a.message.getSysExData()[5], a.message.getSysExData()[6] });
+    EXPECT_EQ (addresses.size(), 118u);
 }
 
 TEST_F (ProgramsSpecLoadPcm80, AsksForAllTypeOneOffsetsAndAppendsAdjust)
@@ -165,41 +182,78 @@ TEST_F (ProgramsSpecLoad, DisplayRequestsSkipFixedRowsAndAreNeverQueuedTwice)
 {
     connectQuietly();
     auto fixed = makeDef ("A", "Fixed", 1, 2, 0);
-    zelvano::EngineTestAccess::definitions (
-        *engine) = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed,
-                     makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl), makeDef ("B", "Delay", 2, 4) };
+    const auto control = makeDef ("A", "Control 1", 0, 0, 127, zelvano::kindCustomControl);
+    HeldSet held;
+    held.algorithm = 3;
+    held.definitions = { makeDef ("A", "Decay", 1, 1), makeDef ("A", "Decay twin", 1, 1), fixed, control,
+                         makeDef ("B", "Delay", 2, 4) };
+    engine->restoreParameterSnapshot (snapshotOf (held));
+    ASSERT_EQ (engine->getDefinitions().size(), held.definitions.size());
+    unit.received.clear();
+    ui.stateTexts.clear();
 
-    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
-    auto q = queued();
+    // The value and text requests of the session's rows, in order: those that reached the unit,
+    // then those still queued.
+    auto valueAndTextRequests = [this]
+    {
+        std::vector<juce::MidiMessage> asked;
+        auto keep = [&asked] (const juce::MidiMessage& m)
+        {
+            if (isRequestFor (m, 0x0B) || isRequestFor (m, 0x17))
+                asked.push_back (m);
+        };
+        for (const auto& a : unit.received)
+            keep (a.message);
+        for (const auto& m : queued())
+            keep (m);
+        return asked;
+    };
+
+    // A custom control edit has every value and text read again. Each value the unit answers asks
+    // for its row's text while that request still waits in the queue: it is not queued twice.
+    engine->sendParameter (control, 5);
+    ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
+    ASSERT_TRUE (
+        unit.stepUntil ([&] { return !zelvano::EngineTestAccess::isDisplayRefreshPending (*engine); }, 3000.0));
+    EXPECT_TRUE (ui.stateTexts.contains ("READING"));
+    unit.step (3000.0);
+    const auto q = valueAndTextRequests();
     ASSERT_EQ (q.size(), 4u);
     EXPECT_TRUE (isRequestFor (q[0], 0x0B, 1, 1));
     EXPECT_TRUE (isRequestFor (q[1], 0x17, 1, 1));
     EXPECT_TRUE (isRequestFor (q[2], 0x0B, 2, 4));
     EXPECT_TRUE (isRequestFor (q[3], 0x17, 2, 4));
-    EXPECT_EQ (ui.stateTexts.strings.getLast(), "READING");
 
-    zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
-    zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, true);
-    EXPECT_EQ (zelvano::EngineTestAccess::outgoing (*engine).size(), 4u);
-
-    // Nothing is asked while a read-back or a sync runs.
-    zelvano::EngineTestAccess::outgoing (*engine).clear();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).readBack.step = 2;
+    // Nothing is asked while a read-back or a sync runs. The unit's own values are not taken then,
+    // and the tick holds the refresh back, so the requests for texts are asked for directly.
+    unit.received.clear();
+    unit.setFailureReplies (true); // the read-back keeps asking for its dump
+    engine->recallPreset();
+    unit.step (400.0);
+    ASSERT_TRUE (engine->isReadingBack());
     zelvano::EngineTestAccess::requestAllParameterDisplays (*engine, false);
     zelvano::EngineTestAccess::requestParameterDisplay (*engine, engine->getDefinitions()[0]);
-    zelvano::EngineTestAccess::activityState (*engine).remove (Activity::readBack);
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::factorySync);
-    zelvano::EngineTestAccess::requestVisibleValues (*engine);
-    EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
+    engine->selectPage ("A");
+    unit.step (400.0);
+    ASSERT_TRUE (engine->isReadingBack());
+    EXPECT_TRUE (valueAndTextRequests().empty());
+
+    engine->startFactoryPresetSync();
+    ASSERT_TRUE (engine->isSyncing());
+    engine->selectPage ("B");
+    unit.step (400.0);
+    ASSERT_TRUE (engine->isSyncing());
+    EXPECT_TRUE (valueAndTextRequests().empty());
 }
 
 TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
 {
     connectQuietly();
-    zelvano::EngineTestAccess::definitions (*engine) = zelvano::makePCM90AlgorithmParameters (0);
-    zelvano::EngineTestAccess::page (*engine) = "Custom";
-    zelvano::EngineTestAccess::requestVisibleValues (*engine);
+    HeldSet held;
+    held.definitions = zelvano::makePCM90AlgorithmParameters (0);
+    engine->restoreParameterSnapshot (snapshotOf (held));
+    ASSERT_EQ (engine->getDefinitions().size(), held.definitions.size());
+    engine->selectPage ("Custom");
 
     int valueRequests = 0, displayRequests = 0;
     for (const auto& m : queued())
@@ -221,14 +275,18 @@ TEST_F (ProgramsSpecLoad, CustomPageAlsoAsksForControlNamesAndKeywords)
 TEST_F (ProgramsSpecLoad, EditOfASizeParameterRereadsEveryValueAndTextOnceTheEditHasSettled)
 {
     connectQuietly();
-    zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2),
-                                                         makeDef ("B", "Delay", 2, 0) };
-    zelvano::EngineTestAccess::values (*engine) = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
+    HeldSet held;
+    held.algorithm = 3;
+    held.definitions = { makeDef ("A", "Size", 1, 1), makeDef ("A", "Decay", 1, 2), makeDef ("B", "Delay", 2, 0) };
+    held.values = { { 0x101, 5 }, { 0x102, 6 }, { 0x200, 7 } };
+    engine->restoreParameterSnapshot (snapshotOf (held));
+    ASSERT_EQ (engine->getValues(), held.values);
     const double editAt = now();
     engine->sendParameter (engine->getDefinitions()[0], 9);
-    EXPECT_TRUE (zelvano::EngineTestAccess::displayRefreshPending (*engine));
+    EXPECT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
 
-    ASSERT_TRUE (unit.stepUntil ([&] { return !zelvano::EngineTestAccess::displayRefreshPending (*engine); }, 3000.0));
+    ASSERT_TRUE (
+        unit.stepUntil ([&] { return !zelvano::EngineTestAccess::isDisplayRefreshPending (*engine); }, 3000.0));
     EXPECT_GE (now() - editAt, 600.0);
     unit.step (3000.0);
 
@@ -247,8 +305,8 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil (
-        [&] { return zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 15; },
+                                 5000.0));
     unit.step (1000.0);
     const auto askedBefore = requestsFor (unit, 0x16).size();
     ASSERT_GT (askedBefore, 0u);
@@ -259,8 +317,8 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     unit.sendDumpUnasked();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 2; }, 2000.0));
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).specLoad.algorithm, -1);
-    EXPECT_TRUE (zelvano::EngineTestAccess::activityState (*engine).specLoad.received.empty());
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
+    EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
     for (const auto& m : zelvano::EngineTestAccess::outgoingMessages (*engine))
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);

@@ -46,7 +46,7 @@ protected:
     PresetDatabase::Presets pcm91OnDisk (PresetDatabase::Algorithms* algorithms = nullptr) const
     {
         if (engine != nullptr)
-            zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
+            engine->finishPendingSaves();
         PresetDatabase::Presets presets;
         PresetDatabase::Algorithms learnt;
         PresetDatabase (databaseFolder).load ({ zelvano::modelPCM91, 1, 3 }, presets, learnt);
@@ -62,9 +62,18 @@ protected:
         databaseFolder = folder.getChildFile (name);
         engine = std::make_unique<EditorEngine> (unit, clock, databaseFolder, folder.getChildFile ("log"));
         engine->setUi (&ui);
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        zelvano::EngineTestAccess::model (*engine) = unit.model;
+        zelvano::EngineTestAccess::firstTickDone (*engine) = true; // as the fixture's own engine
+        ASSERT_EQ (engine->getModel(), unit.model);
         unit.received.clear();
+    }
+
+    // Factory programs the sync has read so far (those holding the unit's names): where its walk is.
+    int programsRead() const
+    {
+        int read = 0;
+        for (const auto& [key, dump] : engine->getPresetDatabase())
+            read += key < factoryCount && dump.name == programName (key) ? 1 : 0;
+        return read;
     }
 
     juce::File databaseFolder;
@@ -73,12 +82,12 @@ protected:
 
 TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotReplace)
 {
+    PresetDatabase::Presets user;
+    for (int key = 450; key < 500; ++key) // the bank after the factory banks
+        user[key] = makeStoredDump (1, "User " + juce::String (key), key);
+    storeInDatabase (*engine, user, { { 20, { makeDef ("Reverb", "Learnt", 1, 0, 255) } } });
     connectQuietly();
     giveUnitItsFactoryPrograms();
-    for (int key = 450; key < 500; ++key) // the bank after the factory banks
-        zelvano::EngineTestAccess::presetDatabase (*engine)[key] =
-            makeStoredDump (1, "User " + juce::String (key), key);
-    zelvano::EngineTestAccess::algorithmDefinitions (*engine)[20] = { makeDef ("Reverb", "Learnt", 1, 0, 255) };
     const double start = now();
 
     engine->startFactoryPresetSync();
@@ -88,10 +97,8 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     // The file is written after every tenth program: it holds what was read up to there.
     for (int checkpoint : { 10, 250 })
     {
-        ASSERT_TRUE (
-            unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == checkpoint; }, 400000.0))
-            << checkpoint;
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
+        ASSERT_TRUE (unit.stepUntil ([&] { return programsRead() == checkpoint; }, 400000.0)) << checkpoint;
+        engine->finishPendingSaves(); // written off the message thread
         const auto onDisk = pcm91OnDisk();
         EXPECT_EQ (onDisk.at (checkpoint - 1).name, programName (checkpoint - 1)) << checkpoint;
         EXPECT_EQ (onDisk.count (checkpoint), 0u) << checkpoint;
@@ -102,7 +109,7 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
 
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 450 * 3000.0));
     const double syncMs = now() - start;
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
+    engine->finishPendingSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets saved");
     EXPECT_EQ (ui.progressTexts.strings.getLast(), "450 / 450 (100%)");
     EXPECT_DOUBLE_EQ (engine->getSyncProgress(), 1.0);
@@ -148,8 +155,8 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
     EXPECT_EQ (recalls, factoryCount);
     EXPECT_EQ (requestsFor (unit, 0x02).size(), (size_t) factoryCount);
     // The user's own program is recalled next.
-    ASSERT_FALSE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-    EXPECT_TRUE (isRecall (zelvano::EngineTestAccess::outgoing (*engine).front().message, 0, 0));
+    ASSERT_FALSE (queued().empty());
+    EXPECT_TRUE (isRecall (queued().front(), 0, 0));
 
     // Each program costs its recall, the echo window, the reply and the pacing: about 1.3 s.
     EXPECT_LT (syncMs, factoryCount * 1400.0);
@@ -157,14 +164,14 @@ TEST_F (ProgramsSyncPcm91, FullSyncStoresAll450ProgramsAndKeepsWhatItDidNotRepla
 
 TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRequestLeftThenSkipped)
 {
+    storeInDatabase (*engine, { { 7, makeStoredDump (2, "Older 7", 1) } });
     connectQuietly();
     giveUnitItsFactoryPrograms();
     unit.storedPrograms.erase (7); // answered with failure replies
-    zelvano::EngineTestAccess::presetDatabase (*engine)[7] = makeStoredDump (2, "Older 7", 1);
 
     engine->startFactoryPresetSync();
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 450 * 3000.0 + 20000.0));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
+    engine->finishPendingSaves(); // the last save is written off the message thread
     EXPECT_EQ (ui.statuses.strings.getLast(),
                "SYNC COMPLETE - 449 PCM91 factory presets saved, 1 skipped (no dump received)");
 
@@ -198,14 +205,15 @@ TEST_F (ProgramsSyncPcm91, RefusedProgramIsAskedThreeTimesFiveSecondsAfterEachRe
 
 TEST_F (ProgramsSyncPcm91, UnitFallingSilentStopsTheSyncWithNothingLost)
 {
+    PresetDatabase::Presets old;
+    for (int key = 0; key < 500; ++key)
+        old[key] = makeStoredDump (1, "Old", key);
+    storeInDatabase (*engine, old);
     connectQuietly();
     giveUnitItsFactoryPrograms();
-    for (int key = 0; key < 500; ++key)
-        zelvano::EngineTestAccess::presetDatabase (*engine)[key] = makeStoredDump (1, "Old", key);
-    ASSERT_TRUE (zelvano::EngineTestAccess::saveFactoryDatabase (*engine));
 
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 15; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return programsRead() == 15; }, 60000.0));
     unit.setSilent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 60000.0));
 
@@ -250,7 +258,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
         freshEngine ("db" + juce::String (n++));
         connectQuietly();
         engine->startFactoryPresetSync();
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 7; }, 60000.0));
+        ASSERT_TRUE (unit.stepUntil ([&] { return programsRead() == 7; }, 60000.0));
 
         c.stop (*engine);
         EXPECT_FALSE (engine->isSyncing());
@@ -264,7 +272,7 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
     freshEngine ("closed");
     connectQuietly();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 4; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return programsRead() == 4; }, 60000.0));
     engine.reset();
     EXPECT_EQ (pcm91OnDisk().size(), 4u);
     freshEngine ("after"); // TearDown expects an engine
@@ -272,23 +280,42 @@ TEST_F (ProgramsSyncPcm91, EveryStopSavesWhatTheSyncReadIntoItsOwnFile)
 
 TEST_F (ProgramsSyncPcm91, StartClearsAPendingFirstReadAndProjectRestore)
 {
-    connectQuietly();
     giveUnitItsFactoryPrograms();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::initialRead);
-    zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs = now() + 500.0;
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now() + 1500.0;
-    zelvano::EngineTestAccess::heldAutomation (*engine)["PCM91.some.parameter"] = 12;
+    // A project restore waiting to re-send its snapshot, Connect pressed meanwhile (a first read
+    // due inside it), and a host value held for the re-send.
+    juce::ValueTree project (zelvano::ids::midiSettings);
+    project.setProperty (zelvano::ids::inputId, sim::SimulatedUnit::inputId, nullptr);
+    project.setProperty (zelvano::ids::inputName, sim::SimulatedUnit::inputName, nullptr);
+    project.setProperty (zelvano::ids::outputId, sim::SimulatedUnit::outputId, nullptr);
+    project.setProperty (zelvano::ids::outputName, sim::SimulatedUnit::outputName, nullptr);
+    project.setProperty (zelvano::ids::bankNumber, 0, nullptr);
+    project.setProperty (zelvano::ids::preset, 1, nullptr);
+    HeldSet held;
+    held.algorithm = 2;
+    held.definitions = { makeDef ("Reverb", "Decay", 1, 0, 255) };
+    held.values = { { 0x100, 12 } };
+    project.appendChild (snapshotOf (held), nullptr);
+    engine->restoreMidiSettings (project);
+    ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+    ASSERT_TRUE (engine->isProjectRestorePending());
+    engine->connect();
+    ASSERT_TRUE (engine->isProjectRestorePending());
+    ASSERT_TRUE (engine->isRunning (Activity::initialRead));
+    ASSERT_GT (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
+    engine->applyAutomationValue (engine->automationIdFor (engine->getDefinitions().front()), 12);
+    ASSERT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).size(), 1u);
+    unit.step (8); // what left before the sync starts reaches the unit
+    unit.received.clear();
 
     engine->startFactoryPresetSync();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, 0.0);
+    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (*engine).empty());
 
     // Neither the first read nor the restore's resend cuts into the walk.
     unit.step (8000.0);
     EXPECT_TRUE (engine->isSyncing());
-    EXPECT_GE (zelvano::EngineTestAccess::syncIndex (*engine), 3);
+    EXPECT_GE (programsRead(), 3);
     EXPECT_FALSE (ui.progressTexts.contains ("SYNC STOPPED - PARAMETER EDITED"));
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 0x7F, 0x7F); }), 0);
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return headerType (m) == 0x0B; }), 0);
@@ -299,15 +326,14 @@ TEST_F (ProgramsSyncPcm91, FinalSaveThatFailsIsNotReportedAsSaved)
     connectQuietly();
     giveUnitItsFactoryPrograms();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == factoryCount - 1; },
-                                 450 * 3000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return programsRead() == factoryCount - 1; }, 450 * 3000.0));
 
     // The folder turns into a plain file just before the end.
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
+    engine->finishPendingSaves();
     ASSERT_TRUE (databaseFolder.deleteRecursively());
     ASSERT_TRUE (databaseFolder.replaceWithText ("in the way"));
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isSyncing(); }, 10000.0));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // the last save is written off the message thread
+    engine->finishPendingSaves(); // the last save is written off the message thread
 
     EXPECT_TRUE (ui.sawStatusStartingWith ("Preset database PCM91_Device_ID_0_Presets.json not saved"));
     EXPECT_EQ (ui.statuses.strings.getLast(), "SYNC COMPLETE - 450 PCM91 factory presets read, but the preset "
@@ -323,8 +349,8 @@ TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNew
     callbacks.midiSettingsChanged = [&published] (const juce::ValueTree& tree) { published.push_back (tree); };
     engine = std::make_unique<EditorEngine> (unit, clock, databaseFolder, folder.getChildFile ("log"), callbacks);
     engine->setUi (&ui);
-    zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-    zelvano::EngineTestAccess::model (*engine) = unit.model;
+    zelvano::EngineTestAccess::firstTickDone (*engine) = true; // as the fixture's own engine
+    ASSERT_EQ (engine->getModel(), unit.model);
 
     // The file of Device ID 5 names program 0 differently from the unit's factory set.
     PresetDatabase::Presets other;
@@ -334,7 +360,7 @@ TEST_F (ProgramsSyncPcm91, DeviceIdCommandEndsTheSyncAndReloadsTheModelForTheNew
     connectQuietly();
     giveUnitItsFactoryPrograms();
     engine->startFactoryPresetSync();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::syncIndex (*engine) == 3; }, 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return programsRead() == 3; }, 60000.0));
     const auto storedRequestsBefore = requestsFor (unit, 0x02).size();
     published.clear();
 

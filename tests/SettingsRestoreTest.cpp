@@ -1,3 +1,4 @@
+#include "ProgramsFixture.h"
 #include "SettingsTestSupport.h"
 #include "tests/EngineTestAccess.h"
 
@@ -7,6 +8,17 @@ using namespace settingstest;
 
 namespace
 {
+// The sample rows under algorithm 2, as a project's snapshot brings them.
+inline void holdSample (EditorEngine& e, int algorithm = 2, std::vector<ParamDef> rows = sampleDefinitions())
+{
+    programstest::HeldSet set;
+    set.algorithm = algorithm;
+    set.definitions = std::move (rows);
+    e.restoreParameterSnapshot (programstest::snapshotOf (set));
+    ASSERT_EQ (e.getAlgorithm(), algorithm);
+    ASSERT_EQ (e.getDefinitions().size(), set.definitions.size());
+}
+
 class SettingsRestore : public SettingsTest
 {
 protected:
@@ -35,8 +47,7 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions();
-        zelvano::EngineTestAccess::algorithm (*engine) = 2;
+        holdSample (*engine);
     }
 
     const ParamDef& def (size_t i) const { return engine->getDefinitions()[i]; }
@@ -87,26 +98,36 @@ TEST_F (SettingsRestore, StoredSettingsAreClampedAsTheTablesSay)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
-        zelvano::EngineTestAccess::bank (*engine) = 3;
-        zelvano::EngineTestAccess::preset (*engine) = 7;
-        zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
+        engine->selectModel (zelvano::modelPCM80);
+        engine->selectDeviceId (1);
+        engine->selectBank (3);
+        engine->selectProgram (7);
+        ASSERT_EQ (engine->getModel(), zelvano::modelPCM80);
+        ASSERT_EQ (engine->getBank(), 3);
+        ASSERT_EQ (engine->getPreset(), 7);
+        ASSERT_EQ (engine->getDeviceIdChoice(), 1);
         engine->restoreMidiSettings (c.tree);
         EXPECT_EQ (engine->getModel(), c.model);
         EXPECT_EQ (engine->getPcm70Firmware(), c.firmware);
         EXPECT_EQ (engine->getDeviceIdChoice(), c.deviceIdChoice);
         EXPECT_EQ (engine->getBank(), c.bank);
         EXPECT_EQ (engine->getPreset(), c.preset);
-        EXPECT_FALSE (zelvano::EngineTestAccess::restoringSettings (*engine));
-        EXPECT_FALSE (zelvano::EngineTestAccess::applyingAutomation (*engine));
         EXPECT_FALSE (engine->isProjectRestorePending());
+        // The restore is over: the settings publish again, and a value of ours reaches the host.
+        published.clear();
+        engine->publishMidiSettings();
+        EXPECT_EQ (published.size(), 1u);
+        edited.clear();
+        engine->publishAutomationValue (engine->getDefinitions().front(), 1, false);
+        EXPECT_EQ (edited.size(), 1u);
     }
 }
 
 TEST_F (SettingsRestore, WrongTreeTypeChangesNothing)
 {
-    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM80;
-    zelvano::EngineTestAccess::bank (*engine) = 2;
+    engine->selectModel (zelvano::modelPCM80);
+    engine->selectBank (2);
+    sui.statuses.clear();
     const auto before = engine->getMidiSettings();
     for (auto tree : { juce::ValueTree (ids::parameterState), juce::ValueTree ("midi_settings"), juce::ValueTree() })
     {
@@ -158,7 +179,11 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
     ASSERT_EQ (published.size(), 1u);
     const auto saved = published.back();
 
-    auto fresh = makeEngine ("fresh");
+    std::vector<juce::ValueTree> again;
+    EditorEngine::AutomationCallbacks freshHost;
+    freshHost.midiSettingsChanged = [&again] (const juce::ValueTree& t) { again.push_back (t); };
+    auto fresh = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("fresh_db"),
+                                                 folder.getChildFile ("fresh_log"), freshHost);
     fresh->restoreMidiSettings (throughXml (saved));
     EXPECT_EQ (fresh->getModel(), zelvano::modelPCM90);
     EXPECT_EQ (fresh->getDeviceIdChoice(), 18);
@@ -167,9 +192,7 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
     EXPECT_EQ (fresh->getValues(), engine->getValues());
     EXPECT_EQ (fresh->getKeywords(), engine->getKeywords());
 
-    std::vector<juce::ValueTree> again;
-    zelvano::EngineTestAccess::automationCallbacks (*fresh).midiSettingsChanged = [&again] (const juce::ValueTree& t)
-    { again.push_back (t); };
+    again.clear();
     fresh->publishMidiSettings();
     ASSERT_EQ (again.size(), 1u);
     EXPECT_TRUE (again.back().isEquivalentTo (saved)) << again.back().toXmlString() << "\n---\n" << saved.toXmlString();
@@ -178,19 +201,18 @@ TEST_F (SettingsRestore, SettingsRoundTripThroughXmlIntoAFreshEngine)
 // The programs shown after a restore are the restored Device ID's, not those of the ID held before.
 TEST_F (SettingsRestore, RestoredDeviceIdBringsItsOwnDatabase)
 {
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 6;
-    engine->configureModel (zelvano::modelPCM91);
+    engine->selectDeviceId (6);
+    ASSERT_EQ (engine->getDeviceIdChoice(), 6);
     pcm91::EffectDump stored;
     stored.bank = 1;
     stored.preset = 3;
     stored.algorithm = 2;
     stored.name = "Filed Under 5";
     stored.type1[0] = 9;
-    zelvano::EngineTestAccess::presetDatabase (*engine)[1 * 50 + 3] = stored;
-    ASSERT_TRUE (zelvano::EngineTestAccess::saveFactoryDatabase (*engine));
+    programstest::storeInDatabase (*engine, { { 1 * 50 + 3, stored } });
+    ASSERT_EQ (engine->getPresetDatabase().count (1 * 50 + 3), 1u);
 
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
-    engine->configureModel (zelvano::modelPCM91);
+    engine->selectDeviceId (1);
     ASSERT_EQ (engine->getPresetDatabase().count (1 * 50 + 3), 0u);
 
     engine->restoreMidiSettings (settingsWith ({ { ids::deviceId, 5 }, { ids::bankNumber, 1 }, { ids::preset, 3 } }));
@@ -203,11 +225,38 @@ TEST_F (SettingsRestore, RestoredDeviceIdBringsItsOwnDatabase)
 
 TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
 {
-    zelvano::EngineTestAccess::applyingAutomation (*engine) = true; // the caller's own value is given back
-    engine->restoreMidiSettings (settingsWith ({ { ids::model, 2 }, { ids::bankNumber, 0 }, { ids::preset, 1 } }));
+    // A restore made while a host value is applied (from the row that shows the value): the
+    // caller's own state is given back, so the value still does not go back to the host.
+    holdSample (*engine);
+    struct RestoringRow : SettingsUi
+    {
+        std::function<void()> during;
+        void rowsShowValue (int, int, int, int) override
+        {
+            if (auto f = std::exchange (during, nullptr))
+                f();
+        }
+    } row;
+    bool restored = false;
+    row.during = [&]
+    {
+        engine->restoreMidiSettings (settingsWith ({ { ids::model, 2 }, { ids::bankNumber, 0 }, { ids::preset, 1 } }));
+        EXPECT_TRUE (published.empty());
+        engine->publishAutomationValue (engine->getDefinitions().front(), 1, true);
+        EXPECT_TRUE (edited.empty());
+        restored = true;
+    };
+    engine->setUi (&row);
+    engine->applyAutomationValue (engine->automationIdFor (engine->getDefinitions()[0]), 1);
+    engine->setUi (&sui);
+    ASSERT_TRUE (restored);
+    EXPECT_EQ (engine->getModel(), 2);
     EXPECT_TRUE (published.empty());
-    EXPECT_TRUE (zelvano::EngineTestAccess::applyingAutomation (*engine));
-    EXPECT_FALSE (zelvano::EngineTestAccess::restoringSettings (*engine));
+    EXPECT_TRUE (edited.empty());
+
+    // Over: the settings publish again.
+    engine->publishMidiSettings();
+    EXPECT_EQ (published.size(), 1u);
 }
 
 TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
@@ -219,20 +268,21 @@ TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
     // "connected" without a named port: nothing will be retried.
     engine->restoreMidiSettings (settingsWith ({ { ids::connected, true } }));
     EXPECT_EQ (sui.count (pending), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
 
     // Named ports, attempts left: said, and one is scheduled.
     engine->restoreMidiSettings (namedPorts());
     EXPECT_EQ (sui.count (pending), 1);
-    EXPECT_GT (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_GT (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
 
-    // Named ports, attempts used up: only the stop is said.
+    // Named ports, attempts used up (the ports never came): only the stop is said.
+    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectAt (*engine) == 0.0; }, 60000.0));
+    ASSERT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 12);
     sui.statuses.clear();
-    zelvano::EngineTestAccess::reconnectRetryCount (*engine) = 12;
     engine->restoreMidiSettings (namedPorts());
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (sui.count (stopped), 1);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
 }
 
 //==============================================================================
@@ -242,7 +292,8 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
     library.appendChild (juce::ValueTree (ids::bank), nullptr);
     engine->setUserLibraryHooks ({ nullptr, nullptr, [library] { return library; }, nullptr });
     engine->refreshMidiDevices(); // selects the unit's ports
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 6;
+    engine->selectDeviceId (6);
+    published.clear(); // the command's own publish waits for the tick
 
     engine->publishMidiSettings();
     ASSERT_EQ (published.size(), 1u);
@@ -259,7 +310,7 @@ TEST_F (SettingsPublish, FirstPublishWritesPropertiesAndChildrenInOrder)
     EXPECT_FALSE (tree.getChild (1) == library); // a copy, not the library's own tree
 
     // Later publishes replace the children and keep the properties' places.
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
+    engine->selectDeviceId (1);
     engine->publishMidiSettings();
     const auto next = published.back();
     EXPECT_EQ (propertyNames (next), propertyNames (tree));
@@ -286,6 +337,10 @@ TEST_F (SettingsPublish, WithoutASelectedInputTheEarlierPortsStay)
 
 TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
 {
+    // A project's settings: its ports, and a program recalled when they open.
+    auto projectWithProgram = namedPorts();
+    projectWithProgram.setProperty (ids::bankNumber, 2, nullptr);
+    projectWithProgram.setProperty (ids::preset, 5, nullptr);
     struct Case
     {
         const char* what;
@@ -294,27 +349,82 @@ TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
     };
     const Case cases[] = {
         { "idle", [] (EditorEngine&) {}, true },
-        { "restoring", [] (EditorEngine& e) { zelvano::EngineTestAccess::restoringSettings (e) = true; }, false },
         { "project restore pending",
-          [] (EditorEngine& e) { zelvano::EngineTestAccess::activityState (e).begin (Activity::projectRestore); },
+          [&] (EditorEngine& e)
+          {
+              unit.setPortsPresent (true);
+              e.restoreMidiSettings (projectWithProgram);
+              ASSERT_TRUE (e.isProjectRestorePending());
+          },
           false },
-        { "retry scheduled", [] (EditorEngine& e) { zelvano::EngineTestAccess::reconnectRetryAtMs (e) = 1.0; }, false },
+        { "retry scheduled",
+          [&] (EditorEngine& e)
+          {
+              unit.setPortsPresent (false);
+              e.restoreMidiSettings (namedPorts());
+              ASSERT_GT (zelvano::EngineTestAccess::reconnectAt (e), 0.0);
+          },
+          false },
     };
+    int round = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        zelvano::EngineTestAccess::restoringSettings (*engine) = false;
-        zelvano::EngineTestAccess::activityState (*engine).remove (Activity::projectRestore);
-        zelvano::EngineTestAccess::reconnectRetryAtMs (*engine) = 0.0;
-        zelvano::EngineTestAccess::midiSettings (*engine) = juce::ValueTree (ids::midiSettings);
-        published.clear();
+        // A session of its own each: nothing restored, pending or scheduled, no settings yet.
+        std::vector<juce::ValueTree> told;
+        EditorEngine::AutomationCallbacks host;
+        host.midiSettingsChanged = [&told] (const juce::ValueTree& t) { told.push_back (t); };
+        const auto name = "session" + juce::String (++round);
+        auto e = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile (name + "_db"),
+                                                 folder.getChildFile (name + "_log"), host);
+        ASSERT_FALSE (e->getMidiSettings().hasProperty (ids::bankNumber));
 
-        c.set (*engine);
-        zelvano::EngineTestAccess::bank (*engine) = 4;
-        engine->publishMidiSettings();
-        EXPECT_EQ (published.size(), c.publishes ? 1u : 0u);
-        EXPECT_EQ (engine->getMidiSettings().hasProperty (ids::bankNumber), c.publishes);
+        c.set (*e);
+        told.clear();
+        e->selectBank (4);
+        ASSERT_EQ (e->getBank(), 4);
+        e->publishMidiSettings();
+        EXPECT_EQ (told.size(), c.publishes ? 1u : 0u);
+        // The saved settings hold the bank only when they were rebuilt.
+        EXPECT_EQ (e->getMidiSettings().hasProperty (ids::bankNumber)
+                       && (int) e->getMidiSettings()[ids::bankNumber] == 4,
+                   c.publishes);
+        e.reset();
     }
+
+    // In the middle of a restore: a window that selects a bank and publishes as the model is
+    // configured gets nothing published, and the saved settings are not rebuilt.
+    struct SelectingWindow : RecordingUi
+    {
+        std::function<void()> configured;
+        void modelConfigured() override
+        {
+            if (configured)
+                configured();
+        }
+    } window;
+    std::vector<juce::ValueTree> told;
+    EditorEngine::AutomationCallbacks host;
+    host.midiSettingsChanged = [&told] (const juce::ValueTree& t) { told.push_back (t); };
+    auto e = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("restoring_db"),
+                                             folder.getChildFile ("restoring_log"), host);
+    int configurations = 0;
+    window.configured = [&]
+    {
+        ++configurations;
+        e->selectBank (4);
+        e->publishMidiSettings();
+        EXPECT_TRUE (told.empty());
+        EXPECT_FALSE (e->getMidiSettings().hasProperty (ids::bankNumber));
+    };
+    e->setUi (&window);
+    unit.setPortsPresent (false);
+    juce::ValueTree otherModel (ids::midiSettings);
+    otherModel.setProperty (ids::model, 4, nullptr);
+    e->restoreMidiSettings (otherModel);
+    e->setUi (nullptr);
+    EXPECT_EQ (configurations, 1);
+    EXPECT_TRUE (told.empty());
 }
 
 TEST_F (SettingsPublish, UserLibraryIsHandedOverOnlyWhenItDiffers)
@@ -357,13 +467,33 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
     EXPECT_EQ (edited[1].value, 2);
     EXPECT_FALSE (edited[1].gesture);
 
-    zelvano::EngineTestAccess::applyingAutomation (*engine) = true;
-    engine->publishAutomationValue (def (0), 1, true);
+    // A row that hands on the value it is shown, as while the host's own value is applied.
+    struct EchoingRow : SettingsUi
+    {
+        std::function<void()> echo;
+        void rowsShowValue (int, int, int, int) override
+        {
+            if (echo)
+                echo();
+        }
+    } row;
+    int echoes = 0;
+    row.echo = [&]
+    {
+        ++echoes;
+        engine->publishAutomationValue (def (0), 1, true);
+    };
+    engine->setUi (&row);
+    engine->applyAutomationValue (idOf (0), 1);
+    engine->setUi (&sui);
+    EXPECT_EQ (echoes, 1);
     EXPECT_EQ (edited.size(), 2u);
 
-    zelvano::EngineTestAccess::applyingAutomation (*engine) = false;
-    zelvano::EngineTestAccess::automationCallbacks (*engine).parameterEdited = nullptr;
-    engine->publishAutomationValue (def (0), 1, true); // the standalone application: nothing to tell
+    // The standalone application: nothing to tell.
+    auto standalone = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("alone_db"),
+                                                      folder.getChildFile ("alone_log"));
+    holdSample (*standalone);
+    standalone->publishAutomationValue (standalone->getDefinitions()[0], 1, true);
 }
 
 TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
@@ -387,9 +517,12 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
         EXPECT_EQ (held, c.expected);
         ASSERT_EQ (sui.shownValues.size(), 1u);
         EXPECT_EQ (sui.shownValues[0].value, c.expected);
-        EXPECT_FALSE (zelvano::EngineTestAccess::applyingAutomation (*engine));
+        EXPECT_TRUE (edited.empty()); // the host's own values do not come back to it
+        // Applied and done: a value of ours reaches the host again.
+        engine->publishAutomationValue (d, held, false);
+        EXPECT_EQ (edited.size(), 1u);
+        edited.clear();
     }
-    EXPECT_TRUE (edited.empty()); // the host's own values do not come back to it
 
     // Another model's, algorithm's or unknown id: dropped silently.
     const auto values = engine->getValues();
@@ -401,20 +534,30 @@ TEST_F (SettingsAutomation, HostValuesAreClampedAppliedAndNotEchoed)
 
 TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrder)
 {
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now();
+    // A project with its ports, its program and a snapshot with values: the restore waits to re-send.
+    auto project = namedPorts();
+    project.setProperty (ids::bankNumber, 1, nullptr);
+    project.setProperty (ids::preset, 2, nullptr);
+    programstest::HeldSet set;
+    set.algorithm = 2;
+    set.definitions = sampleDefinitions();
+    set.values[zelvano::paramKey (set.definitions[0])] = 1;
+    project.appendChild (programstest::snapshotOf (set), nullptr);
+    engine->restoreMidiSettings (project);
+    ASSERT_TRUE (engine->isProjectRestorePending());
+    sui.shownValues.clear();
     std::vector<size_t> order{ 3, 0, 5, 1 };
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
     engine->applyAutomationValue (idOf (3), 2); // replaces the earlier one
-    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size(), 4u);
-    EXPECT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine)[idOf (3)], 2);
+    EXPECT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).size(), 4u);
+    EXPECT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).at (idOf (3)), 2);
     EXPECT_TRUE (sui.shownValues.empty());
 
     sui.shownValues.clear();
-    engine->tick(); // the project restore step is due
-    EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
+    // Up to the tick whose restore step is due.
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isProjectRestorePending(); }, 10000.0));
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (*engine).empty());
 
     std::vector<std::pair<juce::String, int>> expected;
     for (size_t i : order)
@@ -437,15 +580,20 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
 
 TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
 {
-    engine->refreshMidiDevices();
-    engine->connect();
-    zelvano::EngineTestAccess::activityState (*engine).begin (Activity::projectRestore);
-    zelvano::EngineTestAccess::activityState (*engine).restore.notBeforeMs = now() + 60000.0;
+    // A project restore waits for its program's read-back, which a silent unit never gives.
+    unit.setSilent (true);
+    auto project = namedPorts();
+    project.setProperty (ids::bankNumber, 1, nullptr);
+    project.setProperty (ids::preset, 2, nullptr);
+    project.appendChild (programstest::snapshotOf ({ 2, "", sampleDefinitions(), {}, {}, {} }), nullptr);
+    engine->restoreMidiSettings (project);
+    ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
+    ASSERT_TRUE (engine->isProjectRestorePending());
     engine->applyAutomationValue (idOf (0), 5);
-    ASSERT_EQ (zelvano::EngineTestAccess::heldAutomation (*engine).size(), 1u);
+    ASSERT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).size(), 1u);
 
     engine->startFactoryPresetSync();
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (*engine).empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (*engine).empty());
 }
 
 // Host values find their parameter by id through an index of the list: whatever the id depends on
@@ -463,17 +611,21 @@ TEST_F (SettingsAutomation, HostValuesFollowTheListTheAlgorithmAndTheirIds)
         std::function<void()> change;
     };
     const Case cases[] = {
-        { "another algorithm", [this] { zelvano::EngineTestAccess::algorithm (*engine) = 3; } },
-        { "a renamed definition", [this] { zelvano::EngineTestAccess::definitions (*engine)[0].name = "Renamed"; } },
-        { "a new list",
-          [this] { zelvano::EngineTestAccess::definitions (*engine) = { makeDef ("B", "Other", 1, 9) }; } },
+        { "another algorithm", [this] { holdSample (*engine, 3); } },
+        { "a renamed definition",
+          [this]
+          {
+              auto rows = sampleDefinitions();
+              rows[0].name = "Renamed";
+              holdSample (*engine, 2, rows);
+          } },
+        { "a new list", [this] { holdSample (*engine, 2, { makeDef ("B", "Other", 1, 9) }); } },
     };
     int value = 4;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions();
-        zelvano::EngineTestAccess::algorithm (*engine) = 2;
+        holdSample (*engine);
         engine->applyAutomationValue (oldId, 3);
         c.change();
         const auto values = engine->getValues();
@@ -491,7 +643,7 @@ TEST_F (SettingsAutomation, HostValuesFollowTheListTheAlgorithmAndTheirIds)
 // of every edit; a tick without changes publishes nothing.
 TEST_F (SettingsPublish, EditsArePublishedOnceATickWithTheirLastValues)
 {
-    zelvano::EngineTestAccess::definitions (*engine) = sampleDefinitions();
+    holdSample (*engine);
     engine->tick();
     published.clear();
 

@@ -71,9 +71,8 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     engine->restoreMidiSettings (savedProject());
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     EXPECT_TRUE (engine->isProjectRestorePending());
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step,
-               0); // the snapshot's values win over a read-back
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs,
+    EXPECT_FALSE (engine->isReadingBack()); // the snapshot's values win over a read-back
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs,
                0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
@@ -112,8 +111,7 @@ TEST_F (SettingsRoad, ResendWaitsForARequestStillAwaited)
     ASSERT_TRUE (engine->isProjectRestorePending());
 
     unit.setSilent (true);
-    zelvano::EngineTestAccess::queueMessage (
-        *engine, OutgoingMessage::request (unit.product, 0, pcm91::typeParameterDisplay, { 1, 0, 0, 0, 0 }));
+    engine->selectPage (engine->getPage()); // asks for the page's values and texts again
     ASSERT_TRUE (unit.stepUntil ([this] { return engine->isRequestAwaited(); }, 100));
     const double asked = now();
 
@@ -137,7 +135,8 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
     const double start = now();
 
     // The user changes the program meanwhile: held back while attempts are scheduled.
-    zelvano::EngineTestAccess::preset (*engine) = 8;
+    engine->selectProgram (8);
+    ASSERT_EQ (engine->getPreset(), 8);
     engine->publishMidiSettings();
     EXPECT_TRUE (published.empty());
 
@@ -145,7 +144,7 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
     for (int n = 1; n <= 12; ++n)
     {
         ASSERT_TRUE (
-            unit.stepUntil ([this, n] { return zelvano::EngineTestAccess::reconnectRetryCount (*engine) == n; }, 1100))
+            unit.stepUntil ([this, n] { return zelvano::EngineTestAccess::reconnectAttempts (*engine) == n; }, 1100))
             << n;
         attempts.push_back (now());
         if (n < 12)
@@ -156,11 +155,11 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
     for (size_t i = 0; i < attempts.size(); ++i)
         EXPECT_NEAR (attempts[i] - start, 1000.0 * (double) (i + 1), 16.0) << i;
 
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryAtMs (*engine), 0.0);
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
     EXPECT_EQ (sui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
     unit.step (3000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 12); // no thirteenth attempt
+    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 12); // no thirteenth attempt
 
     // The attempts have ended: what changed is published, ports and all.
     ASSERT_FALSE (published.empty());
@@ -174,10 +173,11 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedProject (1, 3));
     unit.step (2000);
-    ASSERT_EQ (zelvano::EngineTestAccess::reconnectRetryCount (*engine), 2);
+    ASSERT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 2);
 
     // A program choice and an edit made while the port is missing.
-    zelvano::EngineTestAccess::preset (*engine) = 7;
+    engine->selectProgram (7);
+    ASSERT_EQ (engine->getPreset(), 7);
     const auto editedDef = engine->getDefinitions()[0];
     engine->sendParameter (editedDef, 11);
 
@@ -210,7 +210,7 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_GT (zelvano::EngineTestAccess::activityState (*engine).initialRead.dueMs, 0.0);
+    EXPECT_GT (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
     EXPECT_EQ (engine->getValues(),
                [this]
                {
@@ -256,8 +256,8 @@ TEST_F (SettingsRoad, HeldHostValuesReachTheUnitLatestPerId)
 TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
 {
     // A fresh editor: its snapshot holds definitions but no values.
-    auto fresh = makeEngine ("fresh");
-    zelvano::EngineTestAccess::firstTickDone (*fresh) = false;
+    auto fresh = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("fresh_db"),
+                                                 folder.getChildFile ("fresh_log"));
     zelvano::switchModelWithoutWindow (*fresh, zelvano::modelPCM91);
     fresh->refreshMidiDevices();
     ASSERT_TRUE (fresh->getValues().empty());
@@ -267,14 +267,14 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
 
     engine.reset();
     unit.setTicker ([&fresh] { fresh->tick(); });
+    ASSERT_FALSE (fresh->isInputOpen() || fresh->isOutputOpen());
     unit.step (8);
-    ASSERT_TRUE (zelvano::EngineTestAccess::firstTickDone (*fresh));
+    // The first tick's start-up ran: it restored the settings it published, which connected.
     ASSERT_TRUE (fresh->isInputOpen() && fresh->isOutputOpen());
     EXPECT_TRUE (fresh->isProjectRestorePending());
-    EXPECT_GT (zelvano::EngineTestAccess::activityState (*fresh).readBack.step, 0);
+    EXPECT_TRUE (fresh->isReadingBack());
 
-    ASSERT_TRUE (unit.stepUntil (
-        [&fresh] { return zelvano::EngineTestAccess::activityState (*fresh).readBack.step == 0; }, 8000));
+    ASSERT_TRUE (unit.stepUntil ([&fresh] { return !fresh->isReadingBack(); }, 8000));
     ASSERT_EQ (fresh->getValues().count (paramKey (first)), 1u);
     EXPECT_EQ (fresh->getValues().at (paramKey (first)), 42);
 

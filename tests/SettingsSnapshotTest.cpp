@@ -77,14 +77,12 @@ TEST_F (SettingsSnapshot, RoundTripIntoAFreshEngineDirectAndThroughXmlText)
         expectSameState (*fresh, *engine);
 
         // The current text of a parameter comes back; one read for another raw value does not.
-        const auto* shown =
-            zelvano::EngineTestAccess::displayCache (*fresh).find (paramKey (engine->getDefinitions()[1]));
+        const auto* shown = fresh->getDisplayTexts().find (paramKey (engine->getDefinitions()[1]));
         ASSERT_NE (shown, nullptr);
         EXPECT_EQ (shown->raw, 3);
         EXPECT_TRUE (shown->tempo);
         EXPECT_EQ (juce::String::fromUTF8 (shown->hardwareDisplay.c_str()), juce::String::fromUTF8 ("3 \xe2\x99\xa9"));
-        EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*fresh).find (paramKey (engine->getDefinitions()[3])),
-                   nullptr);
+        EXPECT_EQ (fresh->getDisplayTexts().find (paramKey (engine->getDefinitions()[3])), nullptr);
 
         // Captured again, the restored editor gives the same tree.
         EXPECT_TRUE (fresh->captureParameterSnapshot().isEquivalentTo (snapshot))
@@ -211,7 +209,7 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         fillSampleState (*engine);
         const auto definitions = engine->getDefinitions();
         const auto values = engine->getValues();
-        const int generation = zelvano::EngineTestAccess::displayCacheGeneration (*engine);
+        const int generation = engine->getDisplayTexts().generation();
         const int parameterSets = sui.parameterSets;
 
         engine->restoreParameterSnapshot (c.make (*this));
@@ -233,7 +231,7 @@ TEST_F (SettingsSnapshot, BadSnapshotsChangeNothing)
         EXPECT_EQ (engine->getPage(), definitions[3].page);
         EXPECT_EQ (engine->getAlgorithm(), 2);
         EXPECT_EQ (engine->getKeywords()[1], 12);
-        EXPECT_EQ (zelvano::EngineTestAccess::displayCacheGeneration (*engine), generation);
+        EXPECT_EQ (engine->getDisplayTexts().generation(), generation);
         EXPECT_EQ (sui.parameterSets, parameterSets);
     }
 }
@@ -368,18 +366,19 @@ TEST_F (SettingsSnapshot, DisplayTextsComeBackEvenFromAnInvalidParam)
     engine->restoreParameterSnapshot (state);
 
     EXPECT_EQ (engine->getDefinitions().size(), 2u);
-    const auto* kept = zelvano::EngineTestAccess::displayCache (*engine).find (0x107);
+    const auto* kept = engine->getDisplayTexts().find (0x107);
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->raw, 300);
     EXPECT_TRUE (kept->tempo);
     EXPECT_EQ (kept->hardwareDisplay, "LOUD");
-    EXPECT_EQ (zelvano::EngineTestAccess::displayCache (*engine).find (0x108), nullptr);
+    EXPECT_EQ (engine->getDisplayTexts().find (0x108), nullptr);
 
     // Without one valid PARAM nothing is taken, texts included.
-    zelvano::EngineTestAccess::displayCache (*engine).clear();
+    engine->recallPreset(); // a recall empties the texts (nothing is stored, and nothing is sent)
+    ASSERT_TRUE (engine->getDisplayTexts().entries().empty());
     auto onlyInvalid = stateWith (invalid);
     engine->restoreParameterSnapshot (onlyInvalid);
-    EXPECT_TRUE (zelvano::EngineTestAccess::displayCache (*engine).empty());
+    EXPECT_TRUE (engine->getDisplayTexts().entries().empty());
 }
 
 TEST_F (SettingsSnapshot, HeadingFollowsTheModelsOwnRule)
@@ -402,7 +401,8 @@ TEST_F (SettingsSnapshot, HeadingFollowsTheModelsOwnRule)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.model) + " / " + juce::String (c.algorithm));
-        zelvano::EngineTestAccess::model (*engine) = c.model;
+        engine->selectModel (c.model);
+        ASSERT_EQ (engine->getModel(), c.model);
         auto state = stateWith (validParam (5));
         state.setProperty (ids::algorithm, c.algorithm, nullptr);
         state.setProperty (ids::machineAlgorithmSlot (0), c.machineAlgorithm, nullptr);
