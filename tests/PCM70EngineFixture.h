@@ -2,7 +2,6 @@
 
 #include "EngineFixture.h"
 
-#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
 #include "tests/sim/SimulatedPCM70.h"
@@ -35,7 +34,7 @@ protected:
     {
         zelvano::EngineTestAccess::pcm70Firmware (*engine) = firmware;
         zelvano::EngineTestAccess::deviceIdChoice (*engine) = channel;
-        zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM70);
+        engine->resetForModel (zelvano::modelPCM70);
         pcm70 = &PCM70Responder::install (unit, firmware, channel - 1);
     }
 

@@ -1,5 +1,4 @@
 #include "ProgramsFixture.h"
-#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
@@ -433,7 +432,7 @@ TEST_F (ProgramsRecall, ProgramsFromABrokenDatabaseFileReachNothingOutOfRange)
     ASSERT_TRUE (file.replaceWithText (
         R"({"format": 5, "presets": [{"key": 0, "algorithm": 9999, "name": "Wild", "keywords": [400, -3, 49, 7],)"
         R"( "type1": [1e9, -5, 70000], "type2": [-1]}], "algorithms": []})"));
-    zelvano::switchModelWithoutWindow (*engine, zelvano::modelPCM91);
+    engine->resetForModel (zelvano::modelPCM91);
     ASSERT_EQ (engine->getPresetDatabase().count (0), 1u);
 
     engine->recallPreset(); // shown at once without a MIDI output
@@ -468,7 +467,7 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         unit.product = c.product;
         const int key = c.bank * 50 + c.preset;
         unit.storedPrograms[key] = makeProgram (3, "Read " + juce::String (key), key);
-        zelvano::switchModelWithoutWindow (*engine, c.model);
+        engine->resetForModel (c.model);
         connectQuietly();
         engine->selectBank (c.bank);
         ASSERT_EQ (engine->getBank(), c.bank);

@@ -1,5 +1,4 @@
 #include "ProgramsFixture.h"
-#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "presets/Identifiers.h"
 #include "tests/EngineTestAccess.h"
 

@@ -1,6 +1,5 @@
 #include "SettingsTestSupport.h"
 
-#include "editor/settings/EngineSettingsModelSwitch.h"
 #include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
@@ -258,7 +257,7 @@ TEST_F (SettingsRoad, FirstTickOfAFreshEditorKeepsTheReadBackOfItsRecall)
     // A fresh editor: its snapshot holds definitions but no values.
     auto fresh = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("fresh_db"),
                                                  folder.getChildFile ("fresh_log"));
-    zelvano::switchModelWithoutWindow (*fresh, zelvano::modelPCM91);
+    fresh->resetForModel (zelvano::modelPCM91);
     fresh->refreshMidiDevices();
     ASSERT_TRUE (fresh->getValues().empty());
     const auto first = fresh->getDefinitions().front();

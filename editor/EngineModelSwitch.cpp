@@ -1,4 +1,7 @@
-#include "editor/settings/EngineSettingsModelSwitch.h"
+// The window-free part of a model switch: every activity of the previous model ends, its parameter
+// set, page and database are installed.
+
+#include "editor/EditorEngine.h"
 #include "editor/soft/SoftPresets.h"
 
 #include "model/PCM80Parameters.h"
