@@ -83,10 +83,19 @@ void EditorEngine::softRowSiblingFollows (const ParamDef& sibling, int value)
     publishAutomationValue (sibling, value, false);
 }
 
-bool EditorEngine::changesOtherDisplays (const juce::String& name)
+void EditorEngine::forgetQueuedTraffic()
 {
-    const auto n = pcmDisplay::compact (name);
-    return n == "size" || n == "link" || n.contains ("mstr") || n.contains ("master");
+    outgoing.clear();
+    resetRequestTracker();
+}
+
+bool EditorEngine::takeDisplayRequest (int key, int raw, int generation, bool tempo)
+{
+    if (key != pendingDisplayRequest.key || raw != pendingDisplayRequest.raw
+        || generation != pendingDisplayRequest.generation || tempo != pendingDisplayRequest.tempo)
+        return false;
+    pendingDisplayRequest.key = -1;
+    return true;
 }
 
 } // namespace zelvano

@@ -8,6 +8,7 @@
 #include "editor/EngineActivity.h"
 #include "editor/SessionCommands.h"
 #include "editor/dispatch/DisplayTexts.h"
+#include "editor/dispatch/UnitEvents.h"
 #include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
 #include "editor/link/RequestTracker.h"
@@ -40,14 +41,6 @@
 
 namespace zelvano
 {
-namespace unitEvents
-{
-struct Controller;
-struct ProgramChange;
-struct ProgramChanged;
-struct CustomControl;
-} // namespace unitEvents
-
 // The window-free half of the editor: everything that talks to the unit and the
 // state it keeps. A window reads the session through the const accessors, changes
 // it only through the commands and shows what the Ui calls tell it; tests drive it
@@ -56,7 +49,10 @@ struct CustomControl;
 // Threads: handleIncomingMidiMessage runs on a MIDI input thread and touches only
 // the receive queue, the duplex guard and the user library hook. Everything else
 // runs on the message thread (tick() is the 8 ms timer's body).
-class EditorEngine : public juce::MidiInputCallback, public SessionCommands, private SoftRows::Root
+class EditorEngine : public juce::MidiInputCallback,
+                     public SessionCommands,
+                     private SoftRows::Root,
+                     private UnitEvents::Root
 {
 public:
     //==============================================================================
@@ -190,11 +186,17 @@ public:
     //==============================================================================
     // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
     // Tells the Ui the cached texts of the current page's rows.
-    pcmDisplay::Context displayContextForPage (const juce::String& page) const;
+    pcmDisplay::Context displayContextForPage (const juce::String& page) const
+    {
+        return events.displayContextForPage (page);
+    }
     // Every page's context as the rows read values in them (what displayContextsChanged hands over).
-    PageContexts displayContexts() const { return displayTexts.pageContexts (isPcm70()); }
+    PageContexts displayContexts() const { return events.displayContexts(); }
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
-    std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
+    std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const
+    {
+        return events.cachedDisplayText (definition);
+    }
     // Definitions shown as rows on the current page: the window's rows (programLists::rowsOfPage).
     std::vector<ParamDef> currentPageDefinitions() const { return state.currentPageDefinitions(); }
 
@@ -207,7 +209,7 @@ public:
     const ReceiveQueue& getReceiveQueue() const noexcept { return receiveQueue; }
     const pcm91::MidiDuplexGuard& getDuplexGuard() const noexcept { return duplexGuard; }
     // The unit's texts by value, with the generation every clear moves on.
-    const DisplayTexts& getDisplayTexts() const noexcept { return displayTexts; }
+    const DisplayTexts& getDisplayTexts() const noexcept { return events.displayTexts(); }
 
     //==============================================================================
     // What the engine is doing. activity() is the outer activity; activityStep() a read running
@@ -396,11 +398,14 @@ private:
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
-    // Dispatch (message thread, from drainIncomingMidi)
-    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
+    // Dispatch (message thread, from drainIncomingMidi), held by UnitEvents.
+    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation)
+    {
+        events.process (message, generation);
+    }
     // Display cache and contexts
-    void clearDisplayCache(); // empties the cache and bumps its generation
-    void refreshDisplayContexts();
+    void clearDisplayCache() { events.clearDisplayCache(); } // empties the cache and bumps its generation
+    void refreshDisplayContexts() { events.refreshDisplayContexts(); }
 
     // Request tracker
     void releaseRequestTracker();                          // an answer arrived: next send not before now + 75
@@ -413,7 +418,7 @@ private:
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
     // program before its text. True: a sync's last save is written off the message thread, and its
     // failure is reported on a later tick (and named in the completion's status).
-    bool endActivity (Activity which, ActivityEnd reason);
+    bool endActivity (Activity which, ActivityEnd reason) override;
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
@@ -482,10 +487,6 @@ private:
     // Connection: the ports, the reconnect schedule and the connection log
     UnitPorts unitPorts;
 
-    // Display cache and contexts
-    DisplayTexts displayTexts;
-    bool displayRefreshPending = false;
-
     // The activity and its data (EngineActivity.h).
     ActivityState activityState;
 
@@ -518,6 +519,9 @@ private:
     std::function<void()> receivedHook;
 
     pcmIo::Clock& clock;
+
+    // What each received event changes, and the unit's texts and contexts (after the clock it reads).
+    UnitEvents events{ state, softRows, requests, localEdits, duplexGuard, activityState, clock, *this };
 
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
@@ -555,25 +559,52 @@ private:
     void connectForSavedSettings (const juce::ValueTree& saved, bool recallSavedProgram);
     void replayHeldAutomation(); // takes the held host values out and applies them, ascending id order
 
-    // Dispatch handlers (EngineDispatch*.cpp)
-    bool passesGate (juce::uint64 generation, double now) const;
-    void handleController (const unitEvents::Controller& received);
-    void handleProgramChange (const unitEvents::ProgramChange& received);
-    void handleFailureReply (double now);
-    void handleProgramChanged (const unitEvents::ProgramChanged& changed);
-    void handleParameterValue (const pcm91::ParameterValue& value, double now);
-    void handleCustomControl (const unitEvents::CustomControl& received);
-    void handleParameterDisplay (const pcm91::ParameterDisplay& display);
-    void handleProgramDump (const pcm91::EffectDump& dump, juce::uint8 channelByte, double now);
+    // A learnt list's specification (EngineDispatchHandlers.cpp).
     void handleParameterSpec (const pcm91::ParameterSpec& spec, double now);
-    void handleKeywordDump (const pcm91::KeywordDump& dump);
-    void handleCustomControlName (const pcm91::CustomControlName& name);
 
-    // PCM 70 (EnginePCM70.cpp): its two messages, and where a read-back's dump is kept.
+    // What a program dump changes (programs/EngineProgramDump.cpp), and where a PCM 70 read-back's
+    // dump is kept.
+    void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
+                              double now) override;
     void storePCM70ReadBack (pcm91::EffectDump dump);
 
     // A parameter whose value changes how the texts of others read.
-    static bool changesOtherDisplays (const juce::String& name);
+    static bool changesOtherDisplays (const juce::String& name) { return UnitEvents::changesOtherDisplays (name); }
+
+    // What received events tell the session (UnitEvents::Root; updateStatus, settingsChanged and
+    // endActivity serve it too).
+    void requestAnswered() override { releaseRequestTracker(); }
+    void forgetQueuedTraffic() override;
+    bool showStoredProgram (int bankNumber, int presetNumber) override
+    {
+        return applyStoredPreset (bankNumber, presetNumber);
+    }
+    void programSelectionChanged() override { showProgramSelection(); }
+    void valueReachesHost (const ParamDef& definition, int value) override
+    {
+        publishAutomationValue (definition, value, false);
+    }
+    void showReceivedValue (int kind, int type, int offset, int value) override
+    {
+        ui->rowsShowValue (kind, type, offset, value);
+    }
+    void showReceivedTempoMode (int type, int offset, bool tempo) override
+    {
+        ui->rowsSetTempoMode (type, offset, tempo);
+    }
+    void showReceivedText (int type, int offset, const juce::String& text) override
+    {
+        ui->rowsSetDisplayText (type, offset, text);
+    }
+    void showReceivedControlName (int offset, const juce::String& name) override { ui->rowsSetName (offset, name); }
+    void displayContextsChanged (const PageContexts& contexts) override { ui->displayContextsChanged (contexts); }
+    void displayTextWanted (const ParamDef& definition) override { requestParameterDisplay (definition); }
+    bool takeDisplayRequest (int key, int raw, int generation, bool tempo) override;
+    void logConnection (const juce::String& text) override { logMidiConnection (text); }
+    void parameterSpecReceived (const pcm91::ParameterSpec& spec, double now) override
+    {
+        handleParameterSpec (spec, now);
+    }
 
     Ui nullUi;
     Ui* ui = &nullUi;

@@ -62,7 +62,7 @@ void EditorEngine::connectMidi()
     resetDuplexGuard();
 
     outgoing.clear();
-    displayRefreshPending = false;
+    events.cancelDisplayRefresh();
     pendingDisplayRequest.key = -1;
     resetRequestTracker();
 

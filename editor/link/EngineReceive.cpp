@@ -40,7 +40,7 @@ void EditorEngine::drainIncomingMidi()
         return;
 
     savedSettings.holdForDrain();
-    displayTexts.holdForDrain();
+    events.displayTexts().holdForDrain();
     const double startMs = clock.nowMs();
     double work = 0.0;
     bool first = true;
@@ -55,7 +55,7 @@ void EditorEngine::drainIncomingMidi()
             break;
     }
 
-    if (displayTexts.releaseAfterDrain())
+    if (events.displayTexts().releaseAfterDrain())
         refreshDisplayContexts();
     if (savedSettings.releaseAfterDrain())
         settingsChanged();

@@ -59,8 +59,8 @@ bool EditorEngine::hasTickWork() const
     // Every activity waits for a time or an answer that a tick looks for.
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)
         return true;
-    if (displayRefreshPending || requests.isAwaiting() || requests.readsStopDue() || programStore.hasPostedWork()
-        || syncCompletionStatus.has_value() || databaseRetryDueMs > 0.0)
+    if (events.isDisplayRefreshPending() || requests.isAwaiting() || requests.readsStopDue()
+        || programStore.hasPostedWork() || syncCompletionStatus.has_value() || databaseRetryDueMs > 0.0)
         return true;
     // A queue waits for an open output (connecting is a command, which wakes the timer).
     if (!outgoing.empty() && isOutputOpen())
@@ -91,10 +91,10 @@ void EditorEngine::stepInitialRead (double now)
 
 void EditorEngine::stepDisplayRefresh (double now)
 {
-    if (displayRefreshPending && !isProjectRestorePending() && !isSyncing() && !isReadingBack() && isInputOpen()
-        && isOutputOpen() && !requests.requestsHeld (now))
+    if (events.isDisplayRefreshPending() && !isProjectRestorePending() && !isSyncing() && !isReadingBack()
+        && isInputOpen() && isOutputOpen() && !requests.requestsHeld (now))
     {
-        displayRefreshPending = false;
+        events.cancelDisplayRefresh();
         requestAllParameterDisplays (false);
     }
 }
@@ -145,7 +145,8 @@ bool EditorEngine::stepSend (double now)
             const int key = entry.first * 256 + entry.second;
             auto value = state.values.find (key);
             auto tempo = state.tempoFlags.find (key);
-            pendingDisplayRequest = { displayTexts.generation(), key, value != state.values.end() ? value->second : -1,
+            pendingDisplayRequest = { events.displayTexts().generation(), key,
+                                      value != state.values.end() ? value->second : -1,
                                       tempo != state.tempoFlags.end() && tempo->second };
         }
     }
@@ -183,8 +184,8 @@ bool EditorEngine::stepSend (double now)
 
 void EditorEngine::stepReady()
 {
-    if (readyPending && outgoing.empty() && !requests.isAwaiting() && !requests.hasGivenUp() && !displayRefreshPending
-        && activity() == Activity::idle)
+    if (readyPending && outgoing.empty() && !requests.isAwaiting() && !requests.hasGivenUp()
+        && !events.isDisplayRefreshPending() && activity() == Activity::idle)
     {
         readyPending = false;
         updateStatus ("READY");

@@ -45,7 +45,7 @@ void EditorEngine::startFactoryPresetSync()
 
     if (state.isPcm70())
     {
-        displayRefreshPending = false;
+        events.cancelDisplayRefresh();
         readyPending = false;
         localEdits.clear();
         resetDuplexGuard();

@@ -50,7 +50,7 @@ void EditorEngine::recallPreset()
     const auto now = clock.nowMs();
 
     clearDisplayCache();
-    displayRefreshPending = false;
+    events.cancelDisplayRefresh();
     endActivity (Activity::projectRestore, ActivityEnd::superseded);
     hostAutomation.dropHeld();
     localEdits.clear();
@@ -219,7 +219,7 @@ void EditorEngine::readHardwareSound()
     hostAutomation.dropHeld();
     unitPorts.cancelReconnect(); // the project's reconnect retry is cancelled
     localEdits.clear();
-    displayRefreshPending = false;
+    events.cancelDisplayRefresh();
     endActivity (Activity::initialRead, ActivityEnd::userStop);
     endReads (ActivityEnd::userStop);
     endActivity (Activity::factorySync, ActivityEnd::userStop);
@@ -311,7 +311,7 @@ void EditorEngine::resendCurrentState()
         ++count;
     }
 
-    displayRefreshPending = true;
+    events.askDisplayRefresh();
     readyPending = true;
     updateStatus ("Resending current " + state.currentModelName() + " state: " + juce::String (count) + " values");
 }

@@ -160,7 +160,8 @@ juce::ValueTree EditorEngine::captureParameterSnapshot() const
 
     for (const auto& definition : state.definitions)
         snapshot.appendChild (
-            settingsTrees::makeParam (definition, state.values, state.tempoFlags, displayTexts.entries()), nullptr);
+            settingsTrees::makeParam (definition, state.values, state.tempoFlags, events.displayTexts().entries()),
+            nullptr);
     return snapshot;
 }
 
@@ -172,7 +173,7 @@ void EditorEngine::restoreParameterSnapshot (const juce::ValueTree& tree)
 
     clearDisplayCache();
     for (const auto& shown : content->displays)
-        displayTexts.store (shown.key, shown.raw, shown.tempo, shown.text);
+        events.displayTexts().store (shown.key, shown.raw, shown.tempo, shown.text);
 
     state.definitions = std::move (content->definitions);
     state.values = std::move (content->values);
