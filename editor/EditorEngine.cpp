@@ -22,7 +22,7 @@ EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockTo
       databaseSaves (state, clockToUse, std::move (databaseFolder), *this),
       factorySync (state, activityState, link.queue(), link.ports(), databaseSaves, clockToUse, *this),
       programReader (state, activityState, link.queue(), link.tracker(), link.localEdits(), link.ports(), displayTexts,
-                     databaseSaves, clockToUse, *this),
+                     databaseSaves, factorySync, clockToUse, *this),
       clock (clockToUse),
       settingsPublisher (state, displayTexts, link.ports(), activityState, userLibrary, std::move (callbacks), *this),
       projectRestore (state, displayTexts, databaseSaves.store(), softRows, link.ports(), activityState, link.queue(),
@@ -139,7 +139,7 @@ bool EditorEngine::hasTickWork() const
     // Every activity waits for a time or an answer that a tick looks for.
     if (activityState.main != Activity::idle || activityState.step != Activity::idle)
         return true;
-    if (displayRefreshPending || databaseSaves.hasTickWork())
+    if (events.isDisplayRefreshPending() || databaseSaves.hasTickWork())
         return true;
     // "READY" is due on the next tick; while reads are stopped it waits for a command.
     return readyPending && link.queue().empty() && !link.tracker().hasGivenUp();
@@ -167,10 +167,10 @@ void EditorEngine::stepInitialRead (double now)
 
 void EditorEngine::stepDisplayRefresh (double now)
 {
-    if (displayRefreshPending && !isProjectRestorePending() && !isSyncing() && !isReadingBack() && isInputOpen()
-        && isOutputOpen() && !link.tracker().requestsHeld (now))
+    if (events.isDisplayRefreshPending() && !isProjectRestorePending() && !isSyncing() && !isReadingBack()
+        && isInputOpen() && isOutputOpen() && !link.tracker().requestsHeld (now))
     {
-        displayRefreshPending = false;
+        events.cancelDisplayRefresh();
         requestAllParameterDisplays (false);
     }
 }
@@ -178,7 +178,7 @@ void EditorEngine::stepDisplayRefresh (double now)
 void EditorEngine::stepReady()
 {
     if (readyPending && link.queue().empty() && !link.tracker().isAwaiting() && !link.tracker().hasGivenUp()
-        && !displayRefreshPending && activity() == Activity::idle)
+        && !events.isDisplayRefreshPending() && activity() == Activity::idle)
     {
         readyPending = false;
         updateStatus ("READY");
@@ -246,9 +246,9 @@ void EditorEngine::drainIncomingMidi()
         return;
 
     settingsPublisher.holdForDrain();
-    displayTexts.holdForDrain();
+    events.displayTexts().holdForDrain();
     link.drainReceived();
-    if (displayTexts.releaseAfterDrain())
+    if (events.displayTexts().releaseAfterDrain())
         refreshDisplayContexts();
     if (settingsPublisher.releaseAfterDrain())
         settingsChanged();
@@ -282,7 +282,7 @@ void EditorEngine::connectMidi()
     logMidiConnection ("CONNECT begin");
 
     link.closeAndForget();
-    displayRefreshPending = false;
+    events.cancelDisplayRefresh();
 
     endActivity (Activity::factorySync, ActivityEnd::reconnect);
     endReads (ActivityEnd::reconnect);
@@ -361,17 +361,26 @@ void EditorEngine::softRowSiblingFollows (const ParamDef& sibling, int value)
 
 void EditorEngine::pcm70SyncStarting()
 {
-    displayRefreshPending = false;
+    events.cancelDisplayRefresh();
     readyPending = false;
     link.localEdits().clear();
     resetDuplexGuard();
     link.tracker().releaseHold();
 }
 
-bool EditorEngine::changesOtherDisplays (const juce::String& name)
+void EditorEngine::forgetQueuedTraffic()
 {
-    const auto n = pcmDisplay::compact (name);
-    return n == "size" || n == "link" || n.contains ("mstr") || n.contains ("master");
+    link.queue().clear();
+    resetRequestTracker();
+}
+
+bool EditorEngine::takeDisplayRequest (int key, int raw, int generation, bool tempo)
+{
+    auto& pending = link.pendingDisplayRequest();
+    if (key != pending.key || raw != pending.raw || generation != pending.generation || tempo != pending.tempo)
+        return false;
+    pending.key = -1;
+    return true;
 }
 
 } // namespace zelvano

@@ -9,6 +9,7 @@
 #include "editor/SessionCommands.h"
 #include "editor/UserLibraryHooks.h"
 #include "editor/dispatch/DisplayTexts.h"
+#include "editor/dispatch/UnitEvents.h"
 #include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
 #include "editor/link/RequestTracker.h"
@@ -45,14 +46,6 @@
 
 namespace zelvano
 {
-namespace unitEvents
-{
-struct Controller;
-struct ProgramChange;
-struct ProgramChanged;
-struct CustomControl;
-} // namespace unitEvents
-
 // The window-free half of the editor: everything that talks to the unit and the
 // state it keeps. A window reads the session through the const accessors, changes
 // it only through the commands and shows what the Ui calls tell it; tests drive it
@@ -71,7 +64,8 @@ class EditorEngine : public juce::MidiInputCallback,
                      private ListLearner::Root,
                      private DatabaseSaves::Root,
                      private FactorySync::Root,
-                     private ProgramReader::Root
+                     private ProgramReader::Root,
+                     private UnitEvents::Root
 {
 public:
     //==============================================================================
@@ -187,11 +181,17 @@ public:
     //==============================================================================
     // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
     // Tells the Ui the cached texts of the current page's rows.
-    pcmDisplay::Context displayContextForPage (const juce::String& page) const;
+    pcmDisplay::Context displayContextForPage (const juce::String& page) const
+    {
+        return events.displayContextForPage (page);
+    }
     // Every page's context as the rows read values in them (what displayContextsChanged hands over).
-    PageContexts displayContexts() const { return displayTexts.pageContexts (isPcm70()); }
+    PageContexts displayContexts() const { return events.displayContexts(); }
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
-    std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
+    std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const
+    {
+        return events.cachedDisplayText (definition);
+    }
     // Definitions shown as rows on the current page: the window's rows (programLists::rowsOfPage).
     std::vector<ParamDef> currentPageDefinitions() const { return state.currentPageDefinitions(); }
 
@@ -204,7 +204,7 @@ public:
     const ReceiveQueue& getReceiveQueue() const noexcept { return link.receiveQueue(); }
     const pcm91::MidiDuplexGuard& getDuplexGuard() const noexcept { return link.duplexGuard(); }
     // The unit's texts by value, with the generation every clear moves on.
-    const DisplayTexts& getDisplayTexts() const noexcept { return displayTexts; }
+    const DisplayTexts& getDisplayTexts() const noexcept { return events.displayTexts(); }
 
     //==============================================================================
     // What the engine is doing. activity() is the outer activity; activityStep() a read running
@@ -403,11 +403,14 @@ private:
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
-    // Dispatch (message thread, from drainIncomingMidi)
-    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation);
+    // Dispatch (message thread, from drainIncomingMidi), held by UnitEvents.
+    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation)
+    {
+        events.process (message, generation);
+    }
     // Display cache and contexts
-    void clearDisplayCache(); // empties the cache and bumps its generation
-    void refreshDisplayContexts() override;
+    void clearDisplayCache() { events.clearDisplayCache(); } // empties the cache and bumps its generation
+    void refreshDisplayContexts() override { events.refreshDisplayContexts(); }
 
     // Request tracker and duplex guard (UnitLink's)
     void releaseRequestTracker() { link.releaseRequestTracker(); }
@@ -472,7 +475,6 @@ private:
 
     // Display cache and contexts
     DisplayTexts displayTexts;
-    bool displayRefreshPending = false;
 
     // The exchange with the unit: queue, request tracker, local edits, ports, receive queue and
     // duplex guard (UnitLink.h).
@@ -507,6 +509,10 @@ private:
     void endListLoad (ActivityEnd reason) override;
     void saveLearntList() override;
     void parameterListReplaced() override;
+
+    // What each received event changes (after the link and the clock it reads).
+    UnitEvents events{ state,        softRows, link.tracker(), link.localEdits(), link.duplexGuard(), activityState,
+                       displayTexts, clock,    *this };
 
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
@@ -549,7 +555,13 @@ private:
     void dropHeldHostValues() override { settingsPublisher.dropHeldHostValues(); }
 
     // ProgramReader::Root
-    void setDisplayRefreshDue (bool due) override { displayRefreshPending = due; }
+    void setDisplayRefreshDue (bool due) override
+    {
+        if (due)
+            events.askDisplayRefresh();
+        else
+            events.cancelDisplayRefresh();
+    }
     void readyDue() override { readyPending = true; }
     void unitReadStarted() override { ui->setStateText ("READING"); }
     void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
@@ -574,28 +586,52 @@ private:
     void recallProgramOnUnit() override { recallPreset(); }
     void resendStateToUnit() override { resendCurrentState(); }
 
-    // Dispatch handlers (EngineDispatch*.cpp)
-    bool passesGate (juce::uint64 generation, double now) const;
-    void handleController (const unitEvents::Controller& received);
-    void handleProgramChange (const unitEvents::ProgramChange& received);
-    void handleFailureReply (double now);
-    void handleProgramChanged (const unitEvents::ProgramChanged& changed);
-    void handleParameterValue (const pcm91::ParameterValue& value, double now);
-    void handleCustomControl (const unitEvents::CustomControl& received);
-    void handleParameterDisplay (const pcm91::ParameterDisplay& display);
-    void handleProgramDump (const pcm91::EffectDump& dump, juce::uint8 channelByte, double now);
     void handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
     {
         listLearner.handleParameterSpec (spec, now);
     }
-    void handleKeywordDump (const pcm91::KeywordDump& dump);
-    void handleCustomControlName (const pcm91::CustomControlName& name);
 
-    // PCM 70 (EnginePCM70.cpp): its two messages, and where a read-back's dump is kept.
-    void storePCM70ReadBack (pcm91::EffectDump dump);
+    // What a program dump changes is the program reader's.
+    void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
+                              double now) override
+    {
+        programReader.dumpReceived (dump, channelByte, answered, now);
+    }
+    void allDisplayTextsWanted() override { requestAllParameterDisplays (true); }
 
     // A parameter whose value changes how the texts of others read.
-    static bool changesOtherDisplays (const juce::String& name);
+    static bool changesOtherDisplays (const juce::String& name) { return UnitEvents::changesOtherDisplays (name); }
+
+    // What received events tell the session (UnitEvents::Root; updateStatus, settingsChanged and
+    // endActivity serve it too).
+    void requestAnswered() override { releaseRequestTracker(); }
+    void forgetQueuedTraffic() override;
+    void programSelectionChanged() override { showProgramSelection(); }
+    void valueReachesHost (const ParamDef& definition, int value) override
+    {
+        publishAutomationValue (definition, value, false);
+    }
+    void showReceivedValue (int kind, int type, int offset, int value) override
+    {
+        ui->rowsShowValue (kind, type, offset, value);
+    }
+    void showReceivedTempoMode (int type, int offset, bool tempo) override
+    {
+        ui->rowsSetTempoMode (type, offset, tempo);
+    }
+    void showReceivedText (int type, int offset, const juce::String& text) override
+    {
+        ui->rowsSetDisplayText (type, offset, text);
+    }
+    void showReceivedControlName (int offset, const juce::String& name) override { ui->rowsSetName (offset, name); }
+    void displayContextsChanged (const PageContexts& contexts) override { ui->displayContextsChanged (contexts); }
+    void displayTextWanted (const ParamDef& definition) override { requestParameterDisplay (definition); }
+    bool takeDisplayRequest (int key, int raw, int generation, bool tempo) override;
+    void logConnection (const juce::String& text) override { logMidiConnection (text); }
+    void parameterSpecReceived (const pcm91::ParameterSpec& spec, double now) override
+    {
+        handleParameterSpec (spec, now);
+    }
 
     Ui nullUi;
     Ui* ui = &nullUi;

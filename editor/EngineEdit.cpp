@@ -38,11 +38,11 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
     {
         clearDisplayCache();
         if (!settingsPublisher.isReplayingHeldHostValues())
-            displayRefreshPending = true;
+            events.askDisplayRefresh();
     }
     else
     {
-        displayTexts.erase (key);
+        events.displayTexts().erase (key);
     }
 
     // Held here once: the publishing, the Soft Row memory and the sending below all read it.

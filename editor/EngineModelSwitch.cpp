@@ -16,7 +16,7 @@ void EditorEngine::resetForModel (int newModel)
     // Every activity of the previous model ends here without a message of its own.
     resetDuplexGuard();
     clearDisplayCache();
-    displayRefreshPending = false;
+    events.cancelDisplayRefresh();
     endActivity (Activity::projectRestore, ActivityEnd::modelChange);
     settingsPublisher.dropHeldHostValues();
 

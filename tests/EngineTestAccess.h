@@ -123,7 +123,7 @@ struct EngineTestAccess
     static double requestDeadline (const Engine& e) noexcept { return e.link.tracker().deadlineMs; }
     static double lastSend (const Engine& e) noexcept { return e.link.tracker().lastSendMs; }
     static double sendNotBefore (const Engine& e) noexcept { return e.link.tracker().sendNotBeforeMs; }
-    static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.displayRefreshPending; }
+    static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.events.refreshPending; }
     // The project reconnect's schedule: the next attempt (0 = none) and the attempts made.
     static double reconnectAt (const Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
     static int reconnectAttempts (const Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
@@ -154,11 +154,11 @@ struct EngineTestAccess
     // every value that arrives or is sent drops its key's text.
     static void cacheText (Engine& e, int key, int raw, bool tempo, const std::string& text)
     {
-        e.displayTexts.store (key, raw, tempo, text);
+        e.events.texts.store (key, raw, tempo, text);
     }
-    static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
-    static int& displayCacheGeneration (Engine& e) noexcept { return e.displayTexts.cacheGeneration; }
-    static bool& displayRefreshPending (Engine& e) noexcept { return e.displayRefreshPending; }
+    static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.events.texts.cache; }
+    static int& displayCacheGeneration (Engine& e) noexcept { return e.events.texts.cacheGeneration; }
+    static bool& displayRefreshPending (Engine& e) noexcept { return e.events.refreshPending; }
 
     // The activity and its data, and the factory sync's bookkeeping.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }

@@ -19,6 +19,8 @@ constexpr double firstReadBackDelayMs = 1200.0;
 constexpr double pcm70FirstReadBackDelayMs = 750.0;
 constexpr double readBackRetryMs = 6000.0;
 constexpr double resendPendingLifetimeMs = 6000.0;
+constexpr double specLoadDelayMs = 300.0;
+constexpr int currentProgramNumber = 50;
 
 bool isSystemMidiBank (int number)
 {
@@ -46,9 +48,11 @@ juce::String bankText (int model, int bank, int factoryBanks)
 //==============================================================================
 ProgramReader::ProgramReader (SessionState& session, ActivityState& activityState, OutgoingQueue& queue,
                               RequestTracker& tracker, LocalEdits& edits, UnitPorts& ports, DisplayTexts& texts,
-                              DatabaseSaves& databaseSaves, pcmIo::Clock& clockToUse, Root& rootToTell)
+                              DatabaseSaves& databaseSaves, FactorySync& factorySync, pcmIo::Clock& clockToUse,
+                              Root& rootToTell)
     : state (session), activity (activityState), outgoing (queue), requests (tracker), localEdits (edits),
-      unitPorts (ports), displayTexts (texts), saves (databaseSaves), clock (clockToUse), root (rootToTell)
+      unitPorts (ports), displayTexts (texts), saves (databaseSaves), sync (factorySync), clock (clockToUse),
+      root (rootToTell)
 {
 }
 
@@ -436,6 +440,157 @@ void ProgramReader::applyEffectData (const pcm91::EffectDump& dump)
 
     if (!activity.isRunning (Activity::factorySync) && !activity.isRunning (Activity::projectRestore))
         root.settingsChanged();
+}
+
+//==============================================================================
+// What a program dump changes: a factory sync's or a read-back's step, or the program the unit
+// shows. The PCM 70 names a dump's program only by its program number: 50 for the program it is
+// playing, 0..49 for a register program.
+
+void ProgramReader::dumpReceived (const pcm91::EffectDump& received, juce::uint8 channelByte, bool answered, double now)
+{
+    auto dump = received;
+
+    std::optional<pcm70::FactorySlot> pcm70Slot;
+
+    const int readBackStep = activity.readBack.step;
+    if (activity.isRunning (Activity::factorySync) && state.isPcm70())
+    {
+        pcm70Slot = pcm70::factorySlot (sync.walk().index(), state.firmware());
+        if (!answered || !activity.sync.requestOutstanding || !pcm70Slot || dump.preset != 50 || channelByte > 0x0F
+            || !pcm70Slot->acceptsType (dump.programType))
+            return;
+
+        // The same sound again means the unit did not change program.
+        if (sync.walk().repeatsLastPcm70Dump (dump))
+            return;
+    }
+    else if (activity.isRunning (Activity::factorySync))
+    {
+        if (!answered || !activity.sync.requestOutstanding || !sync.walk().reads (dump.bank, dump.preset))
+            return;
+    }
+    else if (readBackStep > 0)
+    {
+        if (!state.isPcm70())
+        {
+            if (!answered || readBackStep == 1)
+                return;
+            const bool editBuffer = dump.bank == 0x7F && dump.preset == 0x7F;
+            if (!editBuffer && !(dump.bank == state.bank && dump.preset == state.preset))
+                return;
+        }
+    }
+    else if (!answered && !state.isPcm70())
+    {
+        // Sent by the unit unasked: it shows its program, so select it first.
+        if (dump.bank >= 0 && dump.bank <= state.factoryBankCount() && dump.preset >= 0 && dump.preset <= 49)
+        {
+            if (dump.bank != state.bank || dump.preset != state.preset)
+                localEdits.clear();
+            state.bank = dump.bank;
+            state.preset = dump.preset;
+            root.programSelectionChanged();
+        }
+    }
+
+    const int previousReadBackState = readBackStep;
+    root.endActivity (Activity::readBack, ActivityEnd::completed);
+
+    auto applied = dump;
+    if (previousReadBackState == 0 && !activity.isRunning (Activity::factorySync) && dump.algorithm == state.algorithm)
+    {
+        // An edit still in flight is not undone by an older dump.
+        localEdits.forEachLive (now,
+                                [&applied] (int key, int value)
+                                {
+                                    if (key >= 0x100 && key < 0x100 + pcm91::type1Count)
+                                        applied.type1[(size_t) (key - 0x100)] = value;
+                                    else if (key >= 0x200 && key < 0x200 + pcm91::type2Count)
+                                        applied.type2[(size_t) (key - 0x200)] = value;
+                                });
+    }
+
+    applyEffectData (applied);
+    root.readyDue();
+
+    if (activity.isRunning (Activity::factorySync) && activity.sync.requestOutstanding)
+    {
+        const int key = pcm70Slot ? pcm70Slot->bank * 50 + pcm70Slot->slot : sync.walk().index();
+        if (state.isPcm70())
+            sync.walk().keepPcm70Dump (dump);
+        dump.bank = key / 50;
+        dump.preset = key % 50;
+        saves.store().put (key, dump);
+
+        activity.sync.requestOutstanding = false;
+        activity.sync.deadlineMs = 0.0;
+        sync.advance();
+        return;
+    }
+
+    if (previousReadBackState > 0 && state.isPcm70())
+    {
+        storePCM70ReadBack (dump);
+    }
+    else if (previousReadBackState > 0 && dump.bank >= 0)
+    {
+        // The edit buffer (7F 7F; the PCM 70's current program 50) holds the program just
+        // recalled: keep it under that program's key, not under the buffer's address.
+        const bool editBuffer = state.isPcm70() ? dump.preset == 50 : (dump.bank == 0x7F && dump.preset == 0x7F);
+        if (editBuffer)
+        {
+            dump.bank = state.bank;
+            dump.preset = state.preset;
+        }
+        state.bank = dump.bank;
+        state.preset = dump.preset;
+        saves.store().put (state.bank * 50 + state.preset, dump);
+        saves.post (saves.currentTarget());
+        root.programSelectionChanged();
+    }
+
+    if (answered && !state.isPcm70())
+    {
+        if (saves.store().hasLearnt (dump.algorithm))
+        {
+            root.allDisplayTextsWanted();
+            if (previousReadBackState > 0)
+                root.updateStatus ("Preset parameters received from " + state.currentModelName());
+        }
+        else
+        {
+            // A load of this algorithm starts afresh a little later.
+            root.endActivity (Activity::specLoad, ActivityEnd::superseded);
+            activity.begin (Activity::specLoad);
+            activity.specLoad.dueMs = now + specLoadDelayMs;
+        }
+    }
+}
+
+// A read-back's dump of the program playing (number 50) is the program just recalled and goes
+// under the selected bank and program; 50 itself is no program's key (it would be P1.0's). A dump
+// that names register program p is that register's, whatever was selected.
+void ProgramReader::storePCM70ReadBack (pcm91::EffectDump dump)
+{
+    if (dump.preset == currentProgramNumber)
+    {
+        dump.bank = state.bank;
+        dump.preset = state.preset;
+    }
+    else
+    {
+        dump.bank = pcm70RegisterBank;
+    }
+
+    if (dump.preset < 0 || dump.preset > 49)
+        return;
+
+    state.bank = dump.bank;
+    state.preset = dump.preset;
+    saves.store().put (state.bank * 50 + state.preset, dump);
+    saves.post (saves.currentTarget());
+    root.programSelectionChanged();
 }
 
 } // namespace zelvano

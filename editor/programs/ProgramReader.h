@@ -8,6 +8,7 @@
 #include "editor/link/RequestTracker.h"
 #include "editor/link/UnitPorts.h"
 #include "editor/programs/DatabaseSaves.h"
+#include "editor/programs/FactorySync.h"
 #include "model/ParamDef.h"
 #include "protocol/Clock.h"
 #include "protocol/PCM91SysEx.h"
@@ -53,11 +54,15 @@ public:
         virtual void parameterSetChanged() = 0;
         // Host values held for a restore must not be replayed after this recall or read.
         virtual void dropHeldHostValues() = 0;
+        // The bank and program shown changed (the program list follows).
+        virtual void programSelectionChanged() = 0;
+        // Every row's text is to be asked for (a program of a known list arrived).
+        virtual void allDisplayTextsWanted() = 0;
     };
 
     ProgramReader (SessionState& session, ActivityState& activity, OutgoingQueue& outgoing, RequestTracker& requests,
                    LocalEdits& localEdits, UnitPorts& ports, DisplayTexts& displayTexts, DatabaseSaves& saves,
-                   pcmIo::Clock& clock, Root& root);
+                   FactorySync& sync, pcmIo::Clock& clock, Root& root);
 
     // The commands: recall of the selected program (and its read-back), Dump and Resend.
     void recallPreset();
@@ -77,7 +82,14 @@ public:
     // Tabs and rows are the caller's.
     void setPCM70ProgramType (int programType);
 
+    // A program dump from the unit (answered: it answers the request awaited): a factory sync's
+    // or a read-back's step, or the program the unit shows.
+    void dumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered, double now);
+
 private:
+    // Where a PCM 70 read-back's dump is kept.
+    void storePCM70ReadBack (pcm91::EffectDump dump);
+
     SessionState& state;
     ActivityState& activity;
     OutgoingQueue& outgoing;
@@ -86,6 +98,7 @@ private:
     UnitPorts& unitPorts;
     DisplayTexts& displayTexts;
     DatabaseSaves& saves;
+    FactorySync& sync;
     pcmIo::Clock& clock;
     Root& root;
 };
