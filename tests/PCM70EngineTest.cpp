@@ -151,9 +151,8 @@ TEST_F (PCM70EngineTest, ChangesOnTheUnitAreTakenOnlyFromItsOwnChannel)
 TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
 {
     connectAndRead();
-    // No PCM 70 command leaves keywords held or a request awaited (its requests are untracked):
-    // the door sets both, so a reply read as a failure or keyword dump would show.
-    zelvano::EngineTestAccess::keywords (*engine) = { { 1, 2, 3, 4 } };
+    // No PCM 70 command leaves a request awaited (its requests are untracked): the door sets one,
+    // so a reply read as a failure would release it.
     zelvano::EngineTestAccess::awaitedType (*engine) = 0x02;
     zelvano::EngineTestAccess::awaitedFirst (*engine) = 0;
     zelvano::EngineTestAccess::awaitedSecond (*engine) = 50;
@@ -170,7 +169,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     unit.step (40);
 
     EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50));
-    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 1, 2, 3, 4 } }));
+    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } })); // not the 9s of a keyword dump
     EXPECT_TRUE (ui.names.empty());
     EXPECT_TRUE (ui.statuses.isEmpty());
 }
