@@ -161,8 +161,7 @@ void dispatchPcm91Dump (benchmark::State& state)
 
     for (auto _ : state)
     {
-        zelvano::EngineTestAccess::processIncomingMidi (
-            engine, dump, zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
+        zelvano::EngineTestAccess::processIncomingMidi (engine, dump, engine.getDuplexGuard().generation.load());
         benchmark::DoNotOptimize (engine.getValues());
     }
 }
