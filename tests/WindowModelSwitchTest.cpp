@@ -160,7 +160,7 @@ enum class Busy
 {
     readBack,
     factorySync,
-    specLoad,
+    listLoad,
     editInFlight,
     readsStopped,
     restoreHolding
@@ -174,22 +174,22 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
     w().midiOutCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
     const auto step = [this] (double ms) { unit.step (ms); };
 
-    for (const auto busy : { Busy::readBack, Busy::factorySync, Busy::specLoad, Busy::editInFlight, Busy::readsStopped,
+    for (const auto busy : { Busy::readBack, Busy::factorySync, Busy::listLoad, Busy::editInFlight, Busy::readsStopped,
                              Busy::restoreHolding })
     {
         SCOPED_TRACE ((int) busy);
         chooseModel (modelPCM91);
         unit.setSilent (false);
-        // The unit's program: a value in tempo mode and keywords; for the spec load an algorithm
-        // the editor has to learn, whose first row the unit describes.
+        // The unit's program: a value in tempo mode and keywords; for the parameter-list load an
+        // algorithm the editor has to learn, whose first row the unit describes.
         unit.current = {};
-        unit.current.algorithm = busy == Busy::specLoad ? 20 : 2;
+        unit.current.algorithm = busy == Busy::listLoad ? 20 : 2;
         unit.current.name = "Busy";
         unit.current.values[0x105] = 77;
         unit.current.tempo[0x105] = true;
         unit.current.keywords = { { 5, 6, 7, 8 } };
         unit.specs.clear();
-        if (busy == Busy::specLoad)
+        if (busy == Busy::listLoad)
             unit.specs[0x101] = { "Time A", "Decay", 100 };
         e.connect();
         ASSERT_TRUE (e.isOutputOpen());
@@ -201,7 +201,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         ASSERT_EQ (e.getAlgorithmDefinitions().count (9), 1u);
 
         // The first read: values, tempo flags, keywords, the stored program and the display texts.
-        if (busy == Busy::specLoad)
+        if (busy == Busy::listLoad)
         {
             ASSERT_TRUE (unit.stepUntil (
                 [&] { return !zelvano::EngineTestAccess::activity (e).specLoad.received.empty(); }, 30000.0));
@@ -217,7 +217,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         ASSERT_TRUE (e.getTempoFlags().at (0x105));
         ASSERT_EQ (e.getKeywords(), (std::array<int, 4>{ { 5, 6, 7, 8 } }));
         ASSERT_FALSE (e.getPresetDatabase().empty());
-        if (busy != Busy::specLoad)
+        if (busy != Busy::listLoad)
         {
             ASSERT_FALSE (e.getDisplayTexts().entries().entries.empty());
         }
@@ -247,7 +247,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
                 [&] { return zelvano::EngineTestAccess::activity (e).sync.requestOutstanding; }, 5000.0));
             ASSERT_TRUE (e.isSyncing());
             break;
-        case Busy::specLoad:
+        case Busy::listLoad:
             ASSERT_TRUE (unit.stepUntil (
                 [&] { return zelvano::EngineTestAccess::requestTracker (e).unansweredCount() > 0; }, 30000.0));
             ASSERT_TRUE (e.isRunning (Activity::specLoad));
