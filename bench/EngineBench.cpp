@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <stdexcept>
 
 #include "editor/EditorEngine.h"
 #include "editor/EngineTiming.h"
@@ -54,8 +55,8 @@ struct ConnectedEditor
           engine (unit, runningClock ? (pcmIo::Clock&) running : (pcmIo::Clock&) clock, folder.getChildFile ("db"),
                   folder.getChildFile ("log"), countingHost (publishes))
     {
-        zelvano::EngineTestAccess::firstTickDone (engine) = true;
-        zelvano::EngineTestAccess::model (engine) = zelvano::modelPCM91;
+        engine.tick(); // the first tick's start-up
+        engine.selectModel (zelvano::modelPCM91);
         unit.setTicker ([this] { engine.tick(); });
         unit.current.algorithm = 1;
         for (int i = 0; i < 86; ++i)
@@ -63,9 +64,12 @@ struct ConnectedEditor
 
         engine.refreshMidiDevices();
         engine.connect();
-        zelvano::EngineTestAccess::activityState (engine).remove (zelvano::Activity::initialRead);
-        zelvano::EngineTestAccess::applyEffectData (engine, *pcm91::parseEffectDump (unit.makeDump (0, 0)));
-        zelvano::EngineTestAccess::page (engine) = engine.getPages().isEmpty() ? juce::String() : engine.getPages()[0];
+        // The first read brings the unit's program.
+        unit.stepUntil ([this] { return !engine.isReadingHardware() && !engine.isRequestAwaited(); }, 30000.0);
+        if (engine.getAlgorithm() != unit.current.algorithm)
+            throw std::runtime_error ("the first read did not bring the unit's program");
+        if (!engine.getPages().isEmpty())
+            engine.selectPage (engine.getPages()[0]);
         unit.step (2000);
     }
 
@@ -157,8 +161,7 @@ void dispatchPcm91Dump (benchmark::State& state)
 
     for (auto _ : state)
     {
-        zelvano::EngineTestAccess::processIncomingMidi (
-            engine, dump, zelvano::EngineTestAccess::duplexGuard (engine).generation.load());
+        zelvano::EngineTestAccess::processIncomingMidi (engine, dump, engine.getDuplexGuard().generation.load());
         benchmark::DoNotOptimize (engine.getValues());
     }
 }
@@ -268,7 +271,7 @@ void worstTickUnderFlood (benchmark::State& state)
                 engine.handleIncomingMidiMessage (
                     nullptr, dumps ? programs[(size_t) (sent % 50)]
                                    : pcm91::makeParameterValue (pcm91Product, 0, 1, sent % 86, sent % 100, false));
-            const auto before = zelvano::EngineTestAccess::receiveQueue (engine).size();
+            const auto before = engine.getReceiveQueue().size();
             editor.clock.advance (tickMs);
             editor.running.tickBegins();
             const auto t0 = std::chrono::steady_clock::now();
@@ -276,7 +279,7 @@ void worstTickUnderFlood (benchmark::State& state)
             engine.tick();
             const double us = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - t0).count();
             worstCpuUs = std::max (worstCpuUs, threadCpuUs() - cpu0);
-            handled += before - zelvano::EngineTestAccess::receiveQueue (engine).size();
+            handled += before - engine.getReceiveQueue().size();
             worstUs = std::max (worstUs, us);
             totalUs += us;
             tickUs.push_back (us);

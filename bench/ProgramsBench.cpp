@@ -132,7 +132,7 @@ void fullPcm91FactorySync (benchmark::State& state)
             unit.storedPrograms[key] = factoryProgram (key);
         auto engine = std::make_unique<zelvano::EditorEngine> (unit, clock, folder.getChildFile ("db"),
                                                                folder.getChildFile ("log"));
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+        engine->tick(); // the first tick's start-up, outside the ticks measured
         // As the session starts it: the model's lists are built here, not in the first dump's tick.
         engine->resetForModel (zelvano::modelPCM91);
         unit.setTicker (
@@ -148,8 +148,7 @@ void fullPcm91FactorySync (benchmark::State& state)
                 ticksOver8Ms += ms > tickMs ? 1 : 0;
             });
         engine->refreshMidiDevices();
-        engine->connect();
-        zelvano::EngineTestAccess::activityState (*engine).remove (zelvano::Activity::initialRead);
+        engine->connect(); // the sync below supersedes the first read this schedules
         unit.step (16.0);
         state.ResumeTiming();
 

@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 // the held values are applied in id order.
                 if ((op & 0x80) != 0)
                 {
+                    // Without ports no restore waits for its program: the door starts one at once.
                     zelvano::EngineTestAccess::activityState (engine).begin (Activity::projectRestore);
                 }
                 else
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                     fresh.clock.advance (2000.0);
                     engine.tick();
                     check (!engine.isProjectRestorePending());
-                    check (zelvano::EngineTestAccess::heldAutomation (engine).empty());
+                    check (zelvano::EngineTestAccess::heldHostValues (engine).empty());
                 }
                 continue;
             }
@@ -94,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 checkValueInRange (engine, id);
             check (!engine.getDefinitions().empty());
         }
-        zelvano::EngineTestAccess::outgoing (engine).clear();
     }
     return 0;
 }

@@ -10,10 +10,11 @@ using namespace zelvano;
 
 namespace
 {
-// Every message queued is handled: a drain stops at its work budget, the next one goes on.
+// Every message queued is handled: a drain stops at its work budget, the next one goes on. The
+// tick's drain alone, through the door: the rest of a tick has nothing to do without ports.
 void drainAll (zelvano::EditorEngine& engine)
 {
-    while (zelvano::EngineTestAccess::receiveQueue (engine).size() > 0)
+    while (engine.getReceiveQueue().size() > 0)
         zelvano::EngineTestAccess::drainIncomingMidi (engine);
 }
 } // namespace
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzzing::FreshEngine fresh (zelvano::modelPCM70 + data[0] % 7);
     auto& engine = fresh.engine;
     // Past every echo window, so the gate lets the message through; the queue open as a connected
-    // input leaves it.
+    // input leaves it (no ports here, so the door opens it).
     fresh.clock.advance (10000.0);
     zelvano::EngineTestAccess::receiveQueue (engine).open();
 
@@ -43,12 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         // drain folds the settings publish of a burst into one.
         engine.handleIncomingMidiMessage (nullptr, fuzzing::wholeMessage (data + at, length));
         at += length;
-        if (zelvano::EngineTestAccess::receiveQueue (engine).size() >= 1024)
+        if (engine.getReceiveQueue().size() >= 1024)
             drainAll (engine);
     }
     drainAll (engine);
-
-    // Nothing drains the queue without a send loop; what the handlers queued is dropped here.
-    zelvano::EngineTestAccess::outgoing (engine).clear();
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "presets/Identifiers.h"
 #include "fuzz/FuzzEngine.h"
 #include "presets/UserPresetManager.h"
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -140,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         check (engine.getModel() >= zelvano::modelPCM70 && engine.getModel() <= zelvano::modelPCM96);
         fresh.clock.advance (10000.0);
         engine.tick();
-        zelvano::EngineTestAccess::outgoing (engine).clear();
     }
     return 0;
 }

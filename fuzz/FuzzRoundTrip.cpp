@@ -29,7 +29,7 @@ juce::MemoryBlock savedAfterRestore (int model, const juce::ValueTree& settings)
     simulated.unit.setTicker ([&engine] { engine.tick(); });
     engine.restoreMidiSettings (settings);
     simulated.unit.step (4000.0);
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine);
+    engine.finishPendingSaves();
     juce::MemoryBlock block;
     hostState::write (juce::ValueTree (hostState::automationStateType), engine.getMidiSettings(), block);
     return block;

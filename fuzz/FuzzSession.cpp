@@ -89,7 +89,7 @@ public:
         checkInvariants();
     }
 
-    ~ConnectedSession() { zelvano::EngineTestAccess::finishPostedDatabaseSaves (engine); }
+    ~ConnectedSession() { engine.finishPendingSaves(); }
 
     void run (fuzzing::Bytes& in)
     {
@@ -336,9 +336,8 @@ private:
         check (pages.isEmpty() || pages.contains (engine.getPage()));
         // Requests are queued once each and an edit replaces what it makes stale, so the queue is
         // bounded by what the rows can ask for.
-        auto& e = engine;
-        check (zelvano::EngineTestAccess::outgoing (e).size() <= 4 * engine.getDefinitions().size() + 64);
-        check (zelvano::EngineTestAccess::receiveQueue (e).size() <= EditorEngine::ReceiveQueue::maxPackets);
+        check (zelvano::EngineTestAccess::outgoingMessages (engine).size() <= 4 * engine.getDefinitions().size() + 64);
+        check (engine.getReceiveQueue().size() <= EditorEngine::ReceiveQueue::maxPackets);
         check (library.queuedEventCount() <= (size_t) UserPresetManager::maxQueuedEvents);
     }
 

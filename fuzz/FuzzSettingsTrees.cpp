@@ -5,7 +5,6 @@
 #include "editor/settings/SettingsTrees.h"
 #include "fuzz/FuzzEngine.h"
 #include "presets/PresetFiles.h"
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -61,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& engine = fresh.engine;
     engine.restoreParameterSnapshot (tree);
     engine.restoreMidiSettings (tree);
-    zelvano::EngineTestAccess::outgoing (engine).clear();
     return 0;
 }

@@ -2,10 +2,10 @@
 
 #include "EngineFixture.h"
 
+#include "editor/programs/PresetDatabase.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM70Parameters.h"
 #include "tests/sim/SimulatedPCM70.h"
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -32,9 +32,9 @@ protected:
 
     void usePcm70 (int firmware, int channel = 1)
     {
-        zelvano::EngineTestAccess::pcm70Firmware (*engine) = firmware;
-        zelvano::EngineTestAccess::deviceIdChoice (*engine) = channel;
-        engine->resetForModel (zelvano::modelPCM70);
+        engine->selectModel (zelvano::modelPCM70);
+        engine->selectFirmware (firmware);
+        engine->selectDeviceId (channel);
         pcm70 = &PCM70Responder::install (unit, firmware, channel - 1);
     }
 
@@ -90,11 +90,20 @@ protected:
                                                         + juce::String (channel - 1) + "_Presets.json");
     }
 
+    // Programs an earlier session stored in the file of this firmware and channel (read when the
+    // model is chosen next).
+    void storeInDatabase (int firmware, int channel, const PresetDatabase::Presets& presets) const
+    {
+        ASSERT_TRUE (PresetDatabase (folder.getChildFile ("db"))
+                         .save ({ zelvano::modelPCM70, channel, firmware }, presets, {})
+                         .written);
+    }
+
     // What a fresh engine of this firmware on channel 1 loads from the database folder, once the
     // saves the engine posted to its writer thread are written.
     std::map<int, pcm91::EffectDump> databaseOnDisk (int firmware)
     {
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine);
+        engine->finishPendingSaves();
         EditorEngine reader (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log2"));
         reader.selectModel (zelvano::modelPCM70); // Device ID choice 1, as a fresh engine has
         reader.selectFirmware (firmware);

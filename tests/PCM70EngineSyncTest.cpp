@@ -2,7 +2,6 @@
 // firmwares, and the stop when the unit does not change its sound.
 
 #include "PCM70EngineFixture.h"
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -21,8 +20,7 @@ protected:
     bool runUntilSyncEnds (double maxMs)
     {
         const bool ended = unit.stepUntil ([this] { return !engine->isSyncing(); }, maxMs);
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (
-            *engine); // the last save is written off the message thread
+        engine->finishPendingSaves(); // the last save is written off the message thread
         unit.step (100);
         return ended;
     }
@@ -44,17 +42,19 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
     for (int firmware : { 2, 3 })
     {
         SCOPED_TRACE ("firmware " + std::to_string (firmware));
-        usePcm70 (firmware);
-        connectAndRead();
-        const int count = firmware == 2 ? 43 : 42;
-        const auto expectedChanges = factoryProgramChanges (firmware);
-        ASSERT_EQ ((int) expectedChanges.size(), count);
-
         // A program kept from before (a register) survives: the PCM 70 sync erases nothing.
         pcm91::EffectDump kept{};
         kept.algorithm = kept.programType = 7;
         kept.name = "KEEP";
-        zelvano::EngineTestAccess::presetDatabase (*engine)[7 * 50 + 3] = kept;
+        kept.bank = 7;
+        kept.preset = 3;
+        storeInDatabase (firmware, 1, { { 7 * 50 + 3, kept } });
+        usePcm70 (firmware);
+        ASSERT_EQ (engine->getPresetDatabase().count (7 * 50 + 3), 1u);
+        connectAndRead();
+        const int count = firmware == 2 ? 43 : 42;
+        const auto expectedChanges = factoryProgramChanges (firmware);
+        ASSERT_EQ ((int) expectedChanges.size(), count);
 
         engine->startFactoryPresetSync();
         EXPECT_TRUE (ui.progressTexts.contains ("STARTING SYNC..."));
@@ -108,14 +108,10 @@ TEST_F (PCM70EngineSync, WalksEveryFactoryProgramOnBothFirmwares)
         }
 
         // The recalled program is read back after the sync.
-        ASSERT_TRUE (unit.stepUntil (
-            [this]
-            { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0 && ui.count ("READY") > 0; },
-            3000));
+        ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isReadingBack() && ui.count ("READY") > 0; }, 3000));
         expectValuesOf (PCM70Responder::factorySound (firmware, 0, 0), "program read back after the sync");
         unit.received.clear();
-        zelvano::EngineTestAccess::finishPostedDatabaseSaves (
-            *engine); // the read-back's save, written off the message thread
+        engine->finishPendingSaves(); // the read-back's save, written off the message thread
         databaseFile (firmware).deleteFile();
     }
 }

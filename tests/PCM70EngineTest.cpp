@@ -93,7 +93,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
     const int key = 0x100 + definition->offset;
 
     engine->sendParameter (*definition, value);
-    ASSERT_EQ (zelvano::EngineTestAccess::localEdits (*engine).count (key), 1u);
+    ASSERT_TRUE (zelvano::EngineTestAccess::localEdit (*engine, key).has_value());
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 1u) << "only the parameter message, no read of it";
@@ -151,7 +151,8 @@ TEST_F (PCM70EngineTest, ChangesOnTheUnitAreTakenOnlyFromItsOwnChannel)
 TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
 {
     connectAndRead();
-    zelvano::EngineTestAccess::keywords (*engine) = { { 1, 2, 3, 4 } };
+    // No PCM 70 command leaves a request awaited (its requests are untracked): the door sets one,
+    // so a reply read as a failure would release it.
     zelvano::EngineTestAccess::awaitedType (*engine) = 0x02;
     zelvano::EngineTestAccess::awaitedFirst (*engine) = 0;
     zelvano::EngineTestAccess::awaitedSecond (*engine) = 50;
@@ -167,8 +168,8 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     unit.sendToEditor (juce::MidiMessage::createSysExMessage (name.data(), (int) name.size()));
     unit.step (40);
 
-    EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (*engine), 0x02);
-    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 1, 2, 3, 4 } }));
+    EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50));
+    EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } })); // not the 9s of a keyword dump
     EXPECT_TRUE (ui.names.empty());
     EXPECT_TRUE (ui.statuses.isEmpty());
 }
@@ -202,19 +203,23 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
         connectAndRead();
         ui.statuses.clear();
 
-        zelvano::EngineTestAccess::bank (*engine) = c.bank;
-        zelvano::EngineTestAccess::preset (*engine) = c.preset;
-        engine->recallPreset();
-
         if (c.programChange < 0)
         {
+            // The program combo clamps into the bank's list: only the door sets a program past it.
+            zelvano::EngineTestAccess::bank (*engine) = c.bank;
+            zelvano::EngineTestAccess::preset (*engine) = c.preset;
+            engine->recallPreset();
             EXPECT_TRUE (ui.statuses.contains ("PCM70 preset address is invalid"));
-            EXPECT_TRUE (zelvano::EngineTestAccess::outgoing (*engine).empty());
-            EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+            EXPECT_TRUE (zelvano::EngineTestAccess::outgoingMessages (*engine).empty());
+            EXPECT_FALSE (engine->isReadingBack());
             unit.step (2000);
             EXPECT_TRUE (unit.received.empty());
             continue;
         }
+
+        engine->selectBank (c.bank);
+        engine->selectProgram (c.preset);
+        ASSERT_EQ (engine->getPreset(), c.preset);
 
         const juce::String bankText = c.bank == 7 ? "REGISTER" : "P" + juce::String (c.bank);
         EXPECT_TRUE (ui.statuses.contains ("Preset recall sent: PCM70 " + bankText + " / "
@@ -253,14 +258,15 @@ TEST_F (PCM70EngineTest, RecallSendsTheProgramChangeAndFilesTheReadBackUnderTheS
 
 TEST_F (PCM70EngineTest, StoredProgramIsShownAtOnceAndReadBackReplacesIt)
 {
-    connectAndRead();
-
-    // A stale copy of P1.2 in the database (another sound).
+    // A stale copy of P1.2 in the database (another sound), stored by an earlier session.
     const auto staleSound = PCM70Responder::factorySound (3, 4, 0);
     auto stale = *pcm91::parsePCM70EffectDump (pcm70->makeDump (staleSound, 50, false, 0), pcm70::firmware3);
     stale.bank = 1;
     stale.preset = 2;
-    zelvano::EngineTestAccess::presetDatabase (*engine)[52] = stale;
+    storeInDatabase (3, 1, { { 52, stale } });
+    usePcm70 (3);
+    ASSERT_EQ (engine->getPresetDatabase().count (52), 1u);
+    connectAndRead();
 
     ui.statuses.clear();
     engine->selectBank (1);
@@ -279,18 +285,17 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     pcm70->answersRequests = false;
     ui.statuses.clear();
 
-    zelvano::EngineTestAccess::bank (*engine) = 4;
-    zelvano::EngineTestAccess::preset (*engine) = 2;
-    engine->recallPreset();
-    ASSERT_TRUE (unit.stepUntil (
-        [this] { return zelvano::EngineTestAccess::activityState (*engine).readBack.step == 0; }, 30000));
+    engine->selectBank (4);
+    engine->selectProgram (2);
+    ASSERT_TRUE (engine->isReadingBack());
+    ASSERT_TRUE (unit.stepUntil ([this] { return !engine->isReadingBack(); }, 30000));
 
     EXPECT_EQ (countCurrentProgramRequests(), 4);
     EXPECT_TRUE (ui.statuses.contains ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
                                        "PCM70 and SysEx receive/transmit settings"));
     // Untracked requests never count as unanswered.
-    EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (*engine));
-    EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (*engine), 0);
+    EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 
@@ -301,17 +306,17 @@ TEST_F (PCM70EngineTest, RegisterDumpDuringAReadBackIsFiledUnderItsRegister)
     connectAndRead();
     pcm70->answersRequests = false;
 
-    zelvano::EngineTestAccess::bank (*engine) = 2;
-    zelvano::EngineTestAccess::preset (*engine) = 1;
-    engine->recallPreset();
+    engine->selectBank (2);
+    engine->selectProgram (1);
     unit.step (1000);
-    ASSERT_GT (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 1);
+    ASSERT_GT (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
 
     const auto registerSound = PCM70Responder::factorySound (3, 5, 2);
     unit.sendToEditor (pcm70->makeDump (registerSound, 12, true, 0));
     unit.step (100);
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activityState (*engine).readBack.step, 0);
+    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 0);
+    EXPECT_FALSE (engine->isReadingBack());
     expectValuesOf (registerSound, "register dump");
     ASSERT_EQ (engine->getPresetDatabase().size(), 1u);
     EXPECT_EQ (engine->getPresetDatabase().count (7 * 50 + 12), 1u);
@@ -349,7 +354,7 @@ TEST_F (PCM70EngineTest, HostAutomationMeetsTheUnitUnderTheProgramTypesIds)
     engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
                                              callbacks);
     engine->setUi (&ui);
-    zelvano::EngineTestAccess::firstTickDone (*engine) = true;
+    engine->tick(); // the first tick's start-up, with no saved state
     usePcm70 (3);
     connectAndRead();
 
@@ -400,7 +405,7 @@ TEST_F (PCM70EngineTest, DatabaseOfAnOlderParameterMapIsIgnoredAndReplaced)
     connectAndRead();
     engine->recallPreset();
     ASSERT_TRUE (unit.stepUntil ([this] { return !engine->getPresetDatabase().empty(); }, 3000));
-    zelvano::EngineTestAccess::finishPostedDatabaseSaves (*engine); // written off the message thread
+    engine->finishPendingSaves(); // written off the message thread
 
     const auto saved = juce::JSON::parse (file.loadFileAsString());
     EXPECT_EQ ((int) saved.getProperty ("pcm70ParameterMap", 0), 2);

@@ -9,7 +9,6 @@
 #include "editor/ui/MainComponent.h"
 #include "model/PCM70Display.h"
 #include "tests/sim/SimulatedPCM70.h"
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -47,8 +46,8 @@ protected:
 
     void choosePcm70 (int firmware)
     {
-        zelvano::EngineTestAccess::pcm70Firmware (engine()) = firmware;
-        editor->editableSession().engine().configureModel (zelvano::modelPCM70);
+        engine().selectModel (zelvano::modelPCM70);
+        engine().selectFirmware (firmware);
     }
 
     std::vector<zelvano::ParamRow*> rows()

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "editor/soft/SoftPresets.h"
+#include "presets/Identifiers.h"
 #include "tests/EngineFixture.h"
 #include "tests/sim/SimulatedPCM92.h"
 
+#include <array>
 #include <vector>
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -56,11 +57,10 @@ protected:
         engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
                                                  callbacks);
         engine->setUi (&ui);
-        zelvano::EngineTestAccess::firstTickDone (*engine) = true;
-        zelvano::EngineTestAccess::model (*engine) = unit.model;
-        zelvano::EngineTestAccess::deviceIdChoice (*engine) = pcm.baseChannel;
-        zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
         unit.setTicker ([this] { engine->tick(); });
+        engine->tick(); // the first tick's start-up, with no saved state and no port chosen
+        engine->selectModel (unit.model);
+        engine->selectDeviceId (pcm.baseChannel);
     }
 
     void TearDown() override
@@ -80,19 +80,52 @@ protected:
         unit.received.clear();
     }
 
-    // The program combo's command: the program being left is saved, then the new one recalled.
-    void chooseProgram (int newPreset)
+    // A Soft Row turned from its row or the host (not filed in the memory until the program is left).
+    void edit (int machine, int controller, int value)
     {
-        zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-        zelvano::EngineTestAccess::preset (*engine) = newPreset;
-        engine->recallPreset();
+        ParamDef d;
+        d.page = "Controls";
+        d.name = "Row " + juce::String (controller);
+        d.kind = zelvano::kindSoftRow;
+        d.type = machine;
+        d.offset = controller;
+        d.max = 127;
+        engine->sendParameter (d, value);
     }
 
-    // The bank combo's command: saved, then the bank taken; nothing is sent.
-    void chooseBank (int newBank)
+    // A restored project's parameter state: exactly these values and machine algorithms held.
+    void restoreHeld (const std::map<int, int>& held, const std::array<int, 4>& algorithms = { { 1, 1, 1, 1 } })
     {
-        zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-        zelvano::EngineTestAccess::bank (*engine) = newBank;
+        namespace ids = zelvano::ids;
+        juce::ValueTree state (ids::parameterState);
+        state.setProperty (ids::machine, engine->getMachineChoice(), nullptr);
+        state.setProperty (ids::page, engine->getPage(), nullptr);
+        for (int n = 0; n < 4; ++n)
+            state.setProperty (ids::machineAlgorithmSlot (n), algorithms[(size_t) n], nullptr);
+        auto param = [&state] (int key, std::optional<int> raw)
+        {
+            juce::ValueTree p (ids::param);
+            p.setProperty (ids::page, "Controls", nullptr);
+            p.setProperty (ids::name, "Held " + juce::String (key), nullptr);
+            p.setProperty (ids::kind, zelvano::kindSoftRow, nullptr);
+            p.setProperty (ids::type, key / 256, nullptr);
+            p.setProperty (ids::offset, key % 256, nullptr);
+            p.setProperty (ids::min, 0, nullptr);
+            p.setProperty (ids::max, 127, nullptr);
+            if (raw)
+                p.setProperty (ids::raw, *raw, nullptr);
+            state.appendChild (p, nullptr);
+        };
+        for (const auto& [key, value] : held)
+            param (key, value);
+        if (held.empty())
+            param (zelvano::paramKey (1, 48), std::nullopt); // a state needs one row
+        engine->restoreParameterSnapshot (state);
+    }
+
+    juce::String lastStatus() const
+    {
+        return ui.statuses.isEmpty() ? juce::String() : ui.statuses[ui.statuses.size() - 1];
     }
 
     const ParamDef& row (const juce::String& page, const juce::String& name) const

@@ -1,7 +1,6 @@
 #include "tests/PCM92EngineFixture.h"
 
 #include <utility>
-#include "tests/EngineTestAccess.h"
 
 using namespace zelvano;
 
@@ -90,10 +89,14 @@ TEST_F (PCM92EngineSim, EditGoesOutAsControllerOnTheMachineChannel)
         ASSERT_EQ (got.size(), 1u) << c.name;
         EXPECT_TRUE (isController (got[0], c.channel, c.controller, 99)) << c.name << " ch " << got[0].getChannel();
         EXPECT_EQ (pcm.machines[(size_t) c.machine].softRows[c.controller], 99);
-        // Filed under the current program at once.
-        EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (
-                       *engine)[engine->currentSoftPresetKey()][paramKey (c.machine, c.controller)],
-                   99);
+
+        // Filed under the current program at once: held values replaced without filing, the
+        // program's recall brings the edit back.
+        restoreHeld ({});
+        engine->selectProgram (engine->getPreset());
+        unit.step (200);
+        EXPECT_EQ (softValues().count (paramKey (c.machine, c.controller)), 1u) << c.name;
+        EXPECT_EQ (engine->getValues().at (paramKey (c.machine, c.controller)), 99) << c.name;
     }
 }
 
@@ -130,8 +133,6 @@ TEST_F (PCM92EngineSim, ReceivedControllerLandsInTheRightRow)
     EXPECT_EQ (ui.shownValues[0].offset, 50);
     EXPECT_EQ (ui.shownValues[0].value, 64);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM92 Machine 2 Soft Row 3 received = 64");
-    EXPECT_EQ (
-        zelvano::EngineTestAccess::softPresetSnapshots (*engine)[engine->currentSoftPresetKey()][paramKey (2, 50)], 64);
 
     // Every row of the set on that controller is told the host value (one per page).
     int onController = 0;
@@ -146,6 +147,12 @@ TEST_F (PCM92EngineSim, ReceivedControllerLandsInTheRightRow)
     EXPECT_EQ (engine->getValues().at (paramKey (4, 55)), 3);
     EXPECT_EQ (engine->getValues().count (paramKey (0, 48)), 0u);
     EXPECT_EQ (engine->getValues().count (paramKey (1, 48)), 0u);
+
+    // Filed under the current program at once: held values replaced without filing, the
+    // program's recall brings them back.
+    restoreHeld ({});
+    engine->selectProgram (engine->getPreset());
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { paramKey (2, 50), 64 }, { paramKey (4, 55), 3 } }));
 }
 
 TEST_F (PCM92EngineSim, ControllersInsideTheEchoWindowOfAnEditAreDropped)
@@ -166,9 +173,9 @@ TEST_F (PCM92EngineSim, RecallSendsBankSelectThenProgramChange)
 {
     connect();
     engine->selectSoftMachine (3);
-    zelvano::EngineTestAccess::bank (*engine) = 2;
-    zelvano::EngineTestAccess::preset (*engine) = 45;
-    engine->recallPreset();
+    engine->selectBank (2);
+    EXPECT_TRUE (received().empty()); // choosing a bank sends nothing
+    engine->selectProgram (45);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Preset recall sent: PCM92 bank 74 / 45 / MIDI Ch 4");
     unit.step (200);
 
@@ -181,9 +188,8 @@ TEST_F (PCM92EngineSim, RecallSendsBankSelectThenProgramChange)
 
     // A system bank is recalled on the base channel.
     unit.received.clear();
-    zelvano::EngineTestAccess::bank (*engine) = 5;
-    zelvano::EngineTestAccess::preset (*engine) = 2;
-    engine->recallPreset();
+    engine->selectBank (5);
+    engine->selectProgram (2);
     unit.step (200);
     const auto system = received();
     ASSERT_EQ (system.size(), 2u);
@@ -206,10 +212,9 @@ TEST_F (PCM96EngineSim, CardBanksRecallOnTheirChannels)
     for (const auto& c : cases)
     {
         engine->selectSoftMachine (c.machine);
-        zelvano::EngineTestAccess::bank (*engine) = c.bank;
-        zelvano::EngineTestAccess::preset (*engine) = 127;
+        engine->selectBank (c.bank);
         unit.received.clear();
-        engine->recallPreset();
+        engine->selectProgram (127);
         unit.step (200);
         const auto got = received();
         ASSERT_EQ (got.size(), 2u);
@@ -220,11 +225,11 @@ TEST_F (PCM96EngineSim, CardBanksRecallOnTheirChannels)
 
 TEST_F (PCM92EngineSim, RecallWithoutOutputUsesTheLocalMemory)
 {
-    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 52)] = 12;
-    chooseProgram (4);
+    edit (1, 52, 12);
+    engine->selectProgram (4);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Preset selected locally - connect MIDI to receive its parameters");
     EXPECT_TRUE (softValues().empty());
-    chooseProgram (0);
+    engine->selectProgram (0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "Preset parameters restored from local recall memory");
     EXPECT_EQ (engine->getValues().at (paramKey (1, 52)), 12);
 }
@@ -233,20 +238,18 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
 {
     connect();
     // What the editor remembers of bank 1, program 5: a value and machine 1 on Plate.
-    zelvano::EngineTestAccess::bank (*engine) = 1;
-    zelvano::EngineTestAccess::preset (*engine) = 5;
-    zelvano::EngineTestAccess::adoptCurrentSoftPresetKey (*engine);
-    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 48)] = 40;
-    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 3;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    engine->selectBank (1);
+    engine->selectProgram (5);
+    engine->selectSoftAlgorithm (3);
+    edit (1, 48, 40);
 
     // Back on bank 0, program 0 with other values.
-    zelvano::EngineTestAccess::bank (*engine) = 0;
-    zelvano::EngineTestAccess::preset (*engine) = 0;
-    zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine);
-    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 1;
-    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 48)] = 9;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    engine->selectBank (0);
+    engine->selectProgram (0);
+    engine->selectSoftAlgorithm (1);
+    edit (1, 48, 9);
+    unit.step (3000); // past the echo windows of the recalls and edits
+    unit.received.clear();
     const int selections = ui.programSelections;
 
     pcm.frontPanelProgram (unit, 1, 73, 5);
@@ -259,10 +262,6 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
     EXPECT_EQ (engine->getMachineAlgorithms()[0], 3);
     EXPECT_EQ (ui.title, "PCM92 PLATE");
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "PCM92 preset received: 5");
-    // The program left kept its own values.
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (
-                   *engine)[zelvano::softPresets::presetKey (modelPCM92, 1, 0, 0)][paramKey (1, 48)],
-               9);
 
     // A program change on the base channel selects too; without a bank select the bank stays.
     unit.sendToEditor (juce::MidiMessage::programChange (1, 17));
@@ -279,6 +278,14 @@ TEST_F (PCM92EngineSim, ProgramChangeFromTheUnitSelectsTheProgram)
     EXPECT_EQ (engine->getBank(), 1);
     EXPECT_EQ (engine->getPreset(), 8);
     EXPECT_TRUE (unit.received.empty()); // nothing goes back to the unit
+
+    // The program left first kept its own values.
+    pcm.frontPanelProgram (unit, 1, 72, 0);
+    unit.step (40);
+    EXPECT_EQ (engine->getBank(), 0);
+    EXPECT_EQ (engine->getPreset(), 0);
+    EXPECT_EQ (engine->getValues().at (paramKey (1, 48)), 9);
+    EXPECT_EQ (engine->getMachineAlgorithms()[0], 1);
 }
 
 TEST_F (PCM96EngineSim, ProgramChangeWithCardBankSelect)
@@ -294,8 +301,10 @@ TEST_F (PCM96EngineSim, ProgramChangeWithCardBankSelect)
 TEST_F (PCM92EngineSim, ResendSendsEveryKnownSoftRowOnItsChannel)
 {
     connect();
-    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 48)] = 1;
-    zelvano::EngineTestAccess::values (*engine)[paramKey (1, 55)] = 2;
+    edit (1, 48, 1);
+    edit (1, 55, 2);
+    unit.step (400);
+    unit.received.clear();
     engine->resendCurrentState();
     unit.step (400);
     const auto got = received();

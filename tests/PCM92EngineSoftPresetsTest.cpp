@@ -63,9 +63,9 @@ TEST (PCM92EngineSoftPresetKey, OnlyMachineControllersAreSoftRowValues)
 
 TEST_F (PCM92EngineSoftPresets, KeyFollowsTheSelection)
 {
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 3;
-    zelvano::EngineTestAccess::bank (*engine) = 4;
-    zelvano::EngineTestAccess::preset (*engine) = 99;
+    engine->selectDeviceId (3);
+    engine->selectBank (4);
+    engine->selectProgram (99);
     EXPECT_EQ (engine->currentSoftPresetKey(), 60000000 + 2 * 100000 + 4 * 128 + 99);
 }
 
@@ -73,11 +73,10 @@ TEST_F (PCM92EngineSoftPresets, ChannelIndicatorForEveryBaseChannelAndMachine)
 {
     for (int base = 1; base <= 16; ++base)
     {
-        zelvano::EngineTestAccess::deviceIdChoice (*engine) = base;
+        engine->selectDeviceId (base);
         for (int machine = 1; machine <= 4; ++machine)
         {
-            zelvano::EngineTestAccess::machineChoice (*engine) = machine;
-            zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
+            engine->selectSoftMachine (machine);
             const int expected = base + machine > 16 ? base + machine - 16 : base + machine;
             EXPECT_EQ (ui.channel, juce::String (expected).paddedLeft ('0', 2))
                 << "base " << base << " machine " << machine;
@@ -89,9 +88,8 @@ TEST_F (PCM92EngineSoftPresets, ChannelIndicatorForEveryBaseChannelAndMachine)
     }
 
     // Nothing selected counts as base 1.
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 0;
-    zelvano::EngineTestAccess::machineChoice (*engine) = 4;
-    zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
+    engine->selectDeviceId (0);
+    engine->selectSoftMachine (4);
     EXPECT_EQ (ui.channel, "05");
 }
 
@@ -164,15 +162,16 @@ TEST_F (PCM92EngineSoftPresets, ProfileRowsPagesAndPageChoice)
     }
 
     // Without a reset the page stays while the new set has it, else the first page is taken.
+    // No command rebuilds without a reset: the door does.
     engine->selectSoftAlgorithm (1);
-    zelvano::EngineTestAccess::page (*engine) = "Echo";
+    engine->selectPage ("Echo");
     zelvano::EngineTestAccess::softAlgorithmChoice (*engine) = 5;
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
     EXPECT_EQ (engine->getPage(), "Echo");
-    zelvano::EngineTestAccess::page (*engine) = "Reflect 1-3";
+    engine->selectPage ("Reflect 1-3");
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
     EXPECT_EQ (engine->getPage(), "Controls");
-    zelvano::EngineTestAccess::page (*engine) = "echo"; // pages compare case-sensitively
+    engine->selectPage ("echo"); // pages compare case-sensitively
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, false);
     EXPECT_EQ (engine->getPage(), "Controls");
 }
@@ -215,65 +214,80 @@ TEST_F (PCM92EngineSoftPresets, MachineAndAlgorithmChoicesArePublished)
 
 TEST_F (PCM92EngineSoftPresets, SaveAndLoadAcrossProgramsAndBanks)
 {
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 10;
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (4, 55)] = 127;
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (0, 3)] =
-        77; // not a Soft Row: stays out of the memory
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 56)] = 5;
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (5, 48)] = 6;
-    zelvano::EngineTestAccess::machineAlgorithm (*engine) = { { 2, 6, 8, 11 } };
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-
-    const int first = engine->currentSoftPresetKey();
-    ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (first), 1u);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[first],
-               (std::map<int, int>{ { 304, 10 }, { 1079, 127 } }));
-    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[first * 10 + 1], 2);
-    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[first * 10 + 4], 11);
+    const int notSoftRow = zelvano::paramKey (0, 3), controller56 = zelvano::paramKey (1, 56),
+              machine5 = zelvano::paramKey (5, 48);
+    restoreHeld ({ { zelvano::paramKey (1, 48), 10 },
+                   { zelvano::paramKey (4, 55), 127 },
+                   { notSoftRow, 77 }, // not Soft Rows: they stay out of the memory
+                   { controller56, 5 },
+                   { machine5, 6 } },
+                 { { 2, 6, 8, 11 } });
 
     // A program never visited: Soft Row values gone, others and the machine algorithms kept.
-    zelvano::EngineTestAccess::preset (*engine) = 7;
-    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
+    engine->selectProgram (7);
+    EXPECT_EQ (lastStatus(), "Preset selected locally - connect MIDI to receive its parameters");
     EXPECT_TRUE (softValues().empty());
-    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (0, 3)), 77);
-    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (1, 56)), 5);
+    EXPECT_EQ (engine->getValues().at (notSoftRow), 77);
+    EXPECT_EQ (engine->getValues().at (controller56), 5);
+    EXPECT_EQ (engine->getValues().count (machine5), 1u);
     EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 2, 6, 8, 11 } }));
     EXPECT_EQ (engine->getSoftAlgorithmChoice(), 2);
 
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 50)] = 33;
-    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 9;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    edit (2, 50, 33);
+    engine->selectSoftAlgorithm (9); // machine 1
+    for (int m = 2; m <= 4; ++m)     // the other machines move on too: what comes back below is filed
+    {
+        engine->selectSoftMachine (m);
+        engine->selectSoftAlgorithm (m);
+    }
+    engine->selectSoftMachine (1);
 
-    // Another bank, same program number: its own snapshot.
-    zelvano::EngineTestAccess::bank (*engine) = 3;
-    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
+    // Another bank, same program number: its own memory.
+    engine->selectBank (3);
+    engine->selectProgram (7);
+    EXPECT_EQ (lastStatus(), "Preset selected locally - connect MIDI to receive its parameters");
+    EXPECT_TRUE (softValues().empty());
 
-    zelvano::EngineTestAccess::bank (*engine) = 0;
-    zelvano::EngineTestAccess::preset (*engine) = 0;
-    EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
+    // Values outside the memory changed meanwhile: a recall that brought them back would show the old.
+    edit (0, 3, 97);
+    edit (1, 56, 98);
+    edit (5, 48, 99);
+    engine->selectBank (0);
+    engine->selectProgram (0);
+    EXPECT_EQ (lastStatus(), "Preset parameters restored from local recall memory");
     EXPECT_EQ (softValues(), (std::map<int, int>{ { 304, 10 }, { 1079, 127 } }));
-    EXPECT_EQ (engine->getMachineAlgorithms()[0], 2);
+    EXPECT_EQ (engine->getValues().at (notSoftRow), 97);
+    EXPECT_EQ (engine->getValues().at (controller56), 98);
+    EXPECT_EQ (engine->getValues().at (machine5), 99);
+    EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 2, 6, 8, 11 } }));
     EXPECT_EQ (ui.title, "PCM92 RANDOM HALL");
 
-    zelvano::EngineTestAccess::preset (*engine) = 7;
-    EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
+    engine->selectProgram (7);
+    EXPECT_EQ (lastStatus(), "Preset parameters restored from local recall memory");
     EXPECT_EQ (softValues(), (std::map<int, int>{ { 562, 33 } }));
-    EXPECT_EQ (engine->getMachineAlgorithms()[0], 9);
+    EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 9, 2, 3, 4 } }));
 }
 
 TEST_F (PCM92EngineSoftPresets, SavingWithoutValuesKeepsTheOlderSnapshot)
 {
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (3, 49)] = 90;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-    const int key = engine->currentSoftPresetKey();
+    edit (3, 49, 90);
+    engine->selectProgram (1); // files program 0
+    engine->selectProgram (0);
+    ASSERT_EQ (softValues(), (std::map<int, int>{ { 3 * 256 + 49, 90 } }));
 
-    zelvano::EngineTestAccess::values (*engine).clear();
-    zelvano::EngineTestAccess::machineAlgorithm (*engine) = { { 4, 4, 4, 4 } };
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key],
-               (std::map<int, int>{ { 3 * 256 + 49, 90 } }));
+    restoreHeld ({}, { { 4, 4, 4, 4 } });
+    ASSERT_TRUE (softValues().empty());
+    engine->selectProgram (1); // files program 0 again, without values
+
+    // Program 1's own algorithms differ, so the ones coming back are program 0's.
     for (int m = 1; m <= 4; ++m)
-        EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[key * 10 + m], 4);
+    {
+        engine->selectSoftMachine (m);
+        engine->selectSoftAlgorithm (7);
+    }
+    engine->selectProgram (0);
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { 3 * 256 + 49, 90 } }));
+    EXPECT_EQ (engine->getMachineAlgorithms(), (std::array<int, 4>{ { 4, 4, 4, 4 } }));
 }
 
 TEST_F (PCM92EngineSoftPresets, StoredAlgorithmsOutsideTheRangeLoadClamped)
@@ -294,111 +308,118 @@ TEST_F (PCM92EngineSoftPresets, StoredAlgorithmsOutsideTheRangeLoadClamped)
 
 TEST_F (PCM92EngineSoftPresets, BaseChannelsAndModelsAreSeparateMemories)
 {
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 1;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 2;
-    zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 1);
+    edit (1, 48, 1);
+    engine->selectDeviceId (2); // files channel 1's program
     EXPECT_TRUE (softValues().empty());
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 2;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    edit (1, 48, 2);
+    engine->selectBank (0); // files channel 2's program
 
-    zelvano::EngineTestAccess::model (*engine) = modelPCM96;
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
-    EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 3;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    engine->selectModel (modelPCM96);
+    engine->selectDeviceId (1);
+    EXPECT_TRUE (softValues().empty());
+    engine->selectDeviceId (2);
+    EXPECT_TRUE (softValues().empty()); // the PCM 92's channel 2 is not the PCM 96's
+    engine->selectDeviceId (1);
+    edit (1, 48, 3);
+    engine->selectBank (0);
 
+    struct Case
+    {
+        int model, deviceId;
+        std::optional<int> value;
+    };
     // clang-format off
-    const std::pair<int, int> expected[] = { { softPresets::presetKey (modelPCM92, 1, 0, 0), 1 },
-                                             { softPresets::presetKey (modelPCM92, 2, 0, 0), 2 },
-                                             { softPresets::presetKey (modelPCM96, 1, 0, 0), 3 } };
+    const Case cases[] = { { modelPCM92, 1, 1 }, { modelPCM92, 2, 2 }, { modelPCM96, 1, 3 }, { modelPCM96, 2, {} },
+                           { modelPCM92, 3, {} } };
     // clang-format on
-    ASSERT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine).size(), 3u);
-    for (const auto& [key, value] : expected)
-        EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[key][304], value) << key;
+    for (const auto& c : cases)
+    {
+        if (engine->getModel() != c.model)
+            engine->selectModel (c.model);
+        engine->selectDeviceId (c.deviceId);
+        const auto held = softValues();
+        if (c.value)
+            EXPECT_EQ (held, (std::map<int, int>{ { 304, *c.value } })) << c.model << " ch " << c.deviceId;
+        else
+            EXPECT_TRUE (held.empty()) << c.model << " ch " << c.deviceId;
+    }
 }
 
-// The bank combo files the values and then moves the current key; the program combo saves
-// again before it recalls: the program being left must not be copied to the new bank.
+// The bank combo files the values and then moves the current key; the program combo files again
+// before it recalls: the program being left must not be copied to the new bank.
 TEST_F (PCM92EngineSoftPresets, BankThenProgramDoesNotCopyValuesToTheNewBank)
 {
-    zelvano::EngineTestAccess::preset (*engine) = 3;
-    zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine);
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 50)] = 64;
-    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 7;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    engine->selectProgram (3);
+    edit (1, 50, 64);
+    engine->selectSoftAlgorithm (7);
 
-    chooseBank (2);
-    zelvano::EngineTestAccess::machineAlgorithm (*engine)[0] = 8; // still the unit's running program
-    chooseProgram (9);
-
-    EXPECT_EQ (
-        zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 1, 2, 3)),
-        0u);
-    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).count (
-                   softPresets::presetKey (modelPCM92, 1, 2, 3) * 10 + 1),
-               0u);
-    const int left = softPresets::presetKey (modelPCM92, 1, 0, 3);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine)[left][zelvano::paramKey (1, 50)], 64);
-    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine)[left * 10 + 1], 8);
+    engine->selectBank (2);
+    engine->selectSoftAlgorithm (8); // still the unit's running program
+    engine->selectProgram (9);
     EXPECT_TRUE (softValues().empty());
 
-    // Bank 2, program 3 chosen later shows nothing of bank 0's program 3.
-    chooseProgram (3);
+    // Bank 2, program 3 chosen later shows nothing of bank 0's program 3, values or algorithm.
+    engine->selectSoftAlgorithm (4);
+    engine->selectProgram (3);
+    EXPECT_EQ (lastStatus(), "Preset selected locally - connect MIDI to receive its parameters");
     EXPECT_TRUE (softValues().empty());
+    EXPECT_EQ (engine->getMachineAlgorithms()[0], 4);
+
+    // The program left kept the values and the algorithm it ran last.
+    engine->selectBank (0);
+    engine->selectProgram (3);
+    EXPECT_EQ (lastStatus(), "Preset parameters restored from local recall memory");
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { zelvano::paramKey (1, 50), 64 } }));
+    EXPECT_EQ (engine->getMachineAlgorithms()[0], 8);
 }
 
 TEST_F (PCM92EngineSoftPresets, DeviceIdThenProgramDoesNotCopyValuesToTheNewChannel)
 {
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 52)] = 100;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
+    edit (2, 52, 100);
 
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 5; // the Base MIDI Ch combo
-    zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 1);
+    engine->selectDeviceId (5); // the Base MIDI Ch combo
     EXPECT_EQ (ui.channel, "06");
     // The new channel's program shows what is remembered of it: nothing yet.
     EXPECT_TRUE (softValues().empty());
-    chooseProgram (1);
-
-    EXPECT_EQ (
-        zelvano::EngineTestAccess::softPresetSnapshots (*engine).count (softPresets::presetKey (modelPCM92, 5, 0, 0)),
-        0u);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (
-                   *engine)[softPresets::presetKey (modelPCM92, 1, 0, 0)][zelvano::paramKey (2, 52)],
-               100);
+    engine->selectProgram (1);
 
     // What is received or edited on the new channel belongs to the new channel's program.
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (2, 52)] = 7;
-    zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
-    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (
-                   *engine)[softPresets::presetKey (modelPCM92, 5, 0, 1)][zelvano::paramKey (2, 52)],
-               7);
+    edit (2, 52, 7);
+    engine->selectProgram (0);
+    EXPECT_EQ (lastStatus(), "Preset selected locally - connect MIDI to receive its parameters");
+    EXPECT_TRUE (softValues().empty());
+    engine->selectProgram (1);
+    EXPECT_EQ (lastStatus(), "Preset parameters restored from local recall memory");
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { zelvano::paramKey (2, 52), 7 } }));
 
     // Back on the first channel its program's values return.
-    zelvano::EngineTestAccess::deviceIdChoice (*engine) = 1;
-    zelvano::EngineTestAccess::softBaseChannelChanged (*engine, 5);
-    zelvano::EngineTestAccess::preset (*engine) = 0;
-    EXPECT_TRUE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
-    EXPECT_EQ (engine->getValues().at (zelvano::paramKey (2, 52)), 100);
+    engine->selectDeviceId (1);
+    engine->selectProgram (0);
+    EXPECT_EQ (lastStatus(), "Preset parameters restored from local recall memory");
+    EXPECT_EQ (softValues(), (std::map<int, int>{ { zelvano::paramKey (2, 52), 100 } }));
 }
 
 TEST_F (PCM92EngineSoftPresets, OtherModelsAreUntouched)
 {
-    zelvano::EngineTestAccess::model (*engine) = zelvano::modelPCM91;
+    engine->selectModel (zelvano::modelPCM91);
+    // What the PCM 92 filed before the switch stays as it is.
+    const auto snapshots = zelvano::EngineTestAccess::softPresetSnapshots (*engine);
+    const auto algorithms = zelvano::EngineTestAccess::softMachineAlgorithms (*engine);
     const auto definitions = engine->getDefinitions();
-    zelvano::EngineTestAccess::values (*engine)[zelvano::paramKey (1, 48)] = 9;
-    zelvano::EngineTestAccess::page (*engine) = "Echo";
+    edit (1, 48, 9);
+    engine->selectPage ("Echo");
     const int sets = ui.parameterSets;
 
+    engine->selectBank (0);
+    engine->selectSoftMachine (2);
+    engine->selectSoftAlgorithm (3);
+    // The memory's own guards, behind the commands' (no command reaches them on another model).
     zelvano::EngineTestAccess::saveCurrentSoftPresetSnapshot (*engine);
     EXPECT_FALSE (zelvano::EngineTestAccess::loadCurrentSoftPresetSnapshot (*engine));
     zelvano::EngineTestAccess::rebuildSoftModelProfile (*engine, true);
-    engine->selectSoftMachine (2);
-    engine->selectSoftAlgorithm (3);
 
-    EXPECT_TRUE (zelvano::EngineTestAccess::softPresetSnapshots (*engine).empty());
-    EXPECT_TRUE (zelvano::EngineTestAccess::softMachineAlgorithms (*engine).empty());
+    EXPECT_EQ (zelvano::EngineTestAccess::softPresetSnapshots (*engine), snapshots);
+    EXPECT_EQ (zelvano::EngineTestAccess::softMachineAlgorithms (*engine), algorithms);
     EXPECT_EQ (engine->getValues().at (zelvano::paramKey (1, 48)), 9);
     EXPECT_EQ (engine->getPage(), "Echo");
     EXPECT_EQ (engine->getDefinitions().size(), definitions.size());

@@ -76,12 +76,9 @@ protected:
         e.connect();
         ASSERT_TRUE (e.isInputOpen() && e.isOutputOpen());
         // The first tick restores the published settings (a recall and a project restore).
+        unit.step (8);
         unit.stepUntil (
-            [&e]
-            {
-                return zelvano::EngineTestAccess::firstTickDone (e) && !e.isProjectRestorePending()
-                       && zelvano::EngineTestAccess::outgoing (e).empty();
-            },
+            [&e] { return !e.isProjectRestorePending() && zelvano::EngineTestAccess::outgoingMessages (e).empty(); },
             5000);
         unit.step (300);
         unit.received.clear();

@@ -6,7 +6,6 @@
 #include "tests/sim/SimulatedUnit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "tests/EngineTestAccess.h"
 
 using namespace userPresetTest;
 using namespace zelvano;
@@ -87,9 +86,9 @@ TEST_F (SessionAlone, KeepsTheStateIndicatorTheEngineGives)
 TEST_F (SessionAlone, CaptureReadsTheEngineState)
 {
     auto& engine = session->engine();
-    zelvano::EngineTestAccess::bank (engine) = 1;
-    zelvano::EngineTestAccess::preset (engine) = 7;
-    zelvano::EngineTestAccess::deviceIdChoice (engine) = 5; // Device ID 4
+    engine.selectDeviceId (5); // Device ID 4 (reloads the model: bank and program start again)
+    engine.selectBank (1);
+    engine.selectProgram (7);
     const auto sound = session->library().capture();
     ASSERT_TRUE (sound.hasType (ids::userSound));
     EXPECT_EQ ((int) sound[ids::model], modelPCM91);
@@ -107,15 +106,19 @@ TEST_F (SessionAlone, NoteOnFromTheDirectMidiInRecallsTheStoredSoundWithoutAWind
     auto& library = session->library();
     EXPECT_EQ (library.globalInput(), sim::SimulatedUnit::inputId) << "the session names its Direct MIDI In";
 
-    zelvano::EngineTestAccess::bank (engine) = 1;
-    zelvano::EngineTestAccess::preset (engine) = 7;
+    engine.selectBank (1);
+    engine.selectProgram (7);
+    unit.step (3000);
     Access::slot (library, 3).sound = library.capture();
     Access::slot (library, 3).note = 60;
     Access::slot (library, 3).velocity = 100;
     library.commit();
 
-    zelvano::EngineTestAccess::bank (engine) = 0;
-    zelvano::EngineTestAccess::preset (engine) = 0;
+    engine.selectBank (0);
+    engine.selectProgram (0);
+    unit.step (3000);
+    ASSERT_EQ (unit.currentBank, 0);
+    ASSERT_EQ (unit.currentPreset, 0);
     unit.sendToEditor (noteOn (1, 60, 100));
     unit.deliver();
     EXPECT_EQ (library.queuedEventCount(), 1u);

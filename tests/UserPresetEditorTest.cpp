@@ -5,7 +5,7 @@
 #include "editor/ui/MainComponent.h"
 #include "presets/ui/UserPresetMenu.h"
 #include "tests/sim/SimulatedUnit.h"
-#include "tests/EngineTestAccess.h"
+#include "presets/Identifiers.h"
 
 using namespace userPresetTest;
 using namespace zelvano;
@@ -53,8 +53,9 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     auto& engine = editor->editableSession().engine();
     EXPECT_EQ (library->globalInput(), sim::SimulatedUnit::inputId) << "the editor names its Direct MIDI In";
 
-    zelvano::EngineTestAccess::bank (engine) = 1;
-    zelvano::EngineTestAccess::preset (engine) = 7;
+    engine.selectBank (1);
+    engine.selectProgram (7);
+    unit.step (3000);
     menu->perform (2000 + 3); // Save Current
     ASSERT_TRUE (library->slot (3).isFilled());
     EXPECT_EQ ((int) library->slot (3).sound["bank"], 1);
@@ -62,8 +63,11 @@ TEST_F (UserPresetEditor, NoteOnFromTheDirectMidiInRecallsTheStoredSound)
     Access::slot (*library, 3).velocity = 100;
     library->commit();
 
-    zelvano::EngineTestAccess::bank (engine) = 0;
-    zelvano::EngineTestAccess::preset (engine) = 0;
+    engine.selectBank (0);
+    engine.selectProgram (0);
+    unit.step (3000);
+    ASSERT_EQ (unit.currentBank, 0);
+    ASSERT_EQ (unit.currentPreset, 0);
     const auto before = unit.received.size();
     unit.sendToEditor (noteOn (1, 60, 100));
     unit.deliver();
@@ -86,8 +90,15 @@ TEST_F (UserPresetEditor, RecallWhilePublishingIsHeldKeepsTheLatestLibrary)
     menu->perform (2000 + 0);
     ASSERT_TRUE (library->slot (0).isFilled());
 
-    // Publishing is held back: the settings tree keeps the library as it was.
-    zelvano::EngineTestAccess::activityState (engine).begin (Activity::projectRestore);
+    // Publishing is held back while a project's restore waits for its program (the unit stays
+    // silent): the settings tree keeps the library as it was.
+    unit.setSilent (true);
+    engine.flushMidiSettings(); // the saved slot is in the state the restore brings back
+    auto settings = engine.getMidiSettings().createCopy();
+    settings.setProperty (ids::bankNumber, 2, nullptr);
+    settings.setProperty (ids::preset, 9, nullptr);
+    engine.restoreMidiSettings (settings);
+    ASSERT_TRUE (engine.isProjectRestorePending());
     Access::slot (*library, 9).name = "Saved meanwhile";
     library->commit();
 

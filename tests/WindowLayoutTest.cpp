@@ -5,7 +5,7 @@
 #include "WindowTestSupport.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
-#include "tests/EngineTestAccess.h"
+#include "editor/programs/PresetDatabase.h"
 
 using namespace zelvano;
 
@@ -33,13 +33,39 @@ protected:
 
     WindowTestAccess w() { return { *editor }; }
 
-    // The algorithm's parameter set, tabs and rows, as a dump of that algorithm brings them.
+    // Programs 0, 1, ... of bank 0 stored with these algorithms (and the lists learnt) by an earlier
+    // session; the model is loaded again to read them.
+    void storePrograms (const std::vector<int>& algorithms, const PresetDatabase::Algorithms& learnt = {})
+    {
+        auto& engine = editor->editableSession().engine();
+        PresetDatabase::Presets presets;
+        for (size_t i = 0; i < algorithms.size(); ++i)
+        {
+            pcm91::EffectDump dump;
+            dump.algorithm = algorithms[i];
+            dump.name = "Algorithm " + juce::String (algorithms[i]);
+            presets[(int) i] = dump;
+        }
+        ASSERT_TRUE (
+            PresetDatabase (engine.factoryDatabaseFile().getParentDirectory())
+                .save ({ engine.getModel(), engine.getDeviceIdChoice(), engine.getPcm70Firmware() }, presets, learnt)
+                .written);
+        engine.selectModel (engine.getModel());
+        ASSERT_EQ (engine.getPresetDatabase().size(), algorithms.size());
+        storedAlgorithms = algorithms;
+    }
+
+    // The algorithm's parameter set, tabs and rows, as recalling a stored program of it brings them.
     void showAlgorithm (int algorithm)
     {
-        pcm91::EffectDump dump;
-        dump.algorithm = algorithm;
-        zelvano::EngineTestAccess::applyEffectData (editor->editableSession().engine(), dump);
+        const auto at = std::find (storedAlgorithms.begin(), storedAlgorithms.end(), algorithm);
+        ASSERT_NE (at, storedAlgorithms.end()) << "no program stored of algorithm " << algorithm;
+        auto& engine = editor->editableSession().engine();
+        engine.selectProgram ((int) (at - storedAlgorithms.begin()));
+        ASSERT_EQ (engine.getAlgorithm(), algorithm);
     }
+
+    std::vector<int> storedAlgorithms;
 
     // Tab bar, row area, every tab and row where the layout rules put them.
     void expectTabsAndRowsLaidOut (int top)
@@ -144,6 +170,7 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
         d.max = 100;
         learnt.push_back (d);
     }
+    storePrograms ({ 20, 21, 0, 4 }, { { 21, learnt } });
 
     struct Case
     {
@@ -160,7 +187,6 @@ TEST_F (WindowLayoutFixture, Pcm91WithOneToFourTabLines)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        zelvano::EngineTestAccess::algorithmDefinitions (engine)[21] = learnt;
         showAlgorithm (c.algorithm);
         ASSERT_EQ (juce::jmax (1, (engine.getPages().size() + 3) / 4), c.lines)
             << engine.getPages().joinIntoString (",");

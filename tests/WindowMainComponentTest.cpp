@@ -355,8 +355,8 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     label.mouseWheelMove (windowTest::mouseAt (label, 5.0f, 5.0f), windowTest::wheel (-1.0f));
     const int step = juce::jmax (1, (def.max - def.min) / 100);
     EXPECT_EQ (engine.getValues().at (paramKey (def)), def.max - step);
-    EXPECT_EQ (zelvano::EngineTestAccess::localEdits (engine).count (paramKey (def)), 1u);
-    EXPECT_FALSE (zelvano::EngineTestAccess::outgoing (engine).empty());
+    EXPECT_TRUE (zelvano::EngineTestAccess::localEdit (engine, paramKey (def)).has_value());
+    EXPECT_FALSE (zelvano::EngineTestAccess::outgoingMessages (engine).empty());
 }
 
 #if __has_include("model/PCMInput.h")
@@ -454,17 +454,21 @@ TEST_F (WindowFixture, UserSoundsCaptureAndRecallThroughTheEditor)
 TEST_F (WindowFixture, StatusIndicatorKeepsItsTextWhileConnectedAndHealthy)
 {
     auto a = w();
+    auto& engine = editor->editableSession().engine();
+    unit.setTicker ([this] { editor->editableSession().tick(); });
     connect();
+    // The first read runs to its end.
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine.isReadingHardware() && !engine.isRequestAwaited(); }, 30000.0));
 
-    zelvano::EngineTestAccess::activityState (editor->editableSession().engine()).remove (Activity::initialRead);
     editor->updateStatus ("READY");
     editor->updateStatus ("Some progress");
     EXPECT_EQ (a.stateLabel().getText(), "READY");
     EXPECT_EQ (a.statusLabel().getText(), "Some progress");
 
-    auto& activities = zelvano::EngineTestAccess::activityState (editor->editableSession().engine());
-    activities.begin (Activity::initialRead);
-    activities.initialRead.dueMs = clock.nowMs() + 100.0;
+    // Connecting again schedules a first read.
+    engine.closeMidiConnection();
+    engine.connect();
+    ASSERT_TRUE (engine.isRunning (Activity::initialRead));
     editor->updateStatus ("Reading");
     EXPECT_EQ (a.stateLabel().getText(), "READING");
 }

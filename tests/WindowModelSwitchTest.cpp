@@ -6,6 +6,7 @@
 #include "presets/Identifiers.h"
 #include "model/ModelCatalogue.h"
 #include "model/PCM92Parameters.h"
+#include "editor/programs/PresetDatabase.h"
 #include "model/ProgramLists.h"
 #include "tests/sim/SimulatedUnit.h"
 #include "tests/EngineTestAccess.h"
@@ -47,6 +48,21 @@ protected:
 juce::String lastItem (juce::ComboBox& combo)
 {
     return combo.getNumItems() > 0 ? combo.getItemText (combo.getNumItems() - 1) : juce::String();
+}
+
+// The keyword slots set as their rows set them.
+void setKeywords (EditorEngine& e, const std::array<int, 4>& keywords)
+{
+    std::array<bool, 4> set{};
+    for (const auto& d : e.getDefinitions())
+        if (d.kind == kindKeyword && d.offset >= 0 && d.offset < 4)
+        {
+            e.sendParameter (d, keywords[(size_t) d.offset]);
+            set[(size_t) d.offset] = true;
+        }
+    for (int slot = 0; slot < 4; ++slot)
+        ASSERT_TRUE (set[(size_t) slot]) << "no keyword row " << slot;
+    ASSERT_EQ (e.getKeywords(), keywords);
 }
 } // namespace
 
@@ -137,46 +153,139 @@ TEST_F (WindowSwitchFixture, EveryModelGetsItsListsCaptionsAndHeadings)
     }
 }
 
+// What a busy PCM 91 can be doing when the model changes, one state at a time (an edit ends a
+// read-back or a sync, a restore holds back edits): each is reached through the session's
+// commands and the unit's answers.
+enum class Busy
+{
+    readBack,
+    factorySync,
+    listLoad,
+    editInFlight,
+    readsStopped,
+    restoreHolding
+};
+
 TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
 {
     auto& e = engine();
     unit.setTicker ([this] { editor->editableSession().tick(); });
     w().midiInCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
     w().midiOutCombo().setSelectedItemIndex (0, juce::sendNotificationSync);
-    // One activity at a time: a read-back, a sync and a spec load never run together.
-    for (const auto running : { Activity::readBack, Activity::factorySync, Activity::specLoad })
+    const auto step = [this] (double ms) { unit.step (ms); };
+
+    for (const auto busy : { Busy::readBack, Busy::factorySync, Busy::listLoad, Busy::editInFlight, Busy::readsStopped,
+                             Busy::restoreHolding })
     {
-        SCOPED_TRACE ((int) running);
+        SCOPED_TRACE ((int) busy);
         chooseModel (modelPCM91);
+        unit.setSilent (false);
+        // The unit's program: a value in tempo mode and keywords; for the parameter-list load an
+        // algorithm the editor has to learn, whose first row the unit describes.
+        unit.current = {};
+        unit.current.algorithm = busy == Busy::listLoad ? 20 : 2;
+        unit.current.name = "Busy";
+        unit.current.values[0x105] = 77;
+        unit.current.tempo[0x105] = true;
+        unit.current.keywords = { { 5, 6, 7, 8 } };
+        unit.specs.clear();
+        if (busy == Busy::listLoad)
+            unit.specs[0x101] = { "Time A", "Decay", 100 };
         e.connect();
         ASSERT_TRUE (e.isOutputOpen());
 
-        // A busy PCM 91: values, keywords, edits, requests, a read-back, a sync, a spec load, a cache.
-        zelvano::EngineTestAccess::values (e)[0x105] = 77;
-        zelvano::EngineTestAccess::tempoFlags (e)[0x105] = true;
-        zelvano::EngineTestAccess::keywords (e) = { { 5, 6, 7, 8 } };
-        zelvano::EngineTestAccess::localEdits (e)[0x105] = { 77, clock.nowMs() + 15000.0, false };
-        zelvano::EngineTestAccess::queueMessage (e, juce::MidiMessage::programChange (1, 3));
-        zelvano::EngineTestAccess::awaitedType (e) = 0x10;
-        zelvano::EngineTestAccess::unansweredCount (e) = 2;
-        zelvano::EngineTestAccess::readsStopped (e) = true;
-        zelvano::EngineTestAccess::activityState (e).begin (running);
-        if (running == Activity::readBack)
-            zelvano::EngineTestAccess::activityState (e).readBack = { 3, clock.nowMs() + 100.0 };
-        if (running == Activity::factorySync)
-            zelvano::EngineTestAccess::activityState (e).sync.requestOutstanding = true;
-        if (running == Activity::specLoad)
+        // A list learnt for algorithm 9, as a restored state teaches it.
+        auto learnt = e.captureParameterSnapshot();
+        learnt.setProperty (ids::algorithm, 9, nullptr);
+        e.restoreParameterSnapshot (learnt);
+        ASSERT_EQ (e.getAlgorithmDefinitions().count (9), 1u);
+
+        // The first read: values, tempo flags, keywords, the stored program and the display texts.
+        if (busy == Busy::listLoad)
         {
-            zelvano::EngineTestAccess::activityState (e).specLoad.algorithm = 9;
-            zelvano::EngineTestAccess::activityState (e).specLoad.received[0x101] = ParamDef();
+            ASSERT_TRUE (unit.stepUntil (
+                [&] { return !zelvano::EngineTestAccess::activity (e).specLoad.received.empty(); }, 30000.0));
+            unit.setSilent (true); // the rest of the load waits for answers
         }
-        zelvano::EngineTestAccess::displayCache (e).store (0x105, 77, true, "77 sec");
-        zelvano::EngineTestAccess::displayRefreshPending (e) = true;
-        zelvano::EngineTestAccess::heldAutomation (e)["some.id"] = 4;
-        zelvano::EngineTestAccess::presetDatabase (e)[0] = pcm91::EffectDump();
-        zelvano::EngineTestAccess::algorithmDefinitions (e)[9] = {};
-        const int cacheGeneration = zelvano::EngineTestAccess::displayCacheGeneration (e);
-        const auto guardGeneration = zelvano::EngineTestAccess::duplexGuard (e).generation.load();
+        else
+        {
+            ASSERT_TRUE (unit.stepUntil ([&] { return !e.isReadingHardware() && !e.isRequestAwaited(); }, 30000.0));
+            step (3000);
+        }
+        ASSERT_EQ (e.getValues().count (0x105), 1u);
+        ASSERT_EQ (e.getValues().at (0x105), 77);
+        ASSERT_TRUE (e.getTempoFlags().at (0x105));
+        ASSERT_EQ (e.getKeywords(), (std::array<int, 4>{ { 5, 6, 7, 8 } }));
+        ASSERT_FALSE (e.getPresetDatabase().empty());
+        if (busy != Busy::listLoad)
+        {
+            ASSERT_FALSE (e.getDisplayTexts().entries().entries.empty());
+        }
+
+        const auto definitionOf = [&e] (int key)
+        {
+            for (const auto& d : e.getDefinitions())
+                if (d.kind == kindSysEx && paramKey (d) == key)
+                    return d;
+            ADD_FAILURE() << "no row " << key;
+            return ParamDef();
+        };
+
+        unit.setSilent (true);
+        switch (busy)
+        {
+        case Busy::readBack:
+            e.selectProgram (3); // a recall reads its program back
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.isRequestAwaited(); }, 5000.0));
+            ASSERT_TRUE (e.isReadingBack());
+            ASSERT_GT (zelvano::EngineTestAccess::activity (e).readBack.step, 0);
+            ASSERT_GT (zelvano::EngineTestAccess::activity (e).readBack.deadlineMs, 0.0);
+            break;
+        case Busy::factorySync:
+            e.startFactoryPresetSync();
+            ASSERT_TRUE (unit.stepUntil (
+                [&] { return zelvano::EngineTestAccess::activity (e).sync.requestOutstanding; }, 5000.0));
+            ASSERT_TRUE (e.isSyncing());
+            break;
+        case Busy::listLoad:
+            ASSERT_TRUE (unit.stepUntil (
+                [&] { return zelvano::EngineTestAccess::requestTracker (e).unansweredCount() > 0; }, 30000.0));
+            ASSERT_TRUE (e.isRunning (Activity::specLoad));
+            ASSERT_EQ (zelvano::EngineTestAccess::activity (e).specLoad.algorithm, 20);
+            break;
+        case Busy::editInFlight:
+        {
+            // Unconfirmed and still queued; the custom control makes every display text stale.
+            e.sendParameter (definitionOf (0x105), 78);
+            ParamDef control;
+            control.kind = kindCustomControl;
+            control.offset = 1;
+            control.max = 127;
+            control.name = "Control 1";
+            e.sendParameter (control, 3);
+            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (e));
+            ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (e));
+            ASSERT_GT (zelvano::EngineTestAccess::outgoingMessages (e).size(), 1u);
+            break;
+        }
+        case Busy::readsStopped:
+            e.selectPage (e.getPage()); // asks for the page's values, which go unanswered
+            ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (e); }, 60000.0));
+            break;
+        case Busy::restoreHolding:
+        {
+            auto settings = e.getMidiSettings().createCopy();
+            settings.setProperty (ids::bankNumber, 2, nullptr);
+            settings.setProperty (ids::preset, 9, nullptr);
+            e.restoreMidiSettings (settings);
+            ASSERT_TRUE (e.isProjectRestorePending());
+            e.applyAutomationValue (e.automationIdFor (definitionOf (0x105)), 4);
+            ASSERT_FALSE (zelvano::EngineTestAccess::heldHostValues (e).empty());
+            break;
+        }
+        }
+        const int cacheGeneration = e.getDisplayTexts().generation();
+        const auto guardGeneration = e.getDuplexGuard().generation.load();
 
         chooseModel (modelPCM80);
 
@@ -184,30 +293,34 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_EQ (e.getValues().count (0x105), 0u);
         EXPECT_TRUE (e.getTempoFlags().empty());
         EXPECT_EQ (e.getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } }));
-        EXPECT_TRUE (zelvano::EngineTestAccess::localEdits (e).empty());
-        EXPECT_EQ (zelvano::EngineTestAccess::awaitedType (e) == 0x10, false);
-        EXPECT_EQ (zelvano::EngineTestAccess::unansweredCount (e), 0);
-        EXPECT_FALSE (zelvano::EngineTestAccess::readsStopped (e));
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (e).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (e).readBack.deadlineMs, 0.0);
+        EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (e));
+        EXPECT_FALSE (e.isRequestAwaited());
+        EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (e).unansweredCount(), 0);
+        EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (e));
+        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).readBack.step, 0);
+        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).readBack.deadlineMs, 0.0);
         EXPECT_FALSE (e.isSyncing());
-        EXPECT_FALSE (zelvano::EngineTestAccess::activityState (e).sync.requestOutstanding);
-        EXPECT_EQ (zelvano::EngineTestAccess::activityState (e).specLoad.algorithm, -1);
-        EXPECT_TRUE (zelvano::EngineTestAccess::activityState (e).specLoad.received.empty());
-        EXPECT_TRUE (zelvano::EngineTestAccess::displayCache (e).entries.empty());
-        EXPECT_GT (zelvano::EngineTestAccess::displayCacheGeneration (e), cacheGeneration);
-        EXPECT_GT (zelvano::EngineTestAccess::duplexGuard (e).generation.load(), guardGeneration);
-        EXPECT_FALSE (zelvano::EngineTestAccess::displayRefreshPending (e));
-        EXPECT_TRUE (zelvano::EngineTestAccess::heldAutomation (e).empty());
+        EXPECT_FALSE (e.isReadingBack());
+        EXPECT_FALSE (e.isRunning (Activity::specLoad));
+        EXPECT_FALSE (e.isProjectRestorePending());
+        EXPECT_FALSE (zelvano::EngineTestAccess::activity (e).sync.requestOutstanding);
+        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).specLoad.algorithm, -1);
+        EXPECT_TRUE (zelvano::EngineTestAccess::activity (e).specLoad.received.empty());
+        EXPECT_TRUE (e.getDisplayTexts().entries().entries.empty());
+        EXPECT_GT (e.getDisplayTexts().generation(), cacheGeneration);
+        EXPECT_GT (e.getDuplexGuard().generation.load(), guardGeneration);
+        EXPECT_FALSE (zelvano::EngineTestAccess::isDisplayRefreshPending (e));
+        EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (e).empty());
         EXPECT_TRUE (e.getPresetDatabase().empty()); // the PCM 80's own file has nothing yet
         EXPECT_EQ (e.getAlgorithmDefinitions().count (9), 0u);
         EXPECT_TRUE (w().syncButton().isEnabled());
 
         // The connection stays; the only thing queued is the request for the unit's current program.
         EXPECT_TRUE (e.isOutputOpen());
-        EXPECT_EQ (zelvano::EngineTestAccess::outgoing (e).size(), 1u);
-        for (const auto& m : zelvano::EngineTestAccess::outgoingMessages (e))
-            EXPECT_FALSE (m.isProgramChange());
+        const auto queued = zelvano::EngineTestAccess::outgoingMessages (e);
+        ASSERT_EQ (queued.size(), 1u);
+        ASSERT_TRUE (queued[0].isSysEx() && queued[0].getSysExDataSize() > 4);
+        EXPECT_EQ (queued[0].getSysExData()[3], pcm91::typeRequest);
     }
 }
 
@@ -215,7 +328,7 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
 {
     auto& e = engine();
     chooseModel (modelPCM91);
-    zelvano::EngineTestAccess::keywords (e) = { { 5, 6, 7, 8 } };
+    setKeywords (e, { { 5, 6, 7, 8 } });
     chooseModel (modelPCM80);
     chooseModel (modelPCM91);
     EXPECT_EQ (e.getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } }));
@@ -236,7 +349,7 @@ TEST_F (WindowSwitchFixture, KeywordsOfTheLastModelDoNotReachTheNewOne)
         EXPECT_EQ ((int) snapshot.getProperty (ids::keywordSlot (slot), 0), 0) << slot;
 
     // The window-free switch is the same operation.
-    zelvano::EngineTestAccess::keywords (e) = { { 9, 9, 9, 9 } };
+    setKeywords (e, { { 9, 9, 9, 9 } });
     e.resetForModel (modelPCM81);
     EXPECT_EQ (e.getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } }));
 }
@@ -248,7 +361,7 @@ TEST_F (WindowSwitchFixture, DeviceIdChangePublishesOnlyTheNewDevicesState)
     a.bankCombo().setSelectedItemIndex (3, juce::sendNotificationSync);
     a.presetCombo().setSelectedItemIndex (5, juce::sendNotificationSync);
     const auto edited = e.getDefinitions().front();
-    zelvano::EngineTestAccess::values (e)[paramKey (edited)] = edited.min == 77 ? 78 : 77;
+    e.sendParameter (edited, edited.min == 77 ? 78 : 77);
     const int oldRaw = e.getValues().at (paramKey (edited));
     ASSERT_EQ (e.getBank(), 3);
 
@@ -293,8 +406,11 @@ TEST_F (WindowSwitchFixture, StoredFirstProgramIsShownAtOnceOnThePcm80)
     stored.algorithm = 2;
     stored.name = "Stored Zero";
     stored.type1[0] = 9;
-    zelvano::EngineTestAccess::presetDatabase (e)[0] = stored;
-    ASSERT_TRUE (zelvano::EngineTestAccess::saveFactoryDatabase (e));
+    // Stored by an earlier session.
+    PresetDatabase::Presets presets{ { 0, stored } };
+    ASSERT_TRUE (PresetDatabase (e.factoryDatabaseFile().getParentDirectory())
+                     .save ({ e.getModel(), e.getDeviceIdChoice(), e.getPcm70Firmware() }, presets, {})
+                     .written);
 
     chooseModel (modelPCM91);
     chooseModel (modelPCM80);
