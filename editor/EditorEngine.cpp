@@ -18,7 +18,7 @@ constexpr double initialReadDelayMs = 500.0;
 
 EditorEngine::EditorEngine (pcmIo::PortSystem& portSystem, pcmIo::Clock& clockToUse, juce::File databaseFolder,
                             juce::File logFolder, AutomationCallbacks callbacks)
-    : link (portSystem, std::move (logFolder), state, displayTexts, clockToUse, *this),
+    : link (portSystem, std::move (logFolder), state, clockToUse, *this),
       databaseSaves (state, clockToUse, std::move (databaseFolder), *this),
       factorySync (state, activityState, link.queue(), link.ports(), databaseSaves, clockToUse, *this),
       programReader (state, activityState, link.queue(), link.tracker(), link.localEdits(), link.ports(), displayTexts,
@@ -282,6 +282,7 @@ void EditorEngine::connectMidi()
     logMidiConnection ("CONNECT begin");
 
     link.closeAndForget();
+    events.forgetDisplayRequest();
     events.cancelDisplayRefresh();
 
     endActivity (Activity::factorySync, ActivityEnd::reconnect);
@@ -372,15 +373,6 @@ void EditorEngine::forgetQueuedTraffic()
 {
     link.queue().clear();
     resetRequestTracker();
-}
-
-bool EditorEngine::takeDisplayRequest (int key, int raw, int generation, bool tempo)
-{
-    auto& pending = link.pendingDisplayRequest();
-    if (key != pending.key || raw != pending.raw || generation != pending.generation || tempo != pending.tempo)
-        return false;
-    pending.key = -1;
-    return true;
 }
 
 } // namespace zelvano

@@ -125,7 +125,7 @@ public:
 
     using ParamDef = zelvano::ParamDef;
     using ReceiveQueue = UnitLink::ReceiveQueue;
-    using PendingDisplayRequest = UnitLink::PendingDisplayRequest;
+    using PendingDisplayRequest = UnitEvents::PendingDisplayRequest;
 
     //==============================================================================
     // presetDatabaseFolder holds the preset database files; connectionLogFolder the
@@ -534,6 +534,7 @@ private:
     bool pcm70ProgramRequestSent (double replyDeadlineMs) override;
     void recallSent (double now) override;
     void pcm70ProgramChangeSent (double settledMs) override;
+    void displayRequestSent (int key) override { events.displayRequestSent (key); }
 
     // The program clamped into the current bank's list; show also has the window refill and select it.
     void clampProgram();
@@ -626,7 +627,6 @@ private:
     void showReceivedControlName (int offset, const juce::String& name) override { ui->rowsSetName (offset, name); }
     void displayContextsChanged (const PageContexts& contexts) override { ui->displayContextsChanged (contexts); }
     void displayTextWanted (const ParamDef& definition) override { requestParameterDisplay (definition); }
-    bool takeDisplayRequest (int key, int raw, int generation, bool tempo) override;
     void logConnection (const juce::String& text) override { logMidiConnection (text); }
     void parameterSpecReceived (const pcm91::ParameterSpec& spec, double now) override
     {

@@ -21,7 +21,7 @@ void EditorEngine::beginLocalMidiEdit()
     raiseDuplexGuard (now + echoWindowMs);
 
     resetRequestTracker();
-    link.pendingDisplayRequest().key = -1;
+    events.forgetDisplayRequest();
     link.tracker().holdRequestsUntil (now + localEditHoldMs);
 
     link.queue().removeRequests();

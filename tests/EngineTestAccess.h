@@ -129,7 +129,7 @@ struct EngineTestAccess
     static int reconnectAttempts (const Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
-        return e.link.pendingDisplayRequest();
+        return e.events.pendingDisplayRequest();
     }
     // Host values held while a project restore is pending.
     static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept

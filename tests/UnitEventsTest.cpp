@@ -35,8 +35,6 @@ struct RecordingRoot : UnitEvents::Root
 {
     std::vector<juce::String> told;
     // The text request the session says left last: key, raw, generation, tempo.
-    int requestKey = -1, requestRaw = -1, requestGeneration = 0;
-    bool requestTempo = false;
     bool programStored = true;
 
     void updateStatus (const juce::String& text) override { told.push_back ("status " + text); }
@@ -77,14 +75,6 @@ struct RecordingRoot : UnitEvents::Root
     }
     void displayContextsChanged (const PageContexts&) override { told.push_back ("contexts"); }
     void displayTextWanted (const ParamDef& definition) override { told.push_back ("want text " + definition.name); }
-    bool takeDisplayRequest (int key, int raw, int generation, bool tempo) override
-    {
-        told.push_back ("take request");
-        if (key != requestKey || raw != requestRaw || generation != requestGeneration || tempo != requestTempo)
-            return false;
-        requestKey = -1;
-        return true;
-    }
     void logConnection (const juce::String& text) override { told.push_back ("log " + text); }
     void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8, bool answered, double) override
     {
@@ -201,20 +191,35 @@ TEST_F (UnitEventsTest, ATextIsTakenOnlyAsTheAnswerToTheRequestThatLeftLast)
     EXPECT_TRUE (root.take().empty());
 
     // Asked for another value of it: released, but not kept.
+    state.values[paramKey (1, 5)] = 11;
     requests.await (pcm91::typeParameterDisplay, 1, 5, clock.nowMs() + 500.0);
-    root.requestKey = paramKey (1, 5);
-    root.requestRaw = 11;
+    events.displayRequestSent (paramKey (1, 5));
+    state.values[paramKey (1, 5)] = 10;
     receive (text);
-    EXPECT_EQ (root.take(), (Told{ "answered", "take request" }));
+    EXPECT_EQ (root.take(), (Told{ "answered" }));
     EXPECT_FALSE (events.cachedDisplayText (decay).has_value());
 
+    // Asked before the texts were cleared, or in another tempo mode: released, but not kept.
     requests.await (pcm91::typeParameterDisplay, 1, 5, clock.nowMs() + 500.0);
-    root.requestRaw = 10;
-    root.requestGeneration = events.displayTexts().generation();
+    events.displayRequestSent (paramKey (1, 5));
+    events.clearDisplayCache();
     receive (text);
-    EXPECT_EQ (root.take(), (Told{ "answered", "take request", "log DISPLAY T1 #5 raw=10 text=1.2 s", "settings",
-                                   "text T1 #5 1.2 s" }));
+    EXPECT_EQ (root.take(), (Told{ "answered" }));
+    requests.await (pcm91::typeParameterDisplay, 1, 5, clock.nowMs() + 500.0);
+    events.displayRequestSent (paramKey (1, 5));
+    state.tempoFlags[paramKey (1, 5)] = true;
+    receive (text);
+    EXPECT_EQ (root.take(), (Told{ "answered" }));
+    state.tempoFlags.erase (paramKey (1, 5));
+
+    // Asked for this value: kept, and the request is taken once.
+    requests.await (pcm91::typeParameterDisplay, 1, 5, clock.nowMs() + 500.0);
+    events.displayRequestSent (paramKey (1, 5));
+    receive (text);
+    EXPECT_EQ (root.take(),
+               (Told{ "answered", "log DISPLAY T1 #5 raw=10 text=1.2 s", "settings", "text T1 #5 1.2 s" }));
     EXPECT_EQ (events.cachedDisplayText (decay), std::optional<juce::String> ("1.2 s"));
+    EXPECT_EQ (events.pendingDisplayRequest().key, -1);
 
     // Held for the value it was read for only.
     state.values[paramKey (1, 5)] = 12;

@@ -33,6 +33,7 @@ struct RecordingRoot : UnitLink::Root
     {
         events.push_back ("PCM 70 settled at +" + std::to_string ((int) (settledMs - startMs)));
     }
+    void displayRequestSent (int key) override { events.push_back ("display request " + std::to_string (key)); }
 
     struct Received
     {
@@ -95,9 +96,8 @@ protected:
     juce::File logFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getChildFile ("zelvano-link-" + juce::Uuid().toString());
     SessionState state;
-    DisplayTexts texts;
     RecordingRoot root;
-    UnitLink link{ unit, logFolder, state, texts, clock, root };
+    UnitLink link{ unit, logFolder, state, clock, root };
     Input input;
 };
 } // namespace
@@ -208,11 +208,9 @@ TEST_F (UnitLinkTest, EachMessageThatLeavesIsReportedWithItsTimes)
     }
 }
 
-TEST_F (UnitLinkTest, ARequestWaitsBehindTheEchoWindowAndADisplayRequestRemembersWhatItAskedAbout)
+TEST_F (UnitLinkTest, ARequestWaitsBehindTheEchoWindowAndADisplayRequestIsToldWhenItLeaves)
 {
     const int key = 1 * 256 + 3;
-    state.values[key] = 42;
-    state.tempoFlags[key] = true;
     link.queue().append (
         OutgoingMessage::request (pcm91::productPCM91, 0, pcm91::typeParameterDisplay, address (1, 3)));
 
@@ -220,21 +218,16 @@ TEST_F (UnitLinkTest, ARequestWaitsBehindTheEchoWindowAndADisplayRequestRemember
     link.raiseDuplexGuard (startMs + 100.0);
     EXPECT_FALSE (link.stepSend (startMs));
     EXPECT_FALSE (link.tracker().isAwaiting());
-    EXPECT_EQ (link.pendingDisplayRequest().key, -1);
+    EXPECT_TRUE (root.events.empty());
 
     clock.set (startMs + 100.0);
     EXPECT_TRUE (link.stepSend (startMs + 100.0));
-    const auto& pending = link.pendingDisplayRequest();
-    EXPECT_EQ (pending.key, key);
-    EXPECT_EQ (pending.raw, 42);
-    EXPECT_TRUE (pending.tempo);
-    EXPECT_EQ (pending.generation, texts.generation());
+    EXPECT_EQ (root.events, (std::vector<std::string>{ "display request " + std::to_string (key) }));
     EXPECT_TRUE (link.tracker().awaits (pcm91::typeParameterDisplay, 1, 3));
 
-    // A new pair forgets it with the queue and the awaited request.
+    // A new pair forgets the queue and the awaited request.
     link.queue().append (valueRequest (4));
     link.closeAndForget();
-    EXPECT_EQ (link.pendingDisplayRequest().key, -1);
     EXPECT_TRUE (link.queue().empty());
     EXPECT_FALSE (link.tracker().isAwaiting());
     EXPECT_FALSE (link.ports().isOutputOpen());

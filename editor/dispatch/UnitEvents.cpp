@@ -274,8 +274,10 @@ void UnitEvents::handleParameterDisplay (const pcm91::ParameterDisplay& display)
     auto value = state.values.find (key);
     auto tempo = state.tempoFlags.find (key);
     const bool currentTempo = tempo != state.tempoFlags.end() && tempo->second;
-    if (value == state.values.end() || !root.takeDisplayRequest (key, value->second, texts.generation(), currentTempo))
+    if (value == state.values.end() || key != pending.key || value->second != pending.raw
+        || texts.generation() != pending.generation || currentTempo != pending.tempo)
         return;
+    pending.key = -1;
 
     if (edits.holdsTextOf (key, clock.nowMs()))
         return;
@@ -350,6 +352,14 @@ bool UnitEvents::changesOtherDisplays (const juce::String& name)
 {
     const auto n = pcmDisplay::compact (name);
     return n == "size" || n == "link" || n.contains ("mstr") || n.contains ("master");
+}
+
+void UnitEvents::displayRequestSent (int key)
+{
+    auto value = state.values.find (key);
+    auto tempo = state.tempoFlags.find (key);
+    pending = { texts.generation(), key, value != state.values.end() ? value->second : -1,
+                tempo != state.tempoFlags.end() && tempo->second };
 }
 
 } // namespace zelvano

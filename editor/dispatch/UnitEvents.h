@@ -59,9 +59,6 @@ public:
         virtual void displayContextsChanged (const PageContexts& contexts) = 0;
         // The unit's text of this definition is wanted (its value changed on the unit).
         virtual void displayTextWanted (const ParamDef& definition) = 0;
-        // Whether the text request that left last asked for this key, raw value, cache generation
-        // and tempo mode; when it did, it is answered now and no longer awaited.
-        virtual bool takeDisplayRequest (int key, int raw, int generation, bool tempo) = 0;
         virtual void logConnection (const juce::String& text) = 0;
         // A program dump for the program reader; answered: it answered the awaited request (which
         // is released already).
@@ -105,6 +102,20 @@ public:
     // A parameter whose value changes how the texts of others read.
     static bool changesOtherDisplays (const juce::String& name);
 
+    // The display-text request that left last; its reply is taken only while all of it still holds.
+    struct PendingDisplayRequest
+    {
+        int generation = 0;
+        int key = -1; // -1 = none
+        int raw = -1;
+        bool tempo = false;
+    };
+    // A text request for this key left: the value, tempo mode and texts it asks about are kept.
+    void displayRequestSent (int key);
+    // An edit or a new pair: no reply to an earlier request is taken.
+    void forgetDisplayRequest() noexcept { pending.key = -1; }
+    const PendingDisplayRequest& pendingDisplayRequest() const noexcept { return pending; }
+
 private:
     friend struct EngineTestAccess;
 
@@ -137,6 +148,7 @@ private:
     Root& root;
 
     bool refreshPending = false;
+    PendingDisplayRequest pending;
 };
 
 } // namespace zelvano

@@ -32,9 +32,8 @@ double estimatedWork (const juce::MidiMessage& message)
 } // namespace
 
 UnitLink::UnitLink (pcmIo::PortSystem& portSystem, juce::File logFolder, const SessionState& session,
-                    const DisplayTexts& texts, pcmIo::Clock& clockToUse, Root& rootToTell)
-    : state (session), displayTexts (texts), clock (clockToUse), root (rootToTell),
-      unitPorts (portSystem, std::move (logFolder))
+                    pcmIo::Clock& clockToUse, Root& rootToTell)
+    : state (session), clock (clockToUse), root (rootToTell), unitPorts (portSystem, std::move (logFolder))
 {
 }
 
@@ -72,13 +71,7 @@ bool UnitLink::stepSend (double now)
             root.dumpRequestSent (entry.first, entry.second, deadline);
 
         if (entry.what == pcm91::typeParameterDisplay)
-        {
-            const int key = entry.first * 256 + entry.second;
-            auto value = state.values.find (key);
-            auto tempo = state.tempoFlags.find (key);
-            displayRequest = { displayTexts.generation(), key, value != state.values.end() ? value->second : -1,
-                               tempo != state.tempoFlags.end() && tempo->second };
-        }
+            root.displayRequestSent (entry.first * 256 + entry.second);
     }
     else if (entry.kind == OutgoingMessage::Kind::pcm70Request && entry.what == 0x60)
     {
@@ -178,7 +171,6 @@ void UnitLink::closeAndForget()
     close();
     resetDuplexGuard();
     outgoing.clear();
-    displayRequest.key = -1;
     resetRequestTracker();
 }
 

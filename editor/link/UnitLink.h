@@ -3,7 +3,6 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include "editor/SessionState.h"
-#include "editor/dispatch/DisplayTexts.h"
 #include "editor/link/LocalEdits.h"
 #include "editor/link/OutgoingQueue.h"
 #include "editor/link/RequestTracker.h"
@@ -47,21 +46,14 @@ public:
         virtual void recallSent (double now) = 0;
         // A PCM 70 program change left; the unit has settled on the program by settledMs.
         virtual void pcm70ProgramChangeSent (double settledMs) = 0;
+        // A display-text request for this parameter key left: its reply is taken only while the
+        // value, tempo mode and texts it was asked for still hold.
+        virtual void displayRequestSent (int key) = 0;
     };
 
-    // The display-text request that left last; the reply is taken only while all of it still holds.
-    struct PendingDisplayRequest
-    {
-        int generation = 0;
-        int key = -1; // -1 = none
-        int raw = -1;
-        bool tempo = false;
-    };
-
-    // logFolder holds the connection log; it is created when first written. The session and the
-    // texts are read for what a display request was asked for.
-    UnitLink (pcmIo::PortSystem& portSystem, juce::File logFolder, const SessionState& session,
-              const DisplayTexts& texts, pcmIo::Clock& clock, Root& root);
+    // logFolder holds the connection log; it is created when first written.
+    UnitLink (pcmIo::PortSystem& portSystem, juce::File logFolder, const SessionState& session, pcmIo::Clock& clock,
+              Root& root);
 
     //==============================================================================
     // The lower pieces, handed by reference to whoever queues, awaits or opens.
@@ -73,8 +65,6 @@ public:
     const LocalEdits& localEdits() const noexcept { return edits; }
     UnitPorts& ports() noexcept { return unitPorts; }
     const UnitPorts& ports() const noexcept { return unitPorts; }
-    PendingDisplayRequest& pendingDisplayRequest() noexcept { return displayRequest; }
-    const PendingDisplayRequest& pendingDisplayRequest() const noexcept { return displayRequest; }
     ReceiveQueue& receiveQueue() noexcept { return received; }
     const ReceiveQueue& receiveQueue() const noexcept { return received; }
     pcm91::MidiDuplexGuard& duplexGuard() noexcept { return guard; }
@@ -124,13 +114,11 @@ public:
 
 private:
     const SessionState& state;
-    const DisplayTexts& displayTexts;
     pcmIo::Clock& clock;
     Root& root;
 
     OutgoingQueue outgoing;
     RequestTracker requests;
-    PendingDisplayRequest displayRequest;
     LocalEdits edits;
 
     ReceiveQueue received;
