@@ -329,7 +329,7 @@ void EditorEngine::retryProjectMidiConnection (double now)
 // What the settings publisher and the project restore ask of the session.
 void EditorEngine::applyHostValue (const ParamDef& definition, int value)
 {
-    ui->rowsShowValue (definition.kind, definition.type, definition.offset, value);
+    ui->valueChanged (definition.kind, definition.type, definition.offset, value);
     sendParameter (definition, value);
 }
 

@@ -69,8 +69,9 @@ class EditorEngine : public juce::MidiInputCallback,
 {
 public:
     //==============================================================================
-    // What the engine needs from the window. Every call comes on the message
-    // thread; the default bodies do nothing, so tests override only what they watch.
+    // What the engine tells the window: what changed, in the session's words; the window reads
+    // what it needs through the const accessors. Every call comes on the message thread; the
+    // default bodies do nothing, so tests override only what they watch.
     class Ui
     {
     public:
@@ -94,21 +95,22 @@ public:
         // inputDevices / outputDevices or the chosen port indices changed.
         virtual void midiDevicesChanged() {}
 
-        // Rows of the current page. Matching: kind 0 and 3 by type and offset,
-        // kind 1 (custom control) and kind 2 (keyword slot) by offset alone.
-        // Showing a value never sends it back to the unit.
-        virtual void rowsShowValue (int kind, int type, int offset, int value)
+        // One parameter's value changed (on the unit, from the host or a restore): kind 0 and 3 are
+        // named by type and offset, kind 1 (custom control) and kind 2 (keyword slot) by offset
+        // alone. Showing it never sends it back to the unit.
+        virtual void valueChanged (int kind, int type, int offset, int value)
         {
             juce::ignoreUnused (kind, type, offset, value);
         }
-        virtual void rowsSetTempoMode (int type, int offset, bool tempo) { juce::ignoreUnused (type, offset, tempo); }
-        virtual void rowsSetDisplayText (int type, int offset, const juce::String& text)
+        // A parameter's tempo mode, or the unit's text for its value, changed.
+        virtual void tempoModeChanged (int type, int offset, bool tempo) { juce::ignoreUnused (type, offset, tempo); }
+        virtual void displayTextChanged (int type, int offset, const juce::String& text)
         {
             juce::ignoreUnused (type, offset, text);
         }
-        // Custom control rows (kind 1) with this offset; an empty name is ignored by the row.
-        virtual void rowsSetName (int offset, const juce::String& name) { juce::ignoreUnused (offset, name); }
-        // New display contexts: each row takes its page's.
+        // The unit named the custom control (kind 1) at this offset; an empty name changes nothing.
+        virtual void controlNameChanged (int offset, const juce::String& name) { juce::ignoreUnused (offset, name); }
+        // The contexts the unit's values are read in changed, page by page.
         virtual void displayContextsChanged (const PageContexts& contexts) { juce::ignoreUnused (contexts); }
 
         // The engine switched to (or reloaded) a model: rebuild every model-dependent widget from
@@ -614,17 +616,20 @@ private:
     }
     void showReceivedValue (int kind, int type, int offset, int value) override
     {
-        ui->rowsShowValue (kind, type, offset, value);
+        ui->valueChanged (kind, type, offset, value);
     }
     void showReceivedTempoMode (int type, int offset, bool tempo) override
     {
-        ui->rowsSetTempoMode (type, offset, tempo);
+        ui->tempoModeChanged (type, offset, tempo);
     }
     void showReceivedText (int type, int offset, const juce::String& text) override
     {
-        ui->rowsSetDisplayText (type, offset, text);
+        ui->displayTextChanged (type, offset, text);
     }
-    void showReceivedControlName (int offset, const juce::String& name) override { ui->rowsSetName (offset, name); }
+    void showReceivedControlName (int offset, const juce::String& name) override
+    {
+        ui->controlNameChanged (offset, name);
+    }
     void displayContextsChanged (const PageContexts& contexts) override { ui->displayContextsChanged (contexts); }
     void displayTextWanted (const ParamDef& definition) override { requestParameterDisplay (definition); }
     void logConnection (const juce::String& text) override { logMidiConnection (text); }

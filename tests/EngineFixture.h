@@ -43,15 +43,15 @@ struct RecordingUi : EditorEngine::Ui
     void setStateText (const juce::String& text) override { stateTexts.add (text); }
     void setProgress (const juce::String& text, double) override { progressTexts.add (text); }
     void setSyncButtonEnabled (bool enabled) override { syncButtonEnables += enabled ? 1 : 0; }
-    void rowsShowValue (int kind, int type, int offset, int value) override
+    void valueChanged (int kind, int type, int offset, int value) override
     {
         shownValues.push_back ({ kind, type, offset, value });
     }
-    void rowsSetDisplayText (int type, int offset, const juce::String& text) override
+    void displayTextChanged (int type, int offset, const juce::String& text) override
     {
         displayTexts.push_back ({ type, offset, text });
     }
-    void rowsSetName (int offset, const juce::String& name) override { names.emplace_back (offset, name); }
+    void controlNameChanged (int offset, const juce::String& name) override { names.emplace_back (offset, name); }
     void programSelectionChanged() override { ++programSelections; }
     void displayContextsChanged (const PageContexts&) override { ++contextRefreshes; }
 

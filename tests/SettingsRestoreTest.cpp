@@ -231,7 +231,7 @@ TEST_F (SettingsRestore, NothingIsPublishedWhileRestoringAndTheFlagsComeBack)
     struct RestoringRow : SettingsUi
     {
         std::function<void()> during;
-        void rowsShowValue (int, int, int, int) override
+        void valueChanged (int, int, int, int) override
         {
             if (auto f = std::exchange (during, nullptr))
                 f();
@@ -471,7 +471,7 @@ TEST_F (SettingsAutomation, PublishedValuesAreClampedNamedAndSilencedWhileApplyi
     struct EchoingRow : SettingsUi
     {
         std::function<void()> echo;
-        void rowsShowValue (int, int, int, int) override
+        void valueChanged (int, int, int, int) override
         {
             if (echo)
                 echo();

@@ -91,10 +91,10 @@ private:
     void valuesChanged() override;
     void programSelectionChanged() override;
     void midiDevicesChanged() override;
-    void rowsShowValue (int kind, int type, int offset, int value) override;
-    void rowsSetTempoMode (int type, int offset, bool tempo) override;
-    void rowsSetDisplayText (int type, int offset, const juce::String& text) override;
-    void rowsSetName (int offset, const juce::String& name) override;
+    void valueChanged (int kind, int type, int offset, int value) override;
+    void tempoModeChanged (int type, int offset, bool tempo) override;
+    void displayTextChanged (int type, int offset, const juce::String& text) override;
+    void controlNameChanged (int offset, const juce::String& name) override;
     void displayContextsChanged (const PageContexts& contexts) override;
     void modelConfigured() override;
     void machineSelectionChanged() override;

@@ -75,28 +75,28 @@ void MainComponent::midiDevicesChanged()
     fill (midiOutCombo, engine.getOutputDevices(), engine.getSelectedOutputIndex(), "output");
 }
 
-void MainComponent::rowsShowValue (int kind, int type, int offset, int value)
+void MainComponent::valueChanged (int kind, int type, int offset, int value)
 {
     for (auto* row : rows)
         if (addresses (row->getDefinition(), kind, type, offset))
             row->setRawValue (value);
 }
 
-void MainComponent::rowsSetTempoMode (int type, int offset, bool tempo)
+void MainComponent::tempoModeChanged (int type, int offset, bool tempo)
 {
     for (auto* row : rows)
         if (addresses (row->getDefinition(), kindSysEx, type, offset))
             row->setTempoMode (tempo);
 }
 
-void MainComponent::rowsSetDisplayText (int type, int offset, const juce::String& text)
+void MainComponent::displayTextChanged (int type, int offset, const juce::String& text)
 {
     for (auto* row : rows)
         if (addresses (row->getDefinition(), kindSysEx, type, offset))
             row->setDisplayText (text);
 }
 
-void MainComponent::rowsSetName (int offset, const juce::String& name)
+void MainComponent::controlNameChanged (int offset, const juce::String& name)
 {
     for (auto* row : rows)
         if (addresses (row->getDefinition(), kindCustomControl, 0, offset))
