@@ -393,29 +393,16 @@ private:
     // Send loop and connection (the link's own steps are UnitLink's)
     // Hands what the input thread queued to the dispatch, with the settings and texts held for it.
     void drainIncomingMidi();
-    // Appends at the back; a data request identical to one already queued is dropped.
-    void queueMessage (OutgoingMessage message) { link.queue().append (std::move (message)); }
     void beginLocalMidiEdit() override;
-    void retryProjectMidiConnection (double now);
     void logMidiConnection (const juce::String& text) const override { link.log (text); }
     void connectMidi() override;
-    // A scheduled project reconnect attempt: reconnects with the current state, so nothing
-    // changed since the restore is rolled back.
-    void retrySavedMidiConnection() { projectRestore.retrySavedConnection(); }
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
 
-    // Dispatch (message thread, from drainIncomingMidi), held by UnitEvents.
-    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation)
-    {
-        events.process (message, generation);
-    }
     // Display cache and contexts
-    void clearDisplayCache() { events.clearDisplayCache(); } // empties the cache and bumps its generation
     void refreshDisplayContexts() override { events.refreshDisplayContexts(); }
 
     // Request tracker and duplex guard (UnitLink's)
-    void releaseRequestTracker() { link.releaseRequestTracker(); }
     void resetRequestTracker (bool delayNextSend = false) override { link.resetRequestTracker (delayNextSend); }
     void raiseDuplexGuard (double untilMs) override { link.raiseDuplexGuard (untilMs); }
     void resetDuplexGuard() override { link.resetDuplexGuard(); }
@@ -428,34 +415,8 @@ private:
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
-    void clearOutgoing() { link.queue().clear(); }
-
-    // Program recall and read-back (the program reader's; other concerns call them here)
-    void requestCurrentEffect (bool current) { programReader.requestCurrentEffect (current); }
-    bool applyStoredPreset (int bankNumber, int presetNumber)
-    {
-        return programReader.applyStoredPreset (bankNumber, presetNumber);
-    }
-    void applyEffectData (const pcm91::EffectDump& dump) { programReader.applyEffectData (dump); }
-    void setPCM70ProgramType (int programType) { programReader.setPCM70ProgramType (programType); }
-
-    // Factory sync and preset database (the parts'; other concerns call them here)
-    void advanceFactorySync() { factorySync.advance(); }
-    void loadFactoryDatabase() { databaseSaves.load(); }
-    void stepDatabaseRetry (double now) { databaseSaves.stepRetry (now); }
-
-    // Parameter reads (ParameterReads)
-    void requestVisibleValues() { parameterReads.requestVisibleValues(); }
-    void requestParameterDisplay (const ParamDef& definition) { parameterReads.requestParameterDisplay (definition); }
-    void requestAllParameterDisplays (bool displaysOnly) { parameterReads.requestAllParameterDisplays (displaysOnly); }
-
     // The soft rows' steps other concerns take (SoftRows says what each does).
-    void saveCurrentSoftPresetSnapshot() { softRows.saveCurrentSnapshot(); }
     bool loadCurrentSoftPresetSnapshot() override { return softRows.loadCurrentSnapshot(); }
-    void buildSoftModelRows() { softRows.buildRows(); }
-    void softBaseChannelChanged (int previousChoice) { softRows.baseChannelChanged (previousChoice); }
-    void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrentKey(); }
-    void publishSoftRowSiblings (const ParamDef& edited, int value) { softRows.publishSiblings (edited, value); }
 
     // What the soft rows tell the session (SoftRows::Root).
     void softProfileChanged (const juce::String& heading) override;
@@ -519,12 +480,7 @@ private:
     //==============================================================================
     // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
     // and restore steps test their own times.
-    void oneTimeStartup() { projectRestore.startUp(); }
-    void stepProjectRestore (double now) { projectRestore.step (now); }
     void stepInitialRead (double now);
-    void stepFactorySync (double now) { factorySync.step (now); }
-    void stepReadBack (double now) { programReader.stepReadBack (now); }
-    void stepSpecLoad (double now) { listLearner.step (now); }
     void stepDisplayRefresh (double now);
     // (then the link's stepRequestTracking and stepSend)
     void stepReady();
@@ -543,9 +499,6 @@ private:
     void showProgramSelection();
     // The one writer of the header's "CH" value.
     void showChannel();
-
-    PresetDatabase::Target currentDatabaseTarget() const { return databaseSaves.currentTarget(); }
-    void postFactoryDatabaseSave (const PresetDatabase::Target& target) { databaseSaves.post (target); }
 
     // DatabaseSaves::Root
     void programNamesChanged() override { showProgramSelection(); }
@@ -577,9 +530,9 @@ private:
     void showRestoredProgramSelection() override { showProgramSelection(); }
     bool showStoredProgram (int bankNumber, int presetNumber) override
     {
-        return applyStoredPreset (bankNumber, presetNumber);
+        return programReader.applyStoredPreset (bankNumber, presetNumber);
     }
-    void showProgramData (const pcm91::EffectDump& dump) override { applyEffectData (dump); }
+    void showProgramData (const pcm91::EffectDump& dump) override { programReader.applyEffectData (dump); }
     void parameterSnapshotRestored (const juce::String& heading) override;
     void restoredPagesChanged() override;
     void closeUnitConnection() override { closeMidiConnection(); }
@@ -589,25 +542,17 @@ private:
     void recallProgramOnUnit() override { recallPreset(); }
     void resendStateToUnit() override { resendCurrentState(); }
 
-    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
-    {
-        listLearner.handleParameterSpec (spec, now);
-    }
-
     // What a program dump changes is the program reader's.
     void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
                               double now) override
     {
         programReader.dumpReceived (dump, channelByte, answered, now);
     }
-    void allDisplayTextsWanted() override { requestAllParameterDisplays (true); }
-
-    // A parameter whose value changes how the texts of others read.
-    static bool changesOtherDisplays (const juce::String& name) { return UnitEvents::changesOtherDisplays (name); }
+    void allDisplayTextsWanted() override { parameterReads.requestAllParameterDisplays (true); }
 
     // What received events tell the session (UnitEvents::Root; updateStatus, settingsChanged and
     // endActivity serve it too).
-    void requestAnswered() override { releaseRequestTracker(); }
+    void requestAnswered() override { link.releaseRequestTracker(); }
     void forgetQueuedTraffic() override;
     void programSelectionChanged() override { showProgramSelection(); }
     void valueReachesHost (const ParamDef& definition, int value) override
@@ -631,11 +576,14 @@ private:
         ui->controlNameChanged (offset, name);
     }
     void displayContextsChanged (const PageContexts& contexts) override { ui->displayContextsChanged (contexts); }
-    void displayTextWanted (const ParamDef& definition) override { requestParameterDisplay (definition); }
-    void logConnection (const juce::String& text) override { logMidiConnection (text); }
+    void displayTextWanted (const ParamDef& definition) override
+    {
+        parameterReads.requestParameterDisplay (definition);
+    }
+    void logConnection (const juce::String& text) override { link.log (text); }
     void parameterSpecReceived (const pcm91::ParameterSpec& spec, double now) override
     {
-        handleParameterSpec (spec, now);
+        listLearner.handleParameterSpec (spec, now);
     }
 
     Ui nullUi;
