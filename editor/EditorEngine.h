@@ -388,24 +388,22 @@ private:
     friend struct EngineTestAccess;
 
     //==============================================================================
-    // Internal steps of the commands, the send loop and the dispatch.
+    // The root's own steps: what no single part owns, because each touches several.
 
-    // Send loop and connection (the link's own steps are UnitLink's)
+    // Tick steps, in the order tick() runs them between the parts' own steps. Each tests its own time.
+    void stepInitialRead (double now);
+    void stepDisplayRefresh (double now);
+    void stepReady(); // after the link's sending
     // Hands what the input thread queued to the dispatch, with the settings and texts held for it.
     void drainIncomingMidi();
-    void beginLocalMidiEdit() override;
-    void logMidiConnection (const juce::String& text) const override { link.log (text); }
+
+    // Connection: the link opens and closes; ending activities and the status texts are here.
     void connectMidi() override;
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
-
-    // Display cache and contexts
-    void refreshDisplayContexts() override { events.refreshDisplayContexts(); }
-
-    // Request tracker and duplex guard (UnitLink's)
-    void resetRequestTracker (bool delayNextSend = false) override { link.resetRequestTracker (delayNextSend); }
-    void raiseDuplexGuard (double untilMs) override { link.raiseDuplexGuard (untilMs); }
-    void resetDuplexGuard() override { link.resetDuplexGuard(); }
+    // Before a local edit goes out: the echo window opens, queued requests are dropped and held
+    // back, and the reads and a sync end.
+    void beginLocalMidiEdit() override;
 
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
@@ -415,16 +413,16 @@ private:
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
-    // The soft rows' steps other concerns take (SoftRows says what each does).
-    bool loadCurrentSoftPresetSnapshot() override { return softRows.loadCurrentSnapshot(); }
-
-    // What the soft rows tell the session (SoftRows::Root).
-    void softProfileChanged (const juce::String& heading) override;
-    void softRowSiblingFollows (const ParamDef& sibling, int value) override;
+    // The program clamped into the current bank's list; show also has the window refill and select it.
+    void clampProgram();
+    void showProgramSelection();
+    // The one writer of the header's "CH" value.
+    void showChannel();
 
     //==============================================================================
-    // State. A window reads it through the accessors and writes none of it; tests that must set
-    // up or inspect an internal go through EngineTestAccess. Times are milliseconds on the clock.
+    // The parts, in construction order (each is handed the ones above it). A window reads them
+    // through the accessors and writes none of them; tests that must set up or inspect an
+    // internal go through EngineTestAccess. Times are milliseconds on the clock.
 
     // The selection, the parameter set and the values (SessionState.h).
     SessionState state;
@@ -436,7 +434,7 @@ private:
     // "READY" is due once the queue and the activity have run out.
     bool readyPending = false;
 
-    // Display cache and contexts
+    // The unit's texts by value, read by the dispatch, the reader and the settings.
     DisplayTexts displayTexts;
 
     // The exchange with the unit: queue, request tracker, local edits, ports, receive queue and
@@ -458,7 +456,7 @@ private:
     pcmIo::Clock& clock;
 
     // The saved settings and their publishing with the host's side of automation, and the road
-    // back from them; both report through the Root functions below.
+    // back from them.
     SettingsPublisher settingsPublisher;
     ProjectRestore projectRestore;
 
@@ -466,26 +464,36 @@ private:
     ParameterReads parameterReads;
     ListLearner listLearner;
 
-    // What the parts tell the root.
-    void readCurrentProgram() override;
-    void wholeReadStarted() override;
-    void endListLoad (ActivityEnd reason) override;
-    void saveLearntList() override;
-    void parameterListReplaced() override;
-
     // What each received event changes (after the link and the clock it reads).
     UnitEvents events{ state,        softRows, link.tracker(), link.localEdits(), link.duplexGuard(), activityState,
                        displayTexts, clock,    *this };
 
-    //==============================================================================
-    // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
-    // and restore steps test their own times.
-    void stepInitialRead (double now);
-    void stepDisplayRefresh (double now);
-    // (then the link's stepRequestTracking and stepSend)
-    void stepReady();
+    Ui nullUi;
+    Ui* ui = &nullUi;
 
-    // What the link reports (UnitLink::Root).
+    //==============================================================================
+    // What the parts tell the root, one block per part. updateStatus, settingsChanged,
+    // publishAutomationValue, recallPreset and refreshMidiDevices serve as commands too (public);
+    // endActivity, connectMidi and beginLocalMidiEdit are the root's own steps above.
+
+    // Several parts': the link's and the dispatch's pieces they reach through the root.
+    void logMidiConnection (const juce::String& text) const override { link.log (text); }
+    void resetRequestTracker (bool delayNextSend = false) override { link.resetRequestTracker (delayNextSend); }
+    void raiseDuplexGuard (double untilMs) override { link.raiseDuplexGuard (untilMs); }
+    void resetDuplexGuard() override { link.resetDuplexGuard(); }
+    void refreshDisplayContexts() override { events.refreshDisplayContexts(); }
+    void dropHeldHostValues() override { settingsPublisher.dropHeldHostValues(); }
+    void programSelectionChanged() override { showProgramSelection(); }
+    bool showStoredProgram (int bankNumber, int presetNumber) override
+    {
+        return programReader.applyStoredPreset (bankNumber, presetNumber);
+    }
+
+    // SoftRows::Root
+    void softProfileChanged (const juce::String& heading) override;
+    void softRowSiblingFollows (const ParamDef& sibling, int value) override;
+
+    // UnitLink::Root
     void unitMessageReceived (const juce::MidiMessage& message, juce::uint64 generation) override;
     void readsStopped() override;
     void dumpRequestSent (int bank, int program, double replyDeadlineMs) override;
@@ -494,67 +502,9 @@ private:
     void pcm70ProgramChangeSent (double settledMs) override;
     void displayRequestSent (int key) override { events.displayRequestSent (key); }
 
-    // The program clamped into the current bank's list; show also has the window refill and select it.
-    void clampProgram();
-    void showProgramSelection();
-    // The one writer of the header's "CH" value.
-    void showChannel();
-
-    // DatabaseSaves::Root
-    void programNamesChanged() override { showProgramSelection(); }
-    void carryOutReadsStop();
-
-    // FactorySync::Root
-    void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
-    void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
-    void pcm70SyncStarting() override;
-    void dropHeldHostValues() override { settingsPublisher.dropHeldHostValues(); }
-
-    // ProgramReader::Root
-    void setDisplayRefreshDue (bool due) override
-    {
-        if (due)
-            events.askDisplayRefresh();
-        else
-            events.cancelDisplayRefresh();
-    }
-    void readyDue() override { readyPending = true; }
-    void unitReadStarted() override { ui->setStateText ("READING"); }
-    void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
-    void parameterSetChanged() override { ui->parameterSetChanged(); }
-
-    // SettingsPublisher::Root and ProjectRestore::Root (EditorEngine.cpp); endActivity and
-    // updateStatus serve the restore too.
-    void applyHostValue (const ParamDef& definition, int value) override;
-    void switchToSavedModel (int newModel) override { configureModel (newModel); }
-    void showRestoredProgramSelection() override { showProgramSelection(); }
-    bool showStoredProgram (int bankNumber, int presetNumber) override
-    {
-        return programReader.applyStoredPreset (bankNumber, presetNumber);
-    }
-    void showProgramData (const pcm91::EffectDump& dump) override { programReader.applyEffectData (dump); }
-    void parameterSnapshotRestored (const juce::String& heading) override;
-    void restoredPagesChanged() override;
-    void closeUnitConnection() override { closeMidiConnection(); }
-    void listPorts() override { refreshMidiDevices(); }
-    void listPortsFor (const juce::ValueTree& saved) override { refreshMidiDevicesFor (saved); }
-    void openSelectedPorts() override { connectMidi(); }
-    void recallProgramOnUnit() override { recallPreset(); }
-    void resendStateToUnit() override { resendCurrentState(); }
-
-    // What a program dump changes is the program reader's.
-    void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
-                              double now) override
-    {
-        programReader.dumpReceived (dump, channelByte, answered, now);
-    }
-    void allDisplayTextsWanted() override { parameterReads.requestAllParameterDisplays (true); }
-
-    // What received events tell the session (UnitEvents::Root; updateStatus, settingsChanged and
-    // endActivity serve it too).
+    // UnitEvents::Root
     void requestAnswered() override { link.releaseRequestTracker(); }
     void forgetQueuedTraffic() override;
-    void programSelectionChanged() override { showProgramSelection(); }
     void valueReachesHost (const ParamDef& definition, int value) override
     {
         publishAutomationValue (definition, value, false);
@@ -581,13 +531,64 @@ private:
         parameterReads.requestParameterDisplay (definition);
     }
     void logConnection (const juce::String& text) override { link.log (text); }
+    // What a program dump changes is the program reader's.
+    void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
+                              double now) override
+    {
+        programReader.dumpReceived (dump, channelByte, answered, now);
+    }
     void parameterSpecReceived (const pcm91::ParameterSpec& spec, double now) override
     {
         listLearner.handleParameterSpec (spec, now);
     }
 
-    Ui nullUi;
-    Ui* ui = &nullUi;
+    // DatabaseSaves::Root
+    void programNamesChanged() override { showProgramSelection(); }
+
+    // FactorySync::Root
+    void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
+    void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
+    void pcm70SyncStarting() override;
+
+    // ProgramReader::Root
+    void setDisplayRefreshDue (bool due) override
+    {
+        if (due)
+            events.askDisplayRefresh();
+        else
+            events.cancelDisplayRefresh();
+    }
+    void readyDue() override { readyPending = true; }
+    bool loadCurrentSoftPresetSnapshot() override { return softRows.loadCurrentSnapshot(); }
+    void unitReadStarted() override { ui->setStateText ("READING"); }
+    void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
+    void parameterSetChanged() override { ui->parameterSetChanged(); }
+    void allDisplayTextsWanted() override { parameterReads.requestAllParameterDisplays (true); }
+
+    // ParameterReads::Root
+    void readCurrentProgram() override;
+    void wholeReadStarted() override;
+
+    // ListLearner::Root
+    void endListLoad (ActivityEnd reason) override;
+    void saveLearntList() override;
+    void parameterListReplaced() override;
+
+    // SettingsPublisher::Root
+    void applyHostValue (const ParamDef& definition, int value) override;
+
+    // ProjectRestore::Root
+    void switchToSavedModel (int newModel) override { configureModel (newModel); }
+    void showRestoredProgramSelection() override { showProgramSelection(); }
+    void showProgramData (const pcm91::EffectDump& dump) override { programReader.applyEffectData (dump); }
+    void parameterSnapshotRestored (const juce::String& heading) override;
+    void restoredPagesChanged() override;
+    void closeUnitConnection() override { closeMidiConnection(); }
+    void listPorts() override { refreshMidiDevices(); }
+    void listPortsFor (const juce::ValueTree& saved) override { refreshMidiDevicesFor (saved); }
+    void openSelectedPorts() override { connectMidi(); }
+    void recallProgramOnUnit() override { recallPreset(); }
+    void resendStateToUnit() override { resendCurrentState(); }
 
     JUCE_DECLARE_NON_COPYABLE (EditorEngine)
 };
