@@ -66,7 +66,7 @@ void EditorEngine::setUi (Ui* newUi) noexcept
 // What the parameter reads and the list learner tell the root.
 void EditorEngine::readCurrentProgram()
 {
-    requestCurrentEffect (true);
+    programReader.requestCurrentEffect (true);
 }
 
 void EditorEngine::wholeReadStarted()
@@ -82,7 +82,7 @@ void EditorEngine::endListLoad (ActivityEnd reason)
 
 void EditorEngine::saveLearntList()
 {
-    postFactoryDatabaseSave (currentDatabaseTarget());
+    databaseSaves.post (databaseSaves.currentTarget());
 }
 
 void EditorEngine::parameterListReplaced()
@@ -105,22 +105,25 @@ void EditorEngine::updateStatus (const juce::String& text)
 void EditorEngine::tick()
 {
     if (!projectRestore.hasStartedUp())
-        oneTimeStartup();
+        projectRestore.startUp();
 
     drainIncomingMidi();
 
     const auto now = clock.nowMs();
-    retryProjectMidiConnection (now);
+    // A scheduled project reconnect reconnects with the current state: nothing changed since the
+    // restore is rolled back.
+    if (link.ports().takeDueReconnect (now))
+        projectRestore.retrySavedConnection();
 
     // Waits, among other things, for a recall still in the queue to leave before re-sending the state.
-    stepProjectRestore (now);
+    projectRestore.step (now);
 
     stepInitialRead (now);
-    stepFactorySync (now);
-    stepReadBack (now);
-    stepSpecLoad (now);
+    factorySync.step (now);
+    programReader.stepReadBack (now);
+    listLearner.step (now);
     stepDisplayRefresh (now);
-    stepDatabaseRetry (now);
+    databaseSaves.stepRetry (now);
 
     const bool maySend = link.stepRequestTracking (now);
     if (!maySend || link.stepSend (now)) // a held request ends the tick's sending
@@ -156,12 +159,12 @@ void EditorEngine::stepInitialRead (double now)
     if (state.isSoftRowModel())
     {
         // Nothing is read from these: the status keeps its Soft Row text and the indicator goes idle.
-        requestCurrentEffect (true);
+        programReader.requestCurrentEffect (true);
         ui->setStateText ("READY");
         return;
     }
-    logMidiConnection ("Queuing initial hardware read");
-    requestCurrentEffect (true);
+    link.log ("Queuing initial hardware read");
+    programReader.requestCurrentEffect (true);
     updateStatus ("DIRECT MIDI IN / OUT: OPEN - READING HARDWARE");
 }
 
@@ -171,7 +174,7 @@ void EditorEngine::stepDisplayRefresh (double now)
         && isInputOpen() && isOutputOpen() && !link.tracker().requestsHeld (now))
     {
         events.cancelDisplayRefresh();
-        requestAllParameterDisplays (false);
+        parameterReads.requestAllParameterDisplays (false);
     }
 }
 
@@ -189,7 +192,7 @@ void EditorEngine::stepReady()
 // What the link reports
 void EditorEngine::unitMessageReceived (const juce::MidiMessage& message, juce::uint64 generation)
 {
-    processIncomingMidi (message, generation);
+    events.process (message, generation);
 }
 
 void EditorEngine::readsStopped()
@@ -279,7 +282,7 @@ void EditorEngine::closeMidiConnection()
 
 void EditorEngine::connectMidi()
 {
-    logMidiConnection ("CONNECT begin");
+    link.log ("CONNECT begin");
 
     link.closeAndForget();
     events.forgetDisplayRequest();
@@ -291,7 +294,7 @@ void EditorEngine::connectMidi()
 
     if (!hasSelectedInput() || !hasSelectedOutput())
     {
-        logMidiConnection ("FAILED: select both input and output");
+        link.log ("FAILED: select both input and output");
         updateStatus ("MIDI CONNECTION FAILED - select MIDI IN and OUT");
         return;
     }
@@ -313,16 +316,10 @@ void EditorEngine::connectMidi()
         return;
     }
 
-    logMidiConnection ("Input started; delayed initial read scheduled");
+    link.log ("Input started; delayed initial read scheduled");
     activityState.begin (Activity::initialRead);
     activityState.initialRead.dueMs = clock.nowMs() + initialReadDelayMs;
     updateStatus ("DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
-}
-
-void EditorEngine::retryProjectMidiConnection (double now)
-{
-    if (link.ports().takeDueReconnect (now))
-        retrySavedMidiConnection();
 }
 
 //==============================================================================

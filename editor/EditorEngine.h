@@ -388,37 +388,22 @@ private:
     friend struct EngineTestAccess;
 
     //==============================================================================
-    // Internal steps of the commands, the send loop and the dispatch.
+    // The root's own steps: what no single part owns, because each touches several.
 
-    // Send loop and connection (the link's own steps are UnitLink's)
+    // Tick steps, in the order tick() runs them between the parts' own steps. Each tests its own time.
+    void stepInitialRead (double now);
+    void stepDisplayRefresh (double now);
+    void stepReady(); // after the link's sending
     // Hands what the input thread queued to the dispatch, with the settings and texts held for it.
     void drainIncomingMidi();
-    // Appends at the back; a data request identical to one already queued is dropped.
-    void queueMessage (OutgoingMessage message) { link.queue().append (std::move (message)); }
-    void beginLocalMidiEdit() override;
-    void retryProjectMidiConnection (double now);
-    void logMidiConnection (const juce::String& text) const override { link.log (text); }
+
+    // Connection: the link opens and closes; ending activities and the status texts are here.
     void connectMidi() override;
-    // A scheduled project reconnect attempt: reconnects with the current state, so nothing
-    // changed since the restore is rolled back.
-    void retrySavedMidiConnection() { projectRestore.retrySavedConnection(); }
     // Lists the ports again and selects the ports saved in these settings' properties.
     void refreshMidiDevicesFor (const juce::ValueTree& saved);
-
-    // Dispatch (message thread, from drainIncomingMidi), held by UnitEvents.
-    void processIncomingMidi (const juce::MidiMessage& message, juce::uint64 generation)
-    {
-        events.process (message, generation);
-    }
-    // Display cache and contexts
-    void clearDisplayCache() { events.clearDisplayCache(); } // empties the cache and bumps its generation
-    void refreshDisplayContexts() override { events.refreshDisplayContexts(); }
-
-    // Request tracker and duplex guard (UnitLink's)
-    void releaseRequestTracker() { link.releaseRequestTracker(); }
-    void resetRequestTracker (bool delayNextSend = false) override { link.resetRequestTracker (delayNextSend); }
-    void raiseDuplexGuard (double untilMs) override { link.raiseDuplexGuard (untilMs); }
-    void resetDuplexGuard() override { link.resetDuplexGuard(); }
+    // Before a local edit goes out: the echo window opens, queued requests are dropped and held
+    // back, and the reads and a sync end.
+    void beginLocalMidiEdit() override;
 
     // The one way an activity ends: its whole clean-up, and the texts the reason calls for. Does
     // nothing when it is not running. A sync ended by completion or time-out recalls the user's
@@ -428,42 +413,16 @@ private:
     // The read-back and the specification load, whichever runs.
     void endReads (ActivityEnd reason);
 
-    void clearOutgoing() { link.queue().clear(); }
-
-    // Program recall and read-back (the program reader's; other concerns call them here)
-    void requestCurrentEffect (bool current) { programReader.requestCurrentEffect (current); }
-    bool applyStoredPreset (int bankNumber, int presetNumber)
-    {
-        return programReader.applyStoredPreset (bankNumber, presetNumber);
-    }
-    void applyEffectData (const pcm91::EffectDump& dump) { programReader.applyEffectData (dump); }
-    void setPCM70ProgramType (int programType) { programReader.setPCM70ProgramType (programType); }
-
-    // Factory sync and preset database (the parts'; other concerns call them here)
-    void advanceFactorySync() { factorySync.advance(); }
-    void loadFactoryDatabase() { databaseSaves.load(); }
-    void stepDatabaseRetry (double now) { databaseSaves.stepRetry (now); }
-
-    // Parameter reads (ParameterReads)
-    void requestVisibleValues() { parameterReads.requestVisibleValues(); }
-    void requestParameterDisplay (const ParamDef& definition) { parameterReads.requestParameterDisplay (definition); }
-    void requestAllParameterDisplays (bool displaysOnly) { parameterReads.requestAllParameterDisplays (displaysOnly); }
-
-    // The soft rows' steps other concerns take (SoftRows says what each does).
-    void saveCurrentSoftPresetSnapshot() { softRows.saveCurrentSnapshot(); }
-    bool loadCurrentSoftPresetSnapshot() override { return softRows.loadCurrentSnapshot(); }
-    void buildSoftModelRows() { softRows.buildRows(); }
-    void softBaseChannelChanged (int previousChoice) { softRows.baseChannelChanged (previousChoice); }
-    void adoptCurrentSoftPresetKey() noexcept { softRows.adoptCurrentKey(); }
-    void publishSoftRowSiblings (const ParamDef& edited, int value) { softRows.publishSiblings (edited, value); }
-
-    // What the soft rows tell the session (SoftRows::Root).
-    void softProfileChanged (const juce::String& heading) override;
-    void softRowSiblingFollows (const ParamDef& sibling, int value) override;
+    // The program clamped into the current bank's list; show also has the window refill and select it.
+    void clampProgram();
+    void showProgramSelection();
+    // The one writer of the header's "CH" value.
+    void showChannel();
 
     //==============================================================================
-    // State. A window reads it through the accessors and writes none of it; tests that must set
-    // up or inspect an internal go through EngineTestAccess. Times are milliseconds on the clock.
+    // The parts, in construction order (each is handed the ones above it). A window reads them
+    // through the accessors and writes none of them; tests that must set up or inspect an
+    // internal go through EngineTestAccess. Times are milliseconds on the clock.
 
     // The selection, the parameter set and the values (SessionState.h).
     SessionState state;
@@ -475,7 +434,7 @@ private:
     // "READY" is due once the queue and the activity have run out.
     bool readyPending = false;
 
-    // Display cache and contexts
+    // The unit's texts by value, read by the dispatch, the reader and the settings.
     DisplayTexts displayTexts;
 
     // The exchange with the unit: queue, request tracker, local edits, ports, receive queue and
@@ -497,7 +456,7 @@ private:
     pcmIo::Clock& clock;
 
     // The saved settings and their publishing with the host's side of automation, and the road
-    // back from them; both report through the Root functions below.
+    // back from them.
     SettingsPublisher settingsPublisher;
     ProjectRestore projectRestore;
 
@@ -505,31 +464,36 @@ private:
     ParameterReads parameterReads;
     ListLearner listLearner;
 
-    // What the parts tell the root.
-    void readCurrentProgram() override;
-    void wholeReadStarted() override;
-    void endListLoad (ActivityEnd reason) override;
-    void saveLearntList() override;
-    void parameterListReplaced() override;
-
     // What each received event changes (after the link and the clock it reads).
     UnitEvents events{ state,        softRows, link.tracker(), link.localEdits(), link.duplexGuard(), activityState,
                        displayTexts, clock,    *this };
 
-    //==============================================================================
-    // Timer steps, in the order tick() runs them. The read-back, sync, spec-load
-    // and restore steps test their own times.
-    void oneTimeStartup() { projectRestore.startUp(); }
-    void stepProjectRestore (double now) { projectRestore.step (now); }
-    void stepInitialRead (double now);
-    void stepFactorySync (double now) { factorySync.step (now); }
-    void stepReadBack (double now) { programReader.stepReadBack (now); }
-    void stepSpecLoad (double now) { listLearner.step (now); }
-    void stepDisplayRefresh (double now);
-    // (then the link's stepRequestTracking and stepSend)
-    void stepReady();
+    Ui nullUi;
+    Ui* ui = &nullUi;
 
-    // What the link reports (UnitLink::Root).
+    //==============================================================================
+    // What the parts tell the root, one block per part. updateStatus, settingsChanged,
+    // publishAutomationValue, recallPreset and refreshMidiDevices serve as commands too (public);
+    // endActivity, connectMidi and beginLocalMidiEdit are the root's own steps above.
+
+    // Several parts': the link's and the dispatch's pieces they reach through the root.
+    void logMidiConnection (const juce::String& text) const override { link.log (text); }
+    void resetRequestTracker (bool delayNextSend = false) override { link.resetRequestTracker (delayNextSend); }
+    void raiseDuplexGuard (double untilMs) override { link.raiseDuplexGuard (untilMs); }
+    void resetDuplexGuard() override { link.resetDuplexGuard(); }
+    void refreshDisplayContexts() override { events.refreshDisplayContexts(); }
+    void dropHeldHostValues() override { settingsPublisher.dropHeldHostValues(); }
+    void programSelectionChanged() override { showProgramSelection(); }
+    bool showStoredProgram (int bankNumber, int presetNumber) override
+    {
+        return programReader.applyStoredPreset (bankNumber, presetNumber);
+    }
+
+    // SoftRows::Root
+    void softProfileChanged (const juce::String& heading) override;
+    void softRowSiblingFollows (const ParamDef& sibling, int value) override;
+
+    // UnitLink::Root
     void unitMessageReceived (const juce::MidiMessage& message, juce::uint64 generation) override;
     void readsStopped() override;
     void dumpRequestSent (int bank, int program, double replyDeadlineMs) override;
@@ -538,78 +502,9 @@ private:
     void pcm70ProgramChangeSent (double settledMs) override;
     void displayRequestSent (int key) override { events.displayRequestSent (key); }
 
-    // The program clamped into the current bank's list; show also has the window refill and select it.
-    void clampProgram();
-    void showProgramSelection();
-    // The one writer of the header's "CH" value.
-    void showChannel();
-
-    PresetDatabase::Target currentDatabaseTarget() const { return databaseSaves.currentTarget(); }
-    void postFactoryDatabaseSave (const PresetDatabase::Target& target) { databaseSaves.post (target); }
-
-    // DatabaseSaves::Root
-    void programNamesChanged() override { showProgramSelection(); }
-    void carryOutReadsStop();
-
-    // FactorySync::Root
-    void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
-    void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
-    void pcm70SyncStarting() override;
-    void dropHeldHostValues() override { settingsPublisher.dropHeldHostValues(); }
-
-    // ProgramReader::Root
-    void setDisplayRefreshDue (bool due) override
-    {
-        if (due)
-            events.askDisplayRefresh();
-        else
-            events.cancelDisplayRefresh();
-    }
-    void readyDue() override { readyPending = true; }
-    void unitReadStarted() override { ui->setStateText ("READING"); }
-    void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
-    void parameterSetChanged() override { ui->parameterSetChanged(); }
-
-    // SettingsPublisher::Root and ProjectRestore::Root (EditorEngine.cpp); endActivity and
-    // updateStatus serve the restore too.
-    void applyHostValue (const ParamDef& definition, int value) override;
-    void switchToSavedModel (int newModel) override { configureModel (newModel); }
-    void showRestoredProgramSelection() override { showProgramSelection(); }
-    bool showStoredProgram (int bankNumber, int presetNumber) override
-    {
-        return applyStoredPreset (bankNumber, presetNumber);
-    }
-    void showProgramData (const pcm91::EffectDump& dump) override { applyEffectData (dump); }
-    void parameterSnapshotRestored (const juce::String& heading) override;
-    void restoredPagesChanged() override;
-    void closeUnitConnection() override { closeMidiConnection(); }
-    void listPorts() override { refreshMidiDevices(); }
-    void listPortsFor (const juce::ValueTree& saved) override { refreshMidiDevicesFor (saved); }
-    void openSelectedPorts() override { connectMidi(); }
-    void recallProgramOnUnit() override { recallPreset(); }
-    void resendStateToUnit() override { resendCurrentState(); }
-
-    void handleParameterSpec (const pcm91::ParameterSpec& spec, double now)
-    {
-        listLearner.handleParameterSpec (spec, now);
-    }
-
-    // What a program dump changes is the program reader's.
-    void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
-                              double now) override
-    {
-        programReader.dumpReceived (dump, channelByte, answered, now);
-    }
-    void allDisplayTextsWanted() override { requestAllParameterDisplays (true); }
-
-    // A parameter whose value changes how the texts of others read.
-    static bool changesOtherDisplays (const juce::String& name) { return UnitEvents::changesOtherDisplays (name); }
-
-    // What received events tell the session (UnitEvents::Root; updateStatus, settingsChanged and
-    // endActivity serve it too).
-    void requestAnswered() override { releaseRequestTracker(); }
+    // UnitEvents::Root
+    void requestAnswered() override { link.releaseRequestTracker(); }
     void forgetQueuedTraffic() override;
-    void programSelectionChanged() override { showProgramSelection(); }
     void valueReachesHost (const ParamDef& definition, int value) override
     {
         publishAutomationValue (definition, value, false);
@@ -631,15 +526,69 @@ private:
         ui->controlNameChanged (offset, name);
     }
     void displayContextsChanged (const PageContexts& contexts) override { ui->displayContextsChanged (contexts); }
-    void displayTextWanted (const ParamDef& definition) override { requestParameterDisplay (definition); }
-    void logConnection (const juce::String& text) override { logMidiConnection (text); }
+    void displayTextWanted (const ParamDef& definition) override
+    {
+        parameterReads.requestParameterDisplay (definition);
+    }
+    void logConnection (const juce::String& text) override { link.log (text); }
+    // What a program dump changes is the program reader's.
+    void programDumpReceived (const pcm91::EffectDump& dump, juce::uint8 channelByte, bool answered,
+                              double now) override
+    {
+        programReader.dumpReceived (dump, channelByte, answered, now);
+    }
     void parameterSpecReceived (const pcm91::ParameterSpec& spec, double now) override
     {
-        handleParameterSpec (spec, now);
+        listLearner.handleParameterSpec (spec, now);
     }
 
-    Ui nullUi;
-    Ui* ui = &nullUi;
+    // DatabaseSaves::Root
+    void programNamesChanged() override { showProgramSelection(); }
+
+    // FactorySync::Root
+    void showSyncProgress (const juce::String& text, double fraction) override { ui->setProgress (text, fraction); }
+    void syncRunningChanged (bool running) override { ui->setSyncButtonEnabled (!running); }
+    void pcm70SyncStarting() override;
+
+    // ProgramReader::Root
+    void setDisplayRefreshDue (bool due) override
+    {
+        if (due)
+            events.askDisplayRefresh();
+        else
+            events.cancelDisplayRefresh();
+    }
+    void readyDue() override { readyPending = true; }
+    bool loadCurrentSoftPresetSnapshot() override { return softRows.loadCurrentSnapshot(); }
+    void unitReadStarted() override { ui->setStateText ("READING"); }
+    void algorithmTitleChanged (const juce::String& title) override { ui->setAlgorithmTitle (title); }
+    void parameterSetChanged() override { ui->parameterSetChanged(); }
+    void allDisplayTextsWanted() override { parameterReads.requestAllParameterDisplays (true); }
+
+    // ParameterReads::Root
+    void readCurrentProgram() override;
+    void wholeReadStarted() override;
+
+    // ListLearner::Root
+    void endListLoad (ActivityEnd reason) override;
+    void saveLearntList() override;
+    void parameterListReplaced() override;
+
+    // SettingsPublisher::Root
+    void applyHostValue (const ParamDef& definition, int value) override;
+
+    // ProjectRestore::Root
+    void switchToSavedModel (int newModel) override { configureModel (newModel); }
+    void showRestoredProgramSelection() override { showProgramSelection(); }
+    void showProgramData (const pcm91::EffectDump& dump) override { programReader.applyEffectData (dump); }
+    void parameterSnapshotRestored (const juce::String& heading) override;
+    void restoredPagesChanged() override;
+    void closeUnitConnection() override { closeMidiConnection(); }
+    void listPorts() override { refreshMidiDevices(); }
+    void listPortsFor (const juce::ValueTree& saved) override { refreshMidiDevicesFor (saved); }
+    void openSelectedPorts() override { connectMidi(); }
+    void recallProgramOnUnit() override { recallPreset(); }
+    void resendStateToUnit() override { resendCurrentState(); }
 
     JUCE_DECLARE_NON_COPYABLE (EditorEngine)
 };

@@ -17,7 +17,7 @@ void EditorEngine::configureModel (int newModel)
     ui->setProgress (programLists::idleProgressText (state.factoryPresetCount()), factorySync.walk().progress());
 
     if (isInputOpen() && isOutputOpen())
-        requestCurrentEffect (true);
+        programReader.requestCurrentEffect (true);
 
     updateStatus (state.currentModelName() + " selected");
 }
@@ -42,7 +42,7 @@ void EditorEngine::selectDeviceId (int choice)
 
     // A sync or read under the old ID would file its answers under the wrong database.
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
-    clearOutgoing();
+    link.queue().clear();
     resetRequestTracker();
 
     if (!state.isSoftRowModel())
@@ -53,7 +53,7 @@ void EditorEngine::selectDeviceId (int choice)
     }
     else
     {
-        softBaseChannelChanged (previousChoice); // rebuilds the profile and the CH value
+        softRows.baseChannelChanged (previousChoice); // rebuilds the profile and the CH value
     }
 
     // Only now: the saved state must hold this device's bank, program and parameters, not the last one's.
@@ -63,7 +63,7 @@ void EditorEngine::selectDeviceId (int choice)
 void EditorEngine::selectBank (int bankIndex)
 {
     if (state.isSoftRowModel())
-        saveCurrentSoftPresetSnapshot();
+        softRows.saveCurrentSnapshot();
     const int bankCount = juce::jmax (1, programLists::bankItems (state.model).size());
     state.bank = juce::jlimit (0, bankCount - 1, bankIndex);
     showProgramSelection();
@@ -73,7 +73,7 @@ void EditorEngine::selectBank (int bankIndex)
 void EditorEngine::selectProgram (int programIndex)
 {
     if (state.isSoftRowModel())
-        saveCurrentSoftPresetSnapshot();
+        softRows.saveCurrentSnapshot();
     state.preset = programIndex;
     showProgramSelection();
     recallPreset();
@@ -85,7 +85,7 @@ void EditorEngine::selectPage (const juce::String& newPage)
     state.page = juce::String (newPage);
     showChannel();
     ui->parameterSetChanged();
-    requestVisibleValues();
+    parameterReads.requestVisibleValues();
     settingsChanged(); // the page is part of the saved state
 }
 

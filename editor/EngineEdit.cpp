@@ -34,9 +34,9 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 {
     const int key = paramKey (definition);
 
-    if (changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
+    if (UnitEvents::changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
     {
-        clearDisplayCache();
+        events.clearDisplayCache();
         if (!settingsPublisher.isReplayingHeldHostValues())
             events.askDisplayRefresh();
     }
@@ -53,7 +53,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     publishAutomationValue (definition, value, true);
     if (definition.kind == kindSoftRow)
-        publishSoftRowSiblings (definition, value);
+        softRows.publishSiblings (definition, value);
     if (!settingsPublisher.isReplayingHeldHostValues())
         settingsChanged();
     refreshDisplayContexts();
@@ -99,7 +99,7 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     case kindSoftRow:
     {
-        saveCurrentSoftPresetSnapshot();
+        softRows.saveCurrentSnapshot();
         const int channel = state.midiChannelForMachine (juce::jlimit (1, 4, definition.type));
         link.queue().removeControllers (channel, definition.offset);
         link.queue().prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),

@@ -15,7 +15,7 @@ void EditorEngine::resetForModel (int newModel)
 {
     // Every activity of the previous model ends here without a message of its own.
     resetDuplexGuard();
-    clearDisplayCache();
+    events.clearDisplayCache();
     events.cancelDisplayRefresh();
     endActivity (Activity::projectRestore, ActivityEnd::modelChange);
     settingsPublisher.dropHeldHostValues();
@@ -29,9 +29,9 @@ void EditorEngine::resetForModel (int newModel)
     endActivity (Activity::factorySync, ActivityEnd::modelChange);
     factorySync.walk().resetProgress();
 
-    clearOutgoing();
+    link.queue().clear();
     state.values.clear();
-    adoptCurrentSoftPresetKey();
+    softRows.adoptCurrentKey();
     link.localEdits().clear();
     state.tempoFlags.clear();
     // A keyword is a value of the program shown; the new model starts without one.
@@ -58,13 +58,13 @@ void EditorEngine::resetForModel (int newModel)
         state.refreshPagesFromParameters();
         break;
     case modelPCM70:
-        setPCM70ProgramType (7); // CONCERT HALL
+        programReader.setPCM70ProgramType (7); // CONCERT HALL
         break;
     default:
         if (state.machineChoice < 1 || state.machineChoice > 4)
             state.machineChoice = 1;
         state.softAlgorithmChoice = softPresets::clampAlgorithm (state.softAlgorithmChoice);
-        buildSoftModelRows();
+        softRows.buildRows();
         break;
     }
     state.page = programLists::firstPage (newModel, state.pages);
@@ -77,12 +77,12 @@ void EditorEngine::resetForModel (int newModel)
     else
     {
         ui->setAlgorithmTitle (modelName + " READY");
-        loadFactoryDatabase();
+        databaseSaves.load();
         databaseSaves.store().learnBuiltIn (newModel);
         if (newModel == modelPCM90 || newModel == modelPCM91)
             ui->setAlgorithmTitle (state.algorithmName (state.algorithm) + " - OFFLINE MAP");
         else
-            applyStoredPreset (0, 0); // shows its values and algorithm at once
+            programReader.applyStoredPreset (0, 0); // shows its values and algorithm at once
     }
     refreshDisplayContexts();
 }

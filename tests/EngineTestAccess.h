@@ -60,10 +60,10 @@ struct EngineTestAccess
     static bool& readsStopped (Engine& e) noexcept { return e.link.tracker().readsStopped; }
     static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.link.localEdits().edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
-    static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
+    static void queueMessage (Engine& e, OutgoingMessage message) { e.link.queue().append (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,
     // as this does from the bytes.
-    static void queueMessage (Engine& e, const juce::MidiMessage& message) { e.queueMessage (typed (message)); }
+    static void queueMessage (Engine& e, const juce::MidiMessage& message) { e.link.queue().append (typed (message)); }
     static OutgoingMessage typed (const juce::MidiMessage& message)
     {
         using Kind = OutgoingMessage::Kind;
@@ -143,7 +143,7 @@ struct EngineTestAccess
     static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
     static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
     {
-        e.processIncomingMidi (message, generation);
+        e.events.process (message, generation);
     }
 
     // Connection: the project reconnect's schedule.
@@ -178,16 +178,16 @@ struct EngineTestAccess
     static void finishPostedDatabaseSaves (Engine& e) { e.databaseSaves.finishPosted(); }
 
     // Program data and parameter reads.
-    static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.applyEffectData (dump); }
-    static void requestCurrentEffect (Engine& e, bool current) { e.requestCurrentEffect (current); }
-    static void requestVisibleValues (Engine& e) { e.requestVisibleValues(); }
+    static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.programReader.applyEffectData (dump); }
+    static void requestCurrentEffect (Engine& e, bool current) { e.programReader.requestCurrentEffect (current); }
+    static void requestVisibleValues (Engine& e) { e.parameterReads.requestVisibleValues(); }
     static void requestParameterDisplay (Engine& e, const ParamDef& definition)
     {
-        e.requestParameterDisplay (definition);
+        e.parameterReads.requestParameterDisplay (definition);
     }
     static void requestAllParameterDisplays (Engine& e, bool displaysOnly)
     {
-        e.requestAllParameterDisplays (displaysOnly);
+        e.parameterReads.requestAllParameterDisplays (displaysOnly);
     }
     static void requestCurrentParameterSpecs (Engine& e) { e.listLearner.requestCurrentParameterSpecs(); }
     static void finishDynamicParameterLoad (Engine& e) { e.listLearner.finishLoad(); }
