@@ -541,11 +541,7 @@ void ProgramReader::dumpReceived (const pcm91::EffectDump& received, juce::uint8
             dump.bank = state.bank;
             dump.preset = state.preset;
         }
-        state.bank = dump.bank;
-        state.preset = dump.preset;
-        saves.store().put (state.bank * 50 + state.preset, dump);
-        saves.post (saves.currentTarget());
-        root.programSelectionChanged();
+        fileProgram (dump);
     }
 
     if (answered && !state.isPcm70())
@@ -584,6 +580,11 @@ void ProgramReader::storePCM70ReadBack (pcm91::EffectDump dump)
     if (dump.preset < 0 || dump.preset > 49)
         return;
 
+    fileProgram (dump);
+}
+
+void ProgramReader::fileProgram (const pcm91::EffectDump& dump)
+{
     state.bank = dump.bank;
     state.preset = dump.preset;
     saves.store().put (state.bank * 50 + state.preset, dump);
