@@ -33,14 +33,6 @@ std::vector<ParamDef> rowsOn (std::initializer_list<const char*> pages)
         rows.push_back (onPage (page, offset++));
     return rows;
 }
-
-juce::StringArray strings (std::initializer_list<const char*> texts)
-{
-    juce::StringArray a;
-    for (auto* t : texts)
-        a.add (t);
-    return a;
-}
 } // namespace
 
 TEST (SessionStateInstall, PagesAndPagePerModel)
@@ -57,23 +49,23 @@ TEST (SessionStateInstall, PagesAndPagePerModel)
     const Case cases[] = {
         // The PCM 90/91 show their pages in a fixed order, unknown ones last; the others in
         // definition order.
-        { modelPCM91, mixed, "Gone", strings ({ "Time A", "Time B", "Delay", "Custom" }), "Time A" },
-        { modelPCM90, mixed, "Custom", strings ({ "Time A", "Time B", "Delay", "Custom" }), "Custom" },
-        { modelPCM92, mixed, "Gone", strings ({ "Delay", "Time B", "Custom", "Time A" }), "Delay" },
-        { modelPCM96, mixed, "Time A", strings ({ "Delay", "Time B", "Custom", "Time A" }), "Time A" },
-        { modelPCM70, mixed, "time a", strings ({ "Delay", "Time B", "Custom", "Time A" }), "Delay" },
+        { modelPCM91, mixed, "Gone", juce::StringArray{ "Time A", "Time B", "Delay", "Custom" }, "Time A" },
+        { modelPCM90, mixed, "Custom", juce::StringArray{ "Time A", "Time B", "Delay", "Custom" }, "Custom" },
+        { modelPCM92, mixed, "Gone", juce::StringArray{ "Delay", "Time B", "Custom", "Time A" }, "Delay" },
+        { modelPCM96, mixed, "Time A", juce::StringArray{ "Delay", "Time B", "Custom", "Time A" }, "Time A" },
+        { modelPCM70, mixed, "time a", juce::StringArray{ "Delay", "Time B", "Custom", "Time A" }, "Delay" },
         // The PCM 80's fixed set gives its fixed page list.
         { modelPCM80, makePCM80Parameters(), "Adjust", pcm80Pages(), "Adjust" },
         { modelPCM81, makePCM80Parameters(), "Time A", pcm80Pages(), "Controls" },
         // Nothing with a page: "Controls" alone.
-        { modelPCM91, {}, "Loading", strings ({ "Controls" }), "Controls" },
-        { modelPCM92, rowsOn ({ "", "" }), "Time", strings ({ "Controls" }), "Controls" },
+        { modelPCM91, {}, "Loading", juce::StringArray{ "Controls" }, "Controls" },
+        { modelPCM92, rowsOn ({ "", "" }), "Time", juce::StringArray{ "Controls" }, "Controls" },
     };
     for (const auto& c : cases)
     {
         SessionState state;
         state.model = c.model;
-        state.pages = strings ({ "Stale" });
+        state.pages = juce::StringArray{ "Stale" };
         state.page = c.before;
         const auto revision = state.definitions.revision();
 
