@@ -48,14 +48,12 @@ void EditorEngine::resetForModel (int newModel)
     {
     case modelPCM80:
     case modelPCM81:
-        state.definitions = makePCM80Parameters();
-        state.pages = pcm80Pages();
+        state.installParameters (makePCM80Parameters());
         break;
     case modelPCM90:
     case modelPCM91:
         state.algorithm = 4;
-        state.definitions = makePCM90AlgorithmParameters (4);
-        state.refreshPagesFromParameters();
+        state.installParameters (makePCM90AlgorithmParameters (4));
         break;
     case modelPCM70:
         programReader.setPCM70ProgramType (7); // CONCERT HALL

@@ -41,6 +41,12 @@ void SessionState::refreshPagesFromParameters()
     zelvano::refreshPagesFromParameters (model, definitions, pages, page);
 }
 
+void SessionState::installParameters (std::vector<ParamDef> list)
+{
+    definitions = std::move (list);
+    refreshPagesFromParameters();
+}
+
 juce::String SessionState::pageForParameter (const juce::String& row, const juce::String& name) const
 {
     return pageForParameterForModel (model, row, name);

@@ -66,6 +66,10 @@ struct SessionState
 
     // Pages of the current definitions, keeping the current page when it still exists.
     void refreshPagesFromParameters();
+    // Replaces the parameter set and works out its pages by the current model's rule (the
+    // PCM 90/91's in their fixed order, "Controls" when none has a page); the current page stays
+    // when the new set has it.
+    void installParameters (std::vector<ParamDef> list);
     // Page of a parameter learnt from the unit's specification (row and name as the unit sent them).
     juce::String pageForParameter (const juce::String& row, const juce::String& name) const;
 };

@@ -342,15 +342,7 @@ bool ProgramReader::applyStoredPreset (int bankNumber, int presetNumber)
 
 void ProgramReader::setPCM70ProgramType (int programType)
 {
-    state.definitions = makePCM70Parameters (programType, state.pcm70Firmware);
-    juce::StringArray newPages;
-    for (const auto& definition : state.definitions)
-        newPages.addIfNotAlreadyThere (definition.page);
-    if (newPages.isEmpty())
-        newPages.add ("Controls");
-    state.pages = newPages;
-    if (!state.pages.contains (state.page))
-        state.page = state.pages[0];
+    state.installParameters (makePCM70Parameters (programType, state.pcm70Firmware));
     state.algorithm = programType;
 }
 
@@ -388,7 +380,7 @@ void ProgramReader::applyEffectData (const pcm91::EffectDump& dump)
 
     if (pcm90Family && state.algorithm >= 0 && state.algorithm <= builtInLast)
     {
-        state.definitions = makePCM90AlgorithmParameters (state.algorithm);
+        state.installParameters (makePCM90AlgorithmParameters (state.algorithm));
         saves.store().learn (state.algorithm, algorithmRowsOf (state.definitions));
         // Nothing is learnt for a built-in list; a load that is only due stays due.
         auto& load = activity.specLoad;
@@ -402,7 +394,11 @@ void ProgramReader::applyEffectData (const pcm91::EffectDump& dump)
         auto list = *learnt;
         for (auto& row : nonAlgorithmRowsForModel (state.model))
             list.push_back (row);
-        state.definitions = std::move (list);
+        // A PCM 70 keeps the pages of its program type; an empty list keeps the pages shown.
+        if (state.isPcm70() || list.empty())
+            state.definitions = std::move (list);
+        else
+            state.installParameters (std::move (list));
     }
     else if (pcm90Family)
     {
@@ -411,11 +407,13 @@ void ProgramReader::applyEffectData (const pcm91::EffectDump& dump)
         state.pages = juce::StringArray{ "Loading" };
         state.page = "Loading";
     }
+    else if (!state.isPcm70() && !state.definitions.empty())
+    {
+        // The set shown stays: only its page is checked again.
+        state.refreshPagesFromParameters();
+    }
 
     root.algorithmTitleChanged (state.algorithmName (state.algorithm));
-
-    if (!state.isPcm70() && !state.definitions.empty())
-        state.refreshPagesFromParameters();
     root.refreshDisplayContexts(); // the rows the window rebuilds take them
     root.parameterSetChanged();
 
@@ -543,11 +541,7 @@ void ProgramReader::dumpReceived (const pcm91::EffectDump& received, juce::uint8
             dump.bank = state.bank;
             dump.preset = state.preset;
         }
-        state.bank = dump.bank;
-        state.preset = dump.preset;
-        saves.store().put (state.bank * 50 + state.preset, dump);
-        saves.post (saves.currentTarget());
-        root.programSelectionChanged();
+        fileProgram (dump);
     }
 
     if (answered && !state.isPcm70())
@@ -586,6 +580,11 @@ void ProgramReader::storePCM70ReadBack (pcm91::EffectDump dump)
     if (dump.preset < 0 || dump.preset > 49)
         return;
 
+    fileProgram (dump);
+}
+
+void ProgramReader::fileProgram (const pcm91::EffectDump& dump)
+{
     state.bank = dump.bank;
     state.preset = dump.preset;
     saves.store().put (state.bank * 50 + state.preset, dump);

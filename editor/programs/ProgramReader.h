@@ -89,6 +89,9 @@ public:
 private:
     // Where a PCM 70 read-back's dump is kept.
     void storePCM70ReadBack (pcm91::EffectDump dump);
+    // Selects the dump's program, keeps the dump under its key, saves the database and shows the
+    // selection.
+    void fileProgram (const pcm91::EffectDump& dump);
 
     SessionState& state;
     ActivityState& activity;

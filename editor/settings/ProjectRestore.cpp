@@ -116,7 +116,9 @@ void ProjectRestore::restoreSnapshot (const juce::ValueTree& tree)
     for (const auto& shown : content->displays)
         displayTexts.store (shown.key, shown.raw, shown.tempo, shown.text);
 
-    state.definitions = std::move (content->definitions);
+    // The restored page stays when the restored set has it.
+    state.page = tree.hasProperty (ids::page) ? tree.getProperty (ids::page).toString() : juce::String ("Time");
+    state.installParameters (std::move (content->definitions));
     state.values = std::move (content->values);
     softRows.adoptCurrentKey(); // the restored Soft Row values are the restored program's
     state.tempoFlags = std::move (content->tempoFlags);
@@ -141,10 +143,8 @@ void ProjectRestore::restoreSnapshot (const juce::ValueTree& tree)
     }
 
     state.machineChoice = juce::jlimit (1, 4, readInt (tree, ids::machine, 1));
-    state.page = tree.hasProperty (ids::page) ? tree.getProperty (ids::page).toString() : juce::String ("Time");
     state.softAlgorithmChoice = state.machineAlgorithm[(size_t) (state.machineChoice - 1)];
 
-    state.refreshPagesFromParameters();
     root.parameterSnapshotRestored (headingAfterSnapshot (state));
 
     // The PCM 92/96 rows are those of the machine and algorithm: the page must be one of that

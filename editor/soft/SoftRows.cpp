@@ -2,7 +2,6 @@
 
 #include "editor/soft/SoftPresets.h"
 #include "model/PCM92Parameters.h"
-#include "model/ProgramLists.h"
 
 namespace zelvano
 {
@@ -45,8 +44,7 @@ void SoftRows::baseChannelChanged (int previousChoice)
 
 void SoftRows::buildRows()
 {
-    state.definitions = makePCM92_96Parameters (state.selectedSoftMachine(), state.softAlgorithmChoice);
-    state.pages = programLists::pagesInOrder (state.definitions);
+    state.installParameters (makePCM92_96Parameters (state.selectedSoftMachine(), state.softAlgorithmChoice));
 }
 
 void SoftRows::rebuildProfile (bool resetPage)
@@ -55,8 +53,8 @@ void SoftRows::rebuildProfile (bool resetPage)
         return;
 
     buildRows();
-    if (resetPage || !state.pages.contains (state.page))
-        state.page = state.pages.isEmpty() ? juce::String() : state.pages[0];
+    if (resetPage)
+        state.page = state.pages[0];
 
     root.softProfileChanged (softPresets::profileHeading (state.model, state.softAlgorithmChoice));
 }

@@ -56,7 +56,8 @@ public:
     // Definitions, pages, heading and channel for machineChoice and softAlgorithmChoice; the page
     // goes back to the first when resetPage or when it no longer exists.
     void rebuildProfile (bool resetPage);
-    // Its rows alone (definitions and pages), told to no one: the model switch builds them too.
+    // Its rows alone (definitions, pages, a page of them), told to no one: the model switch builds
+    // them too.
     void buildRows();
 
     // The machine and algorithm combos' commands (1-based ids, clamped); published.

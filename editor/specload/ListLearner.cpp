@@ -78,9 +78,8 @@ void ListLearner::finishLoad()
     {
         // Leaving the load marked as running would keep ignoring the unit's 0x7F replies.
         root.endListLoad (ActivityEnd::completed);
-        state.definitions = makeRandomHallParameters();
+        state.installParameters (makeRandomHallParameters());
         programs.learn (0, algorithmRowsOf (state.definitions));
-        state.refreshPagesFromParameters();
         root.parameterListReplaced();
         reads.requestAllParameterDisplays (true);
         return;
@@ -104,8 +103,7 @@ void ListLearner::finishLoad()
         list.push_back (definition);
     for (auto& row : nonAlgorithmRowsForModel (state.model))
         list.push_back (row);
-    state.definitions = std::move (list);
-    state.refreshPagesFromParameters();
+    state.installParameters (std::move (list));
 
     if (state.algorithm >= 0)
     {
