@@ -318,3 +318,52 @@ TEST_F (UnitLinkTest, AFloodDrainsOverSeveralTicksAndAMessageOverTheBudgetStillM
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (root.received[(size_t) i + 1].message.getControllerValue(), i % 128);
 }
+
+// An edit goes to the front with what reads it back; what it makes stale leaves the queue.
+TEST_F (UnitLinkTest, AnEditGoesToTheFrontWithItsReadBacksAndRemovesWhatItMakesStale)
+{
+    struct Case
+    {
+        const char* what;
+        int model;
+        ParamDef definition;
+        std::vector<OutgoingMessage::Kind> front; // the kinds at the queue's front, in order
+        bool remembered;                          // kept as a local edit until the unit confirms it
+    };
+    auto row = [] (int kind, int type, int offset)
+    {
+        ParamDef d;
+        d.kind = kind;
+        d.type = type;
+        d.offset = offset;
+        d.max = 100;
+        return d;
+    };
+    using K = OutgoingMessage::Kind;
+    const Case cases[] = {
+        { "a PCM 91 value", modelPCM91, row (kindSysEx, 1, 3), { K::parameterValue, K::request, K::request }, true },
+        { "a PCM 70 value", modelPCM70, row (kindSysEx, 0, 3), { K::pcm70Value }, true },
+        { "a custom control", modelPCM91, row (kindCustomControl, 0, 2), { K::customControl }, false },
+        { "a keyword slot", modelPCM91, row (kindKeyword, 0, 1), { K::keywordDump }, false },
+        { "a Soft Row", modelPCM92, row (kindSoftRow, 1, 20), { K::controller }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        state.model = c.model;
+        link.queue().clear();
+        link.localEdits().clear();
+        // A stale value of the same parameter already waits, behind a request for another one.
+        link.queue().append (valueRequest (9));
+        link.queueEdit (c.definition, 40, clock.nowMs());
+        link.queueEdit (c.definition, 41, clock.nowMs()); // the first one is stale now
+
+        ASSERT_EQ (link.queue().size(), c.front.size() + 1) << "only the newer edit is left, with the request";
+        std::vector<K> kinds;
+        for (const auto& m : link.queue())
+            kinds.push_back (m.kind);
+        kinds.pop_back();
+        EXPECT_EQ (kinds, c.front);
+        EXPECT_EQ (link.localEdits().empty(), !c.remembered);
+    }
+}

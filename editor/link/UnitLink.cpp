@@ -18,6 +18,8 @@ constexpr double requestTimeoutMs = 1500.0;
 constexpr double dumpRequestTimeoutMs = 5000.0;
 constexpr double unansweredBackoffMs = 250.0;
 constexpr double pcm70ProgramSettleMs = 750.0;
+// An edit the unit has not confirmed lives this long.
+constexpr double pendingLocalLifetimeMs = 15000.0;
 
 // Each tick's drain stops at a quarter of the 8 ms tick. The work budget is an estimate (about
 // microseconds on a desktop machine: a parameter value a few, a PCM 91 program dump close to a
@@ -183,6 +185,62 @@ UnitPorts::Opened UnitLink::open (juce::MidiInputCallback& callback)
         unitPorts.startInput();
     }
     return opened;
+}
+
+void UnitLink::queueEdit (const ParamDef& definition, int value, double now)
+{
+    const int key = paramKey (definition);
+    const auto product = state.currentProductCode();
+    const auto device = state.deviceByte();
+
+    switch (definition.kind)
+    {
+    case kindCustomControl:
+    {
+        const bool singleControl = product == pcm91::productPCM80 || product == pcm91::productPCM81;
+        outgoing.removeCustomControlValues (definition.offset, singleControl);
+        outgoing.prepend (OutgoingMessage::customControl (product, device, definition.offset, value));
+        break;
+    }
+
+    case kindKeyword:
+        outgoing.removeKeywordDumps();
+        outgoing.prepend (OutgoingMessage::keywordDump (product, device, state.keywords));
+        break;
+
+    case kindSoftRow:
+    {
+        const int channel = state.midiChannelForMachine (juce::jlimit (1, 4, definition.type));
+        outgoing.removeControllers (channel, definition.offset);
+        outgoing.prepend (OutgoingMessage::controller (channel, juce::jlimit (0, 127, definition.offset),
+                                                       juce::jlimit (0, 127, value)));
+        break;
+    }
+
+    default:
+    {
+        edits.sent (key, value, now + pendingLocalLifetimeMs);
+
+        if (state.isPcm70())
+        {
+            outgoing.removePcm70Values (definition.offset);
+            outgoing.prepend (OutgoingMessage::pcm70Value (device, definition.offset, value));
+            break;
+        }
+
+        outgoing.removeParameterTraffic (definition.type, definition.offset);
+
+        auto tempo = state.tempoFlags.find (key);
+        const bool tempoMode = tempo != state.tempoFlags.end() ? tempo->second : definition.tempo;
+        const std::array<juce::uint8, 5> address{ { (juce::uint8) definition.type, (juce::uint8) definition.offset, 0,
+                                                    0, 0 } };
+        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterDisplay, address));
+        outgoing.prepend (OutgoingMessage::request (product, device, pcm91::typeParameterValue, address));
+        outgoing.prepend (
+            OutgoingMessage::parameterValue (product, device, definition.type, definition.offset, value, tempoMode));
+        break;
+    }
+    }
 }
 
 } // namespace zelvano

@@ -112,6 +112,11 @@ public:
     // before the input starts, so its first message is not dropped.
     UnitPorts::Opened open (juce::MidiInputCallback& callback);
 
+    // One edit for the unit: its message at the front of the queue, with the read-backs of its
+    // value and text where the unit answers them; what it makes stale leaves the queue, and a
+    // value edit is remembered until the unit confirms it.
+    void queueEdit (const ParamDef& definition, int value, double now);
+
 private:
     const SessionState& state;
     pcmIo::Clock& clock;
