@@ -56,9 +56,6 @@ struct EngineTestAccess
     static int& awaitedFirst (Engine& e) noexcept { return e.link.tracker().awaitedFirst; }
     static int& awaitedSecond (Engine& e) noexcept { return e.link.tracker().awaitedSecond; }
     static double& requestDeadlineMs (Engine& e) noexcept { return e.link.tracker().deadlineMs; }
-    static int& unansweredCount (Engine& e) noexcept { return e.link.tracker().unanswered; }
-    static bool& readsStopped (Engine& e) noexcept { return e.link.tracker().readsStopped; }
-    static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.link.localEdits().edits; }
     static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,
@@ -139,16 +136,11 @@ struct EngineTestAccess
 
     // Receive path and dispatch.
     static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.link.receiveQueue(); }
-    static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.link.duplexGuard(); }
     static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
     static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
     {
         e.processIncomingMidi (message, generation);
     }
-
-    // Connection: the project reconnect's schedule.
-    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
-    static int& reconnectRetryCount (Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
 
     // Display cache. A text cached for a value other than the one held: no reply leaves one, as
     // every value that arrives or is sent drops its key's text.
@@ -157,30 +149,13 @@ struct EngineTestAccess
         e.events.texts.store (key, raw, tempo, text);
     }
     static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.events.texts.cache; }
-    static int& displayCacheGeneration (Engine& e) noexcept { return e.events.texts.cacheGeneration; }
-    static bool& displayRefreshPending (Engine& e) noexcept { return e.events.refreshPending; }
 
-    // The activity and its data, and the factory sync's bookkeeping.
+    // The activity and its data.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
-    static int& syncIndex (Engine& e) noexcept { return e.factorySync.syncWalk.current; }
-
-    // Preset database.
-    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept
-    {
-        return e.databaseSaves.programStore.presets;
-    }
-    static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
-    {
-        return e.databaseSaves.programStore.algorithms;
-    }
-    static bool saveFactoryDatabase (Engine& e) { return e.databaseSaves.saveNow(); }
-    static void finishPostedDatabaseSaves (Engine& e) { e.databaseSaves.finishPosted(); }
 
     // Program data and parameter reads.
-    static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.applyEffectData (dump); }
     static void requestCurrentEffect (Engine& e, bool current) { e.requestCurrentEffect (current); }
-    static void requestVisibleValues (Engine& e) { e.requestVisibleValues(); }
     static void requestParameterDisplay (Engine& e, const ParamDef& definition)
     {
         e.requestParameterDisplay (definition);
@@ -189,24 +164,13 @@ struct EngineTestAccess
     {
         e.requestAllParameterDisplays (displaysOnly);
     }
-    static void requestCurrentParameterSpecs (Engine& e) { e.listLearner.requestCurrentParameterSpecs(); }
-    static void finishDynamicParameterLoad (Engine& e) { e.listLearner.finishLoad(); }
 
     // Soft Row memory and profile (PCM 92/96).
     static void saveCurrentSoftPresetSnapshot (Engine& e) { e.softRows.saveCurrentSnapshot(); }
     static bool loadCurrentSoftPresetSnapshot (Engine& e) { return e.softRows.loadCurrentSnapshot(); }
     static void rebuildSoftModelProfile (Engine& e, bool resetPage) { e.softRows.rebuildProfile (resetPage); }
-    static void softBaseChannelChanged (Engine& e, int previousChoice)
-    {
-        e.softRows.baseChannelChanged (previousChoice);
-    }
-    static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.softRows.adoptCurrentKey(); }
 
     // Settings restore and host automation.
-    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.settingsPublisher.saved.settings; }
-    static bool& restoringSettings (Engine& e) noexcept { return e.settingsPublisher.saved.restoringNow; }
-    static bool& applyingAutomation (Engine& e) noexcept { return e.settingsPublisher.host.applying; }
-    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.settingsPublisher.host.held; }
     static AutomationCallbacks& automationCallbacks (Engine& e) noexcept
     {
         return e.settingsPublisher.host.hostCallbacks;
