@@ -169,12 +169,6 @@ struct EngineTestAccess
     static void saveCurrentSoftPresetSnapshot (Engine& e) { e.softRows.saveCurrentSnapshot(); }
     static bool loadCurrentSoftPresetSnapshot (Engine& e) { return e.softRows.loadCurrentSnapshot(); }
     static void rebuildSoftModelProfile (Engine& e, bool resetPage) { e.softRows.rebuildProfile (resetPage); }
-
-    // Settings restore and host automation.
-    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept
-    {
-        return e.settingsPublisher.host.hostCallbacks;
-    }
 };
 
 } // namespace zelvano
