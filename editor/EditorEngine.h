@@ -224,6 +224,9 @@ public:
         return isRunning (Activity::initialRead) || isRunning (Activity::projectRestore) || isReadingBack()
                || isSyncing();
     }
+    // What each running activity has done so far (its step, what it waits for), for tests and
+    // diagnostics.
+    const ActivityState& activityData() const noexcept { return activityState; }
 
     // Shows a status text, and in the state indicator what stateIndicatorFor gives.
     void updateStatus (const juce::String& text) override;

@@ -60,7 +60,7 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 
     ASSERT_TRUE (engine->isInputOpen());
     ASSERT_TRUE (engine->isOutputOpen());
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, now() + 500.0);
+    EXPECT_DOUBLE_EQ (engine->activityData().initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
     const juce::StringArray expected{ "CONNECT begin",
@@ -167,7 +167,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         specLoad,
         edit
     };
-    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    const auto& activity = engine->activityData();
     for (const auto before :
          { Before::readsStopped, Before::factorySync, Before::readBack, Before::specLoad, Before::edit })
     {

@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE (engine->isRunning (Activity::specLoad));
     }
 
-    const ActivityState& activity() const { return EngineTestAccess::activity (*engine); }
+    const ActivityState& activity() const { return engine->activityData(); }
 };
 } // namespace
 
@@ -556,7 +556,7 @@ protected:
         ASSERT_TRUE (unit.stepUntil (
             [&]
             {
-                return EngineTestAccess::activity (*engine).sync.requestOutstanding
+                return engine->activityData().sync.requestOutstanding
                        && EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50);
             },
             5000));
@@ -599,7 +599,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
         awaitSyncDump();
         fromUnit (c.message);
         EXPECT_EQ (engine->getPresetDatabase().count (0), 0u);
-        EXPECT_TRUE (EngineTestAccess::activity (*engine).sync.requestOutstanding);
+        EXPECT_TRUE (engine->activityData().sync.requestOutstanding);
     }
 
     awaitSyncDump();
@@ -612,7 +612,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
     SCOPED_TRACE ("the same sound again");
     auto awaitsDump = [&]
     {
-        return EngineTestAccess::activity (*engine).sync.requestOutstanding
+        return engine->activityData().sync.requestOutstanding
                && EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50);
     };
     ASSERT_TRUE (unit.stepUntil (awaitsDump, 5000));

@@ -298,17 +298,16 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
         case Start::readBack:
             unit.setSilent (true);
             engine->selectProgram (engine->getPreset() == 3 ? 4 : 3);
-            unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).readBack.step >= 2; }, 5000);
+            unit.stepUntil ([&] { return engine->activityData().readBack.step >= 2; }, 5000);
             ASSERT_TRUE (engine->isReadingBack());
             break;
         case Start::specLoad:
             unit.current.algorithm = learntAlgorithm + 1;
             unit.specs[0x101] = { "Reverb", "Y", 10 };
             engine->readHardwareSound();
-            unit.stepUntil ([&] { return !zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty(); },
-                            5000);
+            unit.stepUntil ([&] { return !engine->activityData().specLoad.received.empty(); }, 5000);
             unit.setSilent (true);
-            ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, learntAlgorithm + 1);
+            ASSERT_EQ (engine->activityData().specLoad.algorithm, learntAlgorithm + 1);
             break;
         case Start::factorySync:
             unit.setSilent (true);
@@ -325,9 +324,9 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
 
         ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
         unit.step (16);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
-        EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
+        EXPECT_EQ (engine->activityData().readBack.step, 0);
+        EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
+        EXPECT_TRUE (engine->activityData().specLoad.received.empty());
         EXPECT_FALSE (engine->isSyncing());
         EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
         EXPECT_GE (ui.syncButtonEnables - enables, start == Start::factorySync ? 1 : 0);
@@ -471,7 +470,7 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
 {
     unit.setSilent (true);
     const auto programChange = [] (const juce::MidiMessage& m) { return m.isProgramChange(); };
-    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    const auto& activity = engine->activityData();
 
     engine->selectBank (2);
     engine->selectProgram (1); // program change 71
@@ -506,7 +505,7 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     const double sent = sentAt (request);
     const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
     EXPECT_TRUE (tracker.awaits (0x02, 0, 50));
-    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    const auto& activity = engine->activityData();
     EXPECT_TRUE (activity.sync.requestOutstanding);
     EXPECT_DOUBLE_EQ (activity.sync.deadlineMs, sent + 5000.0);
     EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sent + 5000.0);
@@ -543,5 +542,5 @@ TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
     for (const auto& a : unit.received)
         if (recall (a.message))
             sent = a.timeMs - 8.0;
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).restore.notBeforeMs, sent + 1500.0);
+    EXPECT_DOUBLE_EQ (engine->activityData().restore.notBeforeMs, sent + 1500.0);
 }

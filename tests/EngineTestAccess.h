@@ -56,7 +56,7 @@ struct EngineTestAccess
     static int& awaitedFirst (Engine& e) noexcept { return e.link.tracker().awaitedFirst; }
     static int& awaitedSecond (Engine& e) noexcept { return e.link.tracker().awaitedSecond; }
     static double& requestDeadlineMs (Engine& e) noexcept { return e.link.tracker().deadlineMs; }
-    static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
+    static bool readyPending (const Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,
     // as this does from the bytes.
@@ -107,9 +107,8 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
-    // Const reads of what no accessor shows: the tracker, the activity's data, one local edit.
+    // Const reads of what no accessor shows: the tracker, one local edit.
     static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.link.tracker(); }
-    static const ActivityState& activity (const Engine& e) noexcept { return e.activityState; }
     static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
     {
         const auto edit = e.link.localEdits().edits.find (key);

@@ -309,13 +309,13 @@ TEST_F (PCM70EngineTest, RegisterDumpDuringAReadBackIsFiledUnderItsRegister)
     engine->selectBank (2);
     engine->selectProgram (1);
     unit.step (1000);
-    ASSERT_GT (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+    ASSERT_GT (engine->activityData().readBack.step, 1);
 
     const auto registerSound = PCM70Responder::factorySound (3, 5, 2);
     unit.sendToEditor (pcm70->makeDump (registerSound, 12, true, 0));
     unit.step (100);
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 0);
+    EXPECT_EQ (engine->activityData().readBack.step, 0);
     EXPECT_FALSE (engine->isReadingBack());
     expectValuesOf (registerSound, "register dump");
     ASSERT_EQ (engine->getPresetDatabase().size(), 1u);

@@ -71,7 +71,7 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     EXPECT_TRUE (engine->isProjectRestorePending());
     EXPECT_FALSE (engine->isReadingBack()); // the snapshot's values win over a read-back
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs,
+    EXPECT_EQ (engine->activityData().initialRead.dueMs,
                0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
@@ -209,7 +209,7 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_GT (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
+    EXPECT_GT (engine->activityData().initialRead.dueMs, 0.0);
     EXPECT_EQ (engine->getValues(),
                [this]
                {

@@ -203,8 +203,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         // The first read: values, tempo flags, keywords, the stored program and the display texts.
         if (busy == Busy::listLoad)
         {
-            ASSERT_TRUE (unit.stepUntil (
-                [&] { return !zelvano::EngineTestAccess::activity (e).specLoad.received.empty(); }, 30000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return !e.activityData().specLoad.received.empty(); }, 30000.0));
             unit.setSilent (true); // the rest of the load waits for answers
         }
         else
@@ -238,20 +237,19 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             e.selectProgram (3); // a recall reads its program back
             ASSERT_TRUE (unit.stepUntil ([&] { return e.isRequestAwaited(); }, 5000.0));
             ASSERT_TRUE (e.isReadingBack());
-            ASSERT_GT (zelvano::EngineTestAccess::activity (e).readBack.step, 0);
-            ASSERT_GT (zelvano::EngineTestAccess::activity (e).readBack.deadlineMs, 0.0);
+            ASSERT_GT (e.activityData().readBack.step, 0);
+            ASSERT_GT (e.activityData().readBack.deadlineMs, 0.0);
             break;
         case Busy::factorySync:
             e.startFactoryPresetSync();
-            ASSERT_TRUE (unit.stepUntil (
-                [&] { return zelvano::EngineTestAccess::activity (e).sync.requestOutstanding; }, 5000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.activityData().sync.requestOutstanding; }, 5000.0));
             ASSERT_TRUE (e.isSyncing());
             break;
         case Busy::listLoad:
             ASSERT_TRUE (unit.stepUntil (
                 [&] { return zelvano::EngineTestAccess::requestTracker (e).unansweredCount() > 0; }, 30000.0));
             ASSERT_TRUE (e.isRunning (Activity::specLoad));
-            ASSERT_EQ (zelvano::EngineTestAccess::activity (e).specLoad.algorithm, 20);
+            ASSERT_EQ (e.activityData().specLoad.algorithm, 20);
             break;
         case Busy::editInFlight:
         {
@@ -297,15 +295,15 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_FALSE (e.isRequestAwaited());
         EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (e).unansweredCount(), 0);
         EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (e));
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).readBack.deadlineMs, 0.0);
+        EXPECT_EQ (e.activityData().readBack.step, 0);
+        EXPECT_EQ (e.activityData().readBack.deadlineMs, 0.0);
         EXPECT_FALSE (e.isSyncing());
         EXPECT_FALSE (e.isReadingBack());
         EXPECT_FALSE (e.isRunning (Activity::specLoad));
         EXPECT_FALSE (e.isProjectRestorePending());
-        EXPECT_FALSE (zelvano::EngineTestAccess::activity (e).sync.requestOutstanding);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).specLoad.algorithm, -1);
-        EXPECT_TRUE (zelvano::EngineTestAccess::activity (e).specLoad.received.empty());
+        EXPECT_FALSE (e.activityData().sync.requestOutstanding);
+        EXPECT_EQ (e.activityData().specLoad.algorithm, -1);
+        EXPECT_TRUE (e.activityData().specLoad.received.empty());
         EXPECT_TRUE (e.getDisplayTexts().entries().entries.empty());
         EXPECT_GT (e.getDisplayTexts().generation(), cacheGeneration);
         EXPECT_GT (e.getDuplexGuard().generation.load(), guardGeneration);
