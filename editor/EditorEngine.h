@@ -224,9 +224,6 @@ public:
         return isRunning (Activity::initialRead) || isRunning (Activity::projectRestore) || isReadingBack()
                || isSyncing();
     }
-    // What each running activity has done so far (its step, what it waits for), for tests and
-    // diagnostics.
-    const ActivityState& activityData() const noexcept { return activityState; }
 
     // Shows a status text, and in the state indicator what stateIndicatorFor gives.
     void updateStatus (const juce::String& text) override;
@@ -300,6 +297,12 @@ public:
     double getSyncProgress() const noexcept { return factorySync.walk().progress(); }
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
+
+    // The parts' own state, read-only, for tests and diagnostics: what each running activity has
+    // done so far, the exchange with the unit, and the saved settings with the host's side.
+    const ActivityState& activityData() const noexcept { return activityState; }
+    const UnitLink& unitLink() const noexcept { return link; }
+    const SettingsPublisher& settings() const noexcept { return settingsPublisher; }
 
     // The raw value a row of this definition shows: the keyword slot, the value held, or the
     // middle of its range.

@@ -306,7 +306,7 @@ TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
     EXPECT_EQ (retries, expected);
     EXPECT_EQ (ui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
 }
 
 TEST_F (EngineConnection, RetryIntervalIsOneSecond)
@@ -314,10 +314,10 @@ TEST_F (EngineConnection, RetryIntervalIsOneSecond)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     const double start = now();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), start + 1000.0);
+    EXPECT_DOUBLE_EQ (engine->unitLink().ports().reconnectDueAt(), start + 1000.0);
     unit.step (1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 1);
-    EXPECT_NEAR (zelvano::EngineTestAccess::reconnectAt (*engine), start + 2000.0, 8.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 1);
+    EXPECT_NEAR (engine->unitLink().ports().reconnectDueAt(), start + 2000.0, 8.0);
 }
 
 TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
@@ -325,14 +325,14 @@ TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     unit.step (4000);
-    EXPECT_GE (zelvano::EngineTestAccess::reconnectAttempts (*engine), 3);
+    EXPECT_GE (engine->unitLink().ports().reconnectAttemptsMade(), 3);
 
     unit.setPortsPresent (true);
     unit.step (1000);
     EXPECT_TRUE (engine->isInputOpen());
     EXPECT_TRUE (engine->isOutputOpen());
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
 }
 
 TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
@@ -454,9 +454,9 @@ TEST_F (EngineConnection, RetriesLeaveOneSecondApartThenStopWithItsText)
     double stoppedAt = -1.0;
     for (int tick = 0; tick < 20000 / 8; ++tick)
     {
-        const int before = zelvano::EngineTestAccess::reconnectAttempts (*engine);
+        const int before = engine->unitLink().ports().reconnectAttemptsMade();
         unit.step (8);
-        if (zelvano::EngineTestAccess::reconnectAttempts (*engine) > before)
+        if (engine->unitLink().ports().reconnectAttemptsMade() > before)
             attempts.push_back (now());
         if (stoppedAt < 0.0 && ui.count (stopText) > 0)
             stoppedAt = now();
@@ -484,8 +484,7 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     const int k = GetParam();
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
-    ASSERT_TRUE (
-        unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectAttempts (*engine) == k - 1; }, 15000));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().ports().reconnectAttemptsMade() == k - 1; }, 15000));
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->isInputOpen() && engine->isOutputOpen(); }, 1016));
@@ -501,8 +500,8 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     EXPECT_EQ (logTexts()[logTexts().size() - 1], "Input started; delayed initial read scheduled");
 
     unit.step (2000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
     EXPECT_FALSE (ui.sawStatusStartingWith ("Project MIDI reconnect stopped"));
 }
 

@@ -113,7 +113,7 @@ TEST_F (EngineSendLoop, EditHeldWhileProjectRestoreIsPending)
     const auto before = queued().size();
     engine->sendParameter (decay(), 42);
     EXPECT_EQ (queued().size(), before) << "nothing of the edit is queued";
-    const auto& held = zelvano::EngineTestAccess::heldHostValues (*engine);
+    const auto& held = engine->settings().heldHostValues();
     ASSERT_EQ (held.size(), 1u);
     EXPECT_EQ (held.begin()->second, 42);
 }

@@ -120,17 +120,9 @@ struct EngineTestAccess
     static double lastSend (const Engine& e) noexcept { return e.link.tracker().lastSendMs; }
     static double sendNotBefore (const Engine& e) noexcept { return e.link.tracker().sendNotBeforeMs; }
     static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.events.refreshPending; }
-    // The project reconnect's schedule: the next attempt (0 = none) and the attempts made.
-    static double reconnectAt (const Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
-    static int reconnectAttempts (const Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
         return e.events.pendingDisplayRequest();
-    }
-    // Host values held while a project restore is pending.
-    static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept
-    {
-        return e.settingsPublisher.host.held;
     }
 
     // Receive path and dispatch.

@@ -278,7 +278,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             e.restoreMidiSettings (settings);
             ASSERT_TRUE (e.isProjectRestorePending());
             e.applyAutomationValue (e.automationIdFor (definitionOf (0x105)), 4);
-            ASSERT_FALSE (zelvano::EngineTestAccess::heldHostValues (e).empty());
+            ASSERT_FALSE (e.settings().heldHostValues().empty());
             break;
         }
         }
@@ -308,7 +308,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_GT (e.getDisplayTexts().generation(), cacheGeneration);
         EXPECT_GT (e.getDuplexGuard().generation.load(), guardGeneration);
         EXPECT_FALSE (zelvano::EngineTestAccess::isDisplayRefreshPending (e));
-        EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (e).empty());
+        EXPECT_TRUE (e.settings().heldHostValues().empty());
         EXPECT_TRUE (e.getPresetDatabase().empty()); // the PCM 80's own file has nothing yet
         EXPECT_EQ (e.getAlgorithmDefinitions().count (9), 0u);
         EXPECT_TRUE (w().syncButton().isEnabled());
