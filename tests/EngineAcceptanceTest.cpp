@@ -37,7 +37,7 @@ protected:
 
     bool awaits (int wanted, int first, int second) const
     {
-        return zelvano::EngineTestAccess::requestTracker (*engine).awaits (wanted, first, second);
+        return engine->unitLink().tracker().awaits (wanted, first, second);
     }
 
     // Lets the answering unit settle whatever the session still reads.

@@ -202,20 +202,20 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         case Before::edit:
             unit.setSilent (true);
             engine->sendParameter (makeDef ("Time A", "Size", 1, 1), 7);
-            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+            ASSERT_FALSE (engine->unitLink().localEdits().empty());
             ASSERT_GT (engine->getDuplexGuard().ignoreUntilMs.load(), now());
             ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
             break;
         }
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
         const auto generation = engine->getDuplexGuard().generation.load();
-        const bool editPending = !zelvano::EngineTestAccess::localEditsEmpty (*engine);
+        const bool editPending = !engine->unitLink().localEdits().empty();
         ASSERT_EQ (editPending, before == Before::edit);
 
         engine->connect();
 
         EXPECT_TRUE (queued().empty());
-        EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
+        EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
         EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
         EXPECT_FALSE (engine->isRequestAwaited());
         EXPECT_FALSE (engine->isSyncing());
@@ -224,7 +224,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         EXPECT_FALSE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
         EXPECT_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), 0.0);
         EXPECT_GT (engine->getDuplexGuard().generation.load(), generation);
-        EXPECT_EQ (!zelvano::EngineTestAccess::localEditsEmpty (*engine), editPending) << "an edit is kept";
+        EXPECT_EQ (!engine->unitLink().localEdits().empty(), editPending) << "an edit is kept";
     }
 }
 

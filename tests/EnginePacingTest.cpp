@@ -225,7 +225,7 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
 
         zelvano::EngineTestAccess::queueMessage (*engine, request (c.wanted, 0x7F, 0x7F));
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
-        const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+        const auto& tracker = engine->unitLink().tracker();
         ASSERT_TRUE (unit.stepUntil ([&] { return tracker.awaits (c.wanted); }, 500));
         const double sentAt = zelvano::EngineTestAccess::lastSend (*engine);
         EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sentAt + c.deadlineMs);

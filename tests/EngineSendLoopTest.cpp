@@ -187,7 +187,7 @@ TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
     trace.noteLocalEdit (editAt);
     engine->sendParameter (decay(), 7);
     EXPECT_DOUBLE_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), editAt + 250.0);
-    const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+    const auto& tracker = engine->unitLink().tracker();
     EXPECT_TRUE (tracker.requestsHeld (editAt + 599.0));
     EXPECT_FALSE (tracker.requestsHeld (editAt + 600.0));
 
@@ -237,7 +237,7 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
     ASSERT_EQ (unit.received.size(), 2u);
     EXPECT_TRUE (trace.check()) << "the second request waits for the time-out + 250 ms";
-    EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 1);
+    EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 1);
 
     unit.step (5000);
     EXPECT_EQ (unit.received.size(), 3u);
@@ -318,7 +318,7 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
             unit.setSilent (true);
             engine->sendParameter (decay(), 3);
             engine->selectPage (engine->getPage()); // and reads, for a third request
-            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+            ASSERT_FALSE (engine->unitLink().localEdits().empty());
             break;
         }
 
@@ -328,7 +328,7 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
         EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
         EXPECT_TRUE (engine->activityData().specLoad.received.empty());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+        EXPECT_TRUE (engine->unitLink().localEdits().empty());
         EXPECT_GE (ui.syncButtonEnables - enables, start == Start::factorySync ? 1 : 0);
     }
 }
@@ -352,7 +352,7 @@ TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
     EXPECT_EQ (pending.raw, 33);
     EXPECT_TRUE (pending.tempo);
     EXPECT_EQ (pending.generation, generation);
-    EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x17, 1, 7));
+    EXPECT_TRUE (engine->unitLink().tracker().awaits (0x17, 1, 7));
     EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), unit.received[0].timeMs - 8.0 + 1500.0);
 }
 
@@ -503,7 +503,7 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     const auto request = [] (const juce::MidiMessage& m) { return headerType (m) == 0x60 || headerType (m) == 0x61; };
     ASSERT_TRUE (unit.stepUntil ([&] { return unit.countReceived (request) > 0; }, 3000));
     const double sent = sentAt (request);
-    const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+    const auto& tracker = engine->unitLink().tracker();
     EXPECT_TRUE (tracker.awaits (0x02, 0, 50));
     const auto& activity = engine->activityData();
     EXPECT_TRUE (activity.sync.requestOutstanding);

@@ -107,14 +107,12 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
-    // Const reads of what no accessor shows: the tracker, one local edit.
-    static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.link.tracker(); }
+    // Const reads of what no accessor shows: the tracker's times, one local edit.
     static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
     {
         const auto edit = e.link.localEdits().edits.find (key);
         return edit != e.link.localEdits().edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
     }
-    static bool localEditsEmpty (const Engine& e) noexcept { return e.link.localEdits().empty(); }
     static bool readsHaveStopped (const Engine& e) noexcept { return e.link.tracker().readsStopped; }
     static double requestDeadline (const Engine& e) noexcept { return e.link.tracker().deadlineMs; }
     static double lastSend (const Engine& e) noexcept { return e.link.tracker().lastSendMs; }

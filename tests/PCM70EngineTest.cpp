@@ -168,7 +168,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     unit.sendToEditor (juce::MidiMessage::createSysExMessage (name.data(), (int) name.size()));
     unit.step (40);
 
-    EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50));
+    EXPECT_TRUE (engine->unitLink().tracker().awaits (0x02, 0, 50));
     EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } })); // not the 9s of a keyword dump
     EXPECT_TRUE (ui.names.empty());
     EXPECT_TRUE (ui.statuses.isEmpty());
@@ -295,7 +295,7 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
                                        "PCM70 and SysEx receive/transmit settings"));
     // Untracked requests never count as unanswered.
     EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
-    EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
+    EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 

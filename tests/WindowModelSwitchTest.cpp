@@ -246,8 +246,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             ASSERT_TRUE (e.isSyncing());
             break;
         case Busy::listLoad:
-            ASSERT_TRUE (unit.stepUntil (
-                [&] { return zelvano::EngineTestAccess::requestTracker (e).unansweredCount() > 0; }, 30000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.unitLink().tracker().unansweredCount() > 0; }, 30000.0));
             ASSERT_TRUE (e.isRunning (Activity::specLoad));
             ASSERT_EQ (e.activityData().specLoad.algorithm, 20);
             break;
@@ -261,7 +260,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             control.max = 127;
             control.name = "Control 1";
             e.sendParameter (control, 3);
-            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (e));
+            ASSERT_FALSE (e.unitLink().localEdits().empty());
             ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (e));
             ASSERT_GT (zelvano::EngineTestAccess::outgoingMessages (e).size(), 1u);
             break;
@@ -291,9 +290,9 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_EQ (e.getValues().count (0x105), 0u);
         EXPECT_TRUE (e.getTempoFlags().empty());
         EXPECT_EQ (e.getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } }));
-        EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (e));
+        EXPECT_TRUE (e.unitLink().localEdits().empty());
         EXPECT_FALSE (e.isRequestAwaited());
-        EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (e).unansweredCount(), 0);
+        EXPECT_EQ (e.unitLink().tracker().unansweredCount(), 0);
         EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (e));
         EXPECT_EQ (e.activityData().readBack.step, 0);
         EXPECT_EQ (e.activityData().readBack.deadlineMs, 0.0);
