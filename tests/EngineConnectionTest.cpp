@@ -179,7 +179,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         case Before::readsStopped:
             unit.setSilent (true);
             engine->selectPage (engine->getPage());
-            ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
+            ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().tracker().haveReadsStopped(); }, 30000));
             break;
         case Before::factorySync:
             unit.setSilent (true);
@@ -216,7 +216,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
 
         EXPECT_TRUE (queued().empty());
         EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
-        EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+        EXPECT_FALSE (engine->unitLink().tracker().haveReadsStopped());
         EXPECT_FALSE (engine->isRequestAwaited());
         EXPECT_FALSE (engine->isSyncing());
         EXPECT_EQ (activity.readBack.step, 0);

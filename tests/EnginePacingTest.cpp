@@ -227,19 +227,19 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
         const auto& tracker = engine->unitLink().tracker();
         ASSERT_TRUE (unit.stepUntil ([&] { return tracker.awaits (c.wanted); }, 500));
-        const double sentAt = zelvano::EngineTestAccess::lastSend (*engine);
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sentAt + c.deadlineMs);
+        const double sentAt = engine->unitLink().tracker().lastSent();
+        EXPECT_DOUBLE_EQ (engine->unitLink().tracker().deadline(), sentAt + c.deadlineMs);
 
         ASSERT_TRUE (unit.stepUntil ([&] { return tracker.unansweredCount() == timeouts + 1; }, 6000));
         const double timedOutAt = now();
         EXPECT_GE (timedOutAt, sentAt + c.deadlineMs);
         EXPECT_LT (timedOutAt, sentAt + c.deadlineMs + 8.0);
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::sendNotBefore (*engine), timedOutAt + 250.0);
+        EXPECT_DOUBLE_EQ (engine->unitLink().tracker().nextSendNotBefore(), timedOutAt + 250.0);
         EXPECT_EQ (queued().size(), 1u) << "nothing left in the time-out's tick";
 
         ASSERT_TRUE (unit.stepUntil ([&] { return queued().empty(); }, 400));
-        EXPECT_GE (zelvano::EngineTestAccess::lastSend (*engine), timedOutAt + 250.0);
-        EXPECT_LT (zelvano::EngineTestAccess::lastSend (*engine), timedOutAt + 258.0);
+        EXPECT_GE (engine->unitLink().tracker().lastSent(), timedOutAt + 250.0);
+        EXPECT_LT (engine->unitLink().tracker().lastSent(), timedOutAt + 258.0);
     }
     EXPECT_TRUE (trace.check());
 }

@@ -241,7 +241,7 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
 
     unit.step (5000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_TRUE (engine->unitLink().tracker().haveReadsStopped());
     EXPECT_TRUE (queued().empty());
     const juce::String stopText =
         "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
@@ -257,7 +257,7 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.setSilent (false);
     trace.noteLocalEdit (now());
     engine->sendParameter (decay(), 3);
-    EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_FALSE (engine->unitLink().tracker().haveReadsStopped());
     unit.step (1000);
     EXPECT_GT (unit.received.size(), 3u);
     EXPECT_TRUE (trace.check());
@@ -322,7 +322,7 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
             break;
         }
 
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().tracker().haveReadsStopped(); }, 30000));
         unit.step (16);
         EXPECT_EQ (engine->activityData().readBack.step, 0);
         EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
@@ -353,7 +353,7 @@ TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
     EXPECT_TRUE (pending.tempo);
     EXPECT_EQ (pending.generation, generation);
     EXPECT_TRUE (engine->unitLink().tracker().awaits (0x17, 1, 7));
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), unit.received[0].timeMs - 8.0 + 1500.0);
+    EXPECT_DOUBLE_EQ (engine->unitLink().tracker().deadline(), unit.received[0].timeMs - 8.0 + 1500.0);
 }
 
 TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
@@ -479,7 +479,7 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
     ASSERT_EQ (unit.countReceived (programChange), 1);
     EXPECT_EQ (unit.received.back().message.getProgramChangeNumber(), 71);
     EXPECT_DOUBLE_EQ (activity.readBack.deadlineMs, sentAt (programChange) + 750.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::lastSend (*engine), sentAt (programChange));
+    EXPECT_DOUBLE_EQ (engine->unitLink().tracker().lastSent(), sentAt (programChange));
 
     unit.step (400);
     engine->startFactoryPresetSync(); // program change 50: the first factory slot
@@ -508,7 +508,7 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     const auto& activity = engine->activityData();
     EXPECT_TRUE (activity.sync.requestOutstanding);
     EXPECT_DOUBLE_EQ (activity.sync.deadlineMs, sent + 5000.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sent + 5000.0);
+    EXPECT_DOUBLE_EQ (engine->unitLink().tracker().deadline(), sent + 5000.0);
 }
 
 TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)

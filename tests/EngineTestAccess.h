@@ -52,10 +52,11 @@ struct EngineTestAccess
             messages.push_back (entry.message);
         return messages;
     }
-    static int& awaitedType (Engine& e) noexcept { return e.link.tracker().awaitedType; }
-    static int& awaitedFirst (Engine& e) noexcept { return e.link.tracker().awaitedFirst; }
-    static int& awaitedSecond (Engine& e) noexcept { return e.link.tracker().awaitedSecond; }
-    static double& requestDeadlineMs (Engine& e) noexcept { return e.link.tracker().deadlineMs; }
+    // A request awaited until the deadline, where no command leaves one.
+    static void awaitRequest (Engine& e, int type, int first, int second, double deadline) noexcept
+    {
+        e.link.tracker().await (type, first, second, deadline);
+    }
     static bool readyPending (const Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.queueMessage (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,
@@ -107,16 +108,12 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
-    // Const reads of what no accessor shows: the tracker's times, one local edit.
+    // Const reads of what no accessor shows: one local edit, the pending display refresh.
     static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
     {
         const auto edit = e.link.localEdits().edits.find (key);
         return edit != e.link.localEdits().edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
     }
-    static bool readsHaveStopped (const Engine& e) noexcept { return e.link.tracker().readsStopped; }
-    static double requestDeadline (const Engine& e) noexcept { return e.link.tracker().deadlineMs; }
-    static double lastSend (const Engine& e) noexcept { return e.link.tracker().lastSendMs; }
-    static double sendNotBefore (const Engine& e) noexcept { return e.link.tracker().sendNotBeforeMs; }
     static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.events.refreshPending; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {

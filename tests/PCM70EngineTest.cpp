@@ -153,10 +153,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     connectAndRead();
     // No PCM 70 command leaves a request awaited (its requests are untracked): the door sets one,
     // so a reply read as a failure would release it.
-    zelvano::EngineTestAccess::awaitedType (*engine) = 0x02;
-    zelvano::EngineTestAccess::awaitedFirst (*engine) = 0;
-    zelvano::EngineTestAccess::awaitedSecond (*engine) = 50;
-    zelvano::EngineTestAccess::requestDeadlineMs (*engine) = now() + 5000.0;
+    zelvano::EngineTestAccess::awaitRequest (*engine, 0x02, 0, 50, now() + 5000.0);
 
     ui.statuses.clear();
     unit.sendToEditor (pcm70Message ({ 0x06, 0x00, 0x30, 0x7C, 0x00 }));
@@ -294,7 +291,7 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     EXPECT_TRUE (ui.statuses.contains ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
                                        "PCM70 and SysEx receive/transmit settings"));
     // Untracked requests never count as unanswered.
-    EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_FALSE (engine->unitLink().tracker().haveReadsStopped());
     EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }

@@ -267,7 +267,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         }
         case Busy::readsStopped:
             e.selectPage (e.getPage()); // asks for the page's values, which go unanswered
-            ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (e); }, 60000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.unitLink().tracker().haveReadsStopped(); }, 60000.0));
             break;
         case Busy::restoreHolding:
         {
@@ -293,7 +293,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_TRUE (e.unitLink().localEdits().empty());
         EXPECT_FALSE (e.isRequestAwaited());
         EXPECT_EQ (e.unitLink().tracker().unansweredCount(), 0);
-        EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (e));
+        EXPECT_FALSE (e.unitLink().tracker().haveReadsStopped());
         EXPECT_EQ (e.activityData().readBack.step, 0);
         EXPECT_EQ (e.activityData().readBack.deadlineMs, 0.0);
         EXPECT_FALSE (e.isSyncing());
