@@ -168,7 +168,7 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
 
     // The unit's answer to the value request confirms it.
-    auto edit = [&] { return EngineTestAccess::localEdit (*engine, 0x105); };
+    auto edit = [&] { return engine->unitLink().localEdits().find (0x105); };
     unit.stepUntil ([&] { return edit() && edit()->confirmed; }, 2000);
     ASSERT_TRUE (edit() && edit()->confirmed);
     EXPECT_NEAR (edit()->expiresMs, now() + 6000.0, 100.0);

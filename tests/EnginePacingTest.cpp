@@ -158,7 +158,7 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
 
     // The unit took it, its answer confirmed the edit and the text for the new value landed.
     EXPECT_EQ (unit.valueOf (1, 5), 40);
-    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto edit = engine->unitLink().localEdits().find (0x105);
     ASSERT_TRUE (edit.has_value());
     EXPECT_TRUE (edit->confirmed);
     const auto* text = engine->getDisplayTexts().find (0x105);
@@ -181,7 +181,7 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     // The same value unasked (front panel) does not confirm the edit.
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 40, false));
     unit.step (16);
-    auto localEdit = [&] { return zelvano::EngineTestAccess::localEdit (*engine, 0x105); };
+    auto localEdit = [&] { return engine->unitLink().localEdits().find (0x105); };
     ASSERT_TRUE (localEdit().has_value());
     EXPECT_FALSE (localEdit()->confirmed);
     EXPECT_DOUBLE_EQ (localEdit()->expiresMs, editAt + 15000.0);
@@ -282,7 +282,7 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     edit (60);
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), 3u);
-    const auto localEdit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto localEdit = engine->unitLink().localEdits().find (0x105);
     EXPECT_TRUE (localEdit && localEdit->confirmed);
     const auto* text = engine->getDisplayTexts().find (0x105);
     ASSERT_NE (text, nullptr);

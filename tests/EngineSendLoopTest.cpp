@@ -85,7 +85,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
     EXPECT_EQ (engine->getValues().at (0x105), 12);
-    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto edit = engine->unitLink().localEdits().find (0x105);
     ASSERT_TRUE (edit.has_value());
     EXPECT_EQ (edit->value, 12);
     EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 15000.0);
@@ -525,7 +525,7 @@ TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
     EXPECT_EQ (d[2], 0x23);
     EXPECT_EQ (d[3], 12);
     EXPECT_EQ (d[4] * 128 + d[5], 1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::localEdit (*engine, 0x10C)->value, 1000);
+    EXPECT_EQ (engine->unitLink().localEdits().find (0x10C)->value, 1000);
 }
 
 TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)

@@ -108,12 +108,7 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
-    // Const reads of what no accessor shows: one local edit, the pending display refresh.
-    static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
-    {
-        const auto edit = e.link.localEdits().edits.find (key);
-        return edit != e.link.localEdits().edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
-    }
+    // Const reads of what no accessor shows: the pending display refresh.
     static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.events.refreshPending; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {

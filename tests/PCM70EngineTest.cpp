@@ -93,7 +93,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
     const int key = 0x100 + definition->offset;
 
     engine->sendParameter (*definition, value);
-    ASSERT_TRUE (zelvano::EngineTestAccess::localEdit (*engine, key).has_value());
+    ASSERT_TRUE (engine->unitLink().localEdits().find (key).has_value());
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 1u) << "only the parameter message, no read of it";

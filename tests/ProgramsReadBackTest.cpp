@@ -351,7 +351,7 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     const auto* first = q[0].getSysExData();
     EXPECT_EQ (first[1], 0x08);
     EXPECT_EQ (first[6], 1); // the key's tempo flag goes with it
-    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto edit = engine->unitLink().localEdits().find (0x105);
     ASSERT_TRUE (edit.has_value());
     EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 6000.0);
 }
