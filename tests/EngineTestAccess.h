@@ -8,9 +8,11 @@ namespace zelvano
 {
 
 // The tests' one door into the engine's internals, for what no command or accessor can set up or
-// show: the queue's contents, the request tracker, the activity's data, the caches and the
-// bookkeeping of the sync, the soft rows and the restore. Everything else goes through the
-// engine's public commands and const accessors. bench/ and fuzz/ use it too.
+// show: the start-up flag, a selection or values set directly, the queue's contents and messages
+// put straight into it, the activity's data, the display cache and its pending refresh, and the
+// soft rows' memory. Everything else goes through the engine's public commands and const
+// accessors (the parts' own state through activityData(), unitLink() and settings()). bench/ and
+// fuzz/ use it too.
 struct EngineTestAccess
 {
     using Engine = EditorEngine;
@@ -108,7 +110,7 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
-    // Const reads of what no accessor shows: the pending display refresh.
+    // Const reads of what no accessor shows: the pending display refresh and text request.
     static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.events.refreshPending; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
