@@ -298,6 +298,12 @@ public:
     // The session's clock (the window's fades run on it, so tests step them).
     pcmIo::Clock& getClock() const noexcept { return clock; }
 
+    // The parts' own state, read-only, for tests and diagnostics: what each running activity has
+    // done so far, the exchange with the unit, and the saved settings with the host's side.
+    const ActivityState& activityData() const noexcept { return activityState; }
+    const UnitLink& unitLink() const noexcept { return link; }
+    const SettingsPublisher& settings() const noexcept { return settingsPublisher; }
+
     // The raw value a row of this definition shows: the keyword slot, the value held, or the
     // middle of its range.
     int rowValueFor (const ParamDef& definition) const { return state.rowValueFor (definition); }

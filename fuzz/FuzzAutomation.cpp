@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                     fresh.clock.advance (2000.0);
                     engine.tick();
                     check (!engine.isProjectRestorePending());
-                    check (zelvano::EngineTestAccess::heldHostValues (engine).empty());
+                    check (engine.settings().heldHostValues().empty());
                 }
                 continue;
             }

@@ -37,7 +37,7 @@ protected:
 
     bool awaits (int wanted, int first, int second) const
     {
-        return zelvano::EngineTestAccess::requestTracker (*engine).awaits (wanted, first, second);
+        return engine->unitLink().tracker().awaits (wanted, first, second);
     }
 
     // Lets the answering unit settle whatever the session still reads.
@@ -282,8 +282,7 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
               // values are asked for behind its requests.
               unit.current.algorithm = 30 + round;
               engine->readHardwareSound();
-              ASSERT_TRUE (unit.stepUntil (
-                  [&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm >= 0; }, 3000.0));
+              ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityData().specLoad.algorithm >= 0; }, 3000.0));
               holdRows();
               engine->selectPage ("P");
           },
@@ -302,7 +301,7 @@ TEST_F (EngineAcceptance, AnyDeviceIsIgnoredDuringActivities)
             ASSERT_TRUE (engine->isRunning (a.activity));
             if (a.activity == Activity::specLoad)
             {
-                ASSERT_GE (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, 0); // its requests left
+                ASSERT_GE (engine->activityData().specLoad.algorithm, 0); // its requests left
             }
 
             take (withDevice (a.reply(), device));

@@ -65,7 +65,7 @@ protected:
         engine->restoreMidiSettings (settings);
     }
 
-    const ActivityState& state() const { return zelvano::EngineTestAccess::activity (*engine); }
+    const ActivityState& state() const { return engine->activityData(); }
 
     // The data of an activity that does not run holds its idle values.
     static bool dataIsIdle (const ActivityState& s, Activity a)

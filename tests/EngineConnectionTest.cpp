@@ -60,7 +60,7 @@ TEST_F (EngineConnection, ConnectOpensOutputThenInputAndLogsEachStep)
 
     ASSERT_TRUE (engine->isInputOpen());
     ASSERT_TRUE (engine->isOutputOpen());
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, now() + 500.0);
+    EXPECT_DOUBLE_EQ (engine->activityData().initialRead.dueMs, now() + 500.0);
     EXPECT_EQ (ui.statuses[ui.statuses.size() - 1], "DIRECT MIDI IN / OUT: OPEN - INITIALIZING");
 
     const juce::StringArray expected{ "CONNECT begin",
@@ -167,7 +167,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         specLoad,
         edit
     };
-    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    const auto& activity = engine->activityData();
     for (const auto before :
          { Before::readsStopped, Before::factorySync, Before::readBack, Before::specLoad, Before::edit })
     {
@@ -179,7 +179,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         case Before::readsStopped:
             unit.setSilent (true);
             engine->selectPage (engine->getPage());
-            ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
+            ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().tracker().haveReadsStopped(); }, 30000));
             break;
         case Before::factorySync:
             unit.setSilent (true);
@@ -202,21 +202,21 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         case Before::edit:
             unit.setSilent (true);
             engine->sendParameter (makeDef ("Time A", "Size", 1, 1), 7);
-            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+            ASSERT_FALSE (engine->unitLink().localEdits().empty());
             ASSERT_GT (engine->getDuplexGuard().ignoreUntilMs.load(), now());
             ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
             break;
         }
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (0x11, 0, { { 1, 1, 1, 1 } }));
         const auto generation = engine->getDuplexGuard().generation.load();
-        const bool editPending = !zelvano::EngineTestAccess::localEditsEmpty (*engine);
+        const bool editPending = !engine->unitLink().localEdits().empty();
         ASSERT_EQ (editPending, before == Before::edit);
 
         engine->connect();
 
         EXPECT_TRUE (queued().empty());
-        EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
-        EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+        EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
+        EXPECT_FALSE (engine->unitLink().tracker().haveReadsStopped());
         EXPECT_FALSE (engine->isRequestAwaited());
         EXPECT_FALSE (engine->isSyncing());
         EXPECT_EQ (activity.readBack.step, 0);
@@ -224,7 +224,7 @@ TEST_F (EngineConnection, ConnectStartsAfreshButKeepsPendingEdits)
         EXPECT_FALSE (zelvano::EngineTestAccess::isDisplayRefreshPending (*engine));
         EXPECT_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), 0.0);
         EXPECT_GT (engine->getDuplexGuard().generation.load(), generation);
-        EXPECT_EQ (!zelvano::EngineTestAccess::localEditsEmpty (*engine), editPending) << "an edit is kept";
+        EXPECT_EQ (!engine->unitLink().localEdits().empty(), editPending) << "an edit is kept";
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F (EngineConnection, MissingProjectPortIsRetriedTwelveTimesASecondApart)
     EXPECT_EQ (retries, expected);
     EXPECT_EQ (ui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
 }
 
 TEST_F (EngineConnection, RetryIntervalIsOneSecond)
@@ -314,10 +314,10 @@ TEST_F (EngineConnection, RetryIntervalIsOneSecond)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     const double start = now();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), start + 1000.0);
+    EXPECT_DOUBLE_EQ (engine->unitLink().ports().reconnectDueAt(), start + 1000.0);
     unit.step (1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 1);
-    EXPECT_NEAR (zelvano::EngineTestAccess::reconnectAt (*engine), start + 2000.0, 8.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 1);
+    EXPECT_NEAR (engine->unitLink().ports().reconnectDueAt(), start + 2000.0, 8.0);
 }
 
 TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
@@ -325,14 +325,14 @@ TEST_F (EngineConnection, PortPluggedInBeforeTheLastRetryConnects)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
     unit.step (4000);
-    EXPECT_GE (zelvano::EngineTestAccess::reconnectAttempts (*engine), 3);
+    EXPECT_GE (engine->unitLink().ports().reconnectAttemptsMade(), 3);
 
     unit.setPortsPresent (true);
     unit.step (1000);
     EXPECT_TRUE (engine->isInputOpen());
     EXPECT_TRUE (engine->isOutputOpen());
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
 }
 
 TEST_F (EngineConnection, UnwritableLogFolderDropsEntriesSilently)
@@ -454,9 +454,9 @@ TEST_F (EngineConnection, RetriesLeaveOneSecondApartThenStopWithItsText)
     double stoppedAt = -1.0;
     for (int tick = 0; tick < 20000 / 8; ++tick)
     {
-        const int before = zelvano::EngineTestAccess::reconnectAttempts (*engine);
+        const int before = engine->unitLink().ports().reconnectAttemptsMade();
         unit.step (8);
-        if (zelvano::EngineTestAccess::reconnectAttempts (*engine) > before)
+        if (engine->unitLink().ports().reconnectAttemptsMade() > before)
             attempts.push_back (now());
         if (stoppedAt < 0.0 && ui.count (stopText) > 0)
             stoppedAt = now();
@@ -484,8 +484,7 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     const int k = GetParam();
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedPorts());
-    ASSERT_TRUE (
-        unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectAttempts (*engine) == k - 1; }, 15000));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().ports().reconnectAttemptsMade() == k - 1; }, 15000));
 
     unit.setPortsPresent (true);
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->isInputOpen() && engine->isOutputOpen(); }, 1016));
@@ -501,8 +500,8 @@ TEST_P (EngineReconnectOnTry, PortThatAppearsConnects)
     EXPECT_EQ (logTexts()[logTexts().size() - 1], "Input started; delayed initial read scheduled");
 
     unit.step (2000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
     EXPECT_FALSE (ui.sawStatusStartingWith ("Project MIDI reconnect stopped"));
 }
 

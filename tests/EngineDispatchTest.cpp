@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE (engine->isRunning (Activity::specLoad));
     }
 
-    const ActivityState& activity() const { return EngineTestAccess::activity (*engine); }
+    const ActivityState& activity() const { return engine->activityData(); }
 };
 } // namespace
 
@@ -168,7 +168,7 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
     EXPECT_FALSE (ui.sawStatusStartingWith ("PCM91 parameter received: T1 #5 = 30"));
 
     // The unit's answer to the value request confirms it.
-    auto edit = [&] { return EngineTestAccess::localEdit (*engine, 0x105); };
+    auto edit = [&] { return engine->unitLink().localEdits().find (0x105); };
     unit.stepUntil ([&] { return edit() && edit()->confirmed; }, 2000);
     ASSERT_TRUE (edit() && edit()->confirmed);
     EXPECT_NEAR (edit()->expiresMs, now() + 6000.0, 100.0);
@@ -183,7 +183,7 @@ TEST_F (EngineDispatch, PendingEditIgnoresOtherValuesAndIsConfirmedByItsAnswer)
 TEST_F (EngineDispatch, LateRepliesAnswerNothing)
 {
     unit.setReplyDelayMs (1700.0); // past the 1500 ms time-out
-    const auto& tracker = EngineTestAccess::requestTracker (*engine);
+    const auto& tracker = engine->unitLink().tracker();
 
     // A value changed on the unit: its text is asked for, and the text comes too late.
     unit.frontPanelValue (1, 5, 12);
@@ -281,7 +281,7 @@ TEST_F (EngineDispatch, FailureReplyOnlyEndsTheWait)
     unit.specs.clear();
     startSpecLoadOf (learntAlgorithm + 1);
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRequestAwaited(); }, 3000));
-    EXPECT_EQ (EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
+    EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
     EXPECT_GT (activity().specLoad.settleDeadlineMs, now());
     EXPECT_LE (activity().specLoad.settleDeadlineMs, now() + 350.0);
 
@@ -339,7 +339,7 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
         unit.step (400); // past the edit's echo window
         engine->selectPage (engine->getPage());
         ASSERT_FALSE (EngineTestAccess::outgoingMessages (*engine).empty());
-        ASSERT_FALSE (EngineTestAccess::localEditsEmpty (*engine));
+        ASSERT_FALSE (engine->unitLink().localEdits().empty());
         unit.setResponder (std::make_unique<sim::SysExResponder>());
 
         const auto selections = ui.programSelections;
@@ -347,7 +347,7 @@ TEST_F (EngineDispatch, ProgramChangedOnTheUnit)
 
         EXPECT_EQ (ui.programSelections, selections + (c.accepted ? 1 : 0));
         EXPECT_EQ (EngineTestAccess::outgoingMessages (*engine).empty(), c.accepted);
-        EXPECT_EQ (EngineTestAccess::localEditsEmpty (*engine), c.accepted);
+        EXPECT_EQ (engine->unitLink().localEdits().empty(), c.accepted);
         if (c.accepted)
         {
             EXPECT_EQ (engine->getBank(), c.bank);
@@ -443,7 +443,7 @@ TEST_F (EngineDispatch, UnaskedDumpSelectsItsProgramAndKeepsEditsInFlight)
     unit.step (16);
     EXPECT_EQ (engine->getBank(), 3);
     EXPECT_EQ (engine->getPreset(), 8);
-    EXPECT_TRUE (EngineTestAccess::localEditsEmpty (*engine));
+    EXPECT_TRUE (engine->unitLink().localEdits().empty());
     EXPECT_EQ (engine->getValues().at (0x105), 10);
     EXPECT_GE (ui.programSelections, 1);
 }
@@ -476,7 +476,7 @@ TEST_F (EngineDispatch, KeywordsCustomControlsAndTheirNames)
     EXPECT_EQ (ui.names[0].second, "Warmth");
     EXPECT_TRUE (ui.statuses.contains ("PCM91 Custom Control name received"));
     EXPECT_TRUE (engine->isRequestAwaited());
-    EXPECT_TRUE (EngineTestAccess::requestTracker (*engine).awaits (0x1C))
+    EXPECT_TRUE (engine->unitLink().tracker().awaits (0x1C))
         << "names control 1, so the request for control 0 stays awaited";
 
     ASSERT_TRUE (unit.stepUntil ([&] { return ui.statuses.contains ("PCM91 Custom KeyWords received"); }, 5000));
@@ -554,10 +554,9 @@ protected:
         unit.setSilent (true);
         engine->startFactoryPresetSync();
         ASSERT_TRUE (unit.stepUntil (
-            [&]
-            {
-                return EngineTestAccess::activity (*engine).sync.requestOutstanding
-                       && EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50);
+            [&] {
+                return engine->activityData().sync.requestOutstanding
+                       && engine->unitLink().tracker().awaits (0x02, 0, 50);
             },
             5000));
     }
@@ -599,7 +598,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
         awaitSyncDump();
         fromUnit (c.message);
         EXPECT_EQ (engine->getPresetDatabase().count (0), 0u);
-        EXPECT_TRUE (EngineTestAccess::activity (*engine).sync.requestOutstanding);
+        EXPECT_TRUE (engine->activityData().sync.requestOutstanding);
     }
 
     awaitSyncDump();
@@ -611,10 +610,7 @@ TEST_F (EnginePcm70Dispatch, SyncTakesOnlyANewSoundOfTheSlotsKind)
     // did not change program. A new sound of the slot's kind is taken.
     SCOPED_TRACE ("the same sound again");
     auto awaitsDump = [&]
-    {
-        return EngineTestAccess::activity (*engine).sync.requestOutstanding
-               && EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50);
-    };
+    { return engine->activityData().sync.requestOutstanding && engine->unitLink().tracker().awaits (0x02, 0, 50); };
     ASSERT_TRUE (unit.stepUntil (awaitsDump, 5000));
     fromUnit (dump (4, 50));
     EXPECT_EQ (engine->getPresetDatabase().size(), 1u);

@@ -165,10 +165,14 @@ class EngineTest : public EngineParts
 protected:
     explicit EngineTest (int model = zelvano::modelPCM91) : EngineParts (model) {}
 
+    // What the engine tells its host; a fixture sets it before SetUp makes the engine.
+    zelvano::AutomationCallbacks hostCallbacks;
+
     void SetUp() override
     {
         folder = uniqueTempFolder();
-        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"));
+        engine = std::make_unique<EditorEngine> (unit, clock, folder.getChildFile ("db"), folder.getChildFile ("log"),
+                                                 hostCallbacks);
         engine->setUi (&ui);
         zelvano::EngineTestAccess::firstTickDone (*engine) = true;
         zelvano::EngineTestAccess::model (*engine) = unit.model;

@@ -158,7 +158,7 @@ TEST_F (EnginePacing, EditOnAPcm91SendsValueValueRequestAndDisplayRequestPaced)
 
     // The unit took it, its answer confirmed the edit and the text for the new value landed.
     EXPECT_EQ (unit.valueOf (1, 5), 40);
-    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto edit = engine->unitLink().localEdits().find (0x105);
     ASSERT_TRUE (edit.has_value());
     EXPECT_TRUE (edit->confirmed);
     const auto* text = engine->getDisplayTexts().find (0x105);
@@ -181,7 +181,7 @@ TEST_F (EnginePacing, OnlyTheAnswerToTheValueRequestConfirmsTheEdit)
     // The same value unasked (front panel) does not confirm the edit.
     unit.sendToEditor (pcm91::makeParameterValue (pcm91Product, 0, 1, 5, 40, false));
     unit.step (16);
-    auto localEdit = [&] { return zelvano::EngineTestAccess::localEdit (*engine, 0x105); };
+    auto localEdit = [&] { return engine->unitLink().localEdits().find (0x105); };
     ASSERT_TRUE (localEdit().has_value());
     EXPECT_FALSE (localEdit()->confirmed);
     EXPECT_DOUBLE_EQ (localEdit()->expiresMs, editAt + 15000.0);
@@ -225,21 +225,21 @@ TEST_F (EnginePacing, UnansweredRequestDeadlinesAndTheDelayAfterThem)
 
         zelvano::EngineTestAccess::queueMessage (*engine, request (c.wanted, 0x7F, 0x7F));
         zelvano::EngineTestAccess::queueMessage (*engine, pcm91::makeKeywordDump (pcm91Product, 0, { { 1, 2, 3, 4 } }));
-        const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+        const auto& tracker = engine->unitLink().tracker();
         ASSERT_TRUE (unit.stepUntil ([&] { return tracker.awaits (c.wanted); }, 500));
-        const double sentAt = zelvano::EngineTestAccess::lastSend (*engine);
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sentAt + c.deadlineMs);
+        const double sentAt = engine->unitLink().tracker().lastSent();
+        EXPECT_DOUBLE_EQ (engine->unitLink().tracker().deadline(), sentAt + c.deadlineMs);
 
         ASSERT_TRUE (unit.stepUntil ([&] { return tracker.unansweredCount() == timeouts + 1; }, 6000));
         const double timedOutAt = now();
         EXPECT_GE (timedOutAt, sentAt + c.deadlineMs);
         EXPECT_LT (timedOutAt, sentAt + c.deadlineMs + 8.0);
-        EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::sendNotBefore (*engine), timedOutAt + 250.0);
+        EXPECT_DOUBLE_EQ (engine->unitLink().tracker().nextSendNotBefore(), timedOutAt + 250.0);
         EXPECT_EQ (queued().size(), 1u) << "nothing left in the time-out's tick";
 
         ASSERT_TRUE (unit.stepUntil ([&] { return queued().empty(); }, 400));
-        EXPECT_GE (zelvano::EngineTestAccess::lastSend (*engine), timedOutAt + 250.0);
-        EXPECT_LT (zelvano::EngineTestAccess::lastSend (*engine), timedOutAt + 258.0);
+        EXPECT_GE (engine->unitLink().tracker().lastSent(), timedOutAt + 250.0);
+        EXPECT_LT (engine->unitLink().tracker().lastSent(), timedOutAt + 258.0);
     }
     EXPECT_TRUE (trace.check());
 }
@@ -282,7 +282,7 @@ TEST_F (EnginePacing, FloodLosesTheOldestPacketsAndTheEditorKeepsWorking)
     edit (60);
     unit.step (2000);
     EXPECT_EQ (unit.received.size(), 3u);
-    const auto localEdit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto localEdit = engine->unitLink().localEdits().find (0x105);
     EXPECT_TRUE (localEdit && localEdit->confirmed);
     const auto* text = engine->getDisplayTexts().find (0x105);
     ASSERT_NE (text, nullptr);

@@ -85,7 +85,7 @@ TEST_F (EngineSendLoop, EditOvertakesQueuedReadsWithItsOwnRequests)
     EXPECT_TRUE (isRequestFor (q[2], 0x17, 1, 5));
     EXPECT_EQ (headerType (q[3]), 0x0B);
     EXPECT_EQ (engine->getValues().at (0x105), 12);
-    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto edit = engine->unitLink().localEdits().find (0x105);
     ASSERT_TRUE (edit.has_value());
     EXPECT_EQ (edit->value, 12);
     EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 15000.0);
@@ -113,7 +113,7 @@ TEST_F (EngineSendLoop, EditHeldWhileProjectRestoreIsPending)
     const auto before = queued().size();
     engine->sendParameter (decay(), 42);
     EXPECT_EQ (queued().size(), before) << "nothing of the edit is queued";
-    const auto& held = zelvano::EngineTestAccess::heldHostValues (*engine);
+    const auto& held = engine->settings().heldHostValues();
     ASSERT_EQ (held.size(), 1u);
     EXPECT_EQ (held.begin()->second, 42);
 }
@@ -187,7 +187,7 @@ TEST_F (EngineSendLoop, LocalEditOpensItsWindowAndHoldsRequestsFor600Ms)
     trace.noteLocalEdit (editAt);
     engine->sendParameter (decay(), 7);
     EXPECT_DOUBLE_EQ (engine->getDuplexGuard().ignoreUntilMs.load(), editAt + 250.0);
-    const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+    const auto& tracker = engine->unitLink().tracker();
     EXPECT_TRUE (tracker.requestsHeld (editAt + 599.0));
     EXPECT_FALSE (tracker.requestsHeld (editAt + 600.0));
 
@@ -237,11 +237,11 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.stepUntil ([&] { return unit.received.size() == 2; }, 3000);
     ASSERT_EQ (unit.received.size(), 2u);
     EXPECT_TRUE (trace.check()) << "the second request waits for the time-out + 250 ms";
-    EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 1);
+    EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 1);
 
     unit.step (5000);
     EXPECT_EQ (unit.received.size(), 3u);
-    EXPECT_TRUE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_TRUE (engine->unitLink().tracker().haveReadsStopped());
     EXPECT_TRUE (queued().empty());
     const juce::String stopText =
         "MIDI reads stopped after three unanswered requests - check PCM MIDI OUT, then Connect or Resend";
@@ -257,7 +257,7 @@ TEST_F (EngineSendLoop, UnansweredRequestsTimeOutAndThreeStopAllSending)
     unit.setSilent (false);
     trace.noteLocalEdit (now());
     engine->sendParameter (decay(), 3);
-    EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
+    EXPECT_FALSE (engine->unitLink().tracker().haveReadsStopped());
     unit.step (1000);
     EXPECT_GT (unit.received.size(), 3u);
     EXPECT_TRUE (trace.check());
@@ -298,17 +298,16 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
         case Start::readBack:
             unit.setSilent (true);
             engine->selectProgram (engine->getPreset() == 3 ? 4 : 3);
-            unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).readBack.step >= 2; }, 5000);
+            unit.stepUntil ([&] { return engine->activityData().readBack.step >= 2; }, 5000);
             ASSERT_TRUE (engine->isReadingBack());
             break;
         case Start::specLoad:
             unit.current.algorithm = learntAlgorithm + 1;
             unit.specs[0x101] = { "Reverb", "Y", 10 };
             engine->readHardwareSound();
-            unit.stepUntil ([&] { return !zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty(); },
-                            5000);
+            unit.stepUntil ([&] { return !engine->activityData().specLoad.received.empty(); }, 5000);
             unit.setSilent (true);
-            ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, learntAlgorithm + 1);
+            ASSERT_EQ (engine->activityData().specLoad.algorithm, learntAlgorithm + 1);
             break;
         case Start::factorySync:
             unit.setSilent (true);
@@ -319,17 +318,17 @@ TEST_F (EngineSendLoop, StopEndsReadBackSpecLoadAndSync)
             unit.setSilent (true);
             engine->sendParameter (decay(), 3);
             engine->selectPage (engine->getPage()); // and reads, for a third request
-            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+            ASSERT_FALSE (engine->unitLink().localEdits().empty());
             break;
         }
 
-        ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (*engine); }, 30000));
+        ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().tracker().haveReadsStopped(); }, 30000));
         unit.step (16);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
-        EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
+        EXPECT_EQ (engine->activityData().readBack.step, 0);
+        EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
+        EXPECT_TRUE (engine->activityData().specLoad.received.empty());
         EXPECT_FALSE (engine->isSyncing());
-        EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (*engine));
+        EXPECT_TRUE (engine->unitLink().localEdits().empty());
         EXPECT_GE (ui.syncButtonEnables - enables, start == Start::factorySync ? 1 : 0);
     }
 }
@@ -353,8 +352,8 @@ TEST_F (EngineSendLoop, DisplayRequestRemembersValueTempoAndGeneration)
     EXPECT_EQ (pending.raw, 33);
     EXPECT_TRUE (pending.tempo);
     EXPECT_EQ (pending.generation, generation);
-    EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x17, 1, 7));
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), unit.received[0].timeMs - 8.0 + 1500.0);
+    EXPECT_TRUE (engine->unitLink().tracker().awaits (0x17, 1, 7));
+    EXPECT_DOUBLE_EQ (engine->unitLink().tracker().deadline(), unit.received[0].timeMs - 8.0 + 1500.0);
 }
 
 TEST_F (EngineSendLoop, EditsOfLevelShapingParametersClearTheWholeCache)
@@ -471,7 +470,7 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
 {
     unit.setSilent (true);
     const auto programChange = [] (const juce::MidiMessage& m) { return m.isProgramChange(); };
-    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    const auto& activity = engine->activityData();
 
     engine->selectBank (2);
     engine->selectProgram (1); // program change 71
@@ -480,7 +479,7 @@ TEST_F (EnginePcm70Send, ProgramChangeTimesTheReadBackOrTheSyncRequest)
     ASSERT_EQ (unit.countReceived (programChange), 1);
     EXPECT_EQ (unit.received.back().message.getProgramChangeNumber(), 71);
     EXPECT_DOUBLE_EQ (activity.readBack.deadlineMs, sentAt (programChange) + 750.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::lastSend (*engine), sentAt (programChange));
+    EXPECT_DOUBLE_EQ (engine->unitLink().tracker().lastSent(), sentAt (programChange));
 
     unit.step (400);
     engine->startFactoryPresetSync(); // program change 50: the first factory slot
@@ -504,12 +503,12 @@ TEST_F (EnginePcm70Send, CurrentProgramRequestIsTrackedOnlyDuringASync)
     const auto request = [] (const juce::MidiMessage& m) { return headerType (m) == 0x60 || headerType (m) == 0x61; };
     ASSERT_TRUE (unit.stepUntil ([&] { return unit.countReceived (request) > 0; }, 3000));
     const double sent = sentAt (request);
-    const auto& tracker = zelvano::EngineTestAccess::requestTracker (*engine);
+    const auto& tracker = engine->unitLink().tracker();
     EXPECT_TRUE (tracker.awaits (0x02, 0, 50));
-    const auto& activity = zelvano::EngineTestAccess::activity (*engine);
+    const auto& activity = engine->activityData();
     EXPECT_TRUE (activity.sync.requestOutstanding);
     EXPECT_DOUBLE_EQ (activity.sync.deadlineMs, sent + 5000.0);
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::requestDeadline (*engine), sent + 5000.0);
+    EXPECT_DOUBLE_EQ (engine->unitLink().tracker().deadline(), sent + 5000.0);
 }
 
 TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
@@ -526,7 +525,7 @@ TEST_F (EnginePcm70Send, ParameterEditReplacesItsQueuedMessage)
     EXPECT_EQ (d[2], 0x23);
     EXPECT_EQ (d[3], 12);
     EXPECT_EQ (d[4] * 128 + d[5], 1000);
-    EXPECT_EQ (zelvano::EngineTestAccess::localEdit (*engine, 0x10C)->value, 1000);
+    EXPECT_EQ (engine->unitLink().localEdits().find (0x10C)->value, 1000);
 }
 
 TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
@@ -543,5 +542,5 @@ TEST_F (EngineSendLoop, RecallLeavingDuringAProjectRestoreDelaysIt)
     for (const auto& a : unit.received)
         if (recall (a.message))
             sent = a.timeMs - 8.0;
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).restore.notBeforeMs, sent + 1500.0);
+    EXPECT_DOUBLE_EQ (engine->activityData().restore.notBeforeMs, sent + 1500.0);
 }

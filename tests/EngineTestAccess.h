@@ -8,9 +8,11 @@ namespace zelvano
 {
 
 // The tests' one door into the engine's internals, for what no command or accessor can set up or
-// show: the queue's contents, the request tracker, the activity's data, the caches and the
-// bookkeeping of the sync, the soft rows and the restore. Everything else goes through the
-// engine's public commands and const accessors. bench/ and fuzz/ use it too.
+// show: the start-up flag, a selection or values set directly, the queue's contents and messages
+// put straight into it, the activity's data, the display cache and its pending refresh, and the
+// soft rows' memory. Everything else goes through the engine's public commands and const
+// accessors (the parts' own state through activityData(), unitLink() and settings()). bench/ and
+// fuzz/ use it too.
 struct EngineTestAccess
 {
     using Engine = EditorEngine;
@@ -52,14 +54,12 @@ struct EngineTestAccess
             messages.push_back (entry.message);
         return messages;
     }
-    static int& awaitedType (Engine& e) noexcept { return e.link.tracker().awaitedType; }
-    static int& awaitedFirst (Engine& e) noexcept { return e.link.tracker().awaitedFirst; }
-    static int& awaitedSecond (Engine& e) noexcept { return e.link.tracker().awaitedSecond; }
-    static double& requestDeadlineMs (Engine& e) noexcept { return e.link.tracker().deadlineMs; }
-    static int& unansweredCount (Engine& e) noexcept { return e.link.tracker().unanswered; }
-    static bool& readsStopped (Engine& e) noexcept { return e.link.tracker().readsStopped; }
-    static std::map<int, LocalEdits::Edit>& localEdits (Engine& e) noexcept { return e.link.localEdits().edits; }
-    static bool& readyPending (Engine& e) noexcept { return e.readyPending; }
+    // A request awaited until the deadline, where no command leaves one.
+    static void awaitRequest (Engine& e, int type, int first, int second, double deadline) noexcept
+    {
+        e.link.tracker().await (type, first, second, deadline);
+    }
+    static bool readyPending (const Engine& e) noexcept { return e.readyPending; }
     static void queueMessage (Engine& e, OutgoingMessage message) { e.link.queue().append (std::move (message)); }
     // Tests build their messages as bytes; the engine's builders write what each is down beside it,
     // as this does from the bytes.
@@ -110,45 +110,20 @@ struct EngineTestAccess
     }
     static void resetRequestTracker (Engine& e, bool delayNextSend = false) { e.resetRequestTracker (delayNextSend); }
 
-    // Const reads of what no accessor shows: the tracker, the activity's data, one local edit.
-    static const RequestTracker& requestTracker (const Engine& e) noexcept { return e.link.tracker(); }
-    static const ActivityState& activity (const Engine& e) noexcept { return e.activityState; }
-    static std::optional<LocalEdits::Edit> localEdit (const Engine& e, int key)
-    {
-        const auto edit = e.link.localEdits().edits.find (key);
-        return edit != e.link.localEdits().edits.end() ? std::optional<LocalEdits::Edit> (edit->second) : std::nullopt;
-    }
-    static bool localEditsEmpty (const Engine& e) noexcept { return e.link.localEdits().empty(); }
-    static bool readsHaveStopped (const Engine& e) noexcept { return e.link.tracker().readsStopped; }
-    static double requestDeadline (const Engine& e) noexcept { return e.link.tracker().deadlineMs; }
-    static double lastSend (const Engine& e) noexcept { return e.link.tracker().lastSendMs; }
-    static double sendNotBefore (const Engine& e) noexcept { return e.link.tracker().sendNotBeforeMs; }
+    // Const reads of what no accessor shows: the pending display refresh and text request.
     static bool isDisplayRefreshPending (const Engine& e) noexcept { return e.events.refreshPending; }
-    // The project reconnect's schedule: the next attempt (0 = none) and the attempts made.
-    static double reconnectAt (const Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
-    static int reconnectAttempts (const Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
     static const Engine::PendingDisplayRequest& displayRequest (const Engine& e) noexcept
     {
         return e.events.pendingDisplayRequest();
     }
-    // Host values held while a project restore is pending.
-    static const std::map<juce::String, int>& heldHostValues (const Engine& e) noexcept
-    {
-        return e.settingsPublisher.host.held;
-    }
 
     // Receive path and dispatch.
     static Engine::ReceiveQueue& receiveQueue (Engine& e) noexcept { return e.link.receiveQueue(); }
-    static pcm91::MidiDuplexGuard& duplexGuard (Engine& e) noexcept { return e.link.duplexGuard(); }
     static void drainIncomingMidi (Engine& e) { e.drainIncomingMidi(); }
     static void processIncomingMidi (Engine& e, const juce::MidiMessage& message, juce::uint64 generation)
     {
         e.events.process (message, generation);
     }
-
-    // Connection: the project reconnect's schedule.
-    static double& reconnectRetryAtMs (Engine& e) noexcept { return e.link.ports().reconnectRetryAtMs; }
-    static int& reconnectRetryCount (Engine& e) noexcept { return e.link.ports().reconnectRetryCount; }
 
     // Display cache. A text cached for a value other than the one held: no reply leaves one, as
     // every value that arrives or is sent drops its key's text.
@@ -157,30 +132,13 @@ struct EngineTestAccess
         e.events.texts.store (key, raw, tempo, text);
     }
     static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.events.texts.cache; }
-    static int& displayCacheGeneration (Engine& e) noexcept { return e.events.texts.cacheGeneration; }
-    static bool& displayRefreshPending (Engine& e) noexcept { return e.events.refreshPending; }
 
-    // The activity and its data, and the factory sync's bookkeeping.
+    // The activity and its data.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }
     static bool endActivity (Engine& e, Activity which, ActivityEnd reason) { return e.endActivity (which, reason); }
-    static int& syncIndex (Engine& e) noexcept { return e.factorySync.syncWalk.current; }
-
-    // Preset database.
-    static std::map<int, pcm91::EffectDump>& presetDatabase (Engine& e) noexcept
-    {
-        return e.databaseSaves.programStore.presets;
-    }
-    static std::map<int, std::vector<ParamDef>>& algorithmDefinitions (Engine& e) noexcept
-    {
-        return e.databaseSaves.programStore.algorithms;
-    }
-    static bool saveFactoryDatabase (Engine& e) { return e.databaseSaves.saveNow(); }
-    static void finishPostedDatabaseSaves (Engine& e) { e.databaseSaves.finishPosted(); }
 
     // Program data and parameter reads.
-    static void applyEffectData (Engine& e, const pcm91::EffectDump& dump) { e.programReader.applyEffectData (dump); }
     static void requestCurrentEffect (Engine& e, bool current) { e.programReader.requestCurrentEffect (current); }
-    static void requestVisibleValues (Engine& e) { e.parameterReads.requestVisibleValues(); }
     static void requestParameterDisplay (Engine& e, const ParamDef& definition)
     {
         e.parameterReads.requestParameterDisplay (definition);
@@ -189,28 +147,11 @@ struct EngineTestAccess
     {
         e.parameterReads.requestAllParameterDisplays (displaysOnly);
     }
-    static void requestCurrentParameterSpecs (Engine& e) { e.listLearner.requestCurrentParameterSpecs(); }
-    static void finishDynamicParameterLoad (Engine& e) { e.listLearner.finishLoad(); }
 
     // Soft Row memory and profile (PCM 92/96).
     static void saveCurrentSoftPresetSnapshot (Engine& e) { e.softRows.saveCurrentSnapshot(); }
     static bool loadCurrentSoftPresetSnapshot (Engine& e) { return e.softRows.loadCurrentSnapshot(); }
     static void rebuildSoftModelProfile (Engine& e, bool resetPage) { e.softRows.rebuildProfile (resetPage); }
-    static void softBaseChannelChanged (Engine& e, int previousChoice)
-    {
-        e.softRows.baseChannelChanged (previousChoice);
-    }
-    static void adoptCurrentSoftPresetKey (Engine& e) noexcept { e.softRows.adoptCurrentKey(); }
-
-    // Settings restore and host automation.
-    static juce::ValueTree& midiSettings (Engine& e) noexcept { return e.settingsPublisher.saved.settings; }
-    static bool& restoringSettings (Engine& e) noexcept { return e.settingsPublisher.saved.restoringNow; }
-    static bool& applyingAutomation (Engine& e) noexcept { return e.settingsPublisher.host.applying; }
-    static std::map<juce::String, int>& heldAutomation (Engine& e) noexcept { return e.settingsPublisher.host.held; }
-    static AutomationCallbacks& automationCallbacks (Engine& e) noexcept
-    {
-        return e.settingsPublisher.host.hostCallbacks;
-    }
 };
 
 } // namespace zelvano

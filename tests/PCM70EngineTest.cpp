@@ -93,7 +93,7 @@ TEST_F (PCM70EngineTest, EditGoesOutAsOneParameterMessageOnTheUnitsChannel)
     const int key = 0x100 + definition->offset;
 
     engine->sendParameter (*definition, value);
-    ASSERT_TRUE (zelvano::EngineTestAccess::localEdit (*engine, key).has_value());
+    ASSERT_TRUE (engine->unitLink().localEdits().find (key).has_value());
     unit.step (400);
 
     ASSERT_EQ (unit.received.size(), 1u) << "only the parameter message, no read of it";
@@ -153,10 +153,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     connectAndRead();
     // No PCM 70 command leaves a request awaited (its requests are untracked): the door sets one,
     // so a reply read as a failure would release it.
-    zelvano::EngineTestAccess::awaitedType (*engine) = 0x02;
-    zelvano::EngineTestAccess::awaitedFirst (*engine) = 0;
-    zelvano::EngineTestAccess::awaitedSecond (*engine) = 50;
-    zelvano::EngineTestAccess::requestDeadlineMs (*engine) = now() + 5000.0;
+    zelvano::EngineTestAccess::awaitRequest (*engine, 0x02, 0, 50, now() + 5000.0);
 
     ui.statuses.clear();
     unit.sendToEditor (pcm70Message ({ 0x06, 0x00, 0x30, 0x7C, 0x00 }));
@@ -168,7 +165,7 @@ TEST_F (PCM70EngineTest, RequestCommandsFromTheUnitAreNotReadAsReplies)
     unit.sendToEditor (juce::MidiMessage::createSysExMessage (name.data(), (int) name.size()));
     unit.step (40);
 
-    EXPECT_TRUE (zelvano::EngineTestAccess::requestTracker (*engine).awaits (0x02, 0, 50));
+    EXPECT_TRUE (engine->unitLink().tracker().awaits (0x02, 0, 50));
     EXPECT_EQ (engine->getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } })); // not the 9s of a keyword dump
     EXPECT_TRUE (ui.names.empty());
     EXPECT_TRUE (ui.statuses.isEmpty());
@@ -294,8 +291,8 @@ TEST_F (PCM70EngineTest, ReadBackWithoutADumpAsksFourTimesThenSaysSo)
     EXPECT_TRUE (ui.statuses.contains ("Preset recalled, but no parameter dump was received - check MIDI OUT from "
                                        "PCM70 and SysEx receive/transmit settings"));
     // Untracked requests never count as unanswered.
-    EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (*engine));
-    EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (*engine).unansweredCount(), 0);
+    EXPECT_FALSE (engine->unitLink().tracker().haveReadsStopped());
+    EXPECT_EQ (engine->unitLink().tracker().unansweredCount(), 0);
     EXPECT_TRUE (engine->getPresetDatabase().empty());
 }
 
@@ -309,13 +306,13 @@ TEST_F (PCM70EngineTest, RegisterDumpDuringAReadBackIsFiledUnderItsRegister)
     engine->selectBank (2);
     engine->selectProgram (1);
     unit.step (1000);
-    ASSERT_GT (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+    ASSERT_GT (engine->activityData().readBack.step, 1);
 
     const auto registerSound = PCM70Responder::factorySound (3, 5, 2);
     unit.sendToEditor (pcm70->makeDump (registerSound, 12, true, 0));
     unit.step (100);
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 0);
+    EXPECT_EQ (engine->activityData().readBack.step, 0);
     EXPECT_FALSE (engine->isReadingBack());
     expectValuesOf (registerSound, "register dump");
     ASSERT_EQ (engine->getPresetDatabase().size(), 1u);

@@ -126,7 +126,7 @@ TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)
     EXPECT_EQ (unit.countReceived ([] (const juce::MidiMessage& m) { return isRequestFor (m, 0x02, 3, 49); }), 1);
 
     // The user's own program is recalled and read back.
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+    EXPECT_EQ (engine->activityData().readBack.step, 1);
     ASSERT_EQ (queued().size(), 1u);
     EXPECT_TRUE (isRecall (queued().front(), 0, 0));
 }

@@ -35,7 +35,7 @@ TEST_F (ProgramsRecall, ShowsTheStoredCopyThenReadsTheProgramBackAndStoresIt)
     ASSERT_EQ (queued().size(), 1u);
     EXPECT_TRUE (isRecall (queued().front(), 1, 7));
     EXPECT_EQ (ui.statuses.strings.getLast(), "Preset recall sent: PCM91 P1 / 07");
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+    EXPECT_EQ (engine->activityData().readBack.step, 1);
 
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isReadingBack(); }, 20000.0));
     const auto requests = requestsFor (unit, 0x02);
@@ -293,7 +293,7 @@ TEST_F (ProgramsRecallPcm70, AddressesOutsideTheFirmwaresBanksAreRefused)
             ASSERT_EQ (q.size(), 1u);
             EXPECT_TRUE (q[0].isProgramChange());
             EXPECT_EQ (q[0].getProgramChangeNumber(), c.program);
-            EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+            EXPECT_EQ (engine->activityData().readBack.step, 1);
         }
     }
 }
@@ -307,7 +307,7 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     engine->recallPreset();
     ASSERT_TRUE (unit.stepUntil ([&] { return requestsFor (unit, 0x02).size() == 1; }, 20000.0));
     unit.step (16);
-    ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 2);
+    ASSERT_EQ (engine->activityData().readBack.step, 2);
 
     HeldSet held;
     held.algorithm = 1; // a list of its own, learnt with the snapshot
@@ -351,7 +351,7 @@ TEST_F (ProgramsResendPcm90, QueuesOneKeywordDumpAndOneMessagePerKnownKey)
     const auto* first = q[0].getSysExData();
     EXPECT_EQ (first[1], 0x08);
     EXPECT_EQ (first[6], 1); // the key's tempo flag goes with it
-    const auto edit = zelvano::EngineTestAccess::localEdit (*engine, 0x105);
+    const auto edit = engine->unitLink().localEdits().find (0x105);
     ASSERT_TRUE (edit.has_value());
     EXPECT_DOUBLE_EQ (edit->expiresMs, now() + 6000.0);
 }
@@ -385,7 +385,7 @@ TEST_F (ProgramsRecall, EditThatEndsTheReadBackSaysTheProgramWasNotRead)
     engine->selectProgram (1); // shows the stored copy of 0/01
 
     engine->selectProgram (2); // nothing stored for 0/02: the rows keep 0/01's values
-    ASSERT_EQ (zelvano::EngineTestAccess::activity (*engine).readBack.step, 1);
+    ASSERT_EQ (engine->activityData().readBack.step, 1);
     unit.step (400.0);
 
     ASSERT_FALSE (engine->getDefinitions().empty());
@@ -497,6 +497,6 @@ TEST_F (ProgramsRecall, EverySysExModelRecallsAndReadsBackWithItsOwnBytes)
         // The PCM 90/91 know algorithm 3's list; the PCM 80/81 learn it from the unit next.
         const bool builtIn = c.model == zelvano::modelPCM90 || c.model == zelvano::modelPCM91;
         EXPECT_EQ (ui.statuses.contains ("Preset parameters received from " + engine->currentModelName()), builtIn);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.dueMs > 0.0, !builtIn);
+        EXPECT_EQ (engine->activityData().specLoad.dueMs > 0.0, !builtIn);
     }
 }

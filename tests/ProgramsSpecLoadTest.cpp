@@ -65,7 +65,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnUnknownAlgorithmLearnsItsListAndKeepsItInTheDa
     EXPECT_EQ (engine->getDefinitions()[2].offset, 3);
     EXPECT_EQ (engine->getDefinitions()[2].max, 500);
     EXPECT_EQ (engine->getDefinitions().back().name, custom.back().name);
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
+    EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
 
     ASSERT_EQ (engine->getAlgorithmDefinitions().count (15), 1u);
     EXPECT_EQ (engine->getAlgorithmDefinitions().at (15).size(), 3u);
@@ -92,10 +92,8 @@ TEST_F (ProgramsSpecLoad, LoadWithoutAcceptedSpecificationsEndsQuietly)
     unit.current = makeProgram (15, "Nothing", 1); // no specs: every request fails
     engine->readHardwareSound();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 15; }, 5000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 15; },
-                                 2000.0));
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == -1; },
-                                 60000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityData().specLoad.algorithm == 15; }, 2000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityData().specLoad.algorithm == -1; }, 60000.0));
 
     EXPECT_EQ (requestsFor (unit, 0x16).size(), 118u);
     EXPECT_TRUE (engine->getDefinitions().empty());
@@ -109,10 +107,8 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 15; },
-                                 5000.0));
-    ASSERT_TRUE (unit.stepUntil (
-        [&] { return !zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty(); }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityData().specLoad.algorithm == 15; }, 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return !engine->activityData().specLoad.received.empty(); }, 5000.0));
 
     // The program changes under the load: a project's snapshot of algorithm 16 comes back.
     HeldSet other;
@@ -122,12 +118,12 @@ TEST_F (ProgramsSpecLoad, ProgramChangeDuringTheLoadDiscardsWhatArrived)
     ASSERT_TRUE (engine->isRunning (Activity::specLoad));
 
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 60000.0));
-    EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
+    EXPECT_TRUE (engine->activityData().specLoad.received.empty());
     EXPECT_EQ (namesOf (engine->getDefinitions()), juce::StringArray ("Other"));
     EXPECT_EQ (engine->getAlgorithmDefinitions().count (15), 0u);
     EXPECT_EQ (ui.count ("Preset parameters loaded from PCM91"), 0);
     // The load is over: replies from device 0x7F are taken again.
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
+    EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
 }
 
 TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
@@ -146,9 +142,8 @@ TEST_F (ProgramsSpecLoad, BuiltInAlgorithmsAndRepeatedStartsAskNothing)
     // Algorithm 20 has no list: every offset is asked for once (the unit describes none of them).
     unit.current = makeProgram (20, "Unknown", 3);
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 20; },
-                                 5000.0));
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.settleDeadlineMs, now() + 3500.0);
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityData().specLoad.algorithm == 20; }, 5000.0));
+    EXPECT_DOUBLE_EQ (engine->activityData().specLoad.settleDeadlineMs, now() + 3500.0);
     unit.sendDumpUnasked(); // the same algorithm again while it loads
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isRunning (Activity::specLoad); }, 60000.0));
     const auto asked = requestsFor (unit, 0x16);
@@ -305,8 +300,7 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     connectQuietly();
     giveUnitAnUnknownAlgorithm();
     engine->readHardwareSound();
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm == 15; },
-                                 5000.0));
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->activityData().specLoad.algorithm == 15; }, 5000.0));
     unit.step (1000.0);
     const auto askedBefore = requestsFor (unit, 0x16).size();
     ASSERT_GT (askedBefore, 0u);
@@ -317,8 +311,8 @@ TEST_F (ProgramsSpecLoad, DumpOfAnotherAlgorithmDropsARunningLoadWhole)
     unit.sendDumpUnasked();
     ASSERT_TRUE (unit.stepUntil ([&] { return engine->getAlgorithm() == 2; }, 2000.0));
 
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).specLoad.algorithm, -1);
-    EXPECT_TRUE (zelvano::EngineTestAccess::activity (*engine).specLoad.received.empty());
+    EXPECT_EQ (engine->activityData().specLoad.algorithm, -1);
+    EXPECT_TRUE (engine->activityData().specLoad.received.empty());
     for (const auto& m : zelvano::EngineTestAccess::outgoingMessages (*engine))
         EXPECT_FALSE (isRequestFor (m, 0x16));
     unit.step (10000.0);

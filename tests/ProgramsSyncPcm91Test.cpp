@@ -300,16 +300,16 @@ TEST_F (ProgramsSyncPcm91, StartClearsAPendingFirstReadAndProjectRestore)
     engine->connect();
     ASSERT_TRUE (engine->isProjectRestorePending());
     ASSERT_TRUE (engine->isRunning (Activity::initialRead));
-    ASSERT_GT (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
+    ASSERT_GT (engine->activityData().initialRead.dueMs, 0.0);
     engine->applyAutomationValue (engine->automationIdFor (engine->getDefinitions().front()), 12);
-    ASSERT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).size(), 1u);
+    ASSERT_EQ (engine->settings().heldHostValues().size(), 1u);
     unit.step (8); // what left before the sync starts reaches the unit
     unit.received.clear();
 
     engine->startFactoryPresetSync();
-    EXPECT_DOUBLE_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
+    EXPECT_DOUBLE_EQ (engine->activityData().initialRead.dueMs, 0.0);
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (*engine).empty());
+    EXPECT_TRUE (engine->settings().heldHostValues().empty());
 
     // Neither the first read nor the restore's resend cuts into the walk.
     unit.step (8000.0);

@@ -268,21 +268,21 @@ TEST_F (SettingsRestore, StatusOfAMissingPortOnlyWhenAnAttemptIsComing)
     // "connected" without a named port: nothing will be retried.
     engine->restoreMidiSettings (settingsWith ({ { ids::connected, true } }));
     EXPECT_EQ (sui.count (pending), 0);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
 
     // Named ports, attempts left: said, and one is scheduled.
     engine->restoreMidiSettings (namedPorts());
     EXPECT_EQ (sui.count (pending), 1);
-    EXPECT_GT (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_GT (engine->unitLink().ports().reconnectDueAt(), 0.0);
 
     // Named ports, attempts used up (the ports never came): only the stop is said.
-    ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::reconnectAt (*engine) == 0.0; }, 60000.0));
-    ASSERT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 12);
+    ASSERT_TRUE (unit.stepUntil ([&] { return engine->unitLink().ports().reconnectDueAt() == 0.0; }, 60000.0));
+    ASSERT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 12);
     sui.statuses.clear();
     engine->restoreMidiSettings (namedPorts());
     EXPECT_EQ (sui.count (pending), 0);
     EXPECT_EQ (sui.count (stopped), 1);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
 }
 
 //==============================================================================
@@ -362,7 +362,7 @@ TEST_F (SettingsPublish, HeldBackWhileRestoringPendingOrARetryIsScheduled)
           {
               unit.setPortsPresent (false);
               e.restoreMidiSettings (namedPorts());
-              ASSERT_GT (zelvano::EngineTestAccess::reconnectAt (e), 0.0);
+              ASSERT_GT (e.unitLink().ports().reconnectDueAt(), 0.0);
           },
           false },
     };
@@ -550,14 +550,14 @@ TEST_F (SettingsAutomation, HeldWhileARestoreIsPendingLatestPerIdInAscendingOrde
     for (size_t i : order)
         engine->applyAutomationValue (idOf (i), 1);
     engine->applyAutomationValue (idOf (3), 2); // replaces the earlier one
-    EXPECT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).size(), 4u);
-    EXPECT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).at (idOf (3)), 2);
+    EXPECT_EQ (engine->settings().heldHostValues().size(), 4u);
+    EXPECT_EQ (engine->settings().heldHostValues().at (idOf (3)), 2);
     EXPECT_TRUE (sui.shownValues.empty());
 
     sui.shownValues.clear();
     // Up to the tick whose restore step is due.
     ASSERT_TRUE (unit.stepUntil ([&] { return !engine->isProjectRestorePending(); }, 10000.0));
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (*engine).empty());
+    EXPECT_TRUE (engine->settings().heldHostValues().empty());
 
     std::vector<std::pair<juce::String, int>> expected;
     for (size_t i : order)
@@ -590,10 +590,10 @@ TEST_F (SettingsAutomation, FactorySyncStartDropsHeldValues)
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     ASSERT_TRUE (engine->isProjectRestorePending());
     engine->applyAutomationValue (idOf (0), 5);
-    ASSERT_EQ (zelvano::EngineTestAccess::heldHostValues (*engine).size(), 1u);
+    ASSERT_EQ (engine->settings().heldHostValues().size(), 1u);
 
     engine->startFactoryPresetSync();
-    EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (*engine).empty());
+    EXPECT_TRUE (engine->settings().heldHostValues().empty());
 }
 
 // Host values find their parameter by id through an index of the list: whatever the id depends on

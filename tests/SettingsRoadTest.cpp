@@ -71,7 +71,7 @@ TEST_F (SettingsRoad, NamedPortsConnectRecallAndResendTheStateAfter1500ms)
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     EXPECT_TRUE (engine->isProjectRestorePending());
     EXPECT_FALSE (engine->isReadingBack()); // the snapshot's values win over a read-back
-    EXPECT_EQ (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs,
+    EXPECT_EQ (engine->activityData().initialRead.dueMs,
                0.0); // and over the connection's first read
 
     ASSERT_TRUE (unit.stepUntil ([this] { return recallsReceived (1, 3) == 1; }, 500));
@@ -143,7 +143,7 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
     for (int n = 1; n <= 12; ++n)
     {
         ASSERT_TRUE (
-            unit.stepUntil ([this, n] { return zelvano::EngineTestAccess::reconnectAttempts (*engine) == n; }, 1100))
+            unit.stepUntil ([this, n] { return engine->unitLink().ports().reconnectAttemptsMade() == n; }, 1100))
             << n;
         attempts.push_back (now());
         if (n < 12)
@@ -154,11 +154,11 @@ TEST_F (SettingsRoad, MissingPortIsRetried12TimesASecondApartAndTheStateIsPublis
     for (size_t i = 0; i < attempts.size(); ++i)
         EXPECT_NEAR (attempts[i] - start, 1000.0 * (double) (i + 1), 16.0) << i;
 
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAt (*engine), 0.0);
+    EXPECT_EQ (engine->unitLink().ports().reconnectDueAt(), 0.0);
     EXPECT_EQ (sui.count ("Project MIDI reconnect stopped - saved port unavailable or in use; press Connect to retry"),
                1);
     unit.step (3000);
-    EXPECT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 12); // no thirteenth attempt
+    EXPECT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 12); // no thirteenth attempt
 
     // The attempts have ended: what changed is published, ports and all.
     ASSERT_FALSE (published.empty());
@@ -172,7 +172,7 @@ TEST_F (SettingsRoad, RetryReconnectsWithoutRollingBackWhatChangedMeanwhile)
     unit.setPortsPresent (false);
     engine->restoreMidiSettings (savedProject (1, 3));
     unit.step (2000);
-    ASSERT_EQ (zelvano::EngineTestAccess::reconnectAttempts (*engine), 2);
+    ASSERT_EQ (engine->unitLink().ports().reconnectAttemptsMade(), 2);
 
     // A program choice and an edit made while the port is missing.
     engine->selectProgram (7);
@@ -209,7 +209,7 @@ TEST_F (SettingsRoad, WithoutBankOrPresetItConnectsButRecallsNothing)
 
     ASSERT_TRUE (engine->isInputOpen() && engine->isOutputOpen());
     EXPECT_FALSE (engine->isProjectRestorePending());
-    EXPECT_GT (zelvano::EngineTestAccess::activity (*engine).initialRead.dueMs, 0.0);
+    EXPECT_GT (engine->activityData().initialRead.dueMs, 0.0);
     EXPECT_EQ (engine->getValues(),
                [this]
                {

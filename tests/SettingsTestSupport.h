@@ -113,19 +113,12 @@ protected:
 
     void SetUp() override
     {
-        EngineTest::SetUp();
-        engine->setUi (&sui);
-        watchHost (*engine);
-    }
-
-    void watchHost (EditorEngine& e)
-    {
-        zelvano::EngineTestAccess::automationCallbacks (e).parameterEdited = [this] (const juce::String& id, int value,
-                                                                                     bool gesture) {
+        hostCallbacks.parameterEdited = [this] (const juce::String& id, int value, bool gesture) {
             edited.push_back ({ id, value, gesture });
         };
-        zelvano::EngineTestAccess::automationCallbacks (e).midiSettingsChanged = [this] (const juce::ValueTree& tree)
-        { published.push_back (tree); };
+        hostCallbacks.midiSettingsChanged = [this] (const juce::ValueTree& tree) { published.push_back (tree); };
+        EngineTest::SetUp();
+        engine->setUi (&sui);
     }
 
     std::unique_ptr<EditorEngine> makeEngine (const juce::String& name)

@@ -355,7 +355,7 @@ TEST_F (WindowFixture, ValueLabelDragReachesSendParameterClamped)
     label.mouseWheelMove (windowTest::mouseAt (label, 5.0f, 5.0f), windowTest::wheel (-1.0f));
     const int step = juce::jmax (1, (def.max - def.min) / 100);
     EXPECT_EQ (engine.getValues().at (paramKey (def)), def.max - step);
-    EXPECT_TRUE (zelvano::EngineTestAccess::localEdit (engine, paramKey (def)).has_value());
+    EXPECT_TRUE (engine.unitLink().localEdits().find (paramKey (def)).has_value());
     EXPECT_FALSE (zelvano::EngineTestAccess::outgoingMessages (engine).empty());
 }
 

@@ -203,8 +203,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         // The first read: values, tempo flags, keywords, the stored program and the display texts.
         if (busy == Busy::listLoad)
         {
-            ASSERT_TRUE (unit.stepUntil (
-                [&] { return !zelvano::EngineTestAccess::activity (e).specLoad.received.empty(); }, 30000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return !e.activityData().specLoad.received.empty(); }, 30000.0));
             unit.setSilent (true); // the rest of the load waits for answers
         }
         else
@@ -238,20 +237,18 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             e.selectProgram (3); // a recall reads its program back
             ASSERT_TRUE (unit.stepUntil ([&] { return e.isRequestAwaited(); }, 5000.0));
             ASSERT_TRUE (e.isReadingBack());
-            ASSERT_GT (zelvano::EngineTestAccess::activity (e).readBack.step, 0);
-            ASSERT_GT (zelvano::EngineTestAccess::activity (e).readBack.deadlineMs, 0.0);
+            ASSERT_GT (e.activityData().readBack.step, 0);
+            ASSERT_GT (e.activityData().readBack.deadlineMs, 0.0);
             break;
         case Busy::factorySync:
             e.startFactoryPresetSync();
-            ASSERT_TRUE (unit.stepUntil (
-                [&] { return zelvano::EngineTestAccess::activity (e).sync.requestOutstanding; }, 5000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.activityData().sync.requestOutstanding; }, 5000.0));
             ASSERT_TRUE (e.isSyncing());
             break;
         case Busy::listLoad:
-            ASSERT_TRUE (unit.stepUntil (
-                [&] { return zelvano::EngineTestAccess::requestTracker (e).unansweredCount() > 0; }, 30000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.unitLink().tracker().unansweredCount() > 0; }, 30000.0));
             ASSERT_TRUE (e.isRunning (Activity::specLoad));
-            ASSERT_EQ (zelvano::EngineTestAccess::activity (e).specLoad.algorithm, 20);
+            ASSERT_EQ (e.activityData().specLoad.algorithm, 20);
             break;
         case Busy::editInFlight:
         {
@@ -263,14 +260,14 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             control.max = 127;
             control.name = "Control 1";
             e.sendParameter (control, 3);
-            ASSERT_FALSE (zelvano::EngineTestAccess::localEditsEmpty (e));
+            ASSERT_FALSE (e.unitLink().localEdits().empty());
             ASSERT_TRUE (zelvano::EngineTestAccess::isDisplayRefreshPending (e));
             ASSERT_GT (zelvano::EngineTestAccess::outgoingMessages (e).size(), 1u);
             break;
         }
         case Busy::readsStopped:
             e.selectPage (e.getPage()); // asks for the page's values, which go unanswered
-            ASSERT_TRUE (unit.stepUntil ([&] { return zelvano::EngineTestAccess::readsHaveStopped (e); }, 60000.0));
+            ASSERT_TRUE (unit.stepUntil ([&] { return e.unitLink().tracker().haveReadsStopped(); }, 60000.0));
             break;
         case Busy::restoreHolding:
         {
@@ -280,7 +277,7 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
             e.restoreMidiSettings (settings);
             ASSERT_TRUE (e.isProjectRestorePending());
             e.applyAutomationValue (e.automationIdFor (definitionOf (0x105)), 4);
-            ASSERT_FALSE (zelvano::EngineTestAccess::heldHostValues (e).empty());
+            ASSERT_FALSE (e.settings().heldHostValues().empty());
             break;
         }
         }
@@ -293,24 +290,24 @@ TEST_F (WindowSwitchFixture, SwitchDropsEverythingOfThePreviousModel)
         EXPECT_EQ (e.getValues().count (0x105), 0u);
         EXPECT_TRUE (e.getTempoFlags().empty());
         EXPECT_EQ (e.getKeywords(), (std::array<int, 4>{ { 0, 0, 0, 0 } }));
-        EXPECT_TRUE (zelvano::EngineTestAccess::localEditsEmpty (e));
+        EXPECT_TRUE (e.unitLink().localEdits().empty());
         EXPECT_FALSE (e.isRequestAwaited());
-        EXPECT_EQ (zelvano::EngineTestAccess::requestTracker (e).unansweredCount(), 0);
-        EXPECT_FALSE (zelvano::EngineTestAccess::readsHaveStopped (e));
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).readBack.step, 0);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).readBack.deadlineMs, 0.0);
+        EXPECT_EQ (e.unitLink().tracker().unansweredCount(), 0);
+        EXPECT_FALSE (e.unitLink().tracker().haveReadsStopped());
+        EXPECT_EQ (e.activityData().readBack.step, 0);
+        EXPECT_EQ (e.activityData().readBack.deadlineMs, 0.0);
         EXPECT_FALSE (e.isSyncing());
         EXPECT_FALSE (e.isReadingBack());
         EXPECT_FALSE (e.isRunning (Activity::specLoad));
         EXPECT_FALSE (e.isProjectRestorePending());
-        EXPECT_FALSE (zelvano::EngineTestAccess::activity (e).sync.requestOutstanding);
-        EXPECT_EQ (zelvano::EngineTestAccess::activity (e).specLoad.algorithm, -1);
-        EXPECT_TRUE (zelvano::EngineTestAccess::activity (e).specLoad.received.empty());
+        EXPECT_FALSE (e.activityData().sync.requestOutstanding);
+        EXPECT_EQ (e.activityData().specLoad.algorithm, -1);
+        EXPECT_TRUE (e.activityData().specLoad.received.empty());
         EXPECT_TRUE (e.getDisplayTexts().entries().entries.empty());
         EXPECT_GT (e.getDisplayTexts().generation(), cacheGeneration);
         EXPECT_GT (e.getDuplexGuard().generation.load(), guardGeneration);
         EXPECT_FALSE (zelvano::EngineTestAccess::isDisplayRefreshPending (e));
-        EXPECT_TRUE (zelvano::EngineTestAccess::heldHostValues (e).empty());
+        EXPECT_TRUE (e.settings().heldHostValues().empty());
         EXPECT_TRUE (e.getPresetDatabase().empty()); // the PCM 80's own file has nothing yet
         EXPECT_EQ (e.getAlgorithmDefinitions().count (9), 0u);
         EXPECT_TRUE (w().syncButton().isEnabled());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 namespace zelvano
 {
@@ -55,9 +56,14 @@ public:
                 apply (key, edit.value);
     }
 
-private:
-    friend struct EngineTestAccess;
+    // The edit of key as it stands, expired or not (none once dropped).
+    std::optional<Edit> find (int key) const
+    {
+        const auto edit = edits.find (key);
+        return edit != edits.end() ? std::optional<Edit> (edit->second) : std::nullopt;
+    }
 
+private:
     // The edit of key while it lives; an expired one is forgotten.
     Edit* liveEdit (int key, double now)
     {

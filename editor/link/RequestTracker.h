@@ -76,9 +76,14 @@ public:
     void releaseHold() noexcept { holdUntilMs = 0.0; }
     bool requestsHeld (double now) const noexcept { return now < holdUntilMs; }
 
-private:
-    friend struct EngineTestAccess;
+    // Read-only: the awaited request's deadline, the last send, the pacing's earliest next send,
+    // and whether the reads were stopped.
+    double deadline() const noexcept { return deadlineMs; }
+    double lastSent() const noexcept { return lastSendMs; }
+    double nextSendNotBefore() const noexcept { return sendNotBeforeMs; }
+    bool haveReadsStopped() const noexcept { return readsStopped; }
 
+private:
     int awaitedType = -1;
     int awaitedFirst = 0;
     int awaitedSecond = 0;

@@ -84,11 +84,12 @@ public:
     // True when an attempt is due and the pair is still closed; the attempt is counted and logged.
     bool takeDueReconnect (double now);
     bool isReconnectScheduled() const noexcept { return reconnectRetryAtMs > 0.0; }
+    // When the next attempt is due (0 = none scheduled), and the attempts made so far.
+    double reconnectDueAt() const noexcept { return reconnectRetryAtMs; }
+    int reconnectAttemptsMade() const noexcept { return reconnectRetryCount; }
     void cancelReconnect() noexcept;
 
 private:
-    friend struct EngineTestAccess;
-
     pcmIo::PortSystem& ports;
     const juce::File logFolder;
 

@@ -67,8 +67,6 @@ public:
     }
 
 private:
-    friend struct EngineTestAccess;
-
     void report (const PresetDatabase::SaveResult& result);
 
     const SessionState& state;

@@ -55,8 +55,6 @@ public:
     const FactorySyncWalk& walk() const noexcept { return syncWalk; }
 
 private:
-    friend struct EngineTestAccess;
-
     bool isSyncing() const noexcept { return activity.isRunning (Activity::factorySync); }
     void beginPreset();
 

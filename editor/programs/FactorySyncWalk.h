@@ -65,8 +65,6 @@ public:
     void keepPcm70Dump (const pcm91::EffectDump& dump) { lastPcm70Dump = dump; }
 
 private:
-    friend struct EngineTestAccess;
-
     int current = 0;
     int retries = 0;
     double fraction = 0.0;

@@ -75,8 +75,6 @@ public:
     bool hasUnsavedChanges() const noexcept { return !editedPrograms.empty() || !editedAlgorithms.empty(); }
 
 private:
-    friend struct EngineTestAccess;
-
     // An edit by its mark, so that a save of an older snapshot does not count a newer edit as written.
     using EditMarks = std::map<int, std::uint64_t>;
     struct SaveAsked

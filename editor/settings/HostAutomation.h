@@ -49,10 +49,9 @@ public:
     void dropHeld() noexcept { held.clear(); }
     // Takes them out for the replay, ascending id order; none are held after.
     Held takeHeld() noexcept { return std::exchange (held, {}); }
+    const Held& heldValues() const noexcept { return held; }
 
 private:
-    friend struct EngineTestAccess;
-
     AutomationCallbacks hostCallbacks;
     Held held;
     bool applying = false;

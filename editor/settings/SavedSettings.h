@@ -44,8 +44,6 @@ public:
     void clearPublishDue() noexcept { publishDue = false; }
 
 private:
-    friend struct EngineTestAccess;
-
     juce::ValueTree settings{ ids::midiSettings };
     juce::ValueTree pendingState;
     bool restoringNow = false;

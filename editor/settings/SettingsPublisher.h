@@ -83,10 +83,10 @@ public:
     // Takes the held values out and applies them, ascending id order.
     void replayHeldHostValues();
     bool isReplayingHeldHostValues() const noexcept { return host.isReplayingHeld(); }
+    // What the host sent while a project restore is pending.
+    const HostAutomation::Held& heldHostValues() const noexcept { return host.heldValues(); }
 
 private:
-    friend struct EngineTestAccess;
-
     bool mayPublish(); // false while publishing is held back (asked for in a drain: remembered)
 
     const SessionState& state;

@@ -131,8 +131,9 @@ protected:
         ASSERT_TRUE (unit.stepUntil (
             [this]
             {
-                return !engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty()
-                       && zelvano::EngineTestAccess::activityState (engine()).readBack.step == 0;
+                return !engine().isProjectRestorePending()
+                       && zelvano::EngineTestAccess::outgoingMessages (engine()).empty()
+                       && engine().activityData().readBack.step == 0;
             },
             20000));
         unit.step (3000);  // replies, display texts and read-backs settle
@@ -466,7 +467,8 @@ TEST_F (PluginProcessorTest, StateWithoutSnapshotAppliesTheHostValues)
     processor->setStateInformation (state.getData(), (int) state.getSize());
     processor->handleAsyncUpdate();
     // Every host value of the shown algorithm goes out (the others keep their defaults).
-    ASSERT_TRUE (unit.stepUntil ([this] { return zelvano::EngineTestAccess::outgoing (engine()).empty(); }, 60000));
+    ASSERT_TRUE (
+        unit.stepUntil ([this] { return zelvano::EngineTestAccess::outgoingMessages (engine()).empty(); }, 60000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (t.def.type * 256 + t.def.offset), v);
     EXPECT_EQ (unit.valueOf (t.def.type, t.def.offset), v);
@@ -825,8 +827,10 @@ TEST_F (PluginProcessorTest, SettingsWithoutSnapshotApplyTheHostValuesAfterThePr
     processor->handleAsyncUpdate();
     ASSERT_TRUE (engine().isOutputOpen());
     ASSERT_TRUE (unit.stepUntil (
-        [this]
-        { return !engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty(); },
+        [this] {
+            return !engine().isProjectRestorePending()
+                   && zelvano::EngineTestAccess::outgoingMessages (engine()).empty();
+        },
         60000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (match->type * 256 + match->offset), 30);

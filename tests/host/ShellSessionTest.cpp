@@ -92,7 +92,7 @@ TEST_P (ShellSession, RestoresEditsPacedAndReadsTheUnitBack)
     ASSERT_TRUE (unit.stepUntil (
         [this]
         {
-            return !engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoing (engine()).empty()
+            return !engine().isProjectRestorePending() && zelvano::EngineTestAccess::outgoingMessages (engine()).empty()
                    && !engine().isReadingBack();
         },
         20000));
@@ -126,7 +126,8 @@ TEST_P (ShellSession, RestoresEditsPacedAndReadsTheUnitBack)
     unit.current.values[key] = def.min + 3;
     engine().readHardwareSound();
     ASSERT_TRUE (unit.stepUntil (
-        [this] { return !engine().isReadingBack() && zelvano::EngineTestAccess::outgoing (engine()).empty(); }, 20000));
+        [this] { return !engine().isReadingBack() && zelvano::EngineTestAccess::outgoingMessages (engine()).empty(); },
+        20000));
     unit.step (2000);
     EXPECT_EQ (engine().getValues().at (key), def.min + 3);
 
