@@ -119,6 +119,9 @@ void EditorEngine::tick()
     projectRestore.step (now);
 
     stepInitialRead (now);
+    // What the writer thread finished since the last tick: failures, names another editor stored,
+    // a finished sync's status line.
+    databaseSaves.reportPosted();
     factorySync.step (now);
     programReader.stepReadBack (now);
     listLearner.step (now);

@@ -112,7 +112,6 @@ void FactorySync::beginPreset()
 
 void FactorySync::step (double now)
 {
-    saves.reportPosted();
     if (!isSyncing())
         return;
 
