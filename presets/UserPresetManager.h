@@ -320,6 +320,7 @@ private:
     // Slots whose sound a project restore changed: the first save that writes one of them over a
     // different sound of the file keeps the file's old content beside it.
     std::uint64_t restoredSounds = 0;
+    static_assert (slotCount <= 64, "one bit a slot");
     juce::String unreadableReason; // why the file in place could not be read
     juce::String lastCopyStem;     // the name of the last dated copy, without its number
     int copyNumber = 1;

@@ -13,9 +13,6 @@ namespace zelvano
 {
 namespace
 {
-// FileLock's reason when another editor holds the lock past the wait.
-const char* const lockBusyReason = "held by another editor";
-
 bool sameRoute (const UserPresetManager::Route& a, const UserPresetManager::Route& b)
 {
     return a.inputId == b.inputId && a.inputName == b.inputName && a.channel == b.channel;
@@ -166,10 +163,10 @@ void UserPresetManager::loadLibraryFile()
 
     // A link into a folder that is not there now (a synced folder not mounted): neither an empty
     // library nor a new file in the link's place.
-    if (missingLinkTarget() != juce::File())
+    if (const auto missing = missingLinkTarget(); missing != juce::File())
     {
         ticker.wake(); // its status text is told on the next tick
-        pendingStatus = "Local user presets link to a missing file: " + missingLinkTarget().getFullPathName()
+        pendingStatus = "Local user presets link to a missing file: " + missing.getFullPathName()
                         + " - kept in memory until it is back";
         return;
     }
@@ -300,7 +297,7 @@ UserPresetManager::SaveResult UserPresetManager::save (int lockTimeoutMs, const 
     const storage::FileLock lock (libraryFile, lockTimeoutMs);
     if (!lock.isHeld())
     {
-        if (lock.reason() == lockBusyReason)
+        if (lock.wasBusy())
         {
             saveWanted = true;
             if (!quietWhenKept)

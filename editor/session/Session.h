@@ -77,11 +77,6 @@ public:
         editorEngine.restoreMidiSettings (tree);
         ticker.wake();
     }
-    void publishMidiSettings()
-    {
-        editorEngine.publishMidiSettings();
-        ticker.wake();
-    }
 
     // The current sound as a USER_SOUND, read from the engine's state.
     juce::ValueTree captureUserSound() const;

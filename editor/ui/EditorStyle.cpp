@@ -17,9 +17,8 @@ namespace
 juce::StringArray othersThan (const juce::String& text, const juce::StringArray& siblings)
 {
     auto others = siblings;
-    others.removeString (text);
-    for (int copies = siblings.size() - others.size(); copies > 1; --copies)
-        others.add (text);
+    if (const auto i = others.indexOf (text); i >= 0)
+        others.remove (i);
     return others;
 }
 

@@ -80,8 +80,7 @@ MainComponent::MainComponent (Session& sessionToShow)
     for (auto* c :
          { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo, &algorithmCombo })
         editorStyle::styleCombo (*c, comboLookAndFeel);
-    for (auto* b : { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
-                     &backButton, &syncButton })
+    for (auto* b : textButtons())
         editorStyle::styleButton (*b, comboLookAndFeel);
 
     for (int m = 1; m <= 4; ++m)
@@ -166,8 +165,7 @@ MainComponent::~MainComponent()
     for (auto* c : { &bankCombo, static_cast<juce::ComboBox*> (&presetCombo), &modelCombo, &machineCombo,
                      &algorithmCombo, &firmwareCombo, &midiInCombo, &midiOutCombo, &deviceIdCombo })
         c->setLookAndFeel (nullptr);
-    for (auto* b : { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
-                     &backButton, &syncButton })
+    for (auto* b : textButtons())
         b->setLookAndFeel (nullptr);
     for (auto* b : tabButtons)
         b->setLookAndFeel (nullptr);

@@ -13,6 +13,7 @@
 #include "presets/ui/UserPresetMenu.h"
 #include "editor/session/Session.h"
 
+#include <array>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zelvano
@@ -143,6 +144,12 @@ private:
     juce::ComboBox midiInCombo, midiOutCombo, deviceIdCombo;
     juce::TextButton refreshButton{ "Refresh" }, connectButton{ "Connect" }, backButton{ "Back to Control" },
         syncButton;
+    // The text buttons, styled together and released together.
+    std::array<juce::TextButton*, 8> textButtons() noexcept
+    {
+        return { { &userPresetsButton, &resendButton, &dumpButton, &setupButton, &refreshButton, &connectButton,
+                   &backButton, &syncButton } };
+    }
     double progress = engine.getSyncProgress(); // the bar reads it in place; setProgress writes it
     zelvano::PanelProgressBar progressBar{ progress };
     juce::String progressText; // the bar's text, which the bar keeps private
