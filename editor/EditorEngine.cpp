@@ -252,9 +252,9 @@ void EditorEngine::drainIncomingMidi()
         return;
 
     settingsPublisher.holdForDrain();
-    events.displayTexts().holdForDrain();
+    displayTexts.holdForDrain();
     link.drainReceived();
-    if (events.displayTexts().releaseAfterDrain())
+    if (displayTexts.releaseAfterDrain())
         refreshDisplayContexts();
     if (settingsPublisher.releaseAfterDrain())
         settingsChanged();

@@ -166,7 +166,6 @@ public:
     // Set them before connecting (and clear them after closing): the input thread reads them
     // without a lock.
     void setUserLibraryHooks (UserLibraryHooks hooks) { userLibrary = std::move (hooks); }
-    const UserLibraryHooks& getUserLibraryHooks() const noexcept { return userLibrary; }
 
     //==============================================================================
     // Connection
@@ -182,7 +181,7 @@ public:
 
     //==============================================================================
     // Display cache and contexts (worked out again by the engine whenever what they depend on changes)
-    // Tells the Ui the cached texts of the current page's rows.
+    // The context the unit's values on this page are read in.
     pcmDisplay::Context displayContextForPage (const juce::String& page) const
     {
         return events.displayContextForPage (page);
@@ -206,7 +205,7 @@ public:
     const ReceiveQueue& getReceiveQueue() const noexcept { return link.receiveQueue(); }
     const pcm91::MidiDuplexGuard& getDuplexGuard() const noexcept { return link.duplexGuard(); }
     // The unit's texts by value, with the generation every clear moves on.
-    const DisplayTexts& getDisplayTexts() const noexcept { return events.displayTexts(); }
+    const DisplayTexts& getDisplayTexts() const noexcept { return displayTexts; }
 
     //==============================================================================
     // What the engine is doing. activity() is the outer activity; activityStep() a read running
@@ -316,17 +315,13 @@ public:
     juce::String programHeaderText() const;
 
     //==============================================================================
-    // The selection, the parameter set and the values, with the model facts worked out from them.
-    const SessionState& session() const noexcept { return state; }
     // Model facts of the current selection (the session's).
     juce::uint8 currentProductCode() const { return state.currentProductCode(); }
     juce::String currentModelName() const { return state.currentModelName(); }
-    bool acceptsProduct (juce::uint8 product) const { return state.acceptsProduct (product); }
     bool isSoftRowModel() const noexcept { return state.isSoftRowModel(); }
     bool isPcm70() const noexcept { return state.isPcm70(); }
     int factoryBankCount() const { return state.factoryBankCount(); }
     int factoryPresetCount() const { return state.factoryPresetCount(); }
-    int selectedSoftMachine() const { return state.selectedSoftMachine(); }
     int midiChannelForMachine (int machine) const { return state.midiChannelForMachine (machine); }
     int currentMidiBankNumber() const { return state.currentMidiBankNumber(); }
     juce::String algorithmName (int algorithmNumber) const { return state.algorithmName (algorithmNumber); }

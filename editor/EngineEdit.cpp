@@ -35,13 +35,13 @@ void EditorEngine::sendParameter (const ParamDef& definition, int value)
 
     if (UnitEvents::changesOtherDisplays (definition.name) || definition.kind == kindCustomControl)
     {
-        events.clearDisplayCache();
+        displayTexts.clear();
         if (!settingsPublisher.isReplayingHeldHostValues())
             events.askDisplayRefresh();
     }
     else
     {
-        events.displayTexts().erase (key);
+        displayTexts.erase (key);
     }
 
     // Held here once: the publishing, the Soft Row memory and the sending below all read it.

@@ -15,7 +15,7 @@ void EditorEngine::resetForModel (int newModel)
 {
     // Every activity of the previous model ends here without a message of its own.
     resetDuplexGuard();
-    events.clearDisplayCache();
+    displayTexts.clear();
     events.cancelDisplayRefresh();
     endActivity (Activity::projectRestore, ActivityEnd::modelChange);
     settingsPublisher.dropHeldHostValues();

@@ -129,9 +129,9 @@ struct EngineTestAccess
     // every value that arrives or is sent drops its key's text.
     static void cacheText (Engine& e, int key, int raw, bool tempo, const std::string& text)
     {
-        e.events.texts.store (key, raw, tempo, text);
+        e.displayTexts.store (key, raw, tempo, text);
     }
-    static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.events.texts.cache; }
+    static HardwareDisplayCache& displayCache (Engine& e) noexcept { return e.displayTexts.cache; }
 
     // The activity and its data.
     static ActivityState& activityState (Engine& e) noexcept { return e.activityState; }

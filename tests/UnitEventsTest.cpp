@@ -149,13 +149,13 @@ TEST_F (UnitEventsTest, AMessageFromBeforeTheLastSendOrInsideTheEchoWindowChange
 
 TEST_F (UnitEventsTest, AValueChangedOnTheUnitIsShownHeardAndItsTextAskedFor)
 {
-    const int generation = events.displayTexts().generation();
+    const int generation = texts.generation();
     receive (pcm91::makeParameterValue (product, 0, 1, 5, 40, true));
     EXPECT_EQ (root.take(), (Told{ "tempo T1 #5 on", "show 0 T1 #5 = 40", "host Decay = 40", "want text Decay",
                                    "contexts", "settings", status (" parameter received: T1 #5 = 40") }));
     EXPECT_TRUE (state.tempoFlags[paramKey (1, 5)]);
     EXPECT_FALSE (events.isDisplayRefreshPending());
-    EXPECT_EQ (events.displayTexts().generation(), generation);
+    EXPECT_EQ (texts.generation(), generation);
 
     // The same value and tempo mode again: nothing to tell.
     receive (pcm91::makeParameterValue (product, 0, 1, 5, 40, true));
@@ -166,7 +166,7 @@ TEST_F (UnitEventsTest, AValueChangedOnTheUnitIsShownHeardAndItsTextAskedFor)
     EXPECT_EQ (root.take(), (Told{ "tempo T1 #6 off", "show 0 T1 #6 = 21", "host Size = 21", "contexts", "settings",
                                    status (" parameter received: T1 #6 = 21") }));
     EXPECT_TRUE (events.isDisplayRefreshPending());
-    EXPECT_NE (events.displayTexts().generation(), generation);
+    EXPECT_NE (texts.generation(), generation);
 
     // An answer to the value asked for releases the request and asks no text.
     requests.await (pcm91::typeParameterValue, 1, 5, clock.nowMs() + 500.0);
@@ -202,7 +202,7 @@ TEST_F (UnitEventsTest, ATextIsTakenOnlyAsTheAnswerToTheRequestThatLeftLast)
     // Asked before the texts were cleared, or in another tempo mode: released, but not kept.
     requests.await (pcm91::typeParameterDisplay, 1, 5, clock.nowMs() + 500.0);
     events.displayRequestSent (paramKey (1, 5));
-    events.clearDisplayCache();
+    texts.clear();
     receive (text);
     EXPECT_EQ (root.take(), (Told{ "answered" }));
     requests.await (pcm91::typeParameterDisplay, 1, 5, clock.nowMs() + 500.0);

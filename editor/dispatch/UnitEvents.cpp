@@ -201,26 +201,25 @@ void UnitEvents::handleParameterValue (const pcm91::ParameterValue& received, do
         root.showReceivedTempoMode (received.type, received.offset, received.tempo);
     root.showReceivedValue (kindSysEx, received.type, received.offset, received.value);
 
+    // Copies of the matching definitions: what is told below must not see the list change under it.
+    std::vector<ParamDef> matching;
     for (const auto& definition : state.definitions)
         if (addresses (definition, kindSysEx, received.type, received.offset))
-            root.valueReachesHost (definition, received.value);
+            matching.push_back (definition);
+
+    for (const auto& definition : matching)
+        root.valueReachesHost (definition, received.value);
 
     texts.erase (key);
 
     if (!answered)
     {
         // Changed on the unit itself: its text is asked for, or all texts when it changes how others read.
-        // Copies of the matching definitions only: the requests below must not see the list change under them.
-        std::vector<ParamDef> matching;
-        for (const auto& definition : state.definitions)
-            if (addresses (definition, kindSysEx, received.type, received.offset))
-                matching.push_back (definition);
-
         for (const auto& definition : matching)
         {
             if (changesOtherDisplays (definition.name))
             {
-                clearDisplayCache();
+                texts.clear();
                 refreshPending = true;
             }
             else

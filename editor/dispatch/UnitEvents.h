@@ -82,11 +82,6 @@ public:
     // A message taken from the receive queue with the guard's generation it arrived under.
     void process (const juce::MidiMessage& message, juce::uint64 generation);
 
-    // The unit's texts by value, with the generation every clear moves on.
-    const DisplayTexts& displayTexts() const noexcept { return texts; }
-    DisplayTexts& displayTexts() noexcept { return texts; }
-    // Empties the cache and bumps its generation.
-    void clearDisplayCache() { texts.clear(); }
     // The cached text of a kind-0 definition when it is valid for the current value and tempo flag.
     std::optional<juce::String> cachedDisplayText (const ParamDef& definition) const;
     pcmDisplay::Context displayContextForPage (const juce::String& page) const;

@@ -112,13 +112,9 @@ void OutgoingQueue::append (OutgoingMessage message)
 
 void OutgoingQueue::removeIf (const std::function<bool (const OutgoingMessage&)>& shouldRemove)
 {
-    // Kept entries are moved into fresh storage: juce::MidiMessage's move assignment, which
-    // remove_if uses, leaks the heap block of the message it overwrites.
-    Entries kept;
-    for (auto& entry : entries)
-        if (!shouldRemove (entry))
-            kept.push_back (std::move (entry));
-    entries.swap (kept);
+    // remove_if moves kept entries over removed ones: OutgoingMessage's own move assignment frees
+    // what it overwrites (juce::MidiMessage's does not).
+    entries.erase (std::remove_if (entries.begin(), entries.end(), shouldRemove), entries.end());
 }
 
 void OutgoingQueue::removeRequests()
