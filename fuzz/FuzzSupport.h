@@ -4,6 +4,7 @@
 // process's own for the files an editor writes, and the check that aborts on a broken promise.
 #include "protocol/Clock.h"
 #include "protocol/MidiPorts.h"
+#include "tests/NoMidiPorts.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,18 +21,9 @@ inline void check (bool ok)
 }
 
 // No device is ever present, so connecting opens nothing and nothing is sent anywhere.
-class NoPorts final : public pcmIo::PortSystem
+inline testSupport::NoPorts& noPorts()
 {
-public:
-    juce::Array<juce::MidiDeviceInfo> availableInputs() override { return {}; }
-    juce::Array<juce::MidiDeviceInfo> availableOutputs() override { return {}; }
-    std::unique_ptr<pcmIo::InputPort> openInput (const juce::String&, juce::MidiInputCallback*) override { return {}; }
-    std::unique_ptr<pcmIo::OutputPort> openOutput (const juce::String&) override { return {}; }
-};
-
-inline NoPorts& noPorts()
-{
-    static NoPorts ports;
+    static testSupport::NoPorts ports;
     return ports;
 }
 
