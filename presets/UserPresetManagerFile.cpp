@@ -254,14 +254,17 @@ bool UserPresetManager::keepDatedCopy (const juce::File& libraryFile, juce::Stri
 void UserPresetManager::commit()
 {
     save (storage::defaultLockTimeoutMs, nullptr);
-    refreshInputs();
-    if (changed)
-        changed();
+    tellChanged();
 }
 
 void UserPresetManager::commitEdit (const Before& before, int lockTimeoutMs)
 {
     save (lockTimeoutMs, &before);
+    tellChanged();
+}
+
+void UserPresetManager::tellChanged()
+{
     refreshInputs();
     if (changed)
         changed();
