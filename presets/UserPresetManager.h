@@ -274,6 +274,8 @@ private:
     void markSlot (int slotIndex, std::uint8_t parts) { edits.slots[(size_t) slotIndex] |= parts; }
     void markBank (int bankIndex, std::uint8_t parts) { edits.banks[(size_t) bankIndex] |= parts; }
     void commitEdit (const Before& before, int lockTimeoutMs);
+    // After a save: routes follow the library and listeners hear of it.
+    void tellChanged();
     // quietWhenKept: a retry of the timer says nothing more while the edit is still kept.
     SaveResult save (int lockTimeoutMs, const Before* before, bool quietWhenKept = false);
     bool keepDatedCopy (const juce::File& libraryFile, juce::String& keptName);

@@ -203,31 +203,21 @@ bool UserPresetManager::setAsideUnreadableFile (const juce::String& why)
 
     // A damaged file behind a link is kept beside itself and left in place: moving it would leave
     // the link dangling, and the next save replaces it through the link, which stays a link.
-    if (real != libraryFile)
+    const bool behindLink = real != libraryFile;
+    // Otherwise a rename only: the entry may be a folder, a FIFO or a link, and nothing is ever
+    // copied or deleted on the way.
+    const bool kept =
+        behindLink ? storage::keepCopy (real, backup).wasOk() : storage::moveAside (libraryFile, backup).wasOk();
+    unreadableFileInPlace = !kept;
+    if (!kept)
     {
-        if (storage::keepCopy (real, backup).wasOk())
-        {
-            unreadableFileInPlace = false;
-            baseStamp = stampOf (libraryFile); // set aside: the save writes over it without reading it
-            pendingStatus = "Local user presets could not be read - kept as " + backup.getFileName() + " (" + why + ")";
-            return true;
-        }
-        unreadableFileInPlace = true;
         pendingStatus = "Local user presets could not be read - file left unchanged (" + why + ")";
         return false;
     }
-
-    // A rename only: the entry may be a folder, a FIFO or a link, and nothing is ever copied or
-    // deleted on the way.
-    if (storage::moveAside (libraryFile, backup).wasOk())
-    {
-        unreadableFileInPlace = false;
-        pendingStatus = "Local user presets could not be read - kept as " + backup.getFileName() + " (" + why + ")";
-        return true;
-    }
-    unreadableFileInPlace = true;
-    pendingStatus = "Local user presets could not be read - file left unchanged (" + why + ")";
-    return false;
+    if (behindLink)
+        baseStamp = stampOf (libraryFile); // set aside: the save writes over it without reading it
+    pendingStatus = "Local user presets could not be read - kept as " + backup.getFileName() + " (" + why + ")";
+    return true;
 }
 
 bool UserPresetManager::keepDatedCopy (const juce::File& libraryFile, juce::String& keptName)
@@ -254,14 +244,17 @@ bool UserPresetManager::keepDatedCopy (const juce::File& libraryFile, juce::Stri
 void UserPresetManager::commit()
 {
     save (storage::defaultLockTimeoutMs, nullptr);
-    refreshInputs();
-    if (changed)
-        changed();
+    tellChanged();
 }
 
 void UserPresetManager::commitEdit (const Before& before, int lockTimeoutMs)
 {
     save (lockTimeoutMs, &before);
+    tellChanged();
+}
+
+void UserPresetManager::tellChanged()
+{
     refreshInputs();
     if (changed)
         changed();

@@ -169,9 +169,7 @@ void UserPresetManager::timerCallback()
         // An edit kept for a busy lock or a missing link target: try once, without waiting.
         if (saveWanted && save (0, nullptr, true) == SaveResult::saved)
         {
-            refreshInputs();
-            if (changed)
-                changed();
+            tellChanged();
             if (status)
                 status ("Local user presets saved");
         }

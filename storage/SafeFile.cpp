@@ -315,14 +315,19 @@ bool isStrictUtf8 (const char* text, size_t size)
     }
     return true;
 }
+
+// Whether the path, through any links, names a plain file; info holds what it names.
+bool namesPlainFile (const std::string& path, struct stat& info)
+{
+    return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+}
 } // namespace
 
 //==============================================================================
 juce::File fileWrittenFor (const juce::File& target)
 {
     struct stat info;
-    const bool toPlainFile = ::stat (pathOf (target).c_str(), &info) == 0 && S_ISREG (info.st_mode);
-    return toPlainFile ? resolveLinks (target) : target;
+    return namesPlainFile (pathOf (target), info) ? resolveLinks (target) : target;
 }
 
 ReplaceResult replaceFile (const juce::File& target, const void* data, size_t size, FileCalls& calls)
@@ -344,8 +349,8 @@ ReplaceResult replaceFile (const juce::File& target, const void* data, size_t si
         return failWith (Step::danglingLink,
                          "the linked file " + resolveLinks (target).getFullPathName() + " is missing");
     struct stat linked, before;
-    const bool toPlainFile = ::stat (pathOf (target).c_str(), &linked) == 0 && S_ISREG (linked.st_mode);
-    const auto real = fileWrittenFor (target);
+    const bool toPlainFile = namesPlainFile (pathOf (target), linked);
+    const auto real = toPlainFile ? resolveLinks (target) : target;
     const auto targetPath = pathOf (real);
     const auto folderPath = pathOf (real.getParentDirectory());
 
@@ -447,8 +452,8 @@ juce::Result keepCopy (const juce::File& source, const juce::File& copy)
     // link names, and a copy that were only another link would then show the new content.
     struct stat info;
     const auto sourcePath = pathOf (source);
-    const bool toPlainFile = ::lstat (sourcePath.c_str(), &info) == 0 && S_ISLNK (info.st_mode)
-                             && ::stat (sourcePath.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    const bool toPlainFile =
+        ::lstat (sourcePath.c_str(), &info) == 0 && S_ISLNK (info.st_mode) && namesPlainFile (sourcePath, info);
     if (::linkat (AT_FDCWD, sourcePath.c_str(), AT_FDCWD, pathOf (copy).c_str(), toPlainFile ? AT_SYMLINK_FOLLOW : 0)
         == 0)
         return juce::Result::ok();
