@@ -44,13 +44,7 @@ protected:
     void settle()
     {
         unit.setSilent (false);
-        ASSERT_TRUE (unit.stepUntil (
-            [&] {
-                return !engine->isReadingHardware() && !engine->isRequestAwaited()
-                       && !engine->isRunning (Activity::specLoad);
-            },
-            60000.0));
-        unit.step (1000);
+        ASSERT_TRUE (EngineParts::settle (60000.0, 1000.0));
     }
 
     // Rows for the requests below: Decay (T1 #5) on its page, two custom controls on Custom.

@@ -138,6 +138,20 @@ protected:
 
     double now() const { return clock.nowMs(); }
 
+    // Lets every read the session started run to its end (within limitMs), then steps after more
+    // so what it queued reaches the unit. False when the session was still busy at the limit.
+    bool settle (double limitMs, double after)
+    {
+        const bool settled = unit.stepUntil (
+            [&] {
+                return !engine->isReadingHardware() && !engine->isRequestAwaited()
+                       && !engine->isRunning (Activity::specLoad);
+            },
+            limitMs);
+        unit.step (after);
+        return settled;
+    }
+
     // What waits in the queue, front first.
     std::vector<juce::MidiMessage> queued() const { return zelvano::EngineTestAccess::outgoingMessages (*engine); }
 
@@ -220,17 +234,10 @@ protected:
         unit.received.clear();
     }
 
+    using EngineParts::settle;
+
     // Lets every read the session started run to its end, and what it queued reach the unit.
-    void settle()
-    {
-        unit.stepUntil (
-            [&] {
-                return !engine->isReadingHardware() && !engine->isRequestAwaited()
-                       && !engine->isRunning (Activity::specLoad);
-            },
-            30000.0);
-        unit.step (3000);
-    }
+    void settle() { settle (30000.0, 3000.0); }
 
     // Learns the list of this algorithm from the unit's specifications as they are now, through a
     // read of the unit's program.

@@ -55,19 +55,6 @@ using ProgramsSync = EngineTest;
 using ProgramsSyncPcm80 = ModelTest<zelvano::modelPCM80>;
 using ProgramsSyncPcm70 = ModelTest<zelvano::modelPCM70>;
 
-juce::String programName (int key)
-{
-    return "F" + juce::String (key);
-}
-
-// Factory programs the sync has read so far (those holding the unit's names): where its walk is.
-int programsRead (const EditorEngine& engine)
-{
-    int read = 0;
-    for (const auto& [key, dump] : engine.getPresetDatabase())
-        read += key < engine.factoryPresetCount() && dump.name == programName (key) ? 1 : 0;
-    return read;
-}
 } // namespace
 
 TEST_F (ProgramsSyncPcm80, WalksEveryFactoryProgramAndStoresIt)

@@ -112,6 +112,21 @@ inline juce::ValueTree snapshotOf (const HeldSet& set)
     return snapshot;
 }
 
+// The name the simulated unit holds for factory program key.
+inline juce::String programName (int key)
+{
+    return "F" + juce::String (key);
+}
+
+// Factory programs the sync has read so far (those holding the unit's names): where its walk is.
+inline int programsRead (const EditorEngine& engine)
+{
+    int read = 0;
+    for (const auto& [key, dump] : engine.getPresetDatabase())
+        read += key < engine.factoryPresetCount() && dump.name == programName (key) ? 1 : 0;
+    return read;
+}
+
 template <int Model> class ModelTest : public EngineTest
 {
 protected:

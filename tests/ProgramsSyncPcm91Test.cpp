@@ -12,11 +12,6 @@ const juce::String readsStopped = "MIDI reads stopped after three unanswered req
                                   "Connect or Resend";
 constexpr int factoryCount = 450;
 
-juce::String programName (int key)
-{
-    return "F" + juce::String (key);
-}
-
 bool isAnyRecall (const juce::MidiMessage& m)
 {
     return m.isSysEx() && m.getSysExDataSize() >= 6 && m.getSysExData()[3] == 0x15;
@@ -67,13 +62,7 @@ protected:
     }
 
     // Factory programs the sync has read so far (those holding the unit's names): where its walk is.
-    int programsRead() const
-    {
-        int read = 0;
-        for (const auto& [key, dump] : engine->getPresetDatabase())
-            read += key < factoryCount && dump.name == programName (key) ? 1 : 0;
-        return read;
-    }
+    int programsRead() const { return programstest::programsRead (*engine); }
 
     juce::File databaseFolder;
 };
