@@ -39,12 +39,7 @@ void DatabaseSaves::load()
 
 bool DatabaseSaves::saveNow()
 {
-    return saveNowTo (currentTarget());
-}
-
-bool DatabaseSaves::saveNowTo (const PresetDatabase::Target& target)
-{
-    const auto result = programStore.saveNow (target);
+    const auto result = programStore.saveNow (currentTarget());
     reportPosted();
     report (result);
     if (!result.fromFile.empty())

@@ -39,7 +39,6 @@ public:
     void load();
     // False when the file could not be written (the status line and the connection log say why).
     bool saveNow();
-    bool saveNowTo (const PresetDatabase::Target& target);
     // A save from the tick (a sync's, a read-back's, a learnt list's): written off the message
     // thread; a failure is reported on a later tick.
     void post (const PresetDatabase::Target& target) { programStore.post (target); }

@@ -23,10 +23,15 @@ bool SoftRows::loadCurrentSnapshot()
         return false;
 
     const bool found = memory.recall (currentPresetKey(), state.values, state.machineAlgorithm);
-    state.softAlgorithmChoice =
-        softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
+    followMachineAlgorithm();
     rebuildProfile (true);
     return found;
+}
+
+void SoftRows::followMachineAlgorithm()
+{
+    state.softAlgorithmChoice =
+        softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
 }
 
 void SoftRows::baseChannelChanged (int previousChoice)
@@ -65,8 +70,7 @@ void SoftRows::selectMachine (int machineId)
         return;
 
     state.machineChoice = juce::jlimit (1, softPresets::machineCount, machineId);
-    state.softAlgorithmChoice =
-        softPresets::clampAlgorithm (state.machineAlgorithm[(size_t) (state.selectedSoftMachine() - 1)]);
+    followMachineAlgorithm();
     rebuildProfile (true);
     root.settingsChanged();
 }

@@ -71,6 +71,9 @@ public:
 private:
     friend struct EngineTestAccess;
 
+    // The algorithm combo follows what the selected machine holds.
+    void followMachineAlgorithm();
+
     SessionState& state;
     Root& root;
     SoftRowMemory memory;
