@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "XErrors.h"
+
 #include <cstdlib>
 
 namespace
@@ -9,7 +11,11 @@ namespace
 class JuceEnvironment final : public ::testing::Environment
 {
 public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        zelvano::testSupport::ignoreXErrors();
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { juce = nullptr; }
 
 private:

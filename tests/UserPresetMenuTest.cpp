@@ -49,7 +49,6 @@ struct UserPresetMenuTest : ::testing::Test
 {
     UserPresetMenuTest()
     {
-        ignoreXErrors();
         ports.addDevice ("Keys", "keys-1");
         ports.addDevice ("Pads", "pads-1");
         library = makeLibrary (temp.folder);

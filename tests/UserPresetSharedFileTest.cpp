@@ -309,7 +309,6 @@ TEST_F (UserPresetSharedFile, NamesAreCutWhereverTheUserSetsThem)
     EXPECT_EQ (onDisk()->slot (20).name, cut);
 
     // The rename dialog takes no more than that either.
-    ignoreXErrors();
     zelvano::UserPresetMenu menu (library);
     menu.renameDialog (3, false);
     auto* dialog = topDialog();

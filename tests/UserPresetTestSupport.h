@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <dlfcn.h>
 #include <map>
 #include <set>
 
@@ -139,23 +138,6 @@ inline juce::ValueTree makeSound (int model, int preset, const juce::String& dis
 inline juce::MidiMessage noteOn (int channel, int note, int velocity)
 {
     return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
-}
-
-// JUCE installs its X error handler only inside a JUCE application, so in this test binary Xlib's
-// default handler would end the process on the first harmless error (Xvfb without a window manager
-// lacks the window-manager atoms JUCE sets on every new window). Call before showing windows.
-inline void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    static const bool installed = []
-    {
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-        return true;
-    }();
-    (void) installed;
 }
 
 // Runs the callbacks of modal components that have been dismissed, as the message loop would.

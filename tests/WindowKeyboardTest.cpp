@@ -156,7 +156,6 @@ TEST_F (WindowKeyboardShell, AClickOnTheBackgroundHandsTheKeyboardToNoControl)
 TEST (WindowKeyboard, DialogsOpenWithTheirFirstFieldHoldingTheKeyboard)
 {
     windowTest::prepareDesktop();
-    userPresetTest::ignoreXErrors();
     userPresetTest::TempFolder temp;
     userPresetTest::FakeInputs ports;
     auto library = std::make_unique<UserPresetManager> (temp.folder, ports);
